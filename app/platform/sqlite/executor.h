@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/sqlite/row.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+struct sqlite3;
+
+namespace larkmend::sqlite {
+
+class Connection;
+
+enum class ConflictAlgorithm { None, Rollback, Abort, Fail, Ignore, Replace };
+
+struct QueryOptions {
+    QStringList columns; // empty: all columns
+    QString where;
+    QVariantList whereArgs;
+    bool distinct = false;
+    QString groupBy;
+    QString having;
+    QString orderBy;
+    std::optional<int> limit;
+    std::optional<int> offset;
+};
+
+// Runs statements on one open connection, synchronously. It only exists on the layer's worker thread: inside
+// a job of `Database`, a transaction body, or an open callback. Table and column names come from the code;
+// every value is bound as a parameter.
+class Executor {
+public:
+    explicit Executor(Connection& connection) : m_connection(connection) {}
+
+    Rows rawQuery(const QString& sql, const QVariantList& args = {});
+    Rows query(const QString& table, const QueryOptions& options = {});
+
+    // Returns the new row id, or 0 when no row was inserted (an ignored conflict).
+    qint64 rawInsert(const QString& sql, const QVariantList& args = {});
+    qint64 insert(const QString& table, const Row& values, ConflictAlgorithm conflict = ConflictAlgorithm::None);
+
+    // Return the number of rows changed.
+    int rawUpdate(const QString& sql, const QVariantList& args = {});
+    int update(const QString& table, const Row& values, const QString& where = {},
+               const QVariantList& whereArgs = {}, ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    int rawDelete(const QString& sql, const QVariantList& args = {});
+    int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
+
+    // Without arguments the text may hold several statements, run in order.
+    void execute(const QString& sql, const QVariantList& args = {});
+
+    int userVersion();
+    void setUserVersion(int version);
+
+    // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back and is rethrown.
+    template<typename Body>
+    auto transaction(Body&& body) -> std::invoke_result_t<Body, Executor&>;
+
+    bool inTransaction() const;
+
+private:
+    int runChanges(const QString& sql, const QVariantList& args);
+    void beginTransaction(const char* sql);
+    void commit();
+    void rollback() noexcept;
+
+    Connection& m_connection;
+};
+
+template<typename Body>
+auto Executor::transaction(Body&& body) -> std::invoke_result_t<Body, Executor&>
+{
+    beginTransaction("BEGIN IMMEDIATE");
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Body, Executor&>>) {
+            std::forward<Body>(body)(*this);
+            commit();
+        } else {
+            auto result = std::forward<Body>(body)(*this);
+            commit();
+            return result;
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+} // namespace larkmend::sqlite

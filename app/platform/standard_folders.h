@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace larkmend::platform {
+
+// The per-user folders the application keeps its files in. Tests move all of them under one root.
+class StandardFolders {
+public:
+    static QString applicationSupport(); // the database when no drive holds it
+    static QString configuration();      // the preferences
+    static QString documents();
+    static QString temporary();
+
+    // Every folder becomes a sub-folder of `root`; an empty root returns to the system's folders.
+    static void setRootForTests(const QString& root);
+};
+
+} // namespace larkmend::platform
