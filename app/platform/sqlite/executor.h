@@ -35,14 +35,16 @@ struct QueryOptions {
 // every value is bound as a parameter.
 class Executor {
 public:
-    explicit Executor(Connection& connection) : m_connection(connection) {}
+    explicit Executor(Connection& connection)
+        : m_connection(connection) {}
 
     Rows rawQuery(const QString& sql, const QVariantList& args = {});
     Rows query(const QString& table, const QueryOptions& options = {});
 
     // Returns the new row id, or 0 when no row was inserted (an ignored conflict).
     qint64 rawInsert(const QString& sql, const QVariantList& args = {});
-    qint64 insert(const QString& table, const Row& values, ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    qint64 insert(const QString& table, const Row& values,
+                  ConflictAlgorithm conflict = ConflictAlgorithm::None);
 
     // Return the number of rows changed.
     int rawUpdate(const QString& sql, const QVariantList& args = {});
@@ -58,8 +60,7 @@ public:
     void setUserVersion(int version);
 
     // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back and is rethrown.
-    template<typename Body>
-    auto transaction(Body&& body) -> std::invoke_result_t<Body, Executor&>;
+    template<typename Body> auto transaction(Body&& body) -> std::invoke_result_t<Body, Executor&>;
 
     bool inTransaction() const;
 
@@ -72,9 +73,7 @@ private:
     Connection& m_connection;
 };
 
-template<typename Body>
-auto Executor::transaction(Body&& body) -> std::invoke_result_t<Body, Executor&>
-{
+template<typename Body> auto Executor::transaction(Body&& body) -> std::invoke_result_t<Body, Executor&> {
     beginTransaction("BEGIN IMMEDIATE");
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Body, Executor&>>) {

@@ -1,0 +1,129 @@
+#include "await.h"
+#include "test_environment.h"
+
+#include "data/database_location.h"
+#include "platform/console.h"
+#include "platform/host_share.h"
+#include "platform/preferences.h"
+#include "platform/standard_folders.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class DatabaseLocationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_env = std::make_unique<test::TestEnvironment>();
+        m_lines.clear();
+        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+    }
+
+    void cleanup() {
+        platform::setConsoleSink({});
+        platform::HostShare::setRootForTests({});
+        m_env.reset();
+    }
+
+    void firstWritableDriveHoldsTheData() {
+        // The first "drive" is a plain file: nothing can be created under it.
+        QStringList drives = m_env->makeDrives(2);
+        QDir().rmdir(drives[0]);
+        writeFile(drives[0], "not a folder");
+
+        const QString path = await(data::resolveDatabasePath());
+        QCOMPARE(path, drives[1] + "/Larkmend/larkmend.db");
+        QVERIFY(QFileInfo(drives[1] + "/Larkmend/LarkmendImages").isDir());
+        QVERIFY(!QFileInfo::exists(drives[1] + "/Larkmend/LarkmendImages/.test_write"));
+        QCOMPARE(await(data::resolveImagesFolder()), drives[1] + "/Larkmend/LarkmendImages");
+    }
+
+    void noDriveFallsBackToTheUsersFolders() {
+        QCOMPARE(await(data::resolveDatabasePath()),
+                 platform::StandardFolders::applicationSupport() + "/larkmend.db");
+        QCOMPARE(await(data::resolveImagesFolder()), platform::StandardFolders::documents());
+        QVERIFY(m_lines.isEmpty());
+    }
+
+    void drivesThatAlreadyHoldTheDatabaseWin() {
+        // A memory stick took the first letter; the shop's data is on the second drive.
+        const QStringList drives = m_env->makeDrives(3);
+        writeFile(drives[1] + "/Larkmend/larkmend.db", "shop data");
+        QCOMPARE(await(data::resolveDatabasePath()), drives[1] + "/Larkmend/larkmend.db");
+        QCOMPARE(await(data::resolveImagesFolder()), drives[1] + "/Larkmend/LarkmendImages");
+        QVERIFY(!QFileInfo::exists(drives[0] + "/Larkmend"));
+    }
+
+    void oldDatabaseIsCopiedOnce() {
+        const QString old = platform::StandardFolders::applicationSupport() + "/larkmend.db";
+        writeFile(old, "old data");
+        const QStringList drives = m_env->makeDrives(1);
+        const QString target = drives[0] + "/Larkmend/larkmend.db";
+
+        QCOMPARE(await(data::resolveDatabasePath()), target);
+        QCOMPARE(readFile(target), QByteArray("old data"));
+        QVERIFY(QFileInfo::exists(old));
+        QCOMPARE(m_lines,
+                 QStringList{"Successfully migrated database to " + QDir::toNativeSeparators(target)});
+
+        // The drive's file is never overwritten by the old one.
+        writeFile(target, "newer data");
+        QCOMPARE(await(data::resolveDatabasePath()), target);
+        QCOMPARE(readFile(target), QByteArray("newer data"));
+        QCOMPARE(m_lines.size(), 1);
+    }
+
+    void pairedClientUsesTheHostsShare_data() {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<QString>("hostIp");
+        QTest::addColumn<bool>("usesShare");
+        QTest::newRow("paired with host") << true << "192.168.1.20" << true;
+        QTest::newRow("paired without host") << true << "" << false;
+        QTest::newRow("not paired") << false << "192.168.1.20" << false;
+    }
+
+    void pairedClientUsesTheHostsShare() {
+        QFETCH(bool, paired);
+        QFETCH(QString, hostIp);
+        QFETCH(bool, usesShare);
+        platform::HostShare::setRootForTests(m_env->filePath("shares"));
+        platform::Preferences* prefs = await(platform::Preferences::instance());
+        await(prefs->setBool("isPairedClient", paired));
+        await(prefs->setString("pairedHostIp", hostIp));
+        const QStringList drives = m_env->makeDrives(1);
+
+        const QString share = m_env->filePath("shares") + "/" + hostIp + "/Larkmend";
+        QCOMPARE(await(data::resolveDatabasePath()),
+                 usesShare ? share + "/larkmend.db" : drives[0] + "/Larkmend/larkmend.db");
+        QCOMPARE(await(data::resolveImagesFolder()),
+                 usesShare ? share + "/LarkmendImages" : drives[0] + "/Larkmend/LarkmendImages");
+        // A paired client probes no drive.
+        QCOMPARE(QFileInfo::exists(drives[0] + "/Larkmend"), !usesShare);
+    }
+
+private:
+    std::unique_ptr<test::TestEnvironment> m_env;
+    QStringList m_lines;
+};
+
+QTEST_GUILESS_MAIN(DatabaseLocationTest)
+#include "tst_database_location.moc"
