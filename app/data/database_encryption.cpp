@@ -202,7 +202,7 @@ QByteArray deriveDatabaseIv(const QString& passphrase) {
     return repeatedPassphrase(passphrase, kBlockSize);
 }
 
-void setWriteLimitForTests(std::optional<qint64> bytes) {
+void setDatabaseFileWriteLimitForTests(std::optional<qint64> bytes) {
     writeLimit() = bytes.value_or(-1);
 }
 

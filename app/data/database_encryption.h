@@ -33,6 +33,6 @@ QByteArray deriveDatabaseIv(const QString& passphrase);
 
 // Tests: writes of the temporary file fail beyond this many bytes, as on a full disk; nullopt lifts the
 // limit.
-void setWriteLimitForTests(std::optional<qint64> bytes);
+void setDatabaseFileWriteLimitForTests(std::optional<qint64> bytes);
 
 } // namespace larkmend::data

@@ -87,7 +87,7 @@ private slots:
     }
 
     void cleanup() {
-        data::setWriteLimitForTests(std::nullopt);
+        data::setDatabaseFileWriteLimitForTests(std::nullopt);
         platform::setConsoleSink(std::move(m_previousSink));
         m_env.reset();
     }
@@ -261,7 +261,7 @@ private slots:
                                         : QByteArray("LMENC").append(opensslEncrypt(plain, kPassphrase));
         writeAll(m_path, original);
 
-        data::setWriteLimitForTests(limit);
+        data::setDatabaseFileWriteLimitForTests(limit);
         QCOMPARE(failureOf(start(operation, m_path, kPassphrase)),
                  "Cannot write " + m_path + ": No space left on device");
 
