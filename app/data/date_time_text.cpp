@@ -1,0 +1,66 @@
+#include "data/date_time_text.h"
+
+#include <QRegularExpression>
+
+namespace larkmend::data {
+
+namespace {
+
+QString twoDigits(int value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString dateTimeText(const DateTime& value) {
+    if (!value.moment.isValid())
+        return {};
+    const bool local = value.moment.timeSpec() == Qt::LocalTime;
+    const QDateTime moment = local ? value.moment : value.moment.toUTC();
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                       .arg(date.year(), 4, 10, QLatin1Char('0'))
+                       .arg(twoDigits(date.month()), twoDigits(date.day()), twoDigits(time.hour()),
+                            twoDigits(time.minute()), twoDigits(time.second()))
+                       .arg(time.msec(), 3, 10, QLatin1Char('0'));
+    if (value.microsecond != 0)
+        text += QStringLiteral("%1").arg(value.microsecond, 3, 10, QLatin1Char('0'));
+    if (!local)
+        text += QLatin1Char('Z');
+    return text;
+}
+
+std::optional<DateTime> parseDateTimeText(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2}))"                          // date
+        R"((?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)" // time, seconds and fraction optional
+        R"((?:(Z)|([+-])(\d{2})(?::?(\d{2}))?)?)?$)"));        // zone
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+
+    const QDate date(number(1), number(2), number(3));
+    // Six digits of the fraction count; shorter fractions are padded, longer ones cut.
+    const int fraction = match.captured(7).left(6).leftJustified(6, QLatin1Char('0')).toInt();
+    const QTime time(number(4), number(5), number(6), fraction / 1000);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+
+    QDateTime moment;
+    if (match.hasCaptured(8) || match.hasCaptured(9)) {
+        if (number(10) > 23 || number(11) > 59)
+            return std::nullopt;
+        const int sign = match.captured(9) == QLatin1String("-") ? -1 : 1;
+        const int offsetMinutes = sign * (number(10) * 60 + number(11));
+        moment = QDateTime(date, time, Qt::UTC).addSecs(-qint64(offsetMinutes) * 60);
+    } else {
+        moment = QDateTime(date, time, Qt::LocalTime);
+    }
+    if (!moment.isValid())
+        return std::nullopt;
+    return DateTime{moment, fraction % 1000};
+}
+
+} // namespace larkmend::data
