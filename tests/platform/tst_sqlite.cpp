@@ -172,7 +172,21 @@ private slots:
         await(db.close());
     }
 
-    void structuredCalls() {
+    void cachedSelectFollowsAddedColumns()
+    {
+        // A cached statement is prepared again after a schema change; "SELECT *" then has the new column.
+        Database db = await(Database::open(m_env->filePath("columns.db")));
+        await(db.execute(QStringLiteral("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1)")));
+        QCOMPARE(await(db.rawQuery("SELECT * FROM t")).first().columns(), QStringList{"a"});
+        await(db.execute(QStringLiteral("ALTER TABLE t ADD COLUMN b TEXT DEFAULT 'x'")));
+        const Row row = await(db.rawQuery("SELECT * FROM t")).first();
+        QCOMPARE(row.columns(), (QStringList{"a", "b"}));
+        QCOMPARE(row.value("b").toString(), QStringLiteral("x"));
+        await(db.close());
+    }
+
+    void structuredCalls()
+    {
         CallbackLog log;
         Database db = await(Database::open(m_env->filePath("structured.db"), log.options(1)));
         for (int i = 1; i <= 5; ++i)

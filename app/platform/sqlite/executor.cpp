@@ -153,6 +153,9 @@ QString whereClause(const QString& where) {
 
 Rows Executor::rawQuery(const QString& sql, const QVariantList& args) {
     Statement statement(m_connection, sql, args);
+    // The columns are read after the first step: a cached statement is prepared again there when the schema
+    // changed since, and "SELECT *" then has the columns added in between.
+    bool hasRow = statement.step();
     const int count = statement.columnCount();
     QStringList names;
     names.reserve(count);
@@ -161,7 +164,7 @@ Rows Executor::rawQuery(const QString& sql, const QVariantList& args) {
     const auto columns = Row::makeColumns(std::move(names));
 
     Rows rows;
-    while (statement.step()) {
+    for (; hasRow; hasRow = statement.step()) {
         QVariantList values;
         values.reserve(count);
         for (int i = 0; i < count; ++i)
