@@ -25,22 +25,24 @@ namespace {
 constexpr qint64 kFileSize = 200 * 1024 * 1024;
 const QString kPassphrase = QStringLiteral("Kp4-shop-secret-2024");
 
-double seconds(Clock::time_point since) {
+double seconds(Clock::time_point since)
+{
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double peakMemoryMb() {
+double peakMemoryMb()
+{
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024;
 }
 
 // Compares the file `a`, from `offset` on, with the whole file `b`, a chunk at a time.
-bool sameBytes(const QString& a, qint64 offset, const QString& b) {
+bool sameBytes(const QString& a, qint64 offset, const QString& b)
+{
     QFile fileA(a);
     QFile fileB(b);
-    if (!fileA.open(QIODevice::ReadOnly) || !fileB.open(QIODevice::ReadOnly) ||
-        fileA.size() - offset != fileB.size())
+    if (!fileA.open(QIODevice::ReadOnly) || !fileB.open(QIODevice::ReadOnly) || fileA.size() - offset != fileB.size())
         return false;
     fileA.seek(offset);
     while (!fileB.atEnd()) {
@@ -51,7 +53,8 @@ bool sameBytes(const QString& a, qint64 offset, const QString& b) {
 }
 
 // A plain database-like file written a chunk at a time, so that making it costs no memory either.
-void writePlainFile(const QString& path) {
+void writePlainFile(const QString& path)
+{
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     QRandomGenerator random(7);
@@ -65,7 +68,8 @@ void writePlainFile(const QString& path) {
 }
 
 // Runs openssl enc on whole files; returns the seconds it took.
-double opensslEnc(bool decrypt, const QString& in, const QString& out) {
+double opensslEnc(bool decrypt, const QString& in, const QString& out)
+{
     QStringList arguments{QStringLiteral("enc"), QStringLiteral("-aes-256-cbc")};
     if (decrypt)
         arguments << QStringLiteral("-d");
@@ -87,13 +91,15 @@ struct Fixture {
     QString ours = dir.filePath(QStringLiteral("ours.db"));
     QString theirs = dir.filePath(QStringLiteral("theirs.db"));
 
-    Fixture() {
+    Fixture()
+    {
         writePlainFile(plain);
         opensslEnc(false, plain, cipher);
     }
 
     // Resets our file to the given content; openssl's output is simply overwritten.
-    void prepare(const QString& from, const QByteArray& prefix = {}) {
+    void prepare(const QString& from, const QByteArray& prefix = {})
+    {
         QFile::remove(ours);
         QFile file(ours);
         file.open(QIODevice::WriteOnly);
@@ -105,7 +111,8 @@ struct Fixture {
     }
 };
 
-void report(benchmark::State& state, double openssl, double ours) {
+void report(benchmark::State& state, double openssl, double ours)
+{
     state.SetIterationTime(ours);
     state.counters["openssl_ms"] = openssl * 1e3;
     state.counters["ours_ms"] = ours * 1e3;
@@ -113,7 +120,8 @@ void report(benchmark::State& state, double openssl, double ours) {
     state.counters["peak_rss_mb"] = peakMemoryMb();
 }
 
-void Encrypt200MB(benchmark::State& state) {
+void Encrypt200MB(benchmark::State& state)
+{
     Fixture fixture;
     for (auto _ : state) {
         fixture.prepare(fixture.plain);
@@ -129,7 +137,8 @@ void Encrypt200MB(benchmark::State& state) {
     }
 }
 
-void Decrypt200MB(benchmark::State& state) {
+void Decrypt200MB(benchmark::State& state)
+{
     Fixture fixture;
     for (auto _ : state) {
         fixture.prepare(fixture.cipher, QByteArrayLiteral("LMENC"));
@@ -150,7 +159,8 @@ void Decrypt200MB(benchmark::State& state) {
 BENCHMARK(Encrypt200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Decrypt200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication application(argc, argv);
     larkmend::platform::setConsoleSink([](const QString&) {}); // the benchmark's table is the only output
     benchmark::Initialize(&argc, argv);

@@ -24,12 +24,12 @@ namespace {
 constexpr int kSingleCalls = 10'000;
 constexpr int kBulkRows = 100'000;
 
-const char* const kSchema =
-    "PRAGMA synchronous = OFF;"
-    "CREATE TABLE IF NOT EXISTS clients (id INTEGER PRIMARY KEY, name TEXT, mobile TEXT,"
-    " balance REAL, company_id INTEGER)";
+const char* const kSchema = "PRAGMA synchronous = OFF;"
+                            "CREATE TABLE IF NOT EXISTS clients (id INTEGER PRIMARY KEY, name TEXT, mobile TEXT,"
+                            " balance REAL, company_id INTEGER)";
 
-double seconds(Clock::time_point since) {
+double seconds(Clock::time_point since)
+{
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
@@ -37,7 +37,8 @@ double seconds(Clock::time_point since) {
 
 using BareValue = std::variant<std::monostate, sqlite3_int64, double, std::string>;
 
-sqlite3* bareOpen(const std::string& path) {
+sqlite3* bareOpen(const std::string& path)
+{
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
@@ -45,7 +46,8 @@ sqlite3* bareOpen(const std::string& path) {
 }
 
 // A prepare, bind, step and finalize per call, reading every value into memory as a caller would.
-std::vector<std::vector<BareValue>> bareQuery(sqlite3* db, const char* sql, sqlite3_int64 arg, bool bind) {
+std::vector<std::vector<BareValue>> bareQuery(sqlite3* db, const char* sql, sqlite3_int64 arg, bool bind)
+{
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     if (bind)
@@ -76,7 +78,8 @@ std::vector<std::vector<BareValue>> bareQuery(sqlite3* db, const char* sql, sqli
     return rows;
 }
 
-void bareInsert(sqlite3* db, int i) {
+void bareInsert(sqlite3* db, int i)
+{
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO clients (name, mobile, balance, company_id) VALUES (?, ?, ?, ?)", -1,
                        &statement, nullptr);
@@ -91,13 +94,15 @@ void bareInsert(sqlite3* db, int i) {
 
 // --- the layer --------------------------------------------------------------------------------------------
 
-QCoro::Task<Database> layerOpen(QString path) {
+QCoro::Task<Database> layerOpen(QString path)
+{
     Database db = co_await Database::open(path, OpenOptions{.singleInstance = false});
     co_await db.execute(QString::fromLatin1(kSchema));
     co_return db;
 }
 
-QCoro::Task<void> layerInserts(Database db, int count) {
+QCoro::Task<void> layerInserts(Database db, int count)
+{
     for (int i = 0; i < count; ++i) {
         Row row{{QStringLiteral("name"), QStringLiteral("Client %1").arg(i)},
                 {QStringLiteral("mobile"), QStringLiteral("9876543210")},
@@ -107,18 +112,19 @@ QCoro::Task<void> layerInserts(Database db, int count) {
     }
 }
 
-QCoro::Task<qsizetype> layerPointQueries(Database db, int count) {
+QCoro::Task<qsizetype> layerPointQueries(Database db, int count)
+{
     qsizetype found = 0;
     for (int i = 0; i < count; ++i) {
         QVariantList args{qint64(i % 1000 + 1)};
-        const Rows rows =
-            co_await db.rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ?"), std::move(args));
+        const Rows rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ?"), std::move(args));
         found += rows.size();
     }
     co_return found;
 }
 
-QCoro::Task<qsizetype> layerBulkQuery(Database db) {
+QCoro::Task<qsizetype> layerBulkQuery(Database db)
+{
     const Rows rows = co_await db.rawQuery(QStringLiteral("SELECT * FROM clients"));
     co_return rows.size();
 }
@@ -130,12 +136,14 @@ struct Fixture {
     sqlite3* bare = bareOpen(barePath);
     Database layer = QCoro::waitFor(layerOpen(layerPath));
 
-    ~Fixture() {
+    ~Fixture()
+    {
         sqlite3_close(bare);
         QCoro::waitFor(layer.close());
     }
 
-    void fill(int rows) {
+    void fill(int rows)
+    {
         sqlite3_exec(bare, "BEGIN", nullptr, nullptr, nullptr);
         for (int i = 0; i < rows; ++i)
             bareInsert(bare, i);
@@ -149,14 +157,16 @@ struct Fixture {
     }
 };
 
-void report(benchmark::State& state, double bare, double layer, int calls) {
+void report(benchmark::State& state, double bare, double layer, int calls)
+{
     state.SetIterationTime(layer);
     state.counters["bare_us_per_call"] = bare * 1e6 / calls;
     state.counters["layer_us_per_call"] = layer * 1e6 / calls;
     state.counters["ratio"] = layer / bare;
 }
 
-void SingleRowInserts(benchmark::State& state) {
+void SingleRowInserts(benchmark::State& state)
+{
     for (auto _ : state) {
         Fixture fixture;
         auto start = Clock::now();
@@ -169,7 +179,8 @@ void SingleRowInserts(benchmark::State& state) {
     }
 }
 
-void PointQueries(benchmark::State& state) {
+void PointQueries(benchmark::State& state)
+{
     for (auto _ : state) {
         Fixture fixture;
         fixture.fill(1000);
@@ -185,7 +196,8 @@ void PointQueries(benchmark::State& state) {
     }
 }
 
-void BulkQuery(benchmark::State& state) {
+void BulkQuery(benchmark::State& state)
+{
     for (auto _ : state) {
         Fixture fixture;
         fixture.fill(kBulkRows);
@@ -204,7 +216,8 @@ BENCHMARK(SingleRowInserts)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(PointQueries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BulkQuery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,7 +2,8 @@
 
 EngineHostWindow::EngineHostWindow(QWidget* parent)
     : QMainWindow(parent)
-    , m_surface(new QWidget(this)) {
+    , m_surface(new QWidget(this))
+{
     // Logical pixels: Qt scales them by the monitor's DPI.
     setWindowTitle(QStringLiteral("Larkmend"));
     resize(1280, 720);
@@ -10,7 +11,8 @@ EngineHostWindow::EngineHostWindow(QWidget* parent)
     setCentralWidget(m_surface);
 }
 
-void EngineHostWindow::firstFrameReady() {
+void EngineHostWindow::firstFrameReady()
+{
     if (m_shown)
         return;
     m_shown = true;

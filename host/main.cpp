@@ -10,14 +10,16 @@
 
 namespace {
 
-int fail(const QString& why) {
+int fail(const QString& why)
+{
     std::fprintf(stderr, "larkmend: %s\n", why.toUtf8().constData());
     return 1;
 }
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkmend"));
     QApplication::setOrganizationName(QStringLiteral("Larkmend"));

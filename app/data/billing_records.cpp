@@ -4,7 +4,8 @@
 
 namespace larkmend::data {
 
-Invoice Invoice::fromRow(const sqlite::Row& row) {
+Invoice Invoice::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("Invoice"));
     return Invoice{
         .id = read.optionalInteger("id"),
@@ -24,7 +25,8 @@ Invoice Invoice::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row Invoice::toRow() const {
+sqlite::Row Invoice::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("client_id", clientId);
@@ -42,7 +44,8 @@ sqlite::Row Invoice::toRow() const {
     return row;
 }
 
-InvoiceItem InvoiceItem::fromRow(const sqlite::Row& row) {
+InvoiceItem InvoiceItem::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("InvoiceItem"));
     return InvoiceItem{
         .id = read.optionalInteger("id"),
@@ -56,7 +59,8 @@ InvoiceItem InvoiceItem::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row InvoiceItem::toRow() const {
+sqlite::Row InvoiceItem::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("invoice_id", invoiceId);
     row.insert("product_id", productId);
@@ -68,7 +72,8 @@ sqlite::Row InvoiceItem::toRow() const {
     return row;
 }
 
-Quotation Quotation::fromRow(const sqlite::Row& row) {
+Quotation Quotation::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("Quotation"));
     return Quotation{
         .id = read.optionalInteger("id"),
@@ -85,7 +90,8 @@ Quotation Quotation::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row Quotation::toRow() const {
+sqlite::Row Quotation::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("client_id", clientId);
@@ -100,7 +106,8 @@ sqlite::Row Quotation::toRow() const {
     return row;
 }
 
-QuotationItem QuotationItem::fromRow(const sqlite::Row& row) {
+QuotationItem QuotationItem::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("QuotationItem"));
     return QuotationItem{
         .id = read.optionalInteger("id"),
@@ -113,7 +120,8 @@ QuotationItem QuotationItem::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row QuotationItem::toRow() const {
+sqlite::Row QuotationItem::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("quotation_id", quotationId);
     row.insert("product_id", productId);
@@ -124,7 +132,8 @@ sqlite::Row QuotationItem::toRow() const {
     return row;
 }
 
-Payment Payment::fromRow(const sqlite::Row& row) {
+Payment Payment::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("Payment"));
     return Payment{
         .id = read.optionalInteger("id"),
@@ -139,7 +148,8 @@ Payment Payment::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row Payment::toRow() const {
+sqlite::Row Payment::toRow() const
+{
     sqlite::Row row;
     row.insert("id", nullable(id));
     row.insert("company_id", companyId);
@@ -153,7 +163,8 @@ sqlite::Row Payment::toRow() const {
     return row;
 }
 
-sqlite::Row PaymentAdjustment::toRow(qint64 storedPaymentId) const {
+sqlite::Row PaymentAdjustment::toRow(qint64 storedPaymentId) const
+{
     sqlite::Row row;
     row.insert("id", QVariant());
     row.insert("payment_id", storedPaymentId);

@@ -5,14 +5,16 @@
 
 namespace larkmend::data {
 
-Company Company::copyWith(const Counters& counters) const {
+Company Company::copyWith(const Counters& counters) const
+{
     Company copy = *this;
     copy.jobIdStart = counters.jobIdStart.value_or(jobIdStart);
     copy.billingIdStart = counters.billingIdStart.value_or(billingIdStart);
     return copy;
 }
 
-Company Company::fromRow(const sqlite::Row& row) {
+Company Company::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("Company"));
     return Company{
         .id = read.optionalInteger("id"),
@@ -43,7 +45,8 @@ Company Company::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row Company::toRow() const {
+sqlite::Row Company::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("name", name);
     row.insert("username", username);
@@ -75,7 +78,8 @@ sqlite::Row Company::toRow() const {
 namespace {
 
 // Older databases hold the plain text "all"; anything unreadable grants nothing.
-QStringList readPermissions(const QVariant& value) {
+QStringList readPermissions(const QVariant& value)
+{
     if (value.typeId() != QMetaType::QString)
         return {};
     const QString text = value.toString();
@@ -86,7 +90,8 @@ QStringList readPermissions(const QVariant& value) {
 
 } // namespace
 
-User User::fromRow(const sqlite::Row& row) {
+User User::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("User"));
     return User{
         .id = read.optionalInteger("id"),
@@ -102,7 +107,8 @@ User User::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row User::toRow() const {
+sqlite::Row User::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("full_name", fullName);
@@ -116,7 +122,8 @@ sqlite::Row User::toRow() const {
     return row;
 }
 
-Client Client::fromRow(const sqlite::Row& row) {
+Client Client::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("Client"));
     return Client{
         .id = read.optionalInteger("id"),
@@ -136,7 +143,8 @@ Client Client::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row Client::toRow() const {
+sqlite::Row Client::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("type", type);
@@ -154,7 +162,8 @@ sqlite::Row Client::toRow() const {
     return row;
 }
 
-Vendor Vendor::fromRow(const sqlite::Row& row) {
+Vendor Vendor::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("Vendor"));
     return Vendor{
         .id = read.optionalInteger("id"),
@@ -171,7 +180,8 @@ Vendor Vendor::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row Vendor::toRow() const {
+sqlite::Row Vendor::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("name", name);
@@ -186,7 +196,9 @@ sqlite::Row Vendor::toRow() const {
     return row;
 }
 
-template<typename Kind> MasterEntry<Kind> MasterEntry<Kind>::fromRow(const sqlite::Row& row) {
+template<typename Kind>
+MasterEntry<Kind> MasterEntry<Kind>::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QLatin1String(Kind::recordName));
     return MasterEntry{
         .id = read.optionalInteger("id"),
@@ -196,7 +208,9 @@ template<typename Kind> MasterEntry<Kind> MasterEntry<Kind>::fromRow(const sqlit
     };
 }
 
-template<typename Kind> sqlite::Row MasterEntry<Kind>::toRow() const {
+template<typename Kind>
+sqlite::Row MasterEntry<Kind>::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("name", name);

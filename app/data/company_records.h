@@ -106,7 +106,8 @@ struct Vendor {
 };
 
 // The named masters of a company share one shape and one row form; the kind keeps them apart as types.
-template<typename Kind> struct MasterEntry {
+template<typename Kind>
+struct MasterEntry {
     std::optional<qint64> id;
     qint64 companyId = 0;
     QString name;

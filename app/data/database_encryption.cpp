@@ -37,13 +37,15 @@ struct Outcome {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-std::atomic<qint64>& writeLimit() {
+std::atomic<qint64>& writeLimit()
+{
     static std::atomic<qint64> limit{-1};
     return limit;
 }
 
 // One thread, so that two rewrites of a database file never overlap and a check sees the finished file.
-QThreadPool& databaseFilePool() {
+QThreadPool& databaseFilePool()
+{
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool();
         p->setMaxThreadCount(1);
@@ -52,7 +54,8 @@ QThreadPool& databaseFilePool() {
     return *pool;
 }
 
-QByteArray repeatedPassphrase(const QString& passphrase, int length) {
+QByteArray repeatedPassphrase(const QString& passphrase, int length)
+{
     const QByteArray bytes = passphrase.toUtf8();
     if (bytes.isEmpty())
         throw platform::AppError(QStringLiteral("The database passphrase is empty"));
@@ -62,22 +65,25 @@ QByteArray repeatedPassphrase(const QString& passphrase, int length) {
     return repeated;
 }
 
-bool startsWithMagic(QFile& file) {
+bool startsWithMagic(QFile& file)
+{
     return file.peek(kMagic.size()) == kMagic;
 }
 
-platform::AppError cannotWrite(const QString& path, const QString& reason) {
+platform::AppError cannotWrite(const QString& path, const QString& reason)
+{
     return platform::AppError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
 }
 
-platform::AppError cannotDecrypt(const QString& path) {
-    return platform::AppError(
-        QStringLiteral("Cannot decrypt %1: wrong passphrase or damaged file").arg(path));
+platform::AppError cannotDecrypt(const QString& path)
+{
+    return platform::AppError(QStringLiteral("Cannot decrypt %1: wrong passphrase or damaged file").arg(path));
 }
 
 // Streams the file through the cipher into a temporary file that is renamed over it only once complete and
 // flushed. Returns false when there was nothing to do.
-bool rewrite(const QString& path, Direction direction, const QByteArray& key, const QByteArray& iv) {
+bool rewrite(const QString& path, Direction direction, const QByteArray& key, const QByteArray& iv)
+{
     QFile source(path);
     if (!source.exists())
         return false;
@@ -130,10 +136,10 @@ bool rewrite(const QString& path, Direction direction, const QByteArray& key, co
         if (read < 0)
             throw platform::AppError(QStringLiteral("Cannot read %1: %2").arg(path, source.errorString()));
         int produced = 0;
-        const bool ok =
-            read > 0 ? EVP_CipherUpdate(cipher.get(), out, &produced,
-                                        reinterpret_cast<const unsigned char*>(input.constData()), int(read))
-                     : EVP_CipherFinal_ex(cipher.get(), out, &produced);
+        const bool ok = read > 0
+                            ? EVP_CipherUpdate(cipher.get(), out, &produced,
+                                               reinterpret_cast<const unsigned char*>(input.constData()), int(read))
+                            : EVP_CipherFinal_ex(cipher.get(), out, &produced);
         if (!ok) // only a decryption fails here: bad padding or a cut-off last block
             throw cannotDecrypt(path);
         if (direction == Direction::Encrypt)
@@ -154,7 +160,8 @@ bool rewrite(const QString& path, Direction direction, const QByteArray& key, co
     return true;
 }
 
-QCoro::Task<void> rewriteInPlace(QString path, QString passphrase, Direction direction) {
+QCoro::Task<void> rewriteInPlace(QString path, QString passphrase, Direction direction)
+{
     const QByteArray key = deriveDatabaseKey(passphrase);
     const QByteArray iv = deriveDatabaseIv(passphrase);
     QFuture<Outcome> rewriting = QtConcurrent::run(&databaseFilePool(), [path, direction, key, iv] {
@@ -170,23 +177,25 @@ QCoro::Task<void> rewriteInPlace(QString path, QString passphrase, Direction dir
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if (outcome.rewritten)
-        platform::consoleLine((direction == Direction::Encrypt
-                                   ? QStringLiteral("Database encrypted at rest: ")
-                                   : QStringLiteral("Database decrypted from rest: ")) +
+        platform::consoleLine((direction == Direction::Encrypt ? QStringLiteral("Database encrypted at rest: ")
+                                                               : QStringLiteral("Database decrypted from rest: ")) +
                               path);
 }
 
 } // namespace
 
-QCoro::Task<void> encryptDatabaseFile(QString path, QString passphrase) {
+QCoro::Task<void> encryptDatabaseFile(QString path, QString passphrase)
+{
     return rewriteInPlace(std::move(path), std::move(passphrase), Direction::Encrypt);
 }
 
-QCoro::Task<void> decryptDatabaseFile(QString path, QString passphrase) {
+QCoro::Task<void> decryptDatabaseFile(QString path, QString passphrase)
+{
     return rewriteInPlace(std::move(path), std::move(passphrase), Direction::Decrypt);
 }
 
-QCoro::Task<bool> isEncryptedDatabaseFile(QString path) {
+QCoro::Task<bool> isEncryptedDatabaseFile(QString path)
+{
     QFuture<bool> checking = QtConcurrent::run(&databaseFilePool(), [path] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) && startsWithMagic(file);
@@ -194,15 +203,18 @@ QCoro::Task<bool> isEncryptedDatabaseFile(QString path) {
     co_return co_await checking;
 }
 
-QByteArray deriveDatabaseKey(const QString& passphrase) {
+QByteArray deriveDatabaseKey(const QString& passphrase)
+{
     return repeatedPassphrase(passphrase, 32);
 }
 
-QByteArray deriveDatabaseIv(const QString& passphrase) {
+QByteArray deriveDatabaseIv(const QString& passphrase)
+{
     return repeatedPassphrase(passphrase, kBlockSize);
 }
 
-void setDatabaseFileWriteLimitForTests(std::optional<qint64> bytes) {
+void setDatabaseFileWriteLimitForTests(std::optional<qint64> bytes)
+{
     writeLimit() = bytes.value_or(-1);
 }
 

@@ -21,16 +21,19 @@ const QString kImagesFolder = QStringLiteral("LarkmendImages");
 const QString kDatabaseFile = QStringLiteral("larkmend.db");
 const QString kProbeFile = QStringLiteral(".test_write");
 
-QString dataFolderOn(const QString& drive) {
+QString dataFolderOn(const QString& drive)
+{
     return QDir(drive).filePath(kDataFolder);
 }
 
-QString imagesFolderIn(const QString& dataFolder) {
+QString imagesFolderIn(const QString& dataFolder)
+{
     return QDir(dataFolder).filePath(kImagesFolder);
 }
 
 // Creates the images folder on `drive` when missing and writes and deletes a probe file in it.
-bool canWriteOn(const QString& drive) {
+bool canWriteOn(const QString& drive)
+{
     const QString folder = imagesFolderIn(dataFolderOn(drive));
     if (!QDir().mkpath(folder))
         return false;
@@ -47,7 +50,8 @@ struct ResolvedPath {
     QString consoleLine; // what the one-time migration has to say, printed on the UI thread
 };
 
-ResolvedPath resolveLocalDatabasePath() {
+ResolvedPath resolveLocalDatabasePath()
+{
     const QString supportFolder = platform::StandardFolders::applicationSupport();
     const QString supportFile = QDir(supportFolder).filePath(kDatabaseFile);
     const std::optional<QString> drive = probeDataDrive();
@@ -65,21 +69,24 @@ ResolvedPath resolveLocalDatabasePath() {
     return {path, QStringLiteral("Successfully migrated database to ") + QDir::toNativeSeparators(path)};
 }
 
-QString resolveLocalImagesFolder() {
+QString resolveLocalImagesFolder()
+{
     const std::optional<QString> drive = probeDataDrive();
     return drive ? imagesFolderIn(dataFolderOn(*drive)) : platform::StandardFolders::documents();
 }
 
 } // namespace
 
-std::optional<QString> pairedHostIp(const platform::Preferences& preferences) {
+std::optional<QString> pairedHostIp(const platform::Preferences& preferences)
+{
     if (!preferences.getBool(QStringLiteral("isPairedClient")).value_or(false))
         return std::nullopt;
     const QString ip = preferences.getString(QStringLiteral("pairedHostIp")).value_or(QString());
     return ip.isEmpty() ? std::nullopt : std::optional(ip);
 }
 
-std::optional<QString> probeDataDrive() {
+std::optional<QString> probeDataDrive()
+{
     const QStringList drives = platform::DriveRoots::roots();
     for (const QString& drive : drives) {
         if (QFileInfo::exists(QDir(dataFolderOn(drive)).filePath(kDatabaseFile)) && canWriteOn(drive))
@@ -92,7 +99,8 @@ std::optional<QString> probeDataDrive() {
     return std::nullopt;
 }
 
-QCoro::Task<QString> resolveDatabasePath() {
+QCoro::Task<QString> resolveDatabasePath()
+{
     const platform::Preferences* preferences = co_await platform::Preferences::instance();
     if (const auto host = pairedHostIp(*preferences))
         co_return QDir(platform::HostShare::folder(*host)).filePath(kDatabaseFile);
@@ -104,7 +112,8 @@ QCoro::Task<QString> resolveDatabasePath() {
     co_return resolved.path;
 }
 
-QCoro::Task<QString> resolveImagesFolder() {
+QCoro::Task<QString> resolveImagesFolder()
+{
     const platform::Preferences* preferences = co_await platform::Preferences::instance();
     if (const auto host = pairedHostIp(*preferences)) {
         const QString folder = imagesFolderIn(platform::HostShare::folder(*host));

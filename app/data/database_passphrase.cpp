@@ -10,14 +10,14 @@ namespace {
 const QString kDefaultDatabasePassphrase = QStringLiteral("LarkmendAtRestKey#26");
 } // namespace
 
-QCoro::Task<QString> databasePassphrase() {
+QCoro::Task<QString> databasePassphrase()
+{
     const std::optional<QString> stored =
         co_await platform::SecretStore::instance().read(QStringLiteral("databasePassphrase"));
     const QString passphrase = stored.value_or(kDefaultDatabasePassphrase);
     if (passphrase.isEmpty())
-        throw platform::AppError(
-            QStringLiteral("The database passphrase is empty: the database cannot be encrypted "
-                           "or decrypted until one is set"));
+        throw platform::AppError(QStringLiteral("The database passphrase is empty: the database cannot be encrypted "
+                                                "or decrypted until one is set"));
     co_return passphrase;
 }
 

@@ -22,15 +22,18 @@ struct Table {
 };
 
 // Foreign keys are written on their column, so an older shape of a table that holds the column holds its key.
-QString parent(const char* table) {
+QString parent(const char* table)
+{
     return QStringLiteral("INTEGER NOT NULL REFERENCES %1(id) ON DELETE CASCADE").arg(QLatin1String(table));
 }
 
-QString optionalParent(const char* table) {
+QString optionalParent(const char* table)
+{
     return QStringLiteral("INTEGER REFERENCES %1(id) ON DELETE SET NULL").arg(QLatin1String(table));
 }
 
-Table masterTable(const char* name) {
+Table masterTable(const char* name)
+{
     return {QLatin1String(name),
             {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
              {"company_id", parent("companies")},
@@ -39,7 +42,8 @@ Table masterTable(const char* name) {
             {}};
 }
 
-Table lineTable(const char* name, const char* parentColumn, const char* parentTable) {
+Table lineTable(const char* name, const char* parentColumn, const char* parentTable)
+{
     return {QLatin1String(name),
             {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
              {QLatin1String(parentColumn), parent(parentTable)},
@@ -53,7 +57,8 @@ Table lineTable(const char* name, const char* parentColumn, const char* parentTa
 }
 
 // The tables of the current version, in creation order (a table's parents come before it).
-const QList<Table>& tables() {
+const QList<Table>& tables()
+{
     static const QList<Table> all = {
         {"companies",
          {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
@@ -210,9 +215,7 @@ const QList<Table>& tables() {
           {"amount_adjusted", "REAL NOT NULL"}},
          {}},
         {"expense_categories",
-         {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
-          {"company_id", parent("companies")},
-          {"name", "TEXT NOT NULL"}},
+         {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"}, {"company_id", parent("companies")}, {"name", "TEXT NOT NULL"}},
          {}},
         {"expenses",
          {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
@@ -303,7 +306,8 @@ const QList<Table>& tables() {
 }
 
 // Names come from the code, so an unknown one is a fault of the caller.
-const Table& table(const QString& name) {
+const Table& table(const QString& name)
+{
     for (const Table& candidate : tables()) {
         if (candidate.name == name)
             return candidate;
@@ -311,16 +315,17 @@ const Table& table(const QString& name) {
     throw std::logic_error("no table " + name.toStdString() + " in the schema");
 }
 
-QString columnDefinition(const Table& table, const QString& name) {
+QString columnDefinition(const Table& table, const QString& name)
+{
     for (const Column& column : table.columns) {
         if (column.name == name)
             return column.name + QLatin1Char(' ') + column.definition;
     }
-    throw std::logic_error("no column " + name.toStdString() + " in the schema's table " +
-                           table.name.toStdString());
+    throw std::logic_error("no column " + name.toStdString() + " in the schema's table " + table.name.toStdString());
 }
 
-QString createStatement(const Table& table, const QStringList& columns, IfTableExists ifExists) {
+QString createStatement(const Table& table, const QStringList& columns, IfTableExists ifExists)
+{
     QStringList parts;
     for (const QString& column : columns)
         parts.append(columnDefinition(table, column));
@@ -332,26 +337,31 @@ QString createStatement(const Table& table, const QStringList& columns, IfTableE
 
 } // namespace
 
-QString createTableStatement(const QString& name, IfTableExists ifExists) {
+QString createTableStatement(const QString& name, IfTableExists ifExists)
+{
     return createStatement(table(name), columnNames(name), ifExists);
 }
 
-QString createTableStatement(const QString& name, const QStringList& columns, IfTableExists ifExists) {
+QString createTableStatement(const QString& name, const QStringList& columns, IfTableExists ifExists)
+{
     return createStatement(table(name), columns, ifExists);
 }
 
-QString addColumnStatement(const QString& name, const QString& column) {
+QString addColumnStatement(const QString& name, const QString& column)
+{
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(name, columnDefinition(table(name), column));
 }
 
-QStringList columnNames(const QString& name) {
+QStringList columnNames(const QString& name)
+{
     QStringList names;
     for (const Column& column : table(name).columns)
         names.append(column.name);
     return names;
 }
 
-void onCreateDatabase(sqlite::Executor& db, int /*version*/) {
+void onCreateDatabase(sqlite::Executor& db, int /*version*/)
+{
     for (const Table& each : tables())
         db.execute(createTableStatement(each.name));
 }

@@ -6,13 +6,15 @@ namespace larkmend::data {
 
 namespace {
 
-QString twoDigits(int value) {
+QString twoDigits(int value)
+{
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
-QString dateTimeText(const DateTime& value) {
+QString dateTimeText(const DateTime& value)
+{
     if (!value.moment.isValid())
         return {};
     const bool local = value.moment.timeSpec() == Qt::LocalTime;
@@ -31,11 +33,12 @@ QString dateTimeText(const DateTime& value) {
     return text;
 }
 
-std::optional<DateTime> parseDateTimeText(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2}))"                          // date
-        R"((?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)" // time, seconds and fraction optional
-        R"((?:(Z)|([+-])(\d{2})(?::?(\d{2}))?)?)?$)"));        // zone
+std::optional<DateTime> parseDateTimeText(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2}))"                          // date
+                       R"((?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)" // time, seconds and fraction optional
+                       R"((?:(Z)|([+-])(\d{2})(?::?(\d{2}))?)?)?$)"));        // zone
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -8,7 +8,8 @@ namespace larkmend::data {
 
 using Json = nlohmann::ordered_json;
 
-InwardEntry InwardEntry::fromRow(const sqlite::Row& row) {
+InwardEntry InwardEntry::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("InwardEntry"));
     return InwardEntry{
         .id = read.optionalInteger("id"),
@@ -46,7 +47,8 @@ InwardEntry InwardEntry::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row InwardEntry::toRow() const {
+sqlite::Row InwardEntry::toRow() const
+{
     sqlite::Row row;
     row.insert("id", nullable(id));
     row.insert("company_id", companyId);
@@ -85,36 +87,42 @@ sqlite::Row InwardEntry::toRow() const {
 
 namespace {
 
-Json parse(const QString& text) {
+Json parse(const QString& text)
+{
     return Json::parse(text.toStdString(), nullptr, false);
 }
 
-QString dump(const Json& json) {
+QString dump(const Json& json)
+{
     return QString::fromStdString(json.dump());
 }
 
 // A value shown as text: a string as it is, null as "", any other value as its JSON text.
-QString valueText(const Json& value) {
+QString valueText(const Json& value)
+{
     if (value.is_null())
         return {};
     return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
 }
 
-QString memberText(const Json& object, const char* key) {
+QString memberText(const Json& object, const char* key)
+{
     const auto it = object.find(key);
     return it == object.end() ? QString() : valueText(*it);
 }
 
 } // namespace
 
-QString writeReceivingComponents(const QList<ReceivingComponent>& components) {
+QString writeReceivingComponents(const QList<ReceivingComponent>& components)
+{
     Json object = Json::object();
     for (const ReceivingComponent& component : components)
         object[component.name.toStdString()] = component.value.toStdString();
     return dump(object);
 }
 
-QList<ReceivingComponent> readReceivingComponents(const QString& text) {
+QList<ReceivingComponent> readReceivingComponents(const QString& text)
+{
     const Json object = parse(text);
     if (!object.is_object())
         return {};
@@ -124,7 +132,8 @@ QList<ReceivingComponent> readReceivingComponents(const QString& text) {
     return components;
 }
 
-QString writePartsConsumed(const QList<ConsumedPart>& parts) {
+QString writePartsConsumed(const QList<ConsumedPart>& parts)
+{
     Json list = Json::array();
     for (const ConsumedPart& part : parts) {
         Json entry = Json::object();
@@ -137,7 +146,8 @@ QString writePartsConsumed(const QList<ConsumedPart>& parts) {
     return dump(list);
 }
 
-QList<ConsumedPart> readPartsConsumed(const QString& text) {
+QList<ConsumedPart> readPartsConsumed(const QString& text)
+{
     const Json list = parse(text);
     if (!list.is_array())
         return {};
@@ -157,25 +167,29 @@ QList<ConsumedPart> readPartsConsumed(const QString& text) {
     return parts;
 }
 
-QString writeEstimateDetails(const EstimateDetails& estimate) {
+QString writeEstimateDetails(const EstimateDetails& estimate)
+{
     Json object = Json::object();
     object["amount"] = estimate.amount.toStdString();
     object["remarks"] = estimate.remarks.toStdString();
     return dump(object);
 }
 
-EstimateDetails readEstimateDetails(const QString& text) {
+EstimateDetails readEstimateDetails(const QString& text)
+{
     const Json object = parse(text);
     if (!object.is_object())
         return {};
     return {memberText(object, "amount"), memberText(object, "remarks")};
 }
 
-QString joinProductNameModel(const ProductNameModel& value) {
+QString joinProductNameModel(const ProductNameModel& value)
+{
     return value.name.trimmed() + QStringLiteral(" | ") + value.model.trimmed();
 }
 
-ProductNameModel splitProductNameModel(const QString& text) {
+ProductNameModel splitProductNameModel(const QString& text)
+{
     const QStringList pieces = text.split(QStringLiteral(" | "));
     return {pieces.value(0), pieces.value(1)};
 }

@@ -4,14 +4,16 @@
 
 namespace larkmend::data {
 
-QString writeJsonList(const QStringList& texts) {
+QString writeJsonList(const QStringList& texts)
+{
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const QString& text : texts)
         list.push_back(text.toStdString());
     return QString::fromStdString(list.dump());
 }
 
-QStringList readJsonList(const QString& text) {
+QStringList readJsonList(const QString& text)
+{
     const auto json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     if (!json.is_array())
         return {};

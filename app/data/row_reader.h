@@ -48,11 +48,14 @@ private:
 };
 
 // Values of a row being written.
-inline QVariant flagValue(bool flag) {
+inline QVariant flagValue(bool flag)
+{
     return qint64(flag ? 1 : 0);
 }
 
-template<typename T> QVariant nullable(const std::optional<T>& value) {
+template<typename T>
+QVariant nullable(const std::optional<T>& value)
+{
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 

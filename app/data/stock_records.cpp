@@ -4,7 +4,8 @@
 
 namespace larkmend::data {
 
-Product Product::fromRow(const sqlite::Row& row) {
+Product Product::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("Product"));
     return Product{
         .id = read.optionalInteger("id"),
@@ -19,7 +20,8 @@ Product Product::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row Product::toRow() const {
+sqlite::Row Product::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("category_id", nullable(categoryId));
@@ -32,7 +34,8 @@ sqlite::Row Product::toRow() const {
     return row;
 }
 
-Purchase Purchase::fromRow(const sqlite::Row& row) {
+Purchase Purchase::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("Purchase"));
     return Purchase{
         .id = read.optionalInteger("id"),
@@ -50,7 +53,8 @@ Purchase Purchase::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row Purchase::toRow() const {
+sqlite::Row Purchase::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("product_id", productId);
@@ -66,7 +70,8 @@ sqlite::Row Purchase::toRow() const {
     return row;
 }
 
-SalesReturn SalesReturn::fromRow(const sqlite::Row& row) {
+SalesReturn SalesReturn::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("SalesReturn"));
     return SalesReturn{
         .id = read.optionalInteger("id"),
@@ -79,7 +84,8 @@ SalesReturn SalesReturn::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row SalesReturn::toRow() const {
+sqlite::Row SalesReturn::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("client_id", clientId);
@@ -90,7 +96,8 @@ sqlite::Row SalesReturn::toRow() const {
     return row;
 }
 
-SalesReturnItem SalesReturnItem::fromRow(const sqlite::Row& row) {
+SalesReturnItem SalesReturnItem::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("SalesReturnItem"));
     return SalesReturnItem{
         .id = read.optionalInteger("id"),
@@ -102,7 +109,8 @@ SalesReturnItem SalesReturnItem::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row SalesReturnItem::toRow() const {
+sqlite::Row SalesReturnItem::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("sales_return_id", salesReturnId);
     row.insert("product_id", productId);
@@ -112,7 +120,8 @@ sqlite::Row SalesReturnItem::toRow() const {
     return row;
 }
 
-PurchaseReturn PurchaseReturn::fromRow(const sqlite::Row& row) {
+PurchaseReturn PurchaseReturn::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("PurchaseReturn"));
     return PurchaseReturn{
         .id = read.optionalInteger("id"),
@@ -125,7 +134,8 @@ PurchaseReturn PurchaseReturn::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row PurchaseReturn::toRow() const {
+sqlite::Row PurchaseReturn::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("company_id", companyId);
     row.insert("vendor_id", vendorId);
@@ -136,7 +146,8 @@ sqlite::Row PurchaseReturn::toRow() const {
     return row;
 }
 
-PurchaseReturnItem PurchaseReturnItem::fromRow(const sqlite::Row& row) {
+PurchaseReturnItem PurchaseReturnItem::fromRow(const sqlite::Row& row)
+{
     const RowReader read(row, QStringLiteral("PurchaseReturnItem"));
     return PurchaseReturnItem{
         .id = read.optionalInteger("id"),
@@ -148,7 +159,8 @@ PurchaseReturnItem PurchaseReturnItem::fromRow(const sqlite::Row& row) {
     };
 }
 
-sqlite::Row PurchaseReturnItem::toRow() const {
+sqlite::Row PurchaseReturnItem::toRow() const
+{
     sqlite::Row row = rowWithId(id);
     row.insert("purchase_return_id", purchaseReturnId);
     row.insert("product_id", productId);

@@ -6,9 +6,12 @@ namespace larkmend::platform {
 
 AppError::AppError(const QString& message)
     : std::runtime_error(message.toStdString())
-    , m_message(message) {}
+    , m_message(message)
+{
+}
 
-QString describeError(const std::exception& error) {
+QString describeError(const std::exception& error)
+{
     if (const auto* appError = dynamic_cast<const AppError*>(&error))
         return QStringLiteral("Exception: ") + appError->message();
     if (const auto* databaseError = dynamic_cast<const sqlite::DatabaseError*>(&error))
@@ -16,7 +19,8 @@ QString describeError(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-QString describeError(std::exception_ptr error) {
+QString describeError(std::exception_ptr error)
+{
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {

@@ -5,13 +5,15 @@
 namespace larkmend::platform {
 
 namespace {
-ConsoleSink& sink() {
+ConsoleSink& sink()
+{
     static ConsoleSink current;
     return current;
 }
 } // namespace
 
-void consoleLine(const QString& text) {
+void consoleLine(const QString& text)
+{
     if (sink()) {
         sink()(text);
         return;
@@ -21,7 +23,8 @@ void consoleLine(const QString& text) {
     std::fflush(stdout);
 }
 
-ConsoleSink setConsoleSink(ConsoleSink replacement) {
+ConsoleSink setConsoleSink(ConsoleSink replacement)
+{
     ConsoleSink previous = std::move(sink());
     sink() = std::move(replacement);
     return previous;

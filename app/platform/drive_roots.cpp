@@ -7,13 +7,15 @@
 namespace larkmend::platform {
 
 namespace {
-std::optional<QStringList>& testRoots() {
+std::optional<QStringList>& testRoots()
+{
     static std::optional<QStringList> roots;
     return roots;
 }
 } // namespace
 
-QStringList DriveRoots::roots() {
+QStringList DriveRoots::roots()
+{
     if (testRoots())
         return *testRoots();
 #ifdef Q_OS_WIN
@@ -25,11 +27,13 @@ QStringList DriveRoots::roots() {
 #endif
 }
 
-void DriveRoots::setRootsForTests(const QStringList& roots) {
+void DriveRoots::setRootsForTests(const QStringList& roots)
+{
     testRoots() = roots;
 }
 
-void DriveRoots::clearRootsForTests() {
+void DriveRoots::clearRootsForTests()
+{
     testRoots().reset();
 }
 

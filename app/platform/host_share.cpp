@@ -5,13 +5,15 @@
 namespace larkmend::platform {
 
 namespace {
-QString& testRoot() {
+QString& testRoot()
+{
     static QString root;
     return root;
 }
 } // namespace
 
-QString HostShare::folder(const QString& hostIp) {
+QString HostShare::folder(const QString& hostIp)
+{
     QString root = testRoot();
 #ifndef Q_OS_WIN
     if (root.isEmpty())
@@ -22,7 +24,8 @@ QString HostShare::folder(const QString& hostIp) {
     return QDir(root).filePath(hostIp + QStringLiteral("/Larkmend"));
 }
 
-void HostShare::setRootForTests(const QString& root) {
+void HostShare::setRootForTests(const QString& root)
+{
     testRoot() = root;
 }
 

@@ -23,7 +23,8 @@ const QString kType = QStringLiteral("type");
 const QString kValue = QStringLiteral("value");
 
 // One thread for the store's file, so writes land in the order they were made.
-QThreadPool& filePool() {
+QThreadPool& filePool()
+{
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool();
         p->setMaxThreadCount(1);
@@ -32,13 +33,15 @@ QThreadPool& filePool() {
     return *pool;
 }
 
-std::unique_ptr<Preferences>& loaded() {
+std::unique_ptr<Preferences>& loaded()
+{
     static std::unique_ptr<Preferences> store;
     return store;
 }
 
 // Empty when written, else why not.
-QString writeFile(const QString& filePath, const QByteArray& bytes) {
+QString writeFile(const QString& filePath, const QByteArray& bytes)
+{
     if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
         return QStringLiteral("cannot create the folder of %1").arg(filePath);
     QSaveFile file(filePath);
@@ -47,9 +50,9 @@ QString writeFile(const QString& filePath, const QByteArray& bytes) {
     return {};
 }
 
-QCoro::Task<void> writeInBackground(QString filePath, QByteArray bytes) {
-    QFuture<QString> writing =
-        QtConcurrent::run(&filePool(), [filePath, bytes] { return writeFile(filePath, bytes); });
+QCoro::Task<void> writeInBackground(QString filePath, QByteArray bytes)
+{
+    QFuture<QString> writing = QtConcurrent::run(&filePool(), [filePath, bytes] { return writeFile(filePath, bytes); });
     const QString failure = co_await writing;
     if (!failure.isEmpty())
         throw AppError(failure);
@@ -57,12 +60,11 @@ QCoro::Task<void> writeInBackground(QString filePath, QByteArray bytes) {
 
 } // namespace
 
-QCoro::Task<Preferences*> Preferences::instance() {
+QCoro::Task<Preferences*> Preferences::instance()
+{
     if (!loaded()) {
-        const QString filePath =
-            QDir(StandardFolders::configuration()).filePath(QStringLiteral("preferences.json"));
-        QFuture<QJsonObject> reading =
-            QtConcurrent::run(&filePool(), [filePath] { return readFile(filePath); });
+        const QString filePath = QDir(StandardFolders::configuration()).filePath(QStringLiteral("preferences.json"));
+        QFuture<QJsonObject> reading = QtConcurrent::run(&filePool(), [filePath] { return readFile(filePath); });
         QJsonObject values = co_await reading;
         if (!loaded()) // another caller may have finished loading while this one waited
             loaded() = std::make_unique<Preferences>(filePath, std::move(values));
@@ -70,15 +72,19 @@ QCoro::Task<Preferences*> Preferences::instance() {
     co_return loaded().get();
 }
 
-void Preferences::resetForTests() {
+void Preferences::resetForTests()
+{
     loaded().reset();
 }
 
 Preferences::Preferences(QString filePath, QJsonObject values)
     : m_filePath(std::move(filePath))
-    , m_values(std::move(values)) {}
+    , m_values(std::move(values))
+{
+}
 
-QJsonObject Preferences::readFile(const QString& filePath) {
+QJsonObject Preferences::readFile(const QString& filePath)
+{
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -86,34 +92,40 @@ QJsonObject Preferences::readFile(const QString& filePath) {
     return document.isObject() ? document.object() : QJsonObject();
 }
 
-std::optional<QJsonValue> Preferences::typed(const QString& key, const QString& type) const {
+std::optional<QJsonValue> Preferences::typed(const QString& key, const QString& type) const
+{
     const QJsonObject entry = m_values.value(key).toObject();
     if (entry.value(kType).toString() != type || !entry.contains(kValue))
         return std::nullopt;
     return entry.value(kValue);
 }
 
-std::optional<QString> Preferences::getString(const QString& key) const {
+std::optional<QString> Preferences::getString(const QString& key) const
+{
     const auto value = typed(key, QStringLiteral("string"));
     return value && value->isString() ? std::optional(value->toString()) : std::nullopt;
 }
 
-std::optional<bool> Preferences::getBool(const QString& key) const {
+std::optional<bool> Preferences::getBool(const QString& key) const
+{
     const auto value = typed(key, QStringLiteral("bool"));
     return value && value->isBool() ? std::optional(value->toBool()) : std::nullopt;
 }
 
-std::optional<qint64> Preferences::getInt(const QString& key) const {
+std::optional<qint64> Preferences::getInt(const QString& key) const
+{
     const auto value = typed(key, QStringLiteral("int"));
     return value && value->isDouble() ? std::optional(value->toInteger()) : std::nullopt;
 }
 
-std::optional<double> Preferences::getDouble(const QString& key) const {
+std::optional<double> Preferences::getDouble(const QString& key) const
+{
     const auto value = typed(key, QStringLiteral("double"));
     return value && value->isDouble() ? std::optional(value->toDouble()) : std::nullopt;
 }
 
-std::optional<QStringList> Preferences::getStringList(const QString& key) const {
+std::optional<QStringList> Preferences::getStringList(const QString& key) const
+{
     const auto value = typed(key, QStringLiteral("stringList"));
     if (!value || !value->isArray())
         return std::nullopt;
@@ -123,42 +135,51 @@ std::optional<QStringList> Preferences::getStringList(const QString& key) const 
     return list;
 }
 
-QCoro::Task<void> Preferences::setString(const QString& key, const QString& value) {
+QCoro::Task<void> Preferences::setString(const QString& key, const QString& value)
+{
     return store(key, QStringLiteral("string"), value);
 }
 
-QCoro::Task<void> Preferences::setBool(const QString& key, bool value) {
+QCoro::Task<void> Preferences::setBool(const QString& key, bool value)
+{
     return store(key, QStringLiteral("bool"), value);
 }
 
-QCoro::Task<void> Preferences::setInt(const QString& key, qint64 value) {
+QCoro::Task<void> Preferences::setInt(const QString& key, qint64 value)
+{
     return store(key, QStringLiteral("int"), value);
 }
 
-QCoro::Task<void> Preferences::setDouble(const QString& key, double value) {
+QCoro::Task<void> Preferences::setDouble(const QString& key, double value)
+{
     return store(key, QStringLiteral("double"), value);
 }
 
-QCoro::Task<void> Preferences::setStringList(const QString& key, const QStringList& value) {
+QCoro::Task<void> Preferences::setStringList(const QString& key, const QStringList& value)
+{
     return store(key, QStringLiteral("stringList"), QJsonArray::fromStringList(value));
 }
 
-QCoro::Task<void> Preferences::store(const QString& key, const QString& type, const QJsonValue& value) {
+QCoro::Task<void> Preferences::store(const QString& key, const QString& type, const QJsonValue& value)
+{
     m_values.insert(key, QJsonObject{{kType, type}, {kValue, value}});
     return save();
 }
 
-QCoro::Task<void> Preferences::remove(const QString& key) {
+QCoro::Task<void> Preferences::remove(const QString& key)
+{
     m_values.remove(key);
     return save();
 }
 
-QCoro::Task<void> Preferences::clear() {
+QCoro::Task<void> Preferences::clear()
+{
     m_values = QJsonObject();
     return save();
 }
 
-QCoro::Task<void> Preferences::save() {
+QCoro::Task<void> Preferences::save()
+{
     // The snapshot is taken now, so the file always holds the values as they were after this change.
     const QByteArray bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
     return writeInBackground(m_filePath, bytes);

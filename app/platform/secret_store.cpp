@@ -12,7 +12,8 @@ namespace {
 const QString kService = QStringLiteral("Larkmend");
 
 // Runs a keychain job to its end; the caller owns the job.
-QCoro::Task<void> finish(QKeychain::Job* job) {
+QCoro::Task<void> finish(QKeychain::Job* job)
+{
     job->setAutoDelete(false);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
@@ -20,7 +21,8 @@ QCoro::Task<void> finish(QKeychain::Job* job) {
 
 // Outside Windows the keychain lives behind the session's message bus; without one there is no protected
 // storage at all (a server, a bare X session), which reads as empty rather than as a failure.
-bool hasBackend() {
+bool hasBackend()
+{
 #ifdef Q_OS_WIN
     return true;
 #else
@@ -30,7 +32,8 @@ bool hasBackend() {
 
 class KeychainSecretStore : public SecretStore {
 public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
         if (!hasBackend())
             co_return std::nullopt;
         QKeychain::ReadPasswordJob job(kService);
@@ -47,7 +50,8 @@ public:
         }
     }
 
-    QCoro::Task<void> write(QString key, QString value) override {
+    QCoro::Task<void> write(QString key, QString value) override
+    {
         if (!hasBackend())
             throw AppError(QStringLiteral("No protected storage is available on this system"));
         QKeychain::WritePasswordJob job(kService);
@@ -58,7 +62,8 @@ public:
             throw AppError(QStringLiteral("Cannot write to the protected storage: ") + job.errorString());
     }
 
-    QCoro::Task<void> remove(QString key) override {
+    QCoro::Task<void> remove(QString key) override
+    {
         if (!hasBackend())
             co_return;
         QKeychain::DeletePasswordJob job(kService);
@@ -69,21 +74,24 @@ public:
     }
 };
 
-SecretStore*& testStore() {
+SecretStore*& testStore()
+{
     static SecretStore* store = nullptr;
     return store;
 }
 
 } // namespace
 
-SecretStore& SecretStore::instance() {
+SecretStore& SecretStore::instance()
+{
     if (testStore())
         return *testStore();
     static KeychainSecretStore keychain;
     return keychain;
 }
 
-void SecretStore::setInstanceForTests(SecretStore* store) {
+void SecretStore::setInstanceForTests(SecretStore* store)
+{
     testStore() = store;
 }
 

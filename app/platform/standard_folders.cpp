@@ -7,12 +7,14 @@ namespace larkmend::platform {
 
 namespace {
 
-QString& testRoot() {
+QString& testRoot()
+{
     static QString root;
     return root;
 }
 
-QString folder(QStandardPaths::StandardLocation location, const QString& testName) {
+QString folder(QStandardPaths::StandardLocation location, const QString& testName)
+{
     if (!testRoot().isEmpty())
         return QDir(testRoot()).filePath(testName);
     return QStandardPaths::writableLocation(location);
@@ -20,23 +22,28 @@ QString folder(QStandardPaths::StandardLocation location, const QString& testNam
 
 } // namespace
 
-QString StandardFolders::applicationSupport() {
+QString StandardFolders::applicationSupport()
+{
     return folder(QStandardPaths::AppLocalDataLocation, QStringLiteral("support"));
 }
 
-QString StandardFolders::configuration() {
+QString StandardFolders::configuration()
+{
     return folder(QStandardPaths::AppConfigLocation, QStringLiteral("config"));
 }
 
-QString StandardFolders::documents() {
+QString StandardFolders::documents()
+{
     return folder(QStandardPaths::DocumentsLocation, QStringLiteral("documents"));
 }
 
-QString StandardFolders::temporary() {
+QString StandardFolders::temporary()
+{
     return folder(QStandardPaths::TempLocation, QStringLiteral("temp"));
 }
 
-void StandardFolders::setRootForTests(const QString& root) {
+void StandardFolders::setRootForTests(const QString& root)
+{
     testRoot() = root;
 }
 

@@ -18,26 +18,30 @@ constexpr qsizetype kLarge = 3 * 1024 * 1024 + 7; // spans several chunks and en
 
 enum class Operation { Encrypt, Decrypt };
 
-QCoro::Task<void> start(Operation operation, const QString& path, const QString& passphrase) {
+QCoro::Task<void> start(Operation operation, const QString& path, const QString& passphrase)
+{
     return operation == Operation::Encrypt ? data::encryptDatabaseFile(path, passphrase)
                                            : data::decryptDatabaseFile(path, passphrase);
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     return file.readAll();
 }
 
-void writeAll(const QString& path, const QByteArray& bytes) {
+void writeAll(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
 }
 
 // The first n bytes of something shaped like a database file: the SQLite header, then varied bytes.
-QByteArray databaseBytes(qsizetype n) {
+QByteArray databaseBytes(qsizetype n)
+{
     QByteArray bytes = kSqliteHeader;
     QRandomGenerator random(42);
     while (bytes.size() < n)
@@ -46,21 +50,23 @@ QByteArray databaseBytes(qsizetype n) {
 }
 
 // What the openssl command line makes of the same bytes, key and IV: the reference for the format.
-QByteArray opensslEncrypt(const QByteArray& plain, const QString& passphrase) {
+QByteArray opensslEncrypt(const QByteArray& plain, const QString& passphrase)
+{
     QTemporaryDir dir;
     writeAll(dir.filePath("plain"), plain);
     QProcess openssl;
-    openssl.start("openssl", {"enc", "-aes-256-cbc", "-K",
-                              QString::fromLatin1(data::deriveDatabaseKey(passphrase).toHex()), "-iv",
-                              QString::fromLatin1(data::deriveDatabaseIv(passphrase).toHex()), "-in",
-                              dir.filePath("plain"), "-out", dir.filePath("cipher")});
+    openssl.start("openssl",
+                  {"enc", "-aes-256-cbc", "-K", QString::fromLatin1(data::deriveDatabaseKey(passphrase).toHex()), "-iv",
+                   QString::fromLatin1(data::deriveDatabaseIv(passphrase).toHex()), "-in", dir.filePath("plain"),
+                   "-out", dir.filePath("cipher")});
     if (!openssl.waitForFinished() || openssl.exitCode() != 0)
         qFatal("openssl enc failed: %s", openssl.readAllStandardError().constData());
     return readAll(dir.filePath("cipher"));
 }
 
 // The message of the AppError the task throws; empty when it completes.
-QString failureOf(QCoro::Task<void> task) {
+QString failureOf(QCoro::Task<void> task)
+{
     try {
         await(std::move(task));
     } catch (const platform::AppError& error) {
@@ -77,7 +83,8 @@ class DatabaseEncryptionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<test::TestEnvironment>();
         QVERIFY(QDir().mkpath(m_env->filePath("store")));
         m_folder = QDir(m_env->filePath("store"));
@@ -86,21 +93,22 @@ private slots:
         m_previousSink = platform::setConsoleSink([this](const QString& line) { m_lines << line; });
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         data::setDatabaseFileWriteLimitForTests(std::nullopt);
         platform::setConsoleSink(std::move(m_previousSink));
         m_env.reset();
     }
 
-    void keyAndIvRepeatThePassphrase_data() {
+    void keyAndIvRepeatThePassphrase_data()
+    {
         QTest::addColumn<QString>("passphrase");
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QByteArray>("iv");
         QTest::newRow("short") << "abc" << QByteArray("abcabcabcabcabcabcabcabcabcabcab")
                                << QByteArray("abcabcabcabcabca");
-        QTest::newRow("twenty characters")
-            << "0123456789ABCDEFGHIJ" << QByteArray("0123456789ABCDEFGHIJ0123456789AB")
-            << QByteArray("0123456789ABCDEF");
+        QTest::newRow("twenty characters") << "0123456789ABCDEFGHIJ" << QByteArray("0123456789ABCDEFGHIJ0123456789AB")
+                                           << QByteArray("0123456789ABCDEF");
         QTest::newRow("longer than the key")
             << "abcdefghijklmnopqrstuvwxyz0123456789" << QByteArray("abcdefghijklmnopqrstuvwxyz012345")
             << QByteArray("abcdefghijklmnop");
@@ -113,7 +121,8 @@ private slots:
                                             .repeated(4);
     }
 
-    void keyAndIvRepeatThePassphrase() {
+    void keyAndIvRepeatThePassphrase()
+    {
         QFETCH(QString, passphrase);
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, iv);
@@ -121,14 +130,16 @@ private slots:
         QCOMPARE(data::deriveDatabaseIv(passphrase), iv);
     }
 
-    void encryptsIntoTheExchangedFormat_data() {
+    void encryptsIntoTheExchangedFormat_data()
+    {
         QTest::addColumn<qsizetype>("size");
         for (const qsizetype size : {0, 4, 15, 16, 32, 1000})
             QTest::addRow("%lld bytes", qlonglong(size)) << size;
         QTest::newRow("several chunks") << kLarge;
     }
 
-    void encryptsIntoTheExchangedFormat() {
+    void encryptsIntoTheExchangedFormat()
+    {
         QFETCH(qsizetype, size);
         const QByteArray plain = databaseBytes(size);
         const QString copy = m_folder.filePath("copy.db");
@@ -143,18 +154,20 @@ private slots:
         QVERIFY(encrypted.startsWith("LMENC"));
         QVERIFY(encrypted.sliced(5) == opensslEncrypt(plain, kPassphrase)); // QCOMPARE would print megabytes
         QVERIFY(readAll(copy) == encrypted);                                // the IV is fixed
-        QCOMPARE(m_lines, QStringList({"Database encrypted at rest: " + m_path,
-                                       "Database encrypted at rest: " + copy}));
+        QCOMPARE(m_lines,
+                 QStringList({"Database encrypted at rest: " + m_path, "Database encrypted at rest: " + copy}));
     }
 
-    void decryptionGivesBackTheSameBytes_data() {
+    void decryptionGivesBackTheSameBytes_data()
+    {
         QTest::addColumn<qsizetype>("size");
         for (const qsizetype size : {0, 16, 32, 1000})
             QTest::addRow("%lld bytes", qlonglong(size)) << size;
         QTest::newRow("several chunks") << kLarge;
     }
 
-    void decryptionGivesBackTheSameBytes() {
+    void decryptionGivesBackTheSameBytes()
+    {
         QFETCH(qsizetype, size);
         const QByteArray plain = databaseBytes(size);
         writeAll(m_path, plain);
@@ -164,23 +177,24 @@ private slots:
         await(data::decryptDatabaseFile(m_path, kPassphrase));
 
         QVERIFY(readAll(m_path) == plain);
-        QCOMPARE(m_lines, QStringList({"Database encrypted at rest: " + m_path,
-                                       "Database decrypted from rest: " + m_path}));
+        QCOMPARE(m_lines,
+                 QStringList({"Database encrypted at rest: " + m_path, "Database decrypted from rest: " + m_path}));
         QCOMPARE(m_folder.entryList(QDir::Files | QDir::Hidden), QStringList{"larkmend.db"});
     }
 
-    void fileAlreadyInStateIsLeftAlone_data() {
+    void fileAlreadyInStateIsLeftAlone_data()
+    {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("encrypt encrypted")
-            << Operation::Encrypt << QByteArray("LMENC").append(databaseBytes(48));
+        QTest::newRow("encrypt encrypted") << Operation::Encrypt << QByteArray("LMENC").append(databaseBytes(48));
         QTest::newRow("encrypt magic alone") << Operation::Encrypt << QByteArray("LMENC");
         QTest::newRow("decrypt database") << Operation::Decrypt << databaseBytes(64);
         QTest::newRow("decrypt shorter than magic") << Operation::Decrypt << QByteArray("LMEN");
         QTest::newRow("decrypt empty") << Operation::Decrypt << QByteArray();
     }
 
-    void fileAlreadyInStateIsLeftAlone() {
+    void fileAlreadyInStateIsLeftAlone()
+    {
         QFETCH(Operation, operation);
         QFETCH(QByteArray, bytes);
         writeAll(m_path, bytes);
@@ -192,7 +206,8 @@ private slots:
         QCOMPARE(m_folder.entryList(QDir::Files | QDir::Hidden), QStringList{"larkmend.db"});
     }
 
-    void missingFileIsNotCreated() {
+    void missingFileIsNotCreated()
+    {
         await(data::encryptDatabaseFile(m_path, kPassphrase));
         await(data::decryptDatabaseFile(m_path, kPassphrase));
         QVERIFY(!await(data::isEncryptedDatabaseFile(m_path)));
@@ -200,23 +215,24 @@ private slots:
         QCOMPARE(m_lines, QStringList());
     }
 
-    void undecryptableFileIsLeftUntouched_data() {
+    void undecryptableFileIsLeftUntouched_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray encrypted =
-            QByteArray("LMENC").append(opensslEncrypt(databaseBytes(1000), kPassphrase));
+        const QByteArray encrypted = QByteArray("LMENC").append(opensslEncrypt(databaseBytes(1000), kPassphrase));
         QTest::newRow("other passphrase")
             << QByteArray("LMENC").append(opensslEncrypt(databaseBytes(1000), "another passphrase"));
         QTest::newRow("cut off") << encrypted.first(encrypted.size() - 3);
         QTest::newRow("last block missing") << encrypted.first(encrypted.size() - 16);
         QTest::newRow("magic alone") << QByteArray("LMENC");
         // The padding checks, but the plain bytes are no database: they must not replace the file.
-        QTest::newRow("not a database")
-            << QByteArray("LMENC").append(opensslEncrypt(QByteArray(100, 'x'), kPassphrase));
+        QTest::newRow("not a database") << QByteArray("LMENC").append(
+            opensslEncrypt(QByteArray(100, 'x'), kPassphrase));
         QTest::newRow("shorter than a database")
             << QByteArray("LMENC").append(opensslEncrypt(kSqliteHeader.first(15), kPassphrase));
     }
 
-    void undecryptableFileIsLeftUntouched() {
+    void undecryptableFileIsLeftUntouched()
+    {
         QFETCH(QByteArray, bytes);
         writeAll(m_path, bytes);
 
@@ -228,7 +244,8 @@ private slots:
         QCOMPARE(m_folder.entryList(QDir::Files | QDir::Hidden), QStringList{"larkmend.db"});
     }
 
-    void emptyPassphraseIsRefused() {
+    void emptyPassphraseIsRefused()
+    {
         const QByteArray plain = databaseBytes(64);
         writeAll(m_path, plain);
         const QString refusal = QStringLiteral("The database passphrase is empty");
@@ -240,7 +257,8 @@ private slots:
         QCOMPARE(m_lines, QStringList());
     }
 
-    void failedWriteLeavesTheFileIntact_data() {
+    void failedWriteLeavesTheFileIntact_data()
+    {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<qint64>("limit");
         QTest::newRow("encrypt, nothing written") << Operation::Encrypt << qint64(0);
@@ -252,13 +270,13 @@ private slots:
     }
 
     // A full disk halfway through the rewrite: the temporary file goes, the original stays.
-    void failedWriteLeavesTheFileIntact() {
+    void failedWriteLeavesTheFileIntact()
+    {
         QFETCH(Operation, operation);
         QFETCH(qint64, limit);
         const QByteArray plain = databaseBytes(kLarge);
-        const QByteArray original = operation == Operation::Encrypt
-                                        ? plain
-                                        : QByteArray("LMENC").append(opensslEncrypt(plain, kPassphrase));
+        const QByteArray original =
+            operation == Operation::Encrypt ? plain : QByteArray("LMENC").append(opensslEncrypt(plain, kPassphrase));
         writeAll(m_path, original);
 
         data::setDatabaseFileWriteLimitForTests(limit);
@@ -270,7 +288,8 @@ private slots:
         QCOMPARE(m_lines, QStringList());
     }
 
-    void checkSeesTheMagic_data() {
+    void checkSeesTheMagic_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("encrypted");
         QTest::newRow("encrypted") << QByteArray("LMENC").append(databaseBytes(32)) << true;
@@ -280,7 +299,8 @@ private slots:
         QTest::newRow("empty") << QByteArray() << false;
     }
 
-    void checkSeesTheMagic() {
+    void checkSeesTheMagic()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, encrypted);
         writeAll(m_path, bytes);

@@ -14,14 +14,16 @@ using larkmend::test::await;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -32,19 +34,22 @@ class DatabaseLocationTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<test::TestEnvironment>();
         m_lines.clear();
         platform::setConsoleSink([this](const QString& line) { m_lines << line; });
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         platform::setConsoleSink({});
         platform::HostShare::setRootForTests({});
         m_env.reset();
     }
 
-    void firstWritableDriveHoldsTheData() {
+    void firstWritableDriveHoldsTheData()
+    {
         // The first "drive" is a plain file: nothing can be created under it.
         QStringList drives = m_env->makeDrives(2);
         QDir().rmdir(drives[0]);
@@ -57,14 +62,15 @@ private slots:
         QCOMPARE(await(data::resolveImagesFolder()), drives[1] + "/Larkmend/LarkmendImages");
     }
 
-    void noDriveFallsBackToTheUsersFolders() {
-        QCOMPARE(await(data::resolveDatabasePath()),
-                 platform::StandardFolders::applicationSupport() + "/larkmend.db");
+    void noDriveFallsBackToTheUsersFolders()
+    {
+        QCOMPARE(await(data::resolveDatabasePath()), platform::StandardFolders::applicationSupport() + "/larkmend.db");
         QCOMPARE(await(data::resolveImagesFolder()), platform::StandardFolders::documents());
         QVERIFY(m_lines.isEmpty());
     }
 
-    void drivesThatAlreadyHoldTheDatabaseWin() {
+    void drivesThatAlreadyHoldTheDatabaseWin()
+    {
         // A memory stick took the first letter; the shop's data is on the second drive.
         const QStringList drives = m_env->makeDrives(3);
         writeFile(drives[1] + "/Larkmend/larkmend.db", "shop data");
@@ -73,7 +79,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(drives[0] + "/Larkmend"));
     }
 
-    void oldDatabaseIsCopiedOnce() {
+    void oldDatabaseIsCopiedOnce()
+    {
         const QString old = platform::StandardFolders::applicationSupport() + "/larkmend.db";
         writeFile(old, "old data");
         const QStringList drives = m_env->makeDrives(1);
@@ -82,8 +89,7 @@ private slots:
         QCOMPARE(await(data::resolveDatabasePath()), target);
         QCOMPARE(readFile(target), QByteArray("old data"));
         QVERIFY(QFileInfo::exists(old));
-        QCOMPARE(m_lines,
-                 QStringList{"Successfully migrated database to " + QDir::toNativeSeparators(target)});
+        QCOMPARE(m_lines, QStringList{"Successfully migrated database to " + QDir::toNativeSeparators(target)});
 
         // The drive's file is never overwritten by the old one.
         writeFile(target, "newer data");
@@ -92,7 +98,8 @@ private slots:
         QCOMPARE(m_lines.size(), 1);
     }
 
-    void pairedClientUsesTheHostsShare_data() {
+    void pairedClientUsesTheHostsShare_data()
+    {
         QTest::addColumn<bool>("paired");
         QTest::addColumn<QString>("hostIp");
         QTest::addColumn<bool>("usesShare");
@@ -101,7 +108,8 @@ private slots:
         QTest::newRow("not paired") << false << "192.168.1.20" << false;
     }
 
-    void pairedClientUsesTheHostsShare() {
+    void pairedClientUsesTheHostsShare()
+    {
         QFETCH(bool, paired);
         QFETCH(QString, hostIp);
         QFETCH(bool, usesShare);

@@ -24,18 +24,17 @@ struct Change {
 
 const QString kId = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
 const QString kCompany = QStringLiteral("company_id INTEGER NOT NULL");
-const QString kCompanyKey =
-    QStringLiteral("FOREIGN KEY (company_id) REFERENCES companies (id) ON DELETE CASCADE");
-const QString kClientKey =
-    QStringLiteral("FOREIGN KEY (client_id) REFERENCES clients (id) ON DELETE CASCADE");
-const QString kProductKey =
-    QStringLiteral("FOREIGN KEY (product_id) REFERENCES products (id) ON DELETE CASCADE");
+const QString kCompanyKey = QStringLiteral("FOREIGN KEY (company_id) REFERENCES companies (id) ON DELETE CASCADE");
+const QString kClientKey = QStringLiteral("FOREIGN KEY (client_id) REFERENCES clients (id) ON DELETE CASCADE");
+const QString kProductKey = QStringLiteral("FOREIGN KEY (product_id) REFERENCES products (id) ON DELETE CASCADE");
 
-QStringList master() {
+QStringList master()
+{
     return {kId, kCompany, "name TEXT NOT NULL", kCompanyKey};
 }
 
-const QList<Change>& history() {
+const QList<Change>& history()
+{
     static const QList<Change> changes = {
         {1,
          "companies",
@@ -43,19 +42,18 @@ const QList<Change>& history() {
           "is_default INTEGER DEFAULT 0", "created_at TEXT NOT NULL"}},
         {1,
          "clients",
-         {kId, kCompany, "type TEXT NOT NULL", "name TEXT NOT NULL", "address TEXT NOT NULL",
-          "state TEXT NOT NULL", "email TEXT NOT NULL", "mobile TEXT NOT NULL", "gstin TEXT NOT NULL",
-          "dob TEXT NOT NULL", "opening_balance REAL NOT NULL", "source TEXT NOT NULL",
-          "is_deleted INTEGER DEFAULT 0", "created_at TEXT NOT NULL", kCompanyKey}},
+         {kId, kCompany, "type TEXT NOT NULL", "name TEXT NOT NULL", "address TEXT NOT NULL", "state TEXT NOT NULL",
+          "email TEXT NOT NULL", "mobile TEXT NOT NULL", "gstin TEXT NOT NULL", "dob TEXT NOT NULL",
+          "opening_balance REAL NOT NULL", "source TEXT NOT NULL", "is_deleted INTEGER DEFAULT 0",
+          "created_at TEXT NOT NULL", kCompanyKey}},
         {2,
          "companies",
          {R"(address TEXT DEFAULT "")", R"(email TEXT DEFAULT "")", R"(mobile TEXT DEFAULT "")",
           R"(state TEXT DEFAULT "")", R"(gstin TEXT DEFAULT "")", R"(website TEXT DEFAULT "")",
-          R"(logo_base64 TEXT DEFAULT "")", R"(job_id_style TEXT DEFAULT "")",
-          "job_id_start INTEGER DEFAULT 1", R"(billing_id_style TEXT DEFAULT "")",
-          "billing_id_start INTEGER DEFAULT 1", R"(google_review_link TEXT DEFAULT "")",
-          R"(terms_inward TEXT DEFAULT "")", R"(terms_outward TEXT DEFAULT "")",
-          R"(terms_payment TEXT DEFAULT "")", R"(terms_bill TEXT DEFAULT "")"}},
+          R"(logo_base64 TEXT DEFAULT "")", R"(job_id_style TEXT DEFAULT "")", "job_id_start INTEGER DEFAULT 1",
+          R"(billing_id_style TEXT DEFAULT "")", "billing_id_start INTEGER DEFAULT 1",
+          R"(google_review_link TEXT DEFAULT "")", R"(terms_inward TEXT DEFAULT "")",
+          R"(terms_outward TEXT DEFAULT "")", R"(terms_payment TEXT DEFAULT "")", R"(terms_bill TEXT DEFAULT "")"}},
         {2, "equipments", master()},
         {2, "problems", master()},
         {2, "categories", master()},
@@ -66,12 +64,12 @@ const QList<Change>& history() {
           "FOREIGN KEY (category_id) REFERENCES categories (id) ON DELETE SET NULL"}},
         {2,
          "purchases",
-         {kId, kCompany, "product_id INTEGER NOT NULL", "quantity INTEGER NOT NULL",
-          "unit_price REAL NOT NULL", "date TEXT NOT NULL", kCompanyKey, kProductKey}},
+         {kId, kCompany, "product_id INTEGER NOT NULL", "quantity INTEGER NOT NULL", "unit_price REAL NOT NULL",
+          "date TEXT NOT NULL", kCompanyKey, kProductKey}},
         {2,
          "invoices",
-         {kId, kCompany, "client_id INTEGER NOT NULL", "invoice_number TEXT NOT NULL",
-          "total_amount REAL NOT NULL", "date TEXT NOT NULL", kCompanyKey, kClientKey}},
+         {kId, kCompany, "client_id INTEGER NOT NULL", "invoice_number TEXT NOT NULL", "total_amount REAL NOT NULL",
+          "date TEXT NOT NULL", kCompanyKey, kClientKey}},
         {2,
          "invoice_items",
          {kId, "invoice_id INTEGER NOT NULL", "product_id INTEGER NOT NULL", "quantity INTEGER NOT NULL",
@@ -86,20 +84,18 @@ const QList<Change>& history() {
           "created_at TEXT NOT NULL", kCompanyKey, kClientKey}},
         {4,
          "inward_entries",
-         {R"(job_status TEXT DEFAULT "")", R"(job_status_date TEXT DEFAULT "")",
-          R"(engg_returned_on TEXT DEFAULT "")", "amount_by_engg REAL DEFAULT 0.0",
-          R"(outwarded_on TEXT DEFAULT "")", "final_bill_amount REAL DEFAULT 0.0",
-          R"(action_taken TEXT DEFAULT "")", "is_outwarded INTEGER DEFAULT 0",
-          R"(delivery_status TEXT DEFAULT "")", R"(person_name_to_deliver TEXT DEFAULT "")",
-          R"(courier_name TEXT DEFAULT "")", R"(courier_docket_no TEXT DEFAULT "")",
-          "is_return_case INTEGER DEFAULT 0", R"(parts_consumed TEXT DEFAULT "")",
-          R"(estimate_details TEXT DEFAULT "")", R"(images TEXT DEFAULT "")"}},
+         {R"(job_status TEXT DEFAULT "")", R"(job_status_date TEXT DEFAULT "")", R"(engg_returned_on TEXT DEFAULT "")",
+          "amount_by_engg REAL DEFAULT 0.0", R"(outwarded_on TEXT DEFAULT "")", "final_bill_amount REAL DEFAULT 0.0",
+          R"(action_taken TEXT DEFAULT "")", "is_outwarded INTEGER DEFAULT 0", R"(delivery_status TEXT DEFAULT "")",
+          R"(person_name_to_deliver TEXT DEFAULT "")", R"(courier_name TEXT DEFAULT "")",
+          R"(courier_docket_no TEXT DEFAULT "")", "is_return_case INTEGER DEFAULT 0",
+          R"(parts_consumed TEXT DEFAULT "")", R"(estimate_details TEXT DEFAULT "")", R"(images TEXT DEFAULT "")"}},
         {5, "invoices", {"paid_amount REAL NOT NULL DEFAULT 0.0"}},
         {5,
          "payments",
          {kId, kCompany, "client_id INTEGER NOT NULL", "amount REAL NOT NULL", "payment_mode TEXT NOT NULL",
-          "date TEXT NOT NULL", R"(remarks TEXT DEFAULT "")", "type TEXT NOT NULL",
-          "created_at TEXT NOT NULL", kCompanyKey, kClientKey}},
+          "date TEXT NOT NULL", R"(remarks TEXT DEFAULT "")", "type TEXT NOT NULL", "created_at TEXT NOT NULL",
+          kCompanyKey, kClientKey}},
         {5,
          "payment_adjustments",
          {kId, "payment_id INTEGER NOT NULL", "invoice_id INTEGER NOT NULL", "amount_adjusted REAL NOT NULL",
@@ -122,8 +118,8 @@ const QList<Change>& history() {
         {10, "invoice_items", {R"(serial_no TEXT DEFAULT "")"}},
         {10,
          "quotations",
-         {kId, kCompany, "client_id INTEGER NOT NULL", "quotation_number TEXT NOT NULL",
-          "total_amount REAL NOT NULL", "date TEXT NOT NULL", kCompanyKey, kClientKey}},
+         {kId, kCompany, "client_id INTEGER NOT NULL", "quotation_number TEXT NOT NULL", "total_amount REAL NOT NULL",
+          "date TEXT NOT NULL", kCompanyKey, kClientKey}},
         {10,
          "quotation_items",
          {kId, "quotation_id INTEGER NOT NULL", "product_id INTEGER NOT NULL", "quantity INTEGER NOT NULL",
@@ -132,18 +128,17 @@ const QList<Change>& history() {
         {11, "purchases", {"is_deleted INTEGER DEFAULT 0"}},
         {11,
          "invoices",
-         {"is_deleted INTEGER DEFAULT 0", "discount_percentage REAL DEFAULT 0.0",
-          "tax_percentage REAL DEFAULT 0.0", "delivery_charge REAL DEFAULT 0.0"}},
+         {"is_deleted INTEGER DEFAULT 0", "discount_percentage REAL DEFAULT 0.0", "tax_percentage REAL DEFAULT 0.0",
+          "delivery_charge REAL DEFAULT 0.0"}},
         {11,
          "quotations",
-         {"is_deleted INTEGER DEFAULT 0", "discount_percentage REAL DEFAULT 0.0",
-          "tax_percentage REAL DEFAULT 0.0", "delivery_charge REAL DEFAULT 0.0"}},
+         {"is_deleted INTEGER DEFAULT 0", "discount_percentage REAL DEFAULT 0.0", "tax_percentage REAL DEFAULT 0.0",
+          "delivery_charge REAL DEFAULT 0.0"}},
         {13,
          "users",
          {kId, kCompany, "full_name TEXT NOT NULL", "mobile TEXT NOT NULL", "email TEXT NOT NULL",
-          "username TEXT NOT NULL", "password TEXT NOT NULL", "role TEXT NOT NULL",
-          "permissions TEXT NOT NULL", "created_at TEXT NOT NULL", kCompanyKey,
-          "UNIQUE(company_id, username)"}},
+          "username TEXT NOT NULL", "password TEXT NOT NULL", "role TEXT NOT NULL", "permissions TEXT NOT NULL",
+          "created_at TEXT NOT NULL", kCompanyKey, "UNIQUE(company_id, username)"}},
         {13,
          "activity_logs",
          {kId, kCompany, "username TEXT NOT NULL", "action_type TEXT NOT NULL", "details TEXT NOT NULL",
@@ -158,9 +153,8 @@ const QList<Change>& history() {
         {18,
          "vendors",
          {kId, kCompany, "name TEXT NOT NULL", R"(mobile TEXT DEFAULT "")", R"(email TEXT DEFAULT "")",
-          R"(gstin TEXT DEFAULT "")", R"(address TEXT DEFAULT "")",
-          "opening_balance REAL NOT NULL DEFAULT 0.0", "created_at TEXT NOT NULL",
-          "is_deleted INTEGER DEFAULT 0", kCompanyKey}},
+          R"(gstin TEXT DEFAULT "")", R"(address TEXT DEFAULT "")", "opening_balance REAL NOT NULL DEFAULT 0.0",
+          "created_at TEXT NOT NULL", "is_deleted INTEGER DEFAULT 0", kCompanyKey}},
         {18,
          "sales_allocations",
          {kId, "invoice_id INTEGER NOT NULL", "product_id INTEGER NOT NULL", "purchase_id INTEGER NOT NULL",
@@ -182,11 +176,9 @@ const QList<Change>& history() {
           "total_refund REAL NOT NULL", R"(remarks TEXT DEFAULT "")", kCompanyKey}},
         {18,
          "purchase_return_items",
-         {kId, "purchase_return_id INTEGER NOT NULL", "product_id INTEGER NOT NULL",
-          "quantity INTEGER NOT NULL", "refund_amount REAL NOT NULL",
-          "gst_reversed REAL NOT NULL DEFAULT 0.0",
-          "FOREIGN KEY (purchase_return_id) REFERENCES purchase_returns (id) ON DELETE CASCADE",
-          kProductKey}},
+         {kId, "purchase_return_id INTEGER NOT NULL", "product_id INTEGER NOT NULL", "quantity INTEGER NOT NULL",
+          "refund_amount REAL NOT NULL", "gst_reversed REAL NOT NULL DEFAULT 0.0",
+          "FOREIGN KEY (purchase_return_id) REFERENCES purchase_returns (id) ON DELETE CASCADE", kProductKey}},
         {19, "vendors", {R"(state TEXT DEFAULT "")"}},
         {20, "quotations", {"is_billed INTEGER DEFAULT 0"}},
         {21, "companies", {R"(signature_base64 TEXT DEFAULT "")"}},
@@ -209,7 +201,8 @@ const QStringList kFirstRows = {
 };
 
 // A file holding the tables of `shape` (and `extra` statements after the first rows), stamped `stamped`.
-void makeFile(const QString& path, int shape, int stamped, const QStringList& extra = {}) {
+void makeFile(const QString& path, int shape, int stamped, const QStringList& extra = {})
+{
     Database db = await(Database::open(path, OpenOptions{.singleInstance = false}));
     await(db.run([=](Executor& e) {
         QStringList created;
@@ -232,7 +225,8 @@ void makeFile(const QString& path, int shape, int stamped, const QStringList& ex
     await(db.close());
 }
 
-QMap<QString, QStringList> createdShape(const QString& path) {
+QMap<QString, QStringList> createdShape(const QString& path)
+{
     Database db = test::openWithAppSchema(path);
     const QMap<QString, QStringList> shape = test::describeTablesUnordered(db);
     await(db.close());
@@ -247,7 +241,8 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot snapshot(const QString& path) {
+Snapshot snapshot(const QString& path)
+{
     Snapshot result{.version = test::storedVersion(path)};
     Database db = await(Database::open(path, OpenOptions{.singleInstance = false}));
     result.tables = test::describeTablesUnordered(db);
@@ -257,10 +252,10 @@ Snapshot snapshot(const QString& path) {
     return result;
 }
 
-bool hasColumn(const Database& db, const QString& table, const QString& column) {
+bool hasColumn(const Database& db, const QString& table, const QString& column)
+{
     return await(db.run([=](Executor& e) {
-        return !e.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name = ?"),
-                           {table, column})
+        return !e.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name = ?"), {table, column})
                     .isEmpty();
     }));
 }
@@ -274,7 +269,8 @@ private slots:
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }
     void cleanup() { m_env.reset(); }
 
-    void upgradeEndsWithTheCreatedTables_data() {
+    void upgradeEndsWithTheCreatedTables_data()
+    {
         QTest::addColumn<int>("shape");
         QTest::addColumn<int>("stamped");
         QTest::addColumn<QStringList>("extra");
@@ -287,7 +283,8 @@ private slots:
         QTest::newRow("version 4 holding everything of 25") << 25 << 4 << QStringList{};
     }
 
-    void upgradeEndsWithTheCreatedTables() {
+    void upgradeEndsWithTheCreatedTables()
+    {
         QFETCH(int, shape);
         QFETCH(int, stamped);
         QFETCH(QStringList, extra);
@@ -304,7 +301,8 @@ private slots:
         QCOMPARE(test::storedVersion(path), data::kDatabaseVersion);
     }
 
-    void upgradeKeepsRowsAndFillsNewColumns_data() {
+    void upgradeKeepsRowsAndFillsNewColumns_data()
+    {
         QTest::addColumn<int>("version");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("query");
@@ -363,8 +361,7 @@ private slots:
             << QStringList{"INSERT INTO products (company_id, category_id, name, price, min_qty_alert) "
                            "VALUES (1, NULL, 'Battery', 90.0, 5)"}
             << "SELECT * FROM products"
-            << QVariantMap{
-                   {"name", "Battery"}, {"min_qty_alert", 5}, {"hsn_code", ""}, {"location_id", QVariant()}};
+            << QVariantMap{{"name", "Battery"}, {"min_qty_alert", 5}, {"hsn_code", ""}, {"location_id", QVariant()}};
         QTest::newRow("purchase of version 25")
             << 25
             << QStringList{"INSERT INTO products (id, company_id, name) VALUES (1, 1, 'Battery')",
@@ -372,13 +369,12 @@ private slots:
                            "gst_percentage, invoice_no) VALUES (1, 1, 4, 60.0, '2020-04-01', 18.0, "
                            "'OP-STOCK')"}
             << "SELECT * FROM purchases"
-            << QVariantMap{{"quantity", 4},
-                           {"gst_percentage", 18.0},
-                           {"invoice_no", "OP-STOCK"},
-                           {"consumed_input_gst", 0.0}};
+            << QVariantMap{
+                   {"quantity", 4}, {"gst_percentage", 18.0}, {"invoice_no", "OP-STOCK"}, {"consumed_input_gst", 0.0}};
     }
 
-    void upgradeKeepsRowsAndFillsNewColumns() {
+    void upgradeKeepsRowsAndFillsNewColumns()
+    {
         QFETCH(int, version);
         QFETCH(QStringList, rows);
         QFETCH(QString, query);
@@ -396,7 +392,8 @@ private slots:
         }
     }
 
-    void companiesGetAnAdminUserOnce_data() {
+    void companiesGetAnAdminUserOnce_data()
+    {
         QTest::addColumn<int>("stamped");
         QTest::addColumn<QStringList>("users");
         // The file holds the users table already, with the login of the first company's owner as a user:
@@ -407,7 +404,8 @@ private slots:
         QTest::newRow("version 13") << 13 << QStringList{"1|Front desk|||owner|x|Front Desk|[]"};
     }
 
-    void companiesGetAnAdminUserOnce() {
+    void companiesGetAnAdminUserOnce()
+    {
         QFETCH(int, stamped);
         QFETCH(QStringList, users);
         const QString path = m_env->filePath("users.db");
@@ -424,8 +422,8 @@ private slots:
         QStringList found;
         for (const Row& row : rows) {
             QStringList values;
-            for (const char* column : {"company_id", "full_name", "mobile", "email", "username", "password",
-                                       "role", "permissions"})
+            for (const char* column :
+                 {"company_id", "full_name", "mobile", "email", "username", "password", "role", "permissions"})
                 values.append(row.value(column).toString());
             found.append(values.join('|'));
         }
@@ -436,12 +434,13 @@ private slots:
         for (const Row& added : rows.mid(1)) {
             const QString createdAt = added.value("created_at").toString();
             QVERIFY2(localDateTime.match(createdAt).hasMatch(), qPrintable(createdAt));
-            QVERIFY(qAbs(QDateTime::fromString(createdAt, Qt::ISODateWithMs)
-                             .secsTo(QDateTime::currentDateTime())) < 3600);
+            QVERIFY(qAbs(QDateTime::fromString(createdAt, Qt::ISODateWithMs).secsTo(QDateTime::currentDateTime())) <
+                    3600);
         }
     }
 
-    void upgradeRunsOnlyTheStepsAfterTheStoredVersion() {
+    void upgradeRunsOnlyTheStepsAfterTheStoredVersion()
+    {
         // Stamped 25 while holding the tables of 22: only the columns of version 26 come.
         const QString path = m_env->filePath("gap.db");
         makeFile(path, 22, 25);
@@ -454,7 +453,8 @@ private slots:
         await(db.close());
     }
 
-    void failedUpgradeLeavesTheFileAsItWas_data() {
+    void failedUpgradeLeavesTheFileAsItWas_data()
+    {
         QTest::addColumn<int>("shape");
         QTest::addColumn<int>("stamped");
         QTest::addColumn<QStringList>("extra");
@@ -475,7 +475,8 @@ private slots:
             << "refused";
     }
 
-    void failedUpgradeLeavesTheFileAsItWas() {
+    void failedUpgradeLeavesTheFileAsItWas()
+    {
         QFETCH(int, shape);
         QFETCH(int, stamped);
         QFETCH(QStringList, extra);

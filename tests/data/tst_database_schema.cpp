@@ -16,61 +16,52 @@ namespace {
 
 // The tables of a new file in creation order, each as SQLite reports it back.
 const std::pair<const char*, const char*> kGoldenTables[] = {
-    {"companies",
-     "id INTEGER pk; name TEXT notnull; username TEXT notnull; password TEXT notnull; "
-     "is_default INTEGER default 0; created_at TEXT notnull; country TEXT default 'India'; "
-     "address TEXT default ''; email TEXT default ''; mobile TEXT default ''; state TEXT default ''; "
-     "gstin TEXT default ''; upi_id TEXT default ''; website TEXT default ''; "
-     "logo_base64 TEXT default ''; signature_base64 TEXT default ''; job_id_style TEXT default ''; "
-     "job_id_start INTEGER default 1; billing_id_style TEXT default ''; "
-     "billing_id_start INTEGER default 1; google_review_link TEXT default ''; "
-     "terms_inward TEXT default ''; terms_outward TEXT default ''; terms_payment TEXT default ''; "
-     "terms_bill TEXT default ''; unique(name)"},
-    {"clients",
-     "id INTEGER pk; company_id INTEGER notnull; type TEXT notnull; name TEXT notnull; "
-     "address TEXT notnull; state TEXT notnull; email TEXT notnull; mobile TEXT notnull; "
-     "gstin TEXT notnull; dob TEXT notnull; opening_balance REAL notnull; source TEXT notnull; "
-     "is_deleted INTEGER default 0; created_at TEXT notnull; fk company_id -> companies(id) CASCADE"},
-    {"equipments",
-     "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; is_deleted INTEGER default 0; "
-     "fk company_id -> companies(id) CASCADE"},
-    {"problems",
-     "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; is_deleted INTEGER default 0; "
-     "fk company_id -> companies(id) CASCADE"},
-    {"categories",
-     "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; is_deleted INTEGER default 0; "
-     "fk company_id -> companies(id) CASCADE"},
-    {"locations",
-     "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; is_deleted INTEGER default 0; "
-     "fk company_id -> companies(id) CASCADE"},
+    {"companies", "id INTEGER pk; name TEXT notnull; username TEXT notnull; password TEXT notnull; "
+                  "is_default INTEGER default 0; created_at TEXT notnull; country TEXT default 'India'; "
+                  "address TEXT default ''; email TEXT default ''; mobile TEXT default ''; state TEXT default ''; "
+                  "gstin TEXT default ''; upi_id TEXT default ''; website TEXT default ''; "
+                  "logo_base64 TEXT default ''; signature_base64 TEXT default ''; job_id_style TEXT default ''; "
+                  "job_id_start INTEGER default 1; billing_id_style TEXT default ''; "
+                  "billing_id_start INTEGER default 1; google_review_link TEXT default ''; "
+                  "terms_inward TEXT default ''; terms_outward TEXT default ''; terms_payment TEXT default ''; "
+                  "terms_bill TEXT default ''; unique(name)"},
+    {"clients", "id INTEGER pk; company_id INTEGER notnull; type TEXT notnull; name TEXT notnull; "
+                "address TEXT notnull; state TEXT notnull; email TEXT notnull; mobile TEXT notnull; "
+                "gstin TEXT notnull; dob TEXT notnull; opening_balance REAL notnull; source TEXT notnull; "
+                "is_deleted INTEGER default 0; created_at TEXT notnull; fk company_id -> companies(id) CASCADE"},
+    {"equipments", "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; is_deleted INTEGER default 0; "
+                   "fk company_id -> companies(id) CASCADE"},
+    {"problems", "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; is_deleted INTEGER default 0; "
+                 "fk company_id -> companies(id) CASCADE"},
+    {"categories", "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; is_deleted INTEGER default 0; "
+                   "fk company_id -> companies(id) CASCADE"},
+    {"locations", "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; is_deleted INTEGER default 0; "
+                  "fk company_id -> companies(id) CASCADE"},
     {"products", "id INTEGER pk; company_id INTEGER notnull; category_id INTEGER; location_id INTEGER; "
                  "name TEXT notnull; description TEXT default ''; price REAL notnull default 0.0; "
                  "hsn_code TEXT notnull default ''; min_qty_alert INTEGER default 0; "
                  "fk category_id -> categories(id) SET NULL; fk company_id -> companies(id) CASCADE; "
                  "fk location_id -> locations(id) SET NULL"},
-    {"purchases",
-     "id INTEGER pk; company_id INTEGER notnull; product_id INTEGER notnull; quantity INTEGER notnull; "
-     "unit_price REAL notnull; gst_percentage REAL default 0.0; consumed_input_gst REAL default 0.0; "
-     "date TEXT notnull; seller_name TEXT default ''; invoice_no TEXT default ''; "
-     "serial_no TEXT default ''; is_deleted INTEGER default 0; "
-     "fk company_id -> companies(id) CASCADE; fk product_id -> products(id) CASCADE"},
-    {"invoices",
-     "id INTEGER pk; company_id INTEGER notnull; client_id INTEGER notnull; invoice_number TEXT notnull; "
-     "total_amount REAL notnull; paid_amount REAL notnull default 0.0; date TEXT notnull; job_id TEXT; "
-     "inward_id INTEGER; is_deleted INTEGER default 0; is_draft INTEGER default 0; "
-     "discount_percentage REAL default 0.0; tax_percentage REAL default 0.0; "
-     "delivery_charge REAL default 0.0; "
-     "fk client_id -> clients(id) CASCADE; fk company_id -> companies(id) CASCADE"},
+    {"purchases", "id INTEGER pk; company_id INTEGER notnull; product_id INTEGER notnull; quantity INTEGER notnull; "
+                  "unit_price REAL notnull; gst_percentage REAL default 0.0; consumed_input_gst REAL default 0.0; "
+                  "date TEXT notnull; seller_name TEXT default ''; invoice_no TEXT default ''; "
+                  "serial_no TEXT default ''; is_deleted INTEGER default 0; "
+                  "fk company_id -> companies(id) CASCADE; fk product_id -> products(id) CASCADE"},
+    {"invoices", "id INTEGER pk; company_id INTEGER notnull; client_id INTEGER notnull; invoice_number TEXT notnull; "
+                 "total_amount REAL notnull; paid_amount REAL notnull default 0.0; date TEXT notnull; job_id TEXT; "
+                 "inward_id INTEGER; is_deleted INTEGER default 0; is_draft INTEGER default 0; "
+                 "discount_percentage REAL default 0.0; tax_percentage REAL default 0.0; "
+                 "delivery_charge REAL default 0.0; "
+                 "fk client_id -> clients(id) CASCADE; fk company_id -> companies(id) CASCADE"},
     {"invoice_items", "id INTEGER pk; invoice_id INTEGER notnull; product_id INTEGER notnull; "
                       "quantity INTEGER notnull; unit_price REAL notnull; gst_percentage REAL default 0.0; "
                       "consumed_input_gst REAL default 0.0; serial_no TEXT default ''; "
                       "fk invoice_id -> invoices(id) CASCADE; fk product_id -> products(id) CASCADE"},
-    {"quotations",
-     "id INTEGER pk; company_id INTEGER notnull; client_id INTEGER notnull; "
-     "quotation_number TEXT notnull; total_amount REAL notnull; date TEXT notnull; "
-     "is_deleted INTEGER default 0; is_billed INTEGER default 0; discount_percentage REAL default 0.0; "
-     "tax_percentage REAL default 0.0; delivery_charge REAL default 0.0; "
-     "fk client_id -> clients(id) CASCADE; fk company_id -> companies(id) CASCADE"},
+    {"quotations", "id INTEGER pk; company_id INTEGER notnull; client_id INTEGER notnull; "
+                   "quotation_number TEXT notnull; total_amount REAL notnull; date TEXT notnull; "
+                   "is_deleted INTEGER default 0; is_billed INTEGER default 0; discount_percentage REAL default 0.0; "
+                   "tax_percentage REAL default 0.0; delivery_charge REAL default 0.0; "
+                   "fk client_id -> clients(id) CASCADE; fk company_id -> companies(id) CASCADE"},
     {"quotation_items", "id INTEGER pk; quotation_id INTEGER notnull; product_id INTEGER notnull; "
                         "quantity INTEGER notnull; unit_price REAL notnull; gst_percentage REAL default 0.0; "
                         "consumed_input_gst REAL default 0.0; serial_no TEXT default ''; "
@@ -98,31 +89,26 @@ const std::pair<const char*, const char*> kGoldenTables[] = {
                             "fk invoice_id -> invoices(id) CASCADE; fk payment_id -> payments(id) CASCADE"},
     {"expense_categories",
      "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; fk company_id -> companies(id) CASCADE"},
-    {"expenses",
-     "id INTEGER pk; company_id INTEGER notnull; category_id INTEGER notnull; amount REAL notnull; "
-     "date TEXT notnull; remarks TEXT default ''; created_at TEXT notnull; "
-     "fk category_id -> expense_categories(id) CASCADE; fk company_id -> companies(id) CASCADE"},
+    {"expenses", "id INTEGER pk; company_id INTEGER notnull; category_id INTEGER notnull; amount REAL notnull; "
+                 "date TEXT notnull; remarks TEXT default ''; created_at TEXT notnull; "
+                 "fk category_id -> expense_categories(id) CASCADE; fk company_id -> companies(id) CASCADE"},
     {"users", "id INTEGER pk; company_id INTEGER notnull; full_name TEXT notnull; mobile TEXT notnull; "
               "email TEXT notnull; username TEXT notnull; password TEXT notnull; role TEXT notnull; "
               "permissions TEXT notnull; created_at TEXT notnull; fk company_id -> companies(id) CASCADE; "
               "unique(company_id, username)"},
-    {"activity_logs",
-     "id INTEGER pk; company_id INTEGER notnull; username TEXT notnull; action_type TEXT notnull; "
-     "details TEXT notnull; timestamp TEXT notnull; fk company_id -> companies(id) CASCADE"},
-    {"vendors",
-     "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; mobile TEXT default ''; "
-     "email TEXT default ''; gstin TEXT default ''; address TEXT default ''; state TEXT default ''; "
-     "opening_balance REAL notnull default 0.0; created_at TEXT notnull; is_deleted INTEGER default 0; "
-     "fk company_id -> companies(id) CASCADE"},
-    {"sales_allocations",
-     "id INTEGER pk; invoice_id INTEGER notnull; product_id INTEGER notnull; "
-     "purchase_id INTEGER notnull; qty_allocated INTEGER notnull; created_at TEXT notnull; "
-     "fk invoice_id -> invoices(id) CASCADE; fk product_id -> products(id) CASCADE; "
-     "fk purchase_id -> purchases(id) CASCADE"},
-    {"sales_returns",
-     "id INTEGER pk; company_id INTEGER notnull; client_id INTEGER notnull; invoice_id INTEGER; "
-     "return_date TEXT notnull; total_refund REAL notnull; remarks TEXT default ''; "
-     "fk client_id -> clients(id) CASCADE; fk company_id -> companies(id) CASCADE"},
+    {"activity_logs", "id INTEGER pk; company_id INTEGER notnull; username TEXT notnull; action_type TEXT notnull; "
+                      "details TEXT notnull; timestamp TEXT notnull; fk company_id -> companies(id) CASCADE"},
+    {"vendors", "id INTEGER pk; company_id INTEGER notnull; name TEXT notnull; mobile TEXT default ''; "
+                "email TEXT default ''; gstin TEXT default ''; address TEXT default ''; state TEXT default ''; "
+                "opening_balance REAL notnull default 0.0; created_at TEXT notnull; is_deleted INTEGER default 0; "
+                "fk company_id -> companies(id) CASCADE"},
+    {"sales_allocations", "id INTEGER pk; invoice_id INTEGER notnull; product_id INTEGER notnull; "
+                          "purchase_id INTEGER notnull; qty_allocated INTEGER notnull; created_at TEXT notnull; "
+                          "fk invoice_id -> invoices(id) CASCADE; fk product_id -> products(id) CASCADE; "
+                          "fk purchase_id -> purchases(id) CASCADE"},
+    {"sales_returns", "id INTEGER pk; company_id INTEGER notnull; client_id INTEGER notnull; invoice_id INTEGER; "
+                      "return_date TEXT notnull; total_refund REAL notnull; remarks TEXT default ''; "
+                      "fk client_id -> clients(id) CASCADE; fk company_id -> companies(id) CASCADE"},
     {"sales_return_items", "id INTEGER pk; sales_return_id INTEGER notnull; product_id INTEGER notnull; "
                            "quantity INTEGER notnull; refund_amount REAL notnull; "
                            "gst_deducted REAL notnull default 0.0; fk product_id -> products(id) CASCADE; "
@@ -130,14 +116,14 @@ const std::pair<const char*, const char*> kGoldenTables[] = {
     {"purchase_returns", "id INTEGER pk; company_id INTEGER notnull; vendor_id INTEGER notnull; "
                          "purchase_id INTEGER; return_date TEXT notnull; total_refund REAL notnull; "
                          "remarks TEXT default ''; fk company_id -> companies(id) CASCADE"},
-    {"purchase_return_items",
-     "id INTEGER pk; purchase_return_id INTEGER notnull; product_id INTEGER notnull; "
-     "quantity INTEGER notnull; refund_amount REAL notnull; "
-     "gst_reversed REAL notnull default 0.0; fk product_id -> products(id) CASCADE; "
-     "fk purchase_return_id -> purchase_returns(id) CASCADE"},
+    {"purchase_return_items", "id INTEGER pk; purchase_return_id INTEGER notnull; product_id INTEGER notnull; "
+                              "quantity INTEGER notnull; refund_amount REAL notnull; "
+                              "gst_reversed REAL notnull default 0.0; fk product_id -> products(id) CASCADE; "
+                              "fk purchase_return_id -> purchase_returns(id) CASCADE"},
 };
 
-QStringList goldenTableNames() {
+QStringList goldenTableNames()
+{
     QStringList names;
     for (const auto& [name, description] : kGoldenTables)
         names.append(QLatin1String(name));
@@ -191,18 +177,17 @@ const char* const kOneRowEach[] = {
     "VALUES (1, 1, 1, 100.0)",
 };
 
-void insertOneRowEach(const Database& db) {
+void insertOneRowEach(const Database& db)
+{
     await(db.run([](Executor& e) {
         for (const char* insert : kOneRowEach)
             e.execute(QLatin1String(insert));
     }));
 }
 
-int rowCount(const Database& db, const QString& table) {
-    return await(db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)))
-        .first()
-        .value("n")
-        .toInt();
+int rowCount(const Database& db, const QString& table)
+{
+    return await(db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table))).first().value("n").toInt();
 }
 
 } // namespace
@@ -214,7 +199,8 @@ private slots:
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }
     void cleanup() { m_env.reset(); }
 
-    void newFileGetsEveryTableInOrder() {
+    void newFileGetsEveryTableInOrder()
+    {
         const QString path = m_env->filePath("new.db");
         Database db = test::openWithAppSchema(path);
         QCOMPARE(test::tableNames(db), goldenTableNames());
@@ -232,14 +218,16 @@ private slots:
         QCOMPARE(test::storedVersion(path), data::kDatabaseVersion);
     }
 
-    void tableShape_data() {
+    void tableShape_data()
+    {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("golden");
         for (const auto& [name, description] : kGoldenTables)
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(description);
     }
 
-    void tableShape() {
+    void tableShape()
+    {
         QFETCH(QString, table);
         QFETCH(QString, golden);
         Database db = test::openWithAppSchema(m_env->filePath("shape.db"));
@@ -247,42 +235,36 @@ private slots:
         await(db.close());
     }
 
-    void deletionsFollowTheForeignKeys_data() {
+    void deletionsFollowTheForeignKeys_data()
+    {
         QTest::addColumn<QString>("deletion");
         QTest::addColumn<QStringList>("emptied");
         // "table.column" -> what the table's one remaining row holds there afterwards.
         QTest::addColumn<QVariantMap>("values");
         QTest::newRow("company") << "DELETE FROM companies" << goldenTableNames() << QVariantMap{};
-        QTest::newRow("client") << "DELETE FROM clients"
-                                << QStringList{"clients",           "invoices",
-                                               "invoice_items",     "quotations",
-                                               "quotation_items",   "inward_entries",
-                                               "payments",          "payment_adjustments",
-                                               "sales_allocations", "sales_returns",
-                                               "sales_return_items"}
+        QTest::newRow("client") << "DELETE FROM clients" << QStringList{"clients",           "invoices",
+                                                                        "invoice_items",     "quotations",
+                                                                        "quotation_items",   "inward_entries",
+                                                                        "payments",          "payment_adjustments",
+                                                                        "sales_allocations", "sales_returns",
+                                                                        "sales_return_items"}
                                 << QVariantMap{};
-        QTest::newRow("product") << "DELETE FROM products" << QStringList{"products",
-                                                                          "purchases",
-                                                                          "invoice_items",
-                                                                          "quotation_items",
-                                                                          "sales_allocations",
-                                                                          "sales_return_items",
-                                                                          "purchase_return_items"}
-                                 << QVariantMap{};
+        QTest::newRow("product")
+            << "DELETE FROM products"
+            << QStringList{"products",          "purchases",          "invoice_items",        "quotation_items",
+                           "sales_allocations", "sales_return_items", "purchase_return_items"}
+            << QVariantMap{};
         QTest::newRow("invoice") << "DELETE FROM invoices"
-                                 << QStringList{"invoices", "invoice_items", "payment_adjustments",
-                                                "sales_allocations"}
+                                 << QStringList{"invoices", "invoice_items", "payment_adjustments", "sales_allocations"}
                                  << QVariantMap{{"sales_returns.invoice_id", 1}};
         QTest::newRow("purchase") << "DELETE FROM purchases" << QStringList{"purchases", "sales_allocations"}
                                   << QVariantMap{{"purchase_returns.purchase_id", 1}};
-        QTest::newRow("expense category") << "DELETE FROM expense_categories"
-                                          << QStringList{"expense_categories", "expenses"} << QVariantMap{};
+        QTest::newRow("expense category")
+            << "DELETE FROM expense_categories" << QStringList{"expense_categories", "expenses"} << QVariantMap{};
         QTest::newRow("category") << "DELETE FROM categories" << QStringList{"categories"}
-                                  << QVariantMap{{"products.category_id", QVariant()},
-                                                 {"products.location_id", 1}};
+                                  << QVariantMap{{"products.category_id", QVariant()}, {"products.location_id", 1}};
         QTest::newRow("location") << "DELETE FROM locations" << QStringList{"locations"}
-                                  << QVariantMap{{"products.location_id", QVariant()},
-                                                 {"products.category_id", 1}};
+                                  << QVariantMap{{"products.location_id", QVariant()}, {"products.category_id", 1}};
         QTest::newRow("repair job") << "DELETE FROM inward_entries" << QStringList{"inward_entries"}
                                     << QVariantMap{{"invoices.inward_id", 1}};
         QTest::newRow("user") << "DELETE FROM users" << QStringList{"users"}
@@ -291,7 +273,8 @@ private slots:
                                 << QVariantMap{{"purchase_returns.vendor_id", 1}};
     }
 
-    void deletionsFollowTheForeignKeys() {
+    void deletionsFollowTheForeignKeys()
+    {
         QFETCH(QString, deletion);
         QFETCH(QStringList, emptied);
         QFETCH(QVariantMap, values);
@@ -309,7 +292,8 @@ private slots:
         await(db.close());
     }
 
-    void failingCreateLeavesTheFileAsItWas() {
+    void failingCreateLeavesTheFileAsItWas()
+    {
         // A table that is there already in a file of version 0 stops the create half-way.
         const QString path = m_env->filePath("stray.db");
         Database plain = await(Database::open(path));

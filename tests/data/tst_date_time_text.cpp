@@ -12,47 +12,46 @@ class DateTimeTextTest : public QObject {
 
 private slots:
     // Local time away from UTC, so that a local value read or written as UTC shows.
-    void initTestCase() {
+    void initTestCase()
+    {
         qputenv("TZ", "Asia/Kolkata");
         tzset();
     }
 
-    void writes_data() {
+    void writes_data()
+    {
         QTest::addColumn<DateTime>("value");
         QTest::addColumn<QString>("text");
 
         const QDate day(2024, 5, 17);
         QTest::newRow("local, milliseconds")
             << DateTime{QDateTime(day, QTime(14, 3, 22, 123))} << "2024-05-17T14:03:22.123";
-        QTest::newRow("local, whole second")
-            << DateTime{QDateTime(day, QTime(9, 5, 7))} << "2024-05-17T09:05:07.000";
-        QTest::newRow("microseconds")
-            << DateTime{QDateTime(day, QTime(14, 3, 22, 123)), 45} << "2024-05-17T14:03:22.123045";
-        QTest::newRow("utc") << DateTime{QDateTime(day, QTime(8, 33, 22, 5), Qt::UTC)}
-                             << "2024-05-17T08:33:22.005Z";
+        QTest::newRow("local, whole second") << DateTime{QDateTime(day, QTime(9, 5, 7))} << "2024-05-17T09:05:07.000";
+        QTest::newRow("microseconds") << DateTime{QDateTime(day, QTime(14, 3, 22, 123)), 45}
+                                      << "2024-05-17T14:03:22.123045";
+        QTest::newRow("utc") << DateTime{QDateTime(day, QTime(8, 33, 22, 5), Qt::UTC)} << "2024-05-17T08:33:22.005Z";
         QTest::newRow("offset is written as utc")
             << DateTime{QDateTime(day, QTime(14, 3, 22), Qt::OffsetFromUTC, 5 * 3600 + 1800)}
             << "2024-05-17T08:33:22.000Z";
-        QTest::newRow("early year") << DateTime{QDateTime(QDate(987, 1, 2), QTime(0, 0))}
-                                    << "0987-01-02T00:00:00.000";
+        QTest::newRow("early year") << DateTime{QDateTime(QDate(987, 1, 2), QTime(0, 0))} << "0987-01-02T00:00:00.000";
         QTest::newRow("invalid") << DateTime{} << "";
     }
 
-    void writes() {
+    void writes()
+    {
         QFETCH(DateTime, value);
         QFETCH(QString, text);
         QCOMPARE(data::dateTimeText(value), text);
     }
 
-    void reads_data() {
+    void reads_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QDateTime>("utc");
 
         const QDate day(2024, 3, 5);
-        const auto utc = [day](QTime time, int days = 0) {
-            return QDateTime(day.addDays(days), time, Qt::UTC);
-        };
+        const auto utc = [day](QTime time, int days = 0) { return QDateTime(day.addDays(days), time, Qt::UTC); };
         QTest::newRow("date alone is local midnight") << "2024-03-05"
                                                       << "2024-03-05T00:00:00.000" << utc(QTime(18, 30), -1);
         QTest::newRow("minutes") << "2024-03-05T14:03"
@@ -77,12 +76,12 @@ private slots:
                                            << "2024-03-05T08:33:22.000Z" << utc(QTime(8, 33, 22));
         QTest::newRow("negative offset without colon") << "2024-03-05T02:03:22-0130"
                                                        << "2024-03-05T03:33:22.000Z" << utc(QTime(3, 33, 22));
-        QTest::newRow("offset hours only, previous day")
-            << "2024-03-05T01:00:00.5+02"
-            << "2024-03-04T23:00:00.500Z" << utc(QTime(23, 0, 0, 500), -1);
+        QTest::newRow("offset hours only, previous day") << "2024-03-05T01:00:00.5+02"
+                                                         << "2024-03-04T23:00:00.500Z" << utc(QTime(23, 0, 0, 500), -1);
     }
 
-    void reads() {
+    void reads()
+    {
         QFETCH(QString, text);
         QFETCH(QString, written);
         QFETCH(QDateTime, utc);
@@ -93,16 +92,18 @@ private slots:
         QCOMPARE(data::dateTimeText(*value), written);
     }
 
-    void unreadable_data() {
+    void unreadable_data()
+    {
         QTest::addColumn<QString>("text");
         for (const char* text :
-             {"", "yesterday", "05-03-2024", "2024-3-5", "2024-13-01", "2024-02-30", " 2024-03-05",
-              "2024-03-05T", "2024-03-05T14", "2024-03-05T25:00", "2024-03-05T14:60", "2024-03-05T14:03:22.",
-              "2024-03-05T14:03:22Zx", "2024-03-05T14:03+5", "2024-03-05T14:03+24:00", "2024-03-05Z"})
+             {"", "yesterday", "05-03-2024", "2024-3-5", "2024-13-01", "2024-02-30", " 2024-03-05", "2024-03-05T",
+              "2024-03-05T14", "2024-03-05T25:00", "2024-03-05T14:60", "2024-03-05T14:03:22.", "2024-03-05T14:03:22Zx",
+              "2024-03-05T14:03+5", "2024-03-05T14:03+24:00", "2024-03-05Z"})
             QTest::newRow(text) << QString::fromLatin1(text);
     }
 
-    void unreadable() {
+    void unreadable()
+    {
         QFETCH(QString, text);
         QVERIFY(!data::parseDateTimeText(text));
     }

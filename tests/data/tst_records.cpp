@@ -9,7 +9,8 @@ using sqlite::Row;
 namespace {
 
 // A row as text: its columns in order, each value with its type, so that 1 and 1.0 or "" and NULL differ.
-QString describe(const Row& row) {
+QString describe(const Row& row)
+{
     QStringList columns;
     for (const QString& column : row.columns()) {
         const QVariant value = row.value(column);
@@ -20,19 +21,23 @@ QString describe(const Row& row) {
     return columns.join(", ");
 }
 
-Row with(Row row, std::initializer_list<std::pair<QString, QVariant>> changes) {
+Row with(Row row, std::initializer_list<std::pair<QString, QVariant>> changes)
+{
     for (const auto& [column, value] : changes)
         row.insert(column, value);
     return row;
 }
 
-Row without(Row row, const QStringList& columns) {
+Row without(Row row, const QStringList& columns)
+{
     for (const QString& column : columns)
         row.remove(column);
     return row;
 }
 
-template<typename Record> Row roundTrip(const Row& row) {
+template<typename Record>
+Row roundTrip(const Row& row)
+{
     return Record::fromRow(row).toRow();
 }
 
@@ -59,23 +64,27 @@ const QHash<QString, Row (*)(const Row&)> roundTrips = {
     {"InwardEntry", &roundTrip<data::InwardEntry>},
 };
 
-void addRoundTripColumns() {
+void addRoundTripColumns()
+{
     QTest::addColumn<QString>("record");
     QTest::addColumn<Row>("input");
     QTest::addColumn<Row>("output");
     QTest::addColumn<QString>("error");
 }
 
-void addRow(const char* name, const QString& record, const Row& input, const Row& output) {
+void addRow(const char* name, const QString& record, const Row& input, const Row& output)
+{
     QTest::newRow(name) << record << input << output << QString();
 }
 
-void addFailure(const char* name, const QString& record, const Row& input, const QString& error) {
+void addFailure(const char* name, const QString& record, const Row& input, const QString& error)
+{
     QTest::newRow(name) << record << input << Row() << error;
 }
 
 // Reads the input row as the record and writes it back: the written row shows every field as read.
-void checkRoundTrip() {
+void checkRoundTrip()
+{
     QFETCH(QString, record);
     QFETCH(Row, input);
     QFETCH(Row, output);
@@ -191,9 +200,8 @@ const Row quotation{{"id", 6LL},
                     {"tax_percentage", 18.0},
                     {"delivery_charge", 0.0}};
 
-const Row quotationItem{{"id", 12LL},      {"quotation_id", 6LL}, {"product_id", 3LL},
-                        {"quantity", 1LL}, {"unit_price", 990.0}, {"gst_percentage", 18.0},
-                        {"serial_no", ""}};
+const Row quotationItem{{"id", 12LL},          {"quotation_id", 6LL},    {"product_id", 3LL}, {"quantity", 1LL},
+                        {"unit_price", 990.0}, {"gst_percentage", 18.0}, {"serial_no", ""}};
 
 const Row payment{{"id", 8LL},
                   {"company_id", 1LL},
@@ -290,7 +298,8 @@ class RecordsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void companyRecords_data() {
+    void companyRecords_data()
+    {
         addRoundTripColumns();
         addRow("company: every column", "Company", company, company);
         addRow("company: defaults, date alone, other integers are false", "Company",
@@ -318,8 +327,7 @@ private slots:
                    "Cannot read Company: job_id_start must be an integer");
 
         addRow("user: every column", "User", user, user);
-        addRow("user: defaults", "User",
-               without(with(user, {{"role", {}}}), {"full_name", "mobile", "email"}),
+        addRow("user: defaults", "User", without(with(user, {{"role", {}}}), {"full_name", "mobile", "email"}),
                with(user, {{"role", "Technician"}, {"full_name", ""}, {"mobile", ""}, {"email", ""}}));
         const struct {
             const char* name;
@@ -337,8 +345,7 @@ private slots:
             {"user: permissions not text", 1LL, "[]"},
         };
         for (const auto& [name, stored, written] : permissions)
-            addRow(name, "User", with(user, {{"permissions", stored}}),
-                   with(user, {{"permissions", written}}));
+            addRow(name, "User", with(user, {{"permissions", stored}}), with(user, {{"permissions", written}}));
         addFailure("user: username null", "User", with(user, {{"username", {}}}),
                    "Cannot read User: username must be a text");
 
@@ -346,8 +353,7 @@ private slots:
         addRow("client: new, integer balance, flag 1", "Client",
                without(with(client, {{"opening_balance", 250LL}, {"is_deleted", 1LL}}), {"id"}),
                without(with(client, {{"opening_balance", 250.0}, {"is_deleted", 1LL}}), {"id"}));
-        addFailure("client: dob null", "Client", with(client, {{"dob", {}}}),
-                   "Cannot read Client: dob must be a text");
+        addFailure("client: dob null", "Client", with(client, {{"dob", {}}}), "Cannot read Client: dob must be a text");
         addFailure("client: is_deleted null", "Client", with(client, {{"is_deleted", {}}}),
                    "Cannot read Client: is_deleted must be an integer");
         addFailure("client: balance as text", "Client", with(client, {{"opening_balance", "250"}}),
@@ -373,7 +379,8 @@ private slots:
 
     void companyRecords() { checkRoundTrip(); }
 
-    void billingRecords_data() {
+    void billingRecords_data()
+    {
         addRoundTripColumns();
         addRow("invoice: every column", "Invoice", invoice, invoice);
         addRow("invoice: new, defaults, integer total, lenient date", "Invoice",
@@ -416,14 +423,12 @@ private slots:
         addRow("quotation item: consumed input GST is left to the table", "QuotationItem",
                with(quotationItem, {{"consumed_input_gst", 5.0}, {"gst_percentage", {}}}),
                with(quotationItem, {{"gst_percentage", 0.0}}));
-        addFailure("quotation item: unit price missing", "QuotationItem",
-                   without(quotationItem, {"unit_price"}),
+        addFailure("quotation item: unit price missing", "QuotationItem", without(quotationItem, {"unit_price"}),
                    "Cannot read QuotationItem: unit_price must be a number");
 
         addRow("payment: texts kept as stored", "Payment", payment, payment);
         addRow("payment: new carries a null id, amount defaults", "Payment",
-               without(with(payment, {{"amount", {}}}), {"id"}),
-               with(payment, {{"id", {}}, {"amount", 0.0}}));
+               without(with(payment, {{"amount", {}}}), {"id"}), with(payment, {{"id", {}}, {"amount", 0.0}}));
         addRow("payment: integer amount", "Payment", with(payment, {{"amount", 750LL}}), payment);
         addFailure("payment: remarks null", "Payment", with(payment, {{"remarks", {}}}),
                    "Cannot read Payment: remarks must be a text");
@@ -431,7 +436,8 @@ private slots:
 
     void billingRecords() { checkRoundTrip(); }
 
-    void stockRecords_data() {
+    void stockRecords_data()
+    {
         addRoundTripColumns();
         addRow("product: every column", "Product", product, product);
         addRow("product: links cleared, defaults", "Product",
@@ -468,26 +474,24 @@ private slots:
         addRow("sales return: no bill, integer refund", "SalesReturn",
                without(with(salesReturn, {{"total_refund", 450LL}, {"remarks", {}}}), {"invoice_id"}),
                with(salesReturn, {{"invoice_id", {}}, {"remarks", ""}}));
-        addRow("sales return item: GST absent", "SalesReturnItem",
-               with(salesReturnItem, {{"gst_deducted", {}}}), with(salesReturnItem, {{"gst_deducted", 0.0}}));
-        addFailure("sales return item: refund null", "SalesReturnItem",
-                   with(salesReturnItem, {{"refund_amount", {}}}),
+        addRow("sales return item: GST absent", "SalesReturnItem", with(salesReturnItem, {{"gst_deducted", {}}}),
+               with(salesReturnItem, {{"gst_deducted", 0.0}}));
+        addFailure("sales return item: refund null", "SalesReturnItem", with(salesReturnItem, {{"refund_amount", {}}}),
                    "Cannot read SalesReturnItem: refund_amount must be a number");
 
         addRow("purchase return: every column", "PurchaseReturn", purchaseReturn, purchaseReturn);
         addRow("purchase return: no purchase", "PurchaseReturn", with(purchaseReturn, {{"purchase_id", {}}}),
                with(purchaseReturn, {{"purchase_id", {}}}));
-        addFailure("purchase return: vendor missing", "PurchaseReturn",
-                   without(purchaseReturn, {"vendor_id"}),
+        addFailure("purchase return: vendor missing", "PurchaseReturn", without(purchaseReturn, {"vendor_id"}),
                    "Cannot read PurchaseReturn: vendor_id must be an integer");
-        addRow("purchase return item: GST absent", "PurchaseReturnItem",
-               without(purchaseReturnItem, {"gst_reversed"}),
+        addRow("purchase return item: GST absent", "PurchaseReturnItem", without(purchaseReturnItem, {"gst_reversed"}),
                with(purchaseReturnItem, {{"gst_reversed", 0.0}}));
     }
 
     void stockRecords() { checkRoundTrip(); }
 
-    void inwardEntries_data() {
+    void inwardEntries_data()
+    {
         addRoundTripColumns();
         addRow("every column", "InwardEntry", inwardEntry, inwardEntry);
         Row nulls = inwardEntry;
@@ -524,7 +528,8 @@ private slots:
 
     void inwardEntries() { checkRoundTrip(); }
 
-    void fieldsAsRead() {
+    void fieldsAsRead()
+    {
         QCOMPARE(data::User::fromRow(with(user, {{"permissions", "all"}})).permissions, QStringList{"all"});
         const data::Client read = data::Client::fromRow(client);
         QCOMPARE(read.createdAt.moment, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 22, 123), Qt::UTC));
@@ -535,31 +540,33 @@ private slots:
         QCOMPARE(data::Invoice::fromRow(without(invoice, {"job_id"})).jobId, std::nullopt);
     }
 
-    void companyCopyWithReplacesOnlyTheGivenCounters() {
+    void companyCopyWithReplacesOnlyTheGivenCounters()
+    {
         const data::Company original = data::Company::fromRow(company);
         const data::Company billed = original.copyWith({.billingIdStart = 8});
         QCOMPARE(billed.billingIdStart, 8);
         QCOMPARE(describe(with(billed.toRow(), {{"billing_id_start", 7LL}})), describe(company));
         const data::Company both = original.copyWith({.jobIdStart = 42, .billingIdStart = 9});
-        QCOMPARE(describe(both.toRow()),
-                 describe(with(company, {{"job_id_start", 42LL}, {"billing_id_start", 9LL}})));
+        QCOMPARE(describe(both.toRow()), describe(with(company, {{"job_id_start", 42LL}, {"billing_id_start", 9LL}})));
     }
 
-    void paymentAdjustmentRowNamesTheStoredPayment() {
+    void paymentAdjustmentRowNamesTheStoredPayment()
+    {
         const data::PaymentAdjustment adjustment{.invoiceId = 9, .amountAdjusted = 350.0};
-        QCOMPARE(
-            describe(adjustment.toRow(8)),
-            describe(Row{{"id", {}}, {"payment_id", 8LL}, {"invoice_id", 9LL}, {"amount_adjusted", 350.0}}));
+        QCOMPARE(describe(adjustment.toRow(8)),
+                 describe(Row{{"id", {}}, {"payment_id", 8LL}, {"invoice_id", 9LL}, {"amount_adjusted", 350.0}}));
     }
 
-    void jobIsBilledInAnyCase() {
+    void jobIsBilledInAnyCase()
+    {
         for (const char* status : {"Billed", "billed", "BILLED"})
             QVERIFY(data::InwardEntry{.status = status}.isBilled());
         for (const char* status : {"Received", "", "Billed "})
             QVERIFY(!data::InwardEntry{.status = status}.isBilled());
     }
 
-    void jsonColumnsAreWrittenExactly() {
+    void jsonColumnsAreWrittenExactly()
+    {
         QCOMPARE(data::writeJsonList({}), "[]");
         QCOMPARE(data::writeJsonList({"No Display", "Dead – ₹"}), R"(["No Display","Dead – ₹"])");
         QCOMPARE(data::writeJsonList({R"(D:\Larkmend\LarkmendImages/camera_1715935402123.jpg)"}),
@@ -570,8 +577,7 @@ private slots:
                  "{\"RAM\":\"8 GB \\\"DDR4\\\"\",\"Adapter\":\"Yes\"}");
 
         QCOMPARE(data::writePartsConsumed({}), "[]");
-        QCOMPARE(data::writePartsConsumed(
-                     {{"Screen", 1, 450.0, true}, {"", 2, 99.5, false}, {"Fan", 3, 1200, true}}),
+        QCOMPARE(data::writePartsConsumed({{"Screen", 1, 450.0, true}, {"", 2, 99.5, false}, {"Fan", 3, 1200, true}}),
                  R"([{"part":"Screen","qty":1,"price":450.0,"isBillable":true},)"
                  R"({"part":"","qty":2,"price":99.5,"isBillable":false},)"
                  R"({"part":"Fan","qty":3,"price":1200.0,"isBillable":true}])");
@@ -581,7 +587,8 @@ private slots:
     }
 
     // Each stored text is read and written again: the result shows what the reader made of it.
-    void jsonColumnsAreReadLeniently_data() {
+    void jsonColumnsAreReadLeniently_data()
+    {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("rewritten");
@@ -615,10 +622,9 @@ private slots:
                                           << R"(["RAM"])"
                                           << "{}";
 
-        QTest::newRow("parts: missing members")
-            << "parts"
-            << R"([{"part":"Fan","qty":2}])"
-            << R"([{"part":"Fan","qty":2,"price":0.0,"isBillable":true}])";
+        QTest::newRow("parts: missing members") << "parts"
+                                                << R"([{"part":"Fan","qty":2}])"
+                                                << R"([{"part":"Fan","qty":2,"price":0.0,"isBillable":true}])";
         QTest::newRow("parts: member order and integer price")
             << "parts"
             << R"([{"isBillable":false,"price":450,"qty":1,"part":"Screen"}])"
@@ -649,25 +655,24 @@ private slots:
                                               << R"({"amount":"","remarks":""})";
     }
 
-    void jsonColumnsAreReadLeniently() {
+    void jsonColumnsAreReadLeniently()
+    {
         QFETCH(QString, column);
         QFETCH(QString, stored);
         QFETCH(QString, rewritten);
         const QHash<QString, QString (*)(const QString&)> rewrites = {
             {"list", [](const QString& text) { return data::writeJsonList(data::readJsonList(text)); }},
             {"components",
-             [](const QString& text) {
-                 return data::writeReceivingComponents(data::readReceivingComponents(text));
-             }},
-            {"parts",
-             [](const QString& text) { return data::writePartsConsumed(data::readPartsConsumed(text)); }},
+             [](const QString& text) { return data::writeReceivingComponents(data::readReceivingComponents(text)); }},
+            {"parts", [](const QString& text) { return data::writePartsConsumed(data::readPartsConsumed(text)); }},
             {"estimate",
              [](const QString& text) { return data::writeEstimateDetails(data::readEstimateDetails(text)); }},
         };
         QCOMPARE(rewrites.value(column)(stored), rewritten);
     }
 
-    void productNameAndModel_data() {
+    void productNameAndModel_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("stored");
@@ -696,7 +701,8 @@ private slots:
                                                << "B";
     }
 
-    void productNameAndModel() {
+    void productNameAndModel()
+    {
         QFETCH(QString, name);
         QFETCH(QString, model);
         QFETCH(QString, stored);

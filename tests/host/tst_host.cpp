@@ -6,7 +6,8 @@ class HostTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void startsAndEndsCleanly() {
+    void startsAndEndsCleanly()
+    {
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -22,7 +23,8 @@ private slots:
         QCOMPARE(host.exitCode(), 0);
     }
 
-    void missingLibraryEndsWithOne() {
+    void missingLibraryEndsWithOne()
+    {
         // The program alone, without its data folder beside it.
         const QString lonely = m_env.filePath("larkmend");
         QVERIFY(QFile::copy(LARKMEND_BINARY, lonely));
@@ -41,7 +43,8 @@ private slots:
 
 private:
     // Qt warns on standard error when the runtime folder is missing; the tests read standard error.
-    QString runtimeDir() {
+    QString runtimeDir()
+    {
         const QString dir = m_env.filePath("runtime");
         QDir().mkpath(dir);
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

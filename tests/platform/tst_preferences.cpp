@@ -17,7 +17,8 @@ private slots:
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }
     void cleanup() { m_env.reset(); }
 
-    void valuesSurviveARestart() {
+    void valuesSurviveARestart()
+    {
         platform::Preferences* prefs = await(platform::Preferences::instance());
         QCOMPARE(await(platform::Preferences::instance()), prefs);
         await(prefs->setString("syncMode", "localWifi"));
@@ -34,8 +35,7 @@ private slots:
         QCOMPARE(prefs->getBool("isLanHost"), std::optional<bool>(true));
         QCOMPARE(prefs->getInt("loggedInCompanyId"), std::optional<qint64>(7));
         QCOMPARE(prefs->getDouble("defaultGstRate"), std::optional<double>(18.0));
-        QCOMPARE(prefs->getStringList("gdrive_auto_backup_times"),
-                 std::optional<QStringList>({"09:00", "18:30"}));
+        QCOMPARE(prefs->getStringList("gdrive_auto_backup_times"), std::optional<QStringList>({"09:00", "18:30"}));
         QVERIFY(!prefs->contains("removed"));
         QVERIFY(!prefs->getString("missing"));
 
@@ -44,7 +44,8 @@ private slots:
                  QStringList{"preferences.json"});
     }
 
-    void wrongTypeReadsAsAbsent() {
+    void wrongTypeReadsAsAbsent()
+    {
         platform::Preferences* prefs = await(platform::Preferences::instance());
         await(prefs->setInt("count", 3));
         await(prefs->setString("flag", "true"));
@@ -54,7 +55,8 @@ private slots:
         QVERIFY(!prefs->getStringList("flag"));
     }
 
-    void damagedFileStartsEmpty() {
+    void damagedFileStartsEmpty()
+    {
         QDir().mkpath(platform::StandardFolders::configuration());
         QFile file(platform::StandardFolders::configuration() + "/preferences.json");
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -67,7 +69,8 @@ private slots:
         QCOMPARE(await(platform::Preferences::instance())->getBool("ok"), std::optional<bool>(true));
     }
 
-    void failedWriteIsReported() {
+    void failedWriteIsReported()
+    {
         // The configuration folder cannot be created where a plain file stands.
         QFile blocker(platform::StandardFolders::configuration());
         QVERIFY(blocker.open(QIODevice::WriteOnly));

@@ -17,7 +17,8 @@ namespace {
 struct CallbackLog {
     QStringList calls;
 
-    OpenOptions options(int version) {
+    OpenOptions options(int version)
+    {
         OpenOptions o;
         o.version = version;
         o.onConfigure = [this](Executor& e) {
@@ -26,8 +27,7 @@ struct CallbackLog {
         };
         o.onCreate = [this](Executor& e, int v) {
             calls << QStringLiteral("create %1").arg(v);
-            e.execute(
-                QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE, price REAL)"));
+            e.execute(QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE, price REAL)"));
         };
         o.onUpgrade = [this](Executor& e, int from, int to) {
             calls << QStringLiteral("upgrade %1 %2").arg(from).arg(to);
@@ -37,23 +37,25 @@ struct CallbackLog {
     }
 };
 
-int storedVersion(const QString& path) {
+int storedVersion(const QString& path)
+{
     Database db = await(Database::open(path, OpenOptions{.singleInstance = false}));
-    const int version =
-        await(db.rawQuery(QStringLiteral("PRAGMA user_version"))).first().value("user_version").toInt();
+    const int version = await(db.rawQuery(QStringLiteral("PRAGMA user_version"))).first().value("user_version").toInt();
     await(db.close());
     return version;
 }
 
-QStringList tables(const Database& db) {
+QStringList tables(const Database& db)
+{
     QStringList names;
-    for (const Row& row : await(db.rawQuery(
-             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))))
+    for (const Row& row :
+         await(db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))))
         names << row.value("name").toString();
     return names;
 }
 
-void makeFileAtVersion(const QString& path, int version) {
+void makeFileAtVersion(const QString& path, int version)
+{
     Database db = await(Database::open(path));
     await(db.execute(QStringLiteral("CREATE TABLE old (id INTEGER PRIMARY KEY)")));
     await(db.execute(QStringLiteral("PRAGMA user_version = %1").arg(version)));
@@ -69,7 +71,8 @@ private slots:
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }
     void cleanup() { m_env.reset(); }
 
-    void newFileRunsCreate() {
+    void newFileRunsCreate()
+    {
         CallbackLog log;
         const QString path = m_env->filePath("new.db");
         Database db = await(Database::open(path, log.options(26)));
@@ -84,7 +87,8 @@ private slots:
         await(db.close());
     }
 
-    void storedVersionDecidesCallbacks_data() {
+    void storedVersionDecidesCallbacks_data()
+    {
         QTest::addColumn<int>("stored");
         QTest::addColumn<bool>("stampNewer");
         QTest::addColumn<QStringList>("calls");
@@ -94,7 +98,8 @@ private slots:
         QTest::newRow("newer stamped") << 30 << true << QStringList{"configure"} << 26;
     }
 
-    void storedVersionDecidesCallbacks() {
+    void storedVersionDecidesCallbacks()
+    {
         QFETCH(int, stored);
         QFETCH(bool, stampNewer);
         QFETCH(QStringList, calls);
@@ -111,7 +116,8 @@ private slots:
         QCOMPARE(storedVersion(path), versionAfter);
     }
 
-    void failingCallbackLeavesFileAsItWas() {
+    void failingCallbackLeavesFileAsItWas()
+    {
         const QString path = m_env->filePath("failing.db");
         makeFileAtVersion(path, 5);
 
@@ -139,17 +145,16 @@ private slots:
         await(db.close());
     }
 
-    void callsRunInOrderAndKeepTypes() {
+    void callsRunInOrderAndKeepTypes()
+    {
         CallbackLog log;
         Database db = await(Database::open(m_env->filePath("order.db"), log.options(1)));
-        await(db.execute(
-            QStringLiteral("CREATE TABLE value_types (i INTEGER, r REAL, t TEXT, b BLOB, n TEXT)")));
+        await(db.execute(QStringLiteral("CREATE TABLE value_types (i INTEGER, r REAL, t TEXT, b BLOB, n TEXT)")));
 
         // Started without waiting: the worker still runs them in the order received.
         std::vector<QCoro::Task<qint64>> inserts;
         for (int i = 0; i < 50; ++i)
-            inserts.push_back(
-                db.insert(QStringLiteral("items"), Row{{"name", QStringLiteral("item %1").arg(i)}}));
+            inserts.push_back(db.insert(QStringLiteral("items"), Row{{"name", QStringLiteral("item %1").arg(i)}}));
         const Rows rows = await(db.query(QStringLiteral("items"), {.orderBy = QStringLiteral("id")}));
         QCOMPARE(rows.size(), 50);
         for (int i = 0; i < 50; ++i)
@@ -157,9 +162,8 @@ private slots:
         for (auto& insert : inserts)
             await(std::move(insert));
 
-        await(db.rawInsert(
-            QStringLiteral("INSERT INTO value_types VALUES (?, ?, ?, ?, ?)"),
-            {qint64(1) << 40, 450.0, QStringLiteral("₹ text"), QByteArray("\x00\x01", 2), QVariant()}));
+        await(db.rawInsert(QStringLiteral("INSERT INTO value_types VALUES (?, ?, ?, ?, ?)"),
+                           {qint64(1) << 40, 450.0, QStringLiteral("₹ text"), QByteArray("\x00\x01", 2), QVariant()}));
         const Row row = await(db.rawQuery(QStringLiteral("SELECT * FROM value_types"))).first();
         QCOMPARE(row.value("i").typeId(), int(QMetaType::LongLong));
         QCOMPARE(row.value("i").toLongLong(), qint64(1) << 40);
@@ -190,9 +194,8 @@ private slots:
         CallbackLog log;
         Database db = await(Database::open(m_env->filePath("structured.db"), log.options(1)));
         for (int i = 1; i <= 5; ++i)
-            QCOMPARE(
-                await(db.insert("items", Row{{"name", QStringLiteral("n%1").arg(i)}, {"price", i * 10.0}})),
-                qint64(i));
+            QCOMPARE(await(db.insert("items", Row{{"name", QStringLiteral("n%1").arg(i)}, {"price", i * 10.0}})),
+                     qint64(i));
 
         // A value that looks like SQL stays a value.
         QCOMPARE(await(db.query("items", {.where = "name = ?", .whereArgs = {"n1' OR '1'='1"}})).size(), 0);
@@ -210,10 +213,9 @@ private slots:
         QCOMPARE(await(db.update("items", Row{{"price", 1.5}}, "price >= ?", {30.0})), 3);
         QCOMPARE(await(db.remove("items", "name = ?", {"n1"})), 1);
         QCOMPARE(await(db.insert("items", Row{{"name", "n2"}}, ConflictAlgorithm::Ignore)), qint64(0));
-        QVERIFY(await(db.insert("items", Row{{"name", "n2"}, {"price", 99.0}}, ConflictAlgorithm::Replace)) >
-                0);
-        const Rows counted = await(db.query(
-            "items", {.columns = {"price", "COUNT(*) AS n"}, .groupBy = "price", .having = "COUNT(*) > 1"}));
+        QVERIFY(await(db.insert("items", Row{{"name", "n2"}, {"price", 99.0}}, ConflictAlgorithm::Replace)) > 0);
+        const Rows counted = await(
+            db.query("items", {.columns = {"price", "COUNT(*) AS n"}, .groupBy = "price", .having = "COUNT(*) > 1"}));
         QCOMPARE(counted.size(), 1);
         QCOMPARE(counted[0].value("n").toInt(), 3);
 
@@ -221,13 +223,13 @@ private slots:
             await(db.insert("items", Row{{"name", "n3"}}));
             QFAIL("a duplicate name should fail");
         } catch (const DatabaseError& error) {
-            QVERIFY2(error.message().contains("UNIQUE constraint failed: items.name"),
-                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains("UNIQUE constraint failed: items.name"), qPrintable(error.message()));
         }
         await(db.close());
     }
 
-    void transactionCommitsOrRollsBack() {
+    void transactionCommitsOrRollsBack()
+    {
         CallbackLog log;
         Database db = await(Database::open(m_env->filePath("tx.db"), log.options(1)));
         const qint64 id = await(db.transaction([](Executor& e) {
@@ -260,7 +262,8 @@ private slots:
         await(db.close());
     }
 
-    void batchRunsAsOneTransaction() {
+    void batchRunsAsOneTransaction()
+    {
         CallbackLog log;
         Database db = await(Database::open(m_env->filePath("batch.db"), log.options(1)));
         Batch ok;
@@ -289,7 +292,8 @@ private slots:
         await(db.close());
     }
 
-    void singleInstanceAndClosedHandles() {
+    void singleInstanceAndClosedHandles()
+    {
         const QString path = m_env->filePath("single.db");
         CallbackLog first;
         CallbackLog second;
@@ -314,22 +318,20 @@ private slots:
         await(c.close());
     }
 
-    void errorsCarrySqliteMessages() {
+    void errorsCarrySqliteMessages()
+    {
         Database db = await(Database::open(m_env->filePath("errors.db")));
         try {
             await(db.rawQuery("SELECT * FROM nope"));
             QFAIL("expected an error");
         } catch (const DatabaseError& error) {
             QCOMPARE(error.message(), QStringLiteral("no such table: nope"));
-            QCOMPARE(platform::describeError(error),
-                     QStringLiteral("DatabaseException(no such table: nope)"));
+            QCOMPARE(platform::describeError(error), QStringLiteral("DatabaseException(no such table: nope)"));
         }
-        QCOMPARE(
-            platform::describeError(platform::AppError("Database is currently being restored. Please wait.")),
-            QStringLiteral("Exception: Database is currently being restored. Please wait."));
+        QCOMPARE(platform::describeError(platform::AppError("Database is currently being restored. Please wait.")),
+                 QStringLiteral("Exception: Database is currently being restored. Please wait."));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, await(db.rawQuery("SELECT ?", {1, 2})));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                                 await(Database::open(m_env->filePath("no/such/folder/x.db"))));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, await(Database::open(m_env->filePath("no/such/folder/x.db"))));
         await(db.close());
     }
 

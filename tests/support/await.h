@@ -9,7 +9,9 @@
 namespace larkmend::test {
 
 // Waits for a task in a test and rethrows what it threw (QCoro::waitFor would swallow it).
-template<typename T> T await(QCoro::Task<T> task) {
+template<typename T>
+T await(QCoro::Task<T> task)
+{
     struct Outcome {
         std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
         std::exception_ptr error;

@@ -8,19 +8,22 @@
 
 namespace larkmend::test {
 
-TestEnvironment::TestEnvironment() {
+TestEnvironment::TestEnvironment()
+{
     platform::StandardFolders::setRootForTests(m_dir.path());
     platform::DriveRoots::setRootsForTests({});
     platform::Preferences::resetForTests();
 }
 
-TestEnvironment::~TestEnvironment() {
+TestEnvironment::~TestEnvironment()
+{
     platform::Preferences::resetForTests();
     platform::DriveRoots::clearRootsForTests();
     platform::StandardFolders::setRootForTests({});
 }
 
-QStringList TestEnvironment::makeDrives(int count) {
+QStringList TestEnvironment::makeDrives(int count)
+{
     QStringList roots;
     for (int i = 0; i < count; ++i) {
         const QString root = m_dir.filePath(QStringLiteral("drive%1").arg(i));

@@ -13,23 +13,29 @@ constexpr int kStatementCacheSize = 128;
 } // namespace
 
 Connection::Connection(QString path)
-    : m_path(std::move(path)) {}
+    : m_path(std::move(path))
+{
+}
 
-Connection::~Connection() {
+Connection::~Connection()
+{
     close();
 }
 
-sqlite3* Connection::handle() const {
+sqlite3* Connection::handle() const
+{
     if (!m_db)
         throw DatabaseError(QStringLiteral("database is closed: %1").arg(m_path), SQLITE_MISUSE);
     return m_db;
 }
 
-void Connection::throwLastError() const {
+void Connection::throwLastError() const
+{
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
 }
 
-void Connection::open(const OpenOptions& options) {
+void Connection::open(const OpenOptions& options)
+{
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     if (options.readOnly)
         flags |= SQLITE_OPEN_READONLY;
@@ -39,8 +45,7 @@ void Connection::open(const OpenOptions& options) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, m_path), rc);
     }
@@ -55,7 +60,8 @@ void Connection::open(const OpenOptions& options) {
     m_open = true;
 }
 
-void Connection::runOpenSequence(const OpenOptions& options) {
+void Connection::runOpenSequence(const OpenOptions& options)
+{
     Executor executor(*this);
     if (options.onConfigure)
         options.onConfigure(executor);
@@ -85,7 +91,8 @@ void Connection::runOpenSequence(const OpenOptions& options) {
     }
 }
 
-void Connection::close() {
+void Connection::close()
+{
     m_open = false;
     if (!m_db)
         return;
@@ -94,7 +101,8 @@ void Connection::close() {
     m_db = nullptr;
 }
 
-sqlite3_stmt* Connection::take(const QString& sql) {
+sqlite3_stmt* Connection::take(const QString& sql)
+{
     if (sqlite3_stmt* cached = m_cache.take(sql))
         return cached;
     const QByteArray utf8 = sql.toUtf8();
@@ -104,15 +112,15 @@ sqlite3_stmt* Connection::take(const QString& sql) {
         throwLastError();
     if (!QByteArray(rest).trimmed().isEmpty()) {
         sqlite3_finalize(statement);
-        throw DatabaseError(QStringLiteral("only one statement can take arguments: %1").arg(sql),
-                            SQLITE_MISUSE);
+        throw DatabaseError(QStringLiteral("only one statement can take arguments: %1").arg(sql), SQLITE_MISUSE);
     }
     if (!statement) // blank text or a comment
         throw DatabaseError(QStringLiteral("no statement in: %1").arg(sql), SQLITE_MISUSE);
     return statement;
 }
 
-void Connection::giveBack(const QString& sql, sqlite3_stmt* statement) {
+void Connection::giveBack(const QString& sql, sqlite3_stmt* statement)
+{
     if (!statement)
         return;
     sqlite3_reset(statement);
@@ -126,7 +134,8 @@ void Connection::giveBack(const QString& sql, sqlite3_stmt* statement) {
     m_cache.insert(sql, statement);
 }
 
-void Connection::finalizeCache() {
+void Connection::finalizeCache()
+{
     for (sqlite3_stmt* statement : std::as_const(m_cache))
         sqlite3_finalize(statement);
     m_cache.clear();

@@ -15,12 +15,14 @@ namespace {
 
 // The connections open under the single-instance rule, by absolute path. Touched on the worker only, so
 // opening and closing one path are serialised with every other call.
-QHash<QString, std::shared_ptr<Connection>>& openConnections() {
+QHash<QString, std::shared_ptr<Connection>>& openConnections()
+{
     static QHash<QString, std::shared_ptr<Connection>> connections;
     return connections;
 }
 
-QString registryKey(const QString& path) {
+QString registryKey(const QString& path)
+{
     if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:")))
         return {};
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -28,7 +30,8 @@ QString registryKey(const QString& path) {
 
 } // namespace
 
-QCoro::Task<Database> Database::open(QString path, OpenOptions options) {
+QCoro::Task<Database> Database::open(QString path, OpenOptions options)
+{
     WorkerCall<std::shared_ptr<Connection>> opening([path, options = std::move(options)] {
         const QString key = options.singleInstance ? registryKey(path) : QString();
         if (!key.isEmpty()) {
@@ -45,7 +48,8 @@ QCoro::Task<Database> Database::open(QString path, OpenOptions options) {
     co_return Database(std::move(connection));
 }
 
-Executor Database::executorFor(const std::shared_ptr<Connection>& connection) {
+Executor Database::executorFor(const std::shared_ptr<Connection>& connection)
+{
     if (!connection)
         throw DatabaseError(QStringLiteral("no database"), SQLITE_MISUSE);
     if (!connection->isOpen())
@@ -53,62 +57,71 @@ Executor Database::executorFor(const std::shared_ptr<Connection>& connection) {
     return Executor(*connection);
 }
 
-bool Database::isOpen() const {
+bool Database::isOpen() const
+{
     return m_connection && m_connection->isOpen();
 }
 
-QString Database::path() const {
+QString Database::path() const
+{
     return m_connection ? m_connection->path() : QString();
 }
 
-QCoro::Task<Rows> Database::rawQuery(QString sql, QVariantList args) const {
+QCoro::Task<Rows> Database::rawQuery(QString sql, QVariantList args) const
+{
     return run([sql = std::move(sql), args = std::move(args)](Executor& e) { return e.rawQuery(sql, args); });
 }
 
-QCoro::Task<Rows> Database::query(QString table, QueryOptions options) const {
-    return run([table = std::move(table), options = std::move(options)](Executor& e) {
-        return e.query(table, options);
-    });
-}
-
-QCoro::Task<qint64> Database::rawInsert(QString sql, QVariantList args) const {
+QCoro::Task<Rows> Database::query(QString table, QueryOptions options) const
+{
     return run(
-        [sql = std::move(sql), args = std::move(args)](Executor& e) { return e.rawInsert(sql, args); });
+        [table = std::move(table), options = std::move(options)](Executor& e) { return e.query(table, options); });
 }
 
-QCoro::Task<qint64> Database::insert(QString table, Row values, ConflictAlgorithm conflict) const {
+QCoro::Task<qint64> Database::rawInsert(QString sql, QVariantList args) const
+{
+    return run([sql = std::move(sql), args = std::move(args)](Executor& e) { return e.rawInsert(sql, args); });
+}
+
+QCoro::Task<qint64> Database::insert(QString table, Row values, ConflictAlgorithm conflict) const
+{
     return run([table = std::move(table), values = std::move(values), conflict](Executor& e) {
         return e.insert(table, values, conflict);
     });
 }
 
-QCoro::Task<int> Database::rawUpdate(QString sql, QVariantList args) const {
-    return run(
-        [sql = std::move(sql), args = std::move(args)](Executor& e) { return e.rawUpdate(sql, args); });
+QCoro::Task<int> Database::rawUpdate(QString sql, QVariantList args) const
+{
+    return run([sql = std::move(sql), args = std::move(args)](Executor& e) { return e.rawUpdate(sql, args); });
 }
 
 QCoro::Task<int> Database::update(QString table, Row values, QString where, QVariantList whereArgs,
-                                  ConflictAlgorithm conflict) const {
+                                  ConflictAlgorithm conflict) const
+{
     return run([table = std::move(table), values = std::move(values), where = std::move(where),
                 whereArgs = std::move(whereArgs),
                 conflict](Executor& e) { return e.update(table, values, where, whereArgs, conflict); });
 }
 
-QCoro::Task<int> Database::rawDelete(QString sql, QVariantList args) const {
-    return run(
-        [sql = std::move(sql), args = std::move(args)](Executor& e) { return e.rawDelete(sql, args); });
+QCoro::Task<int> Database::rawDelete(QString sql, QVariantList args) const
+{
+    return run([sql = std::move(sql), args = std::move(args)](Executor& e) { return e.rawDelete(sql, args); });
 }
 
-QCoro::Task<int> Database::remove(QString table, QString where, QVariantList whereArgs) const {
-    return run([table = std::move(table), where = std::move(where),
-                whereArgs = std::move(whereArgs)](Executor& e) { return e.remove(table, where, whereArgs); });
+QCoro::Task<int> Database::remove(QString table, QString where, QVariantList whereArgs) const
+{
+    return run([table = std::move(table), where = std::move(where), whereArgs = std::move(whereArgs)](Executor& e) {
+        return e.remove(table, where, whereArgs);
+    });
 }
 
-QCoro::Task<void> Database::execute(QString sql, QVariantList args) const {
+QCoro::Task<void> Database::execute(QString sql, QVariantList args) const
+{
     return run([sql = std::move(sql), args = std::move(args)](Executor& e) { e.execute(sql, args); });
 }
 
-QCoro::Task<std::vector<Batch::Result>> Database::batch(Batch batch, bool continueOnError) const {
+QCoro::Task<std::vector<Batch::Result>> Database::batch(Batch batch, bool continueOnError) const
+{
     return transaction([operations = std::move(batch.m_operations), continueOnError](Executor& e) {
         std::vector<Batch::Result> results;
         results.reserve(operations.size());
@@ -125,7 +138,8 @@ QCoro::Task<std::vector<Batch::Result>> Database::batch(Batch batch, bool contin
     });
 }
 
-QCoro::Task<void> Database::close() const {
+QCoro::Task<void> Database::close() const
+{
     return call<void>([connection = m_connection] {
         if (!connection || !connection->isOpen())
             return;
@@ -136,44 +150,51 @@ QCoro::Task<void> Database::close() const {
     });
 }
 
-void Batch::rawQuery(const QString& sql, const QVariantList& args) {
+void Batch::rawQuery(const QString& sql, const QVariantList& args)
+{
     m_operations.push_back([=](Executor& e) { return Result{e.rawQuery(sql, args), {}}; });
 }
 
-void Batch::query(const QString& table, const QueryOptions& options) {
+void Batch::query(const QString& table, const QueryOptions& options)
+{
     m_operations.push_back([=](Executor& e) { return Result{e.query(table, options), {}}; });
 }
 
-void Batch::rawInsert(const QString& sql, const QVariantList& args) {
+void Batch::rawInsert(const QString& sql, const QVariantList& args)
+{
     m_operations.push_back([=](Executor& e) { return Result{e.rawInsert(sql, args), {}}; });
 }
 
-void Batch::insert(const QString& table, const Row& values, ConflictAlgorithm conflict) {
+void Batch::insert(const QString& table, const Row& values, ConflictAlgorithm conflict)
+{
     m_operations.push_back([=](Executor& e) { return Result{e.insert(table, values, conflict), {}}; });
 }
 
-void Batch::rawUpdate(const QString& sql, const QVariantList& args) {
+void Batch::rawUpdate(const QString& sql, const QVariantList& args)
+{
     m_operations.push_back([=](Executor& e) { return Result{qint64(e.rawUpdate(sql, args)), {}}; });
 }
 
-void Batch::update(const QString& table, const Row& values, const QString& where,
-                   const QVariantList& whereArgs, ConflictAlgorithm conflict) {
+void Batch::update(const QString& table, const Row& values, const QString& where, const QVariantList& whereArgs,
+                   ConflictAlgorithm conflict)
+{
     m_operations.push_back([=](Executor& e) {
         return Result{qint64(e.update(table, values, where, whereArgs, conflict)), {}};
     });
 }
 
-void Batch::rawDelete(const QString& sql, const QVariantList& args) {
+void Batch::rawDelete(const QString& sql, const QVariantList& args)
+{
     m_operations.push_back([=](Executor& e) { return Result{qint64(e.rawDelete(sql, args)), {}}; });
 }
 
-void Batch::remove(const QString& table, const QString& where, const QVariantList& whereArgs) {
-    m_operations.push_back([=](Executor& e) {
-        return Result{qint64(e.remove(table, where, whereArgs)), {}};
-    });
+void Batch::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
+{
+    m_operations.push_back([=](Executor& e) { return Result{qint64(e.remove(table, where, whereArgs)), {}}; });
 }
 
-void Batch::execute(const QString& sql, const QVariantList& args) {
+void Batch::execute(const QString& sql, const QVariantList& args)
+{
     m_operations.push_back([=](Executor& e) {
         e.execute(sql, args);
         return Result{};

@@ -25,11 +25,10 @@ public:
     void rawQuery(const QString& sql, const QVariantList& args = {});
     void query(const QString& table, const QueryOptions& options = {});
     void rawInsert(const QString& sql, const QVariantList& args = {});
-    void insert(const QString& table, const Row& values,
-                ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    void insert(const QString& table, const Row& values, ConflictAlgorithm conflict = ConflictAlgorithm::None);
     void rawUpdate(const QString& sql, const QVariantList& args = {});
-    void update(const QString& table, const Row& values, const QString& where = {},
-                const QVariantList& whereArgs = {}, ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    void update(const QString& table, const Row& values, const QString& where = {}, const QVariantList& whereArgs = {},
+                ConflictAlgorithm conflict = ConflictAlgorithm::None);
     void rawDelete(const QString& sql, const QVariantList& args = {});
     void remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
     void execute(const QString& sql, const QVariantList& args = {});
@@ -59,8 +58,7 @@ public:
     QCoro::Task<Rows> rawQuery(QString sql, QVariantList args = {}) const;
     QCoro::Task<Rows> query(QString table, QueryOptions options = {}) const;
     QCoro::Task<qint64> rawInsert(QString sql, QVariantList args = {}) const;
-    QCoro::Task<qint64> insert(QString table, Row values,
-                               ConflictAlgorithm conflict = ConflictAlgorithm::None) const;
+    QCoro::Task<qint64> insert(QString table, Row values, ConflictAlgorithm conflict = ConflictAlgorithm::None) const;
     QCoro::Task<int> rawUpdate(QString sql, QVariantList args = {}) const;
     QCoro::Task<int> update(QString table, Row values, QString where = {}, QVariantList whereArgs = {},
                             ConflictAlgorithm conflict = ConflictAlgorithm::None) const;
@@ -74,7 +72,8 @@ public:
     auto transaction(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>>;
 
     // Runs `body(Executor&)` on the worker as one job, outside any transaction the layer starts.
-    template<typename Body> auto run(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>>;
+    template<typename Body>
+    auto run(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>>;
 
     QCoro::Task<std::vector<Batch::Result>> batch(Batch batch, bool continueOnError = false) const;
 
@@ -87,17 +86,22 @@ public:
 
 private:
     explicit Database(std::shared_ptr<Connection> connection)
-        : m_connection(std::move(connection)) {}
+        : m_connection(std::move(connection))
+    {
+    }
 
     // The connection to run on, or a DatabaseError when it is closed. Worker thread only.
     static Executor executorFor(const std::shared_ptr<Connection>& connection);
 
-    template<typename Result> static QCoro::Task<Result> call(std::function<Result()> job);
+    template<typename Result>
+    static QCoro::Task<Result> call(std::function<Result()> job);
 
     std::shared_ptr<Connection> m_connection;
 };
 
-template<typename Result> QCoro::Task<Result> Database::call(std::function<Result()> job) {
+template<typename Result>
+QCoro::Task<Result> Database::call(std::function<Result()> job)
+{
     // Awaited as a named object: g++ 12 can destroy a temporary of a co_await expression twice.
     WorkerCall<Result> onWorker(std::move(job));
     if constexpr (std::is_void_v<Result>)
@@ -107,7 +111,8 @@ template<typename Result> QCoro::Task<Result> Database::call(std::function<Resul
 }
 
 template<typename Body>
-auto Database::run(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>> {
+auto Database::run(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>>
+{
     using Result = std::invoke_result_t<Body, Executor&>;
     return call<Result>([connection = m_connection, body = std::move(body)]() mutable -> Result {
         Executor executor = executorFor(connection);
@@ -116,7 +121,8 @@ auto Database::run(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Ex
 }
 
 template<typename Body>
-auto Database::transaction(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>> {
+auto Database::transaction(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>>
+{
     using Result = std::invoke_result_t<Body, Executor&>;
     return call<Result>([connection = m_connection, body = std::move(body)]() mutable -> Result {
         Executor executor = executorFor(connection);

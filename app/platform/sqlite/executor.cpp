@@ -15,7 +15,8 @@ public:
     Statement(Connection& connection, const QString& sql, const QVariantList& args)
         : m_connection(connection)
         , m_sql(sql)
-        , m_statement(connection.take(sql)) {
+        , m_statement(connection.take(sql))
+    {
         try {
             bind(args);
         } catch (...) {
@@ -28,7 +29,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     // True while there is a row to read.
-    bool step() {
+    bool step()
+    {
         const int rc = sqlite3_step(m_statement);
         if (rc == SQLITE_ROW)
             return true;
@@ -37,7 +39,8 @@ public:
         m_connection.throwLastError();
     }
 
-    void runToEnd() {
+    void runToEnd()
+    {
         while (step()) {
         }
     }
@@ -45,7 +48,8 @@ public:
     int columnCount() const { return sqlite3_column_count(m_statement); }
     QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_statement, i)); }
 
-    QVariant column(int i) const {
+    QVariant column(int i) const
+    {
         switch (sqlite3_column_type(m_statement, i)) {
         case SQLITE_INTEGER:
             return QVariant(qlonglong(sqlite3_column_int64(m_statement, i)));
@@ -65,7 +69,8 @@ public:
     }
 
 private:
-    void bind(const QVariantList& args) {
+    void bind(const QVariantList& args)
+    {
         const int expected = sqlite3_bind_parameter_count(m_statement);
         if (expected != args.size())
             throw DatabaseError(
@@ -75,7 +80,8 @@ private:
             bindValue(i + 1, args[i]);
     }
 
-    void bindValue(int index, const QVariant& value) {
+    void bindValue(int index, const QVariant& value)
+    {
         int rc = SQLITE_OK;
         switch (value.typeId()) {
         case QMetaType::UnknownType:
@@ -127,7 +133,8 @@ private:
     sqlite3_stmt* m_statement;
 };
 
-QString conflictClause(ConflictAlgorithm conflict) {
+QString conflictClause(ConflictAlgorithm conflict)
+{
     switch (conflict) {
     case ConflictAlgorithm::None:
         return {};
@@ -145,13 +152,15 @@ QString conflictClause(ConflictAlgorithm conflict) {
     return {};
 }
 
-QString whereClause(const QString& where) {
+QString whereClause(const QString& where)
+{
     return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
 }
 
 } // namespace
 
-Rows Executor::rawQuery(const QString& sql, const QVariantList& args) {
+Rows Executor::rawQuery(const QString& sql, const QVariantList& args)
+{
     Statement statement(m_connection, sql, args);
     // The columns are read after the first step: a cached statement is prepared again there when the schema
     // changed since, and "SELECT *" then has the columns added in between.
@@ -174,7 +183,8 @@ Rows Executor::rawQuery(const QString& sql, const QVariantList& args) {
     return rows;
 }
 
-Rows Executor::query(const QString& table, const QueryOptions& options) {
+Rows Executor::query(const QString& table, const QueryOptions& options)
+{
     QString sql = QStringLiteral("SELECT ");
     if (options.distinct)
         sql += QStringLiteral("DISTINCT ");
@@ -193,14 +203,16 @@ Rows Executor::query(const QString& table, const QueryOptions& options) {
     return rawQuery(sql, options.whereArgs);
 }
 
-qint64 Executor::rawInsert(const QString& sql, const QVariantList& args) {
+qint64 Executor::rawInsert(const QString& sql, const QVariantList& args)
+{
     Statement statement(m_connection, sql, args);
     statement.runToEnd();
     sqlite3* db = m_connection.handle();
     return sqlite3_changes(db) == 0 ? 0 : sqlite3_last_insert_rowid(db);
 }
 
-qint64 Executor::insert(const QString& table, const Row& values, ConflictAlgorithm conflict) {
+qint64 Executor::insert(const QString& table, const Row& values, ConflictAlgorithm conflict)
+{
     QString sql = QStringLiteral("INSERT") + conflictClause(conflict) + QStringLiteral(" INTO ") + table;
     if (values.isEmpty())
         return rawInsert(sql + QStringLiteral(" DEFAULT VALUES"));
@@ -211,21 +223,23 @@ qint64 Executor::insert(const QString& table, const Row& values, ConflictAlgorit
     return rawInsert(sql, values.values());
 }
 
-int Executor::runChanges(const QString& sql, const QVariantList& args) {
+int Executor::runChanges(const QString& sql, const QVariantList& args)
+{
     Statement statement(m_connection, sql, args);
     statement.runToEnd();
     return sqlite3_changes(m_connection.handle());
 }
 
-int Executor::rawUpdate(const QString& sql, const QVariantList& args) {
+int Executor::rawUpdate(const QString& sql, const QVariantList& args)
+{
     return runChanges(sql, args);
 }
 
-int Executor::update(const QString& table, const Row& values, const QString& where,
-                     const QVariantList& whereArgs, ConflictAlgorithm conflict) {
+int Executor::update(const QString& table, const Row& values, const QString& where, const QVariantList& whereArgs,
+                     ConflictAlgorithm conflict)
+{
     if (values.isEmpty())
-        throw DatabaseError(QStringLiteral("an update of %1 needs at least one value").arg(table),
-                            SQLITE_MISUSE);
+        throw DatabaseError(QStringLiteral("an update of %1 needs at least one value").arg(table), SQLITE_MISUSE);
     QStringList sets;
     for (const QString& column : values.columns())
         sets.append(column + QStringLiteral(" = ?"));
@@ -234,50 +248,58 @@ int Executor::update(const QString& table, const Row& values, const QString& whe
     return runChanges(sql, values.values() + whereArgs);
 }
 
-int Executor::rawDelete(const QString& sql, const QVariantList& args) {
+int Executor::rawDelete(const QString& sql, const QVariantList& args)
+{
     return runChanges(sql, args);
 }
 
-int Executor::remove(const QString& table, const QString& where, const QVariantList& whereArgs) {
+int Executor::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
+{
     return runChanges(QStringLiteral("DELETE FROM ") + table + whereClause(where), whereArgs);
 }
 
-void Executor::execute(const QString& sql, const QVariantList& args) {
+void Executor::execute(const QString& sql, const QVariantList& args)
+{
     if (!args.isEmpty()) {
         Statement(m_connection, sql, args).runToEnd();
         return;
     }
     char* error = nullptr;
-    if (sqlite3_exec(m_connection.handle(), sql.toUtf8().constData(), nullptr, nullptr, &error) !=
-        SQLITE_OK) {
+    if (sqlite3_exec(m_connection.handle(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error);
         sqlite3_free(error);
         throw DatabaseError(message, sqlite3_extended_errcode(m_connection.handle()));
     }
 }
 
-int Executor::userVersion() {
+int Executor::userVersion()
+{
     const Rows rows = rawQuery(QStringLiteral("PRAGMA user_version"));
     return rows.isEmpty() ? 0 : rows.first().values().first().toInt();
 }
 
-void Executor::setUserVersion(int version) {
+void Executor::setUserVersion(int version)
+{
     execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
-bool Executor::inTransaction() const {
+bool Executor::inTransaction() const
+{
     return !sqlite3_get_autocommit(m_connection.handle());
 }
 
-void Executor::beginTransaction(const char* sql) {
+void Executor::beginTransaction(const char* sql)
+{
     execute(QString::fromLatin1(sql));
 }
 
-void Executor::commit() {
+void Executor::commit()
+{
     execute(QStringLiteral("COMMIT"));
 }
 
-void Executor::rollback() noexcept {
+void Executor::rollback() noexcept
+{
     try {
         sqlite3* db = m_connection.handle();
         if (!sqlite3_get_autocommit(db))

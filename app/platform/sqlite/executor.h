@@ -36,20 +36,21 @@ struct QueryOptions {
 class Executor {
 public:
     explicit Executor(Connection& connection)
-        : m_connection(connection) {}
+        : m_connection(connection)
+    {
+    }
 
     Rows rawQuery(const QString& sql, const QVariantList& args = {});
     Rows query(const QString& table, const QueryOptions& options = {});
 
     // Returns the new row id, or 0 when no row was inserted (an ignored conflict).
     qint64 rawInsert(const QString& sql, const QVariantList& args = {});
-    qint64 insert(const QString& table, const Row& values,
-                  ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    qint64 insert(const QString& table, const Row& values, ConflictAlgorithm conflict = ConflictAlgorithm::None);
 
     // Return the number of rows changed.
     int rawUpdate(const QString& sql, const QVariantList& args = {});
-    int update(const QString& table, const Row& values, const QString& where = {},
-               const QVariantList& whereArgs = {}, ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    int update(const QString& table, const Row& values, const QString& where = {}, const QVariantList& whereArgs = {},
+               ConflictAlgorithm conflict = ConflictAlgorithm::None);
     int rawDelete(const QString& sql, const QVariantList& args = {});
     int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
 
@@ -60,7 +61,8 @@ public:
     void setUserVersion(int version);
 
     // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back and is rethrown.
-    template<typename Body> auto transaction(Body&& body) -> std::invoke_result_t<Body, Executor&>;
+    template<typename Body>
+    auto transaction(Body&& body) -> std::invoke_result_t<Body, Executor&>;
 
     bool inTransaction() const;
 
@@ -73,7 +75,9 @@ private:
     Connection& m_connection;
 };
 
-template<typename Body> auto Executor::transaction(Body&& body) -> std::invoke_result_t<Body, Executor&> {
+template<typename Body>
+auto Executor::transaction(Body&& body) -> std::invoke_result_t<Body, Executor&>
+{
     beginTransaction("BEGIN IMMEDIATE");
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Body, Executor&>>) {

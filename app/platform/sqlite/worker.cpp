@@ -18,9 +18,12 @@ namespace {
 class JobQueue {
 public:
     JobQueue()
-        : m_thread([this] { run(); }) {}
+        : m_thread([this] { run(); })
+    {
+    }
 
-    ~JobQueue() {
+    ~JobQueue()
+    {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
@@ -29,7 +32,8 @@ public:
         m_thread.join();
     }
 
-    void post(std::function<void()> job) {
+    void post(std::function<void()> job)
+    {
         {
             std::lock_guard lock(m_mutex);
             m_jobs.push_back(std::move(job));
@@ -38,7 +42,8 @@ public:
     }
 
 private:
-    void run() {
+    void run()
+    {
         for (;;) {
             std::function<void()> job;
             {
@@ -64,7 +69,9 @@ class ResumeEvent : public QEvent {
 public:
     explicit ResumeEvent(std::coroutine_handle<> handle)
         : QEvent(QEvent::User)
-        , handle(handle) {}
+        , handle(handle)
+    {
+    }
     std::coroutine_handle<> handle;
 };
 
@@ -75,7 +82,8 @@ public:
     ResumeTarget();
     ~ResumeTarget() override;
 
-    bool event(QEvent* event) override {
+    bool event(QEvent* event) override
+    {
         if (event->type() != QEvent::User)
             return QObject::event(event);
         static_cast<ResumeEvent*>(event)->handle.resume();
@@ -83,27 +91,32 @@ public:
     }
 };
 
-std::mutex& registryMutex() {
+std::mutex& registryMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-QHash<QThread*, ResumeTarget*>& registry() {
+QHash<QThread*, ResumeTarget*>& registry()
+{
     static QHash<QThread*, ResumeTarget*> targets;
     return targets;
 }
 
-ResumeTarget::ResumeTarget() {
+ResumeTarget::ResumeTarget()
+{
     std::lock_guard lock(registryMutex());
     registry().insert(QThread::currentThread(), this);
 }
 
-ResumeTarget::~ResumeTarget() {
+ResumeTarget::~ResumeTarget()
+{
     std::lock_guard lock(registryMutex());
     registry().remove(thread());
 }
 
-void ensureResumeTarget() {
+void ensureResumeTarget()
+{
     thread_local std::unique_ptr<ResumeTarget> target;
     if (!target)
         target = std::make_unique<ResumeTarget>();
@@ -111,13 +124,15 @@ void ensureResumeTarget() {
 
 } // namespace
 
-void Worker::post(std::function<void()> job) {
+void Worker::post(std::function<void()> job)
+{
     static JobQueue queue;
     ensureResumeTarget();
     queue.post(std::move(job));
 }
 
-void resumeOn(QThread* thread, std::coroutine_handle<> handle) {
+void resumeOn(QThread* thread, std::coroutine_handle<> handle)
+{
     std::lock_guard lock(registryMutex());
     if (ResumeTarget* target = registry().value(thread))
         QCoreApplication::postEvent(target, new ResumeEvent(handle));

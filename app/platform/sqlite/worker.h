@@ -22,14 +22,18 @@ void resumeOn(QThread* thread, std::coroutine_handle<> handle);
 
 // Awaitable: runs `job` on the worker and resumes the awaiting coroutine on its own thread with the result,
 // or rethrows there what the job threw.
-template<typename T> class WorkerCall {
+template<typename T>
+class WorkerCall {
 public:
     explicit WorkerCall(std::function<T()> job)
-        : m_job(std::move(job)) {}
+        : m_job(std::move(job))
+    {
+    }
 
     bool await_ready() const noexcept { return false; }
 
-    void await_suspend(std::coroutine_handle<> handle) {
+    void await_suspend(std::coroutine_handle<> handle)
+    {
         Worker::post([this, handle, thread = QThread::currentThread()] {
             try {
                 if constexpr (std::is_void_v<T>)
@@ -43,7 +47,8 @@ public:
         });
     }
 
-    T await_resume() {
+    T await_resume()
+    {
         if (m_error)
             std::rethrow_exception(m_error);
         if constexpr (!std::is_void_v<T>)
