@@ -3,6 +3,7 @@
 EngineHostWindow::EngineHostWindow(QWidget* parent)
     : QMainWindow(parent)
     , m_surface(new QWidget(this))
+    , m_windowManager(new WindowManagerPlugin(this))
 {
     // Logical pixels: Qt scales them by the monitor's DPI.
     setWindowTitle(QStringLiteral("Larkmend"));

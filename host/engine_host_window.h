@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/plugins/host_view.h"
+#include "plugins/window_manager_plugin.h"
 
 #include <QMainWindow>
 
@@ -12,11 +13,13 @@ public:
 
     QWidget* surface() override { return m_surface; }
     void firstFrameReady() override;
+    larkmend::platform::WindowManager* windowManager() override { return m_windowManager; }
 
 signals:
     void shown();
 
 private:
     QWidget* m_surface;
+    WindowManagerPlugin* m_windowManager;
     bool m_shown = false;
 };

@@ -1,6 +1,7 @@
 #include "shell/app_main.h"
 
 #include "platform/plugins/host_view.h"
+#include "platform/plugins/plugins.h"
 #include "shell/placeholder_screen.h"
 
 #include <QStringList>
@@ -15,6 +16,8 @@ extern "C" int larkmend_app_main(larkmend::platform::HostView* host, int argc, c
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromUtf8(argv[i]));
+
+    larkmend::platform::Plugins::registerWindowManager(host->windowManager());
 
     QWidget* surface = host->surface();
     auto* layout = new QVBoxLayout(surface);
