@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/company_records.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace larkmend::shell {
+
+// The pages an administrator can grant, in the order of the user editor's check boxes.
+struct Module {
+    QString pageKey;
+    QString label;
+};
+const QList<Module>& grantableModules();
+
+// The roles the user editor offers, in order.
+const QStringList& userRoles();
+// The modules ticked when a role is chosen; a role that is none of the four gets none.
+QStringList defaultModulesForRole(const QString& role);
+
+// Whether the current user may open the page: everyone when no user is current (the company's owner),
+// every page for the role "Admin" (exactly so), else the pages of the user's list (exact keys).
+bool hasPagePermission(const std::optional<data::User>& currentUser, const QString& pageKey);
+
+} // namespace larkmend::shell

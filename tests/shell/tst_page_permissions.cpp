@@ -1,0 +1,57 @@
+#include "shell/page_permissions.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+
+class PagePermissionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void check_data()
+    {
+        QTest::addColumn<bool>("hasUser");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("owner session") << false << "" << QStringList() << "admin_panel" << true;
+        QTest::newRow("admin") << true << "Admin" << QStringList() << "profit_loss" << true;
+        QTest::newRow("admin in lower case") << true << "admin" << QStringList{"clients"} << "billing" << false;
+        QTest::newRow("lower-case admin's own page") << true << "admin" << QStringList{"clients"} << "clients" << true;
+        QTest::newRow("all is no grant") << true << "Front Desk" << QStringList{"all"} << "dashboard" << false;
+        QTest::newRow("case of the key") << true << "HR" << QStringList{"Clients"} << "clients" << false;
+        QTest::newRow("empty list") << true << "Technician" << QStringList() << "inwards" << false;
+        QTest::newRow("granted") << true << "Technician" << QStringList{"inwards"} << "inwards" << true;
+        QTest::newRow("not grantable") << true << "Front Desk" << QStringList{"billing"} << "sales_returns" << false;
+    }
+
+    void check()
+    {
+        QFETCH(bool, hasUser);
+        QFETCH(QString, role);
+        QFETCH(QStringList, permissions);
+        QFETCH(QString, page);
+        QFETCH(bool, allowed);
+        std::optional<data::User> user;
+        if (hasUser)
+            user = data::User{.role = role, .permissions = permissions};
+        QCOMPARE(shell::hasPagePermission(user, page), allowed);
+    }
+
+    void roleDefaults()
+    {
+        QCOMPARE(shell::grantableModules().size(), 16);
+        QCOMPARE(shell::defaultModulesForRole("Admin").size(), 16);
+        QCOMPARE(shell::defaultModulesForRole("Front Desk"),
+                 (QStringList{"dashboard", "clients", "inwards", "payments", "billing", "quotations"}));
+        QCOMPARE(shell::defaultModulesForRole("Technician"), QStringList{"inwards"});
+        QCOMPARE(shell::defaultModulesForRole("HR"),
+                 (QStringList{"dashboard", "expenses", "expense_categories", "daybook"}));
+        QVERIFY(shell::defaultModulesForRole("Manager").isEmpty());
+        QCOMPARE(shell::userRoles(), (QStringList{"Admin", "Front Desk", "Technician", "HR"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(PagePermissionsTest)
+#include "tst_page_permissions.moc"
