@@ -1,0 +1,55 @@
+#include "ui/form_field.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace larkmend::ui {
+
+FormField::FormField(const QString& label, QWidget* parent)
+    : QWidget(parent)
+    , m_message(new QLabel(this))
+{
+    auto* title = new QLabel(label, this);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    m_message->setObjectName(QStringLiteral("fieldMessage"));
+    m_message->setWordWrap(true);
+    m_message->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(title);
+    layout->addWidget(m_message);
+}
+
+void FormField::setInput(QWidget* input)
+{
+    m_input = input;
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, input);
+}
+
+void FormField::setValidator(Validator validator)
+{
+    m_validator = std::move(validator);
+}
+
+bool FormField::validate()
+{
+    const QString message = m_validator ? m_validator(value()) : QString();
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
+    return message.isEmpty();
+}
+
+QString FormField::message() const
+{
+    return m_message->isHidden() ? QString() : m_message->text();
+}
+
+void FormField::focusInput()
+{
+    if (m_input)
+        m_input->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace larkmend::ui

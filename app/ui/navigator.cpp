@@ -1,0 +1,108 @@
+#include "ui/navigator.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace larkmend::ui {
+
+namespace {
+
+QPointer<Navigator>& currentAppNavigator()
+{
+    static QPointer<Navigator> navigator;
+    return navigator;
+}
+
+} // namespace
+
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent)
+    , m_stack(new QStackedWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+}
+
+void Navigator::push(QWidget* page, std::chrono::milliseconds fade)
+{
+    endFade();
+    m_stack->addWidget(page);
+    if (fade.count() > 0) {
+        // The page owns the effect; the animation ends by removing it, so the page is drawn without it after.
+        auto* effect = new QGraphicsOpacityEffect(page);
+        effect->setOpacity(0.0);
+        page->setGraphicsEffect(effect);
+        auto* animation = new QPropertyAnimation(effect, "opacity", this);
+        animation->setDuration(int(fade.count()));
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        connect(animation, &QAbstractAnimation::finished, this, &Navigator::endFade);
+        m_fadingPage = page;
+        m_fade = animation;
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    m_stack->setCurrentWidget(page);
+}
+
+bool Navigator::pop()
+{
+    if (depth() < 2)
+        return false;
+    endFade();
+    QWidget* top = currentPage();
+    m_stack->setCurrentIndex(depth() - 2);
+    discard(top);
+    return true;
+}
+
+void Navigator::replace(QWidget* page, std::chrono::milliseconds fade)
+{
+    QWidget* top = currentPage();
+    push(page, fade);
+    if (top)
+        discard(top);
+}
+
+QWidget* Navigator::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+int Navigator::depth() const
+{
+    return m_stack->count();
+}
+
+void Navigator::discard(QWidget* page)
+{
+    m_stack->removeWidget(page);
+    page->hide();
+    page->deleteLater();
+}
+
+// Ends the fade when it has run its course, or early when another transition starts, so that no page is left
+// half transparent.
+void Navigator::endFade()
+{
+    if (m_fade)
+        m_fade->stop();
+    if (m_fadingPage)
+        m_fadingPage->setGraphicsEffect(nullptr);
+    m_fade.clear();
+    m_fadingPage.clear();
+}
+
+QPointer<Navigator> appNavigator()
+{
+    return currentAppNavigator();
+}
+
+void setAppNavigator(Navigator* navigator)
+{
+    currentAppNavigator() = navigator;
+}
+
+} // namespace larkmend::ui

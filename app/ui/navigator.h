@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+
+class QPropertyAnimation;
+class QStackedWidget;
+
+namespace larkmend::ui {
+
+// A stack of pages of which the top one is shown. The navigator owns its pages: a page that is popped or
+// replaced is deleted once control is back in the event loop, so a page may pop or replace itself from its
+// own code.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+
+    // Shows the page on top of the current one; with a fade, the page fades in over that duration.
+    void push(QWidget* page, std::chrono::milliseconds fade = {});
+    // Removes the top page and shows the one below. The last page stays: answers false then.
+    bool pop();
+    // Puts the page in place of the top one (the first page when the stack is empty).
+    void replace(QWidget* page, std::chrono::milliseconds fade = {});
+
+    QWidget* currentPage() const;
+    int depth() const;
+
+private:
+    void discard(QWidget* page);
+    void endFade();
+
+    QStackedWidget* m_stack;
+    QPointer<QWidget> m_fadingPage;
+    QPointer<QPropertyAnimation> m_fade;
+};
+
+// The navigator of the current generation of the user interface, for code without a screen of its own
+// (timers, services). Null when none is set or once that navigator is gone.
+QPointer<Navigator> appNavigator();
+void setAppNavigator(Navigator* navigator);
+
+} // namespace larkmend::ui

@@ -1,0 +1,105 @@
+#include "ui/pager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace larkmend::ui {
+
+namespace {
+
+constexpr int kPageButtons = 5;
+
+// The pages that the buttons show: all of them up to five, else five that centre on the current page and stop
+// at either end.
+QList<int> pageWindow(int page, int pageCount)
+{
+    constexpr int half = kPageButtons / 2;
+    const int count = std::min(pageCount, kPageButtons);
+    int first = 1;
+    if (pageCount > kPageButtons && page > half + 1)
+        first = page < pageCount - half ? page - half : pageCount - kPageButtons + 1;
+    QList<int> pages;
+    for (int i = 0; i < count; ++i)
+        pages.append(first + i);
+    return pages;
+}
+
+QToolButton* arrowButton(Qt::ArrowType arrow, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+Pager::Pager(int pageSize, QWidget* parent)
+    : QWidget(parent)
+    , m_pageSize(pageSize)
+    , m_summary(new QLabel(this))
+    , m_previous(arrowButton(Qt::LeftArrow, QStringLiteral("previousPage"), this))
+    , m_next(arrowButton(Qt::RightArrow, QStringLiteral("nextPage"), this))
+{
+    m_summary->setObjectName(QStringLiteral("pagerSummary"));
+    connect(m_previous, &QToolButton::clicked, this, [this] { emit pageRequested(m_page - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { emit pageRequested(m_page + 1); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(4);
+    layout->addWidget(m_summary);
+    layout->addStretch();
+    layout->addWidget(m_previous);
+    for (int i = 0; i < kPageButtons; ++i) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("pageButton"));
+        connect(button, &QPushButton::clicked, this, [this, i] { emit pageRequested(m_window.value(i)); });
+        m_pageButtons.append(button);
+        layout->addWidget(button);
+    }
+    layout->addWidget(m_next);
+    hide();
+}
+
+int Pager::pageCount() const
+{
+    return (m_totalCount + m_pageSize - 1) / m_pageSize;
+}
+
+void Pager::setPage(int page, int totalCount, int rowsShown)
+{
+    m_page = page;
+    m_totalCount = totalCount;
+    const int offset = (page - 1) * m_pageSize;
+    m_summary->setText(QStringLiteral("Showing ") + QString::number(offset + 1) + QStringLiteral("-") +
+                       QString::number(offset + rowsShown) + QStringLiteral(" of ") + QString::number(totalCount) +
+                       QStringLiteral(" entries"));
+    m_previous->setEnabled(page > 1);
+    m_next->setEnabled(page < pageCount());
+    showPageButtons();
+    setVisible(totalCount > 0);
+}
+
+void Pager::showPageButtons()
+{
+    m_window = pageWindow(m_page, pageCount());
+    for (int i = 0; i < m_pageButtons.size(); ++i) {
+        QPushButton* button = m_pageButtons[i];
+        button->setVisible(i < m_window.size());
+        if (i >= m_window.size())
+            continue;
+        button->setText(QString::number(m_window[i]));
+        // The current page is drawn filled; the style sheet sees the change only on a new polish.
+        button->setProperty("current", m_window[i] == m_page);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
+}
+
+} // namespace larkmend::ui

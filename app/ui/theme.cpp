@@ -1,0 +1,123 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include <optional>
+
+namespace larkmend::ui {
+
+namespace {
+
+QString css(const QColor& color, int alpha = 255)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+}
+
+QPalette themePalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, Theme::pageBackground);
+    palette.setColor(QPalette::WindowText, Theme::text);
+    palette.setColor(QPalette::Base, Theme::card);
+    palette.setColor(QPalette::AlternateBase, Theme::pageBackground);
+    palette.setColor(QPalette::Text, Theme::text);
+    palette.setColor(QPalette::PlaceholderText, Theme::mutedText);
+    palette.setColor(QPalette::Button, Theme::card);
+    palette.setColor(QPalette::ButtonText, Theme::text);
+    palette.setColor(QPalette::Highlight, Theme::primary);
+    palette.setColor(QPalette::HighlightedText, Theme::card);
+    palette.setColor(QPalette::Link, Theme::primary);
+    palette.setColor(QPalette::ToolTipBase, Theme::plainMessage);
+    palette.setColor(QPalette::ToolTipText, Theme::card);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Theme::mutedText);
+    palette.setColor(QPalette::Disabled, QPalette::Text, Theme::mutedText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Theme::mutedText);
+    return palette;
+}
+
+QString themeStyleSheet()
+{
+    QString sheet = QStringLiteral(R"(
+QFrame[card="true"], QDialog { background-color: {card}; border-radius: {radius}; }
+QFrame[card="true"] { border: 1px solid {border}; }
+QLineEdit, QComboBox {
+    background-color: {fieldFill}; border: 1px solid {fieldFill}; border-radius: {radius}; padding: 8px 10px;
+}
+QLineEdit:focus, QComboBox:focus { border-color: {primary}; }
+QLineEdit[readOnly="true"] { color: {mutedText}; background-color: {border}; border-color: {border}; }
+QComboBox::drop-down { border: none; width: 24px; }
+QLabel#fieldMessage { color: {error}; }
+QPushButton {
+    background-color: {primary}; color: {card}; border: none; border-radius: {radius}; padding: 8px 16px;
+    font-weight: bold;
+}
+QPushButton:hover { background-color: {primaryHover}; }
+QPushButton:disabled { background-color: {border}; color: {mutedText}; }
+QPushButton[tone="danger"] { background-color: {error}; }
+QPushButton[variant="text"] { background-color: transparent; color: {primary}; }
+QPushButton[variant="text"]:hover { background-color: {primaryTint}; }
+QPushButton[variant="text"][tone="danger"] { color: {error}; }
+QPushButton[variant="text"]:disabled { background-color: transparent; color: {mutedText}; }
+QPushButton#pageButton { background-color: transparent; color: {primary}; padding: 4px 10px; font-weight: normal; }
+QPushButton#pageButton:hover { background-color: {primaryTint}; }
+QPushButton#pageButton[current="true"] { background-color: {primary}; color: {card}; font-weight: bold; }
+QFrame#messageBar { background-color: {plainMessage}; }
+QFrame#messageBar[tone="success"] { background-color: {success}; }
+QFrame#messageBar[tone="failure"] { background-color: {error}; }
+QFrame#messageBar QLabel { color: {card}; }
+)");
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("{primaryHover}"), css(Theme::primary.lighter(115))},
+        {QStringLiteral("{primaryTint}"), css(Theme::primary, 20)},
+        {QStringLiteral("{plainMessage}"), css(Theme::plainMessage)},
+        {QStringLiteral("{fieldFill}"), css(Theme::fieldFill)},
+        {QStringLiteral("{mutedText}"), css(Theme::mutedText)},
+        {QStringLiteral("{primary}"), css(Theme::primary)},
+        {QStringLiteral("{success}"), css(Theme::success)},
+        {QStringLiteral("{border}"), css(Theme::border)},
+        {QStringLiteral("{error}"), css(Theme::error)},
+        {QStringLiteral("{card}"), css(Theme::card)},
+        {QStringLiteral("{radius}"), QStringLiteral("%1px").arg(Theme::cornerRadius)},
+    };
+    for (const auto& [name, value] : values)
+        sheet.replace(name, value);
+    return sheet;
+}
+
+// Loads the Noto Sans faces found in the folder; answers their family when one of them loaded.
+std::optional<QString> loadNotoSans(const QDir& folder)
+{
+    std::optional<QString> family;
+    for (const QString& face : {QStringLiteral("NotoSans-Regular.ttf"), QStringLiteral("NotoSans-Bold.ttf")}) {
+        const QString path = folder.filePath(face);
+        if (!QFile::exists(path))
+            continue;
+        const int id = QFontDatabase::addApplicationFont(path);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!family && !families.isEmpty())
+            family = families.first();
+    }
+    return family;
+}
+
+} // namespace
+
+void applyTheme(QApplication& application)
+{
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setPalette(themePalette());
+    const QDir fonts(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/fonts")));
+    if (const std::optional<QString> family = loadNotoSans(fonts)) {
+        QFont font = application.font();
+        font.setFamily(*family);
+        application.setFont(font);
+    }
+    application.setStyleSheet(themeStyleSheet());
+}
+
+} // namespace larkmend::ui

@@ -1,0 +1,98 @@
+#include "ui/navigator.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace larkmend;
+using namespace std::chrono_literals;
+
+class NavigatorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pushAndPopShowTheTopPageAndDeleteThePoppedOne()
+    {
+        ui::Navigator navigator;
+        auto* first = new QWidget;
+        const QPointer<QWidget> second = new QWidget;
+        navigator.push(first);
+        navigator.push(second);
+        QCOMPARE(navigator.depth(), 2);
+        QCOMPARE(navigator.currentPage(), second.data());
+
+        QVERIFY(navigator.pop());
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentPage(), first);
+        QTRY_VERIFY(second.isNull());
+
+        QVERIFY(!navigator.pop());
+        QCOMPARE(navigator.currentPage(), first);
+    }
+
+    void replaceFadesTheNewPageInAndDeletesTheOldOne()
+    {
+        ui::Navigator navigator;
+        navigator.show();
+        const QPointer<QWidget> splash = new QWidget;
+        navigator.push(splash);
+        auto* home = new QWidget;
+        navigator.replace(home, 50ms);
+
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentPage(), home);
+        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(home->graphicsEffect());
+        QVERIFY(effect);
+        QCOMPARE(effect->opacity(), 0.0);
+        QTRY_VERIFY(splash.isNull());
+        QTRY_VERIFY(!home->graphicsEffect());
+    }
+
+    // A page left half faded by a transition that cut its fade short would stay transparent.
+    void aTransitionDuringAFadeLeavesNoPageTransparent()
+    {
+        ui::Navigator navigator;
+        navigator.show();
+        navigator.push(new QWidget);
+        auto* fading = new QWidget;
+        navigator.replace(fading, 10s);
+        navigator.push(new QWidget);
+        QVERIFY(navigator.pop());
+        QCOMPARE(navigator.currentPage(), fading);
+        QVERIFY(!fading->graphicsEffect());
+
+        const QPointer<QWidget> replaced = new QWidget;
+        navigator.push(replaced, 10s);
+        navigator.replace(new QWidget, 10s);
+        QTRY_VERIFY(replaced.isNull());
+        QCOMPARE(navigator.depth(), 2);
+    }
+
+    // The splash replaces itself from its own code; the page must outlive that call.
+    void aPageMayReplaceItselfFromItsOwnHandler()
+    {
+        ui::Navigator navigator;
+        navigator.show();
+        const QPointer<QPushButton> page = new QPushButton(QStringLiteral("Go"));
+        auto* next = new QWidget;
+        connect(page, &QPushButton::clicked, &navigator, [&navigator, next] { navigator.replace(next, 20ms); });
+        navigator.push(page);
+        QTest::mouseClick(page, Qt::LeftButton);
+        QCOMPARE(navigator.currentPage(), next);
+        QTRY_VERIFY(page.isNull());
+    }
+
+    void appNavigatorIsNullOnceItsNavigatorIsGone()
+    {
+        auto navigator = std::make_unique<ui::Navigator>();
+        ui::setAppNavigator(navigator.get());
+        QCOMPARE(ui::appNavigator().data(), navigator.get());
+        navigator.reset();
+        QVERIFY(ui::appNavigator().isNull());
+    }
+};
+
+QTEST_MAIN(NavigatorTest)
+#include "tst_navigator.moc"

@@ -1,0 +1,141 @@
+#include "ui/pager.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace larkmend;
+
+namespace {
+
+QStringList shownPageButtons(const ui::Pager& pager)
+{
+    QStringList texts;
+    for (const QPushButton* button : pager.findChildren<QPushButton*>(QStringLiteral("pageButton")))
+        if (!button->isHidden())
+            texts << button->text();
+    return texts;
+}
+
+QString currentPageButton(const ui::Pager& pager)
+{
+    QStringList current;
+    for (const QPushButton* button : pager.findChildren<QPushButton*>(QStringLiteral("pageButton")))
+        if (!button->isHidden() && button->property("current").toBool())
+            current << button->text();
+    return current.join(QLatin1Char(','));
+}
+
+QPushButton* pageButton(const ui::Pager& pager, const QString& text)
+{
+    for (QPushButton* button : pager.findChildren<QPushButton*>(QStringLiteral("pageButton")))
+        if (!button->isHidden() && button->text() == text)
+            return button;
+    return nullptr;
+}
+
+QStringList range(int first, int last)
+{
+    QStringList pages;
+    for (int page = first; page <= last; ++page)
+        pages << QString::number(page);
+    return pages;
+}
+
+} // namespace
+
+class PagerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheWindowOfPagesAndTheRange_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("rowsShown");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+
+        // Twelve pages of twenty: the window stops at either end and centres on the page between.
+        for (int page : {1, 2, 3})
+            QTest::addRow("12 pages, page %d", page)
+                << 20 << 240 << page << 20 << range(1, 5)
+                << QStringLiteral("Showing %1-%2 of 240 entries").arg((page - 1) * 20 + 1).arg(page * 20) << (page > 1)
+                << true;
+        QTest::newRow("12 pages, page 4")
+            << 20 << 240 << 4 << 20 << range(2, 6) << QStringLiteral("Showing 61-80 of 240 entries") << true << true;
+        QTest::newRow("12 pages, page 6")
+            << 20 << 240 << 6 << 20 << range(4, 8) << QStringLiteral("Showing 101-120 of 240 entries") << true << true;
+        QTest::newRow("12 pages, page 9")
+            << 20 << 240 << 9 << 20 << range(7, 11) << QStringLiteral("Showing 161-180 of 240 entries") << true << true;
+        for (int page : {10, 11, 12})
+            QTest::addRow("12 pages, page %d", page)
+                << 20 << 240 << page << 20 << range(8, 12)
+                << QStringLiteral("Showing %1-%2 of 240 entries").arg((page - 1) * 20 + 1).arg(page * 20) << true
+                << (page < 12);
+
+        QTest::newRow("45 rows, last page")
+            << 20 << 45 << 3 << 5 << range(1, 3) << QStringLiteral("Showing 41-45 of 45 entries") << true << false;
+        QTest::newRow("5 pages, all shown")
+            << 10 << 50 << 5 << 10 << range(1, 5) << QStringLiteral("Showing 41-50 of 50 entries") << true << false;
+        QTest::newRow("one page of ten") << 10 << 7 << 1 << 7 << range(1, 1)
+                                         << QStringLiteral("Showing 1-7 of 7 entries") << false << false;
+    }
+
+    void showsTheWindowOfPagesAndTheRange()
+    {
+        QFETCH(int, pageSize);
+        QFETCH(int, total);
+        QFETCH(int, page);
+        QFETCH(int, rowsShown);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, summary);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+
+        ui::Pager pager(pageSize);
+        pager.setPage(page, total, rowsShown);
+        QVERIFY(!pager.isHidden());
+        QCOMPARE(shownPageButtons(pager), buttons);
+        QCOMPARE(currentPageButton(pager), QString::number(page));
+        QCOMPARE(pager.findChild<QLabel*>(QStringLiteral("pagerSummary"))->text(), summary);
+        QCOMPARE(pager.findChild<QToolButton*>(QStringLiteral("previousPage"))->isEnabled(), previous);
+        QCOMPARE(pager.findChild<QToolButton*>(QStringLiteral("nextPage"))->isEnabled(), next);
+    }
+
+    void anEmptyListShowsNoPager()
+    {
+        ui::Pager pager(20);
+        pager.setPage(2, 45, 20);
+        pager.setPage(1, 0, 0);
+        QVERIFY(pager.isHidden());
+    }
+
+    // A screen that answers a request at once updates the pager from inside the button's click.
+    void buttonsAskForTheirPage()
+    {
+        ui::Pager pager(20);
+        QSignalSpy requested(&pager, &ui::Pager::pageRequested);
+        connect(&pager, &ui::Pager::pageRequested, &pager, [&pager](int page) { pager.setPage(page, 240, 20); });
+        pager.setPage(6, 240, 20);
+
+        QTest::mouseClick(pageButton(pager, QStringLiteral("4")), Qt::LeftButton);
+        QCOMPARE(shownPageButtons(pager), range(2, 6));
+        QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("previousPage")), Qt::LeftButton);
+        QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("nextPage")), Qt::LeftButton);
+        QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("nextPage")), Qt::LeftButton);
+        QCOMPARE(requested.size(), 4);
+        QCOMPARE(requested.at(0).at(0).toInt(), 4);
+        QCOMPARE(requested.at(1).at(0).toInt(), 3);
+        QCOMPARE(requested.at(2).at(0).toInt(), 4);
+        QCOMPARE(requested.at(3).at(0).toInt(), 5);
+        QCOMPARE(pager.page(), 5);
+    }
+};
+
+QTEST_MAIN(PagerTest)
+#include "tst_pager.moc"

@@ -1,0 +1,70 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace larkmend;
+
+namespace {
+
+QColor colourAt(const QImage& image, const QWidget* widget)
+{
+    const QRect area = widget->geometry();
+    return image.pixelColor(area.center().x(), area.top() + 3);
+}
+
+} // namespace
+
+class ThemeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::applyTheme(*qApp); }
+
+    void theApplicationTakesThePaletteAndNotoSans()
+    {
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(ui::Theme::pageBackground));
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor(ui::Theme::primary));
+
+        // The build copies the faces into the data folder beside the programs.
+        const QDir fonts(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/fonts")));
+        QVERIFY(fonts.exists(QStringLiteral("NotoSans-Regular.ttf")));
+        QVERIFY(fonts.exists(QStringLiteral("NotoSans-Bold.ttf")));
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Noto Sans"));
+        QVERIFY(QFontDatabase::styles(QStringLiteral("Noto Sans")).contains(QStringLiteral("Bold")));
+    }
+
+    void cardsAndButtonsTakeTheThemesColours()
+    {
+        QWidget page;
+        auto* card = new QFrame(&page);
+        card->setProperty("card", true);
+        card->setFixedSize(120, 60);
+        auto* filled = new QPushButton(QStringLiteral("Log In"), &page);
+        auto* danger = new QPushButton(QStringLiteral("Disconnect"), &page);
+        danger->setProperty("tone", QStringLiteral("danger"));
+        auto* text = new QPushButton(QStringLiteral("Register Company"), &page);
+        text->setProperty("variant", QStringLiteral("text"));
+        auto* layout = new QVBoxLayout(&page);
+        for (QWidget* widget : {static_cast<QWidget*>(card), static_cast<QWidget*>(filled),
+                                static_cast<QWidget*>(danger), static_cast<QWidget*>(text)})
+            layout->addWidget(widget);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        const QImage image = page.grab().toImage();
+        QCOMPARE(image.pixelColor(2, 2), QColor(ui::Theme::pageBackground));
+        QCOMPARE(image.pixelColor(card->geometry().center()), QColor(ui::Theme::card));
+        QCOMPARE(colourAt(image, filled), QColor(ui::Theme::primary));
+        QCOMPARE(colourAt(image, danger), QColor(ui::Theme::error));
+        QCOMPARE(colourAt(image, text), QColor(ui::Theme::pageBackground));
+    }
+};
+
+QTEST_MAIN(ThemeTest)
+#include "tst_theme.moc"
