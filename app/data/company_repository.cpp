@@ -1,0 +1,105 @@
+#include "data/company_repository.h"
+
+#include "data/query_parts.h"
+#include "data/record_list.h"
+#include "data/row_reader.h"
+
+namespace larkmend::data {
+
+namespace {
+
+const QString kCompanies = QStringLiteral("companies");
+
+sqlite::QueryOptions firstWhere(const QString& condition, const QVariant& value)
+{
+    sqlite::QueryOptions options;
+    options.where = condition;
+    options.whereArgs = {value};
+    options.limit = 1;
+    return options;
+}
+
+std::optional<Company> firstCompany(const sqlite::Rows& rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Company::fromRow(rows.first());
+}
+
+} // namespace
+
+CompanyRepository::CompanyRepository(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+QCoro::Task<std::optional<Company>> CompanyRepository::findCompanyByName(QString name) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto querying = db.query(kCompanies, firstWhere(QStringLiteral("name = ?"), name));
+    const sqlite::Rows rows = co_await querying;
+    co_return firstCompany(rows);
+}
+
+QCoro::Task<bool> CompanyRepository::companyNameExists(QString name) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    sqlite::QueryOptions options = firstWhere(QStringLiteral("name = ?"), name);
+    options.columns = QStringList{QStringLiteral("id")};
+    auto querying = db.query(kCompanies, std::move(options));
+    const sqlite::Rows rows = co_await querying;
+    co_return !rows.isEmpty();
+}
+
+QCoro::Task<QList<Company>> CompanyRepository::listCompanies() const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    sqlite::QueryOptions options;
+    options.orderBy = QStringLiteral("name ASC");
+    auto querying = db.query(kCompanies, std::move(options));
+    const sqlite::Rows rows = co_await querying;
+    co_return readRecords<Company>(rows, kCompanies);
+}
+
+QCoro::Task<std::optional<Company>> CompanyRepository::findCompanyById(qint64 id) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto querying = db.query(kCompanies, firstWhere(QStringLiteral("id = ?"), id));
+    const sqlite::Rows rows = co_await querying;
+    co_return firstCompany(rows);
+}
+
+QCoro::Task<void> CompanyRepository::updateCompanyRecord(Company company) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto updating = db.update(kCompanies, company.toRow(), QStringLiteral("id = ?"), {nullable(company.id)});
+    co_await updating;
+}
+
+QCoro::Task<qint64> CompanyRepository::insertCompany(Company company) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto counting = db.rawQuery(QStringLiteral("SELECT COUNT(*) FROM companies"));
+    const sqlite::Rows count = co_await counting;
+
+    sqlite::Row row = company.toRow();
+    row.remove(QStringLiteral("id"));
+    if (firstInteger(count) == 0)
+        row.insert(QStringLiteral("is_default"), flagValue(true));
+    row.insert(QStringLiteral("signature_base64"), QString());
+    auto inserting = db.insert(kCompanies, std::move(row), sqlite::ConflictAlgorithm::Fail);
+    co_return co_await inserting;
+}
+
+QCoro::Task<void> CompanyRepository::markDefaultCompany(qint64 id) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto marking = db.transaction([id](sqlite::Executor& e) {
+        e.update(kCompanies, sqlite::Row{{QStringLiteral("is_default"), flagValue(false)}});
+        e.update(kCompanies, sqlite::Row{{QStringLiteral("is_default"), flagValue(true)}}, QStringLiteral("id = ?"),
+                 {id});
+    });
+    co_await marking;
+}
+
+} // namespace larkmend::data

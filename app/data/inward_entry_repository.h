@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/inward_entry.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace larkmend::data {
+
+// The SQL of the repair-job cards (`inward_entries`). Job numbers repeat across companies, so a job is reached
+// by its number or its id only within its own company. An empty search text means no search; otherwise the job
+// number, the serial or IMEI number, the client's name and the equipment are matched with LIKE.
+class InwardEntryRepository {
+public:
+    // A page of 10, newest first.
+    QCoro::Task<QList<InwardEntry>> listInwardEntriesPage(qint64 companyId, int offset, QString search) const;
+    // The number of jobs the same search lists, without limit and offset.
+    QCoro::Task<qint64> countInwardEntries(qint64 companyId, QString search) const;
+    // Every job of the company, newest first.
+    QCoro::Task<QList<InwardEntry>> listInwardEntries(qint64 companyId) const;
+    QCoro::Task<std::optional<InwardEntry>> findInwardEntryByJobId(qint64 companyId, QString jobId) const;
+    QCoro::Task<std::optional<InwardEntry>> findInwardEntryById(qint64 companyId, qint64 id) const;
+    QCoro::Task<qint64> insertInwardEntry(InwardEntry entry) const;
+    // Rewrites every column of the row of the entry's id within the entry's company; returns the rows changed.
+    QCoro::Task<int> updateInwardEntryRecord(InwardEntry entry) const;
+};
+
+} // namespace larkmend::data

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/billing_records.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+namespace larkmend::data {
+
+// The SQL of `payments` and `payment_adjustments`. A payment is reached by its id only within its own company,
+// and its adjustments only settle that company's bills. An empty search text means no search; otherwise the
+// client's name, the payment mode and the type are matched with LIKE.
+class PaymentRepository {
+public:
+    // A page of 10, newest first.
+    QCoro::Task<QList<Payment>> listPaymentsPage(qint64 companyId, int offset, QString search) const;
+    // The number of payments the same search lists, without limit and offset.
+    QCoro::Task<qint64> countPayments(qint64 companyId, QString search) const;
+    // Newest first.
+    QCoro::Task<QList<Payment>> listPayments(qint64 companyId) const;
+    // Changes the mode, date and remarks only, so no bill balance moves.
+    QCoro::Task<void> updatePaymentDetails(qint64 companyId, qint64 paymentId, QString paymentMode, QString date,
+                                           QString remarks) const;
+    // Rows of `amount_adjusted`, `invoice_number`, `date` and `total_amount`: one per bill the payment settled.
+    QCoro::Task<sqlite::Rows> loadPaymentBreakup(qint64 companyId, qint64 paymentId) const;
+    // Stores the payment and sets each adjustment against its bill, raising the bill's paid amount, in one
+    // transaction; returns the payment's id. A bill that is missing or of another company fails it whole.
+    QCoro::Task<qint64> insertPaymentWithAdjustments(Payment payment, QList<PaymentAdjustment> adjustments) const;
+    // Lowers each settled bill's paid amount by what the payment set against it and removes the payment with its
+    // adjustments, in one transaction.
+    QCoro::Task<void> deletePaymentWithReversal(qint64 companyId, qint64 paymentId) const;
+};
+
+} // namespace larkmend::data

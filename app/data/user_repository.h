@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/company_records.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <optional>
+
+namespace larkmend::data {
+
+// All SQL on the `users` table apart from the login query. A user is reached by its id only within its own
+// company, so one company never reads or changes another's accounts. Every operation lets the database's
+// failure through to its caller.
+class UserRepository {
+public:
+    QCoro::Task<QList<User>> listCompanyUsers(qint64 companyId) const;
+    QCoro::Task<std::optional<User>> findUserById(qint64 companyId, qint64 id) const;
+    // A second user of one company with the same username fails on the table's unique constraint.
+    QCoro::Task<qint64> insertUser(User user) const;
+    // Writes the row of the user's id within the user's company; returns the rows changed.
+    QCoro::Task<int> updateUserRecord(User user) const;
+    QCoro::Task<int> deleteUserRecord(qint64 companyId, qint64 id) const;
+};
+
+} // namespace larkmend::data

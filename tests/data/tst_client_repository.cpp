@@ -1,0 +1,178 @@
+#include "await.h"
+#include "database_fixture.h"
+
+#include "data/client_repository.h"
+#include "platform/console.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+struct ClientFields {
+    QString name;
+    QString type = QStringLiteral("Individual");
+    QString mobile;
+    QString email;
+    QString address;
+};
+
+data::Client client(qint64 companyId, const ClientFields& fields)
+{
+    data::Client client;
+    client.companyId = companyId;
+    client.name = fields.name;
+    client.type = fields.type;
+    client.mobile = fields.mobile;
+    client.email = fields.email;
+    client.address = fields.address;
+    client.createdAt = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
+    return client;
+}
+
+qint64 addClient(qint64 companyId, const ClientFields& fields)
+{
+    return await(data::ClientRepository().insertClient(client(companyId, fields)));
+}
+
+QStringList names(const QList<data::Client>& clients)
+{
+    QStringList names;
+    for (const data::Client& client : clients)
+        names << client.name;
+    return names;
+}
+
+} // namespace
+
+class ClientRepositoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_company = m_fixture->addCompany("Sharma Repairs");
+        m_other = m_fixture->addCompany("Verma Mobiles");
+    }
+
+    void cleanup()
+    {
+        platform::setConsoleSink({});
+        m_fixture.reset();
+    }
+
+    void pagesAreNewestFirst_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first page") << 10 << 0 << QStringList{"C12", "C11", "C10", "C09", "C08",
+                                                              "C07", "C06", "C05", "C04", "C03"};
+        QTest::newRow("second page") << 10 << 10 << QStringList{"C02", "C01"};
+        QTest::newRow("past the end") << 10 << 20 << QStringList{};
+        QTest::newRow("all clients") << 10000 << 0 << QStringList{"C12", "C11", "C10", "C09", "C08", "C07",
+                                                                  "C06", "C05", "C04", "C03", "C02", "C01"};
+    }
+
+    void pagesAreNewestFirst()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, offset);
+        QFETCH(QStringList, expected);
+        for (int i = 1; i <= 12; ++i) {
+            addClient(m_company, {.name = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'))});
+            if (i == 6) {
+                addClient(m_other, {.name = "Other company"});
+                const qint64 deleted = addClient(m_company, {.name = "Deleted"});
+                await(data::ClientRepository().markClientDeleted(m_company, deleted));
+            }
+        }
+        const data::ClientRepository repository;
+        QCOMPARE(names(await(repository.listClients(m_company, limit, offset, ""))), expected);
+        QCOMPARE(await(repository.countClients(m_company, "")), 12);
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no search") << "" << QStringList{"Ravi Kumar", "Asha Traders"};
+        QTest::newRow("name, any case") << "aSHA" << QStringList{"Asha Traders"};
+        QTest::newRow("mobile") << "3456" << QStringList{"Ravi Kumar"};
+        QTest::newRow("email") << "mail.com" << QStringList{"Ravi Kumar"};
+        QTest::newRow("type") << "Company" << QStringList{"Asha Traders"};
+        QTest::newRow("address is not searched") << "Nagar" << QStringList{};
+        QTest::newRow("not trimmed") << " asha" << QStringList{};
+        QTest::newRow("percent is a wildcard") << "%" << QStringList{"Ravi Kumar", "Asha Traders"};
+        QTest::newRow("underscore is a wildcard") << "R_vi" << QStringList{"Ravi Kumar"};
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        addClient(m_company,
+                  {.name = "Asha Traders", .type = "Company", .mobile = "9800011111", .email = "accounts@asha.in"});
+        addClient(m_company,
+                  {.name = "Ravi Kumar", .mobile = "9123456789", .email = "ravi@mail.com", .address = "Asha Nagar"});
+        const qint64 deleted = addClient(m_company, {.name = "Asha Deleted"});
+        await(data::ClientRepository().markClientDeleted(m_company, deleted));
+        addClient(m_other, {.name = "Asha Elsewhere", .mobile = "9123456789"});
+
+        const data::ClientRepository repository;
+        QCOMPARE(names(await(repository.listClients(m_company, 10, 0, search))), expected);
+        QCOMPARE(await(repository.countClients(m_company, search)), expected.size());
+    }
+
+    void writesByIdStayInTheirCompany()
+    {
+        const data::ClientRepository repository;
+        const qint64 mine = addClient(m_company, {.name = "Mine"});
+        const qint64 theirs = addClient(m_other, {.name = "Theirs"});
+
+        QCOMPARE(await(repository.markClientDeleted(m_company, theirs)), 0);
+        data::Client renamed = client(m_company, {.name = "Renamed"});
+        renamed.id = theirs;
+        QCOMPARE(await(repository.updateClientRecord(renamed)), 0);
+        QCOMPARE(names(await(repository.listClients(m_other, 10, 0, ""))), QStringList{"Theirs"});
+
+        renamed.id = mine;
+        QCOMPARE(await(repository.updateClientRecord(renamed)), 1);
+        QCOMPARE(await(repository.markClientDeleted(m_company, mine)), 1);
+        QCOMPARE(await(repository.countClients(m_company, "")), 0);
+        // A deleted client keeps its row, so its bills and jobs keep their client.
+        const sqlite::Rows kept =
+            await(m_fixture->database().rawQuery("SELECT name, is_deleted FROM clients WHERE id = ?", {mine}));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().value("name").toString(), QStringLiteral("Renamed"));
+        QCOMPARE(kept.first().value("is_deleted").toLongLong(), 1);
+    }
+
+    void aDamagedRowIsLeftOutOfTheList()
+    {
+        addClient(m_company, {.name = "Before"});
+        sqlite::Row damaged = client(m_company, {.name = "Damaged"}).toRow();
+        damaged.insert("opening_balance", "a lot"); // not a number: the column keeps the text
+        const qint64 damagedId = await(m_fixture->database().insert("clients", damaged));
+        addClient(m_company, {.name = "After"});
+
+        QStringList lines;
+        platform::setConsoleSink([&lines](const QString& line) { lines << line; });
+        const QList<data::Client> clients = await(data::ClientRepository().listClients(m_company, 10, 0, ""));
+        QCOMPARE(names(clients), (QStringList{"After", "Before"}));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("Skipped a row of clients (id %1): ").arg(damagedId)),
+                 qPrintable(lines.first()));
+    }
+
+private:
+    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    qint64 m_company = 0;
+    qint64 m_other = 0;
+};
+
+QTEST_GUILESS_MAIN(ClientRepositoryTest)
+#include "tst_client_repository.moc"

@@ -1,0 +1,173 @@
+#include "await.h"
+#include "database_fixture.h"
+
+#include "data/expense_repository.h"
+#include "platform/app_error.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+QStringList column(const sqlite::Rows& rows, const QString& name)
+{
+    QStringList values;
+    for (const sqlite::Row& row : rows)
+        values << row.value(name).toString();
+    return values;
+}
+
+} // namespace
+
+class ExpenseRepositoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_company = m_fixture->addCompany("Sharma Repairs");
+        m_other = m_fixture->addCompany("Verma Mobiles");
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    void deletingACategory_data()
+    {
+        QTest::addColumn<bool>("theirs");
+        QTest::addColumn<bool>("withExpense");
+        QTest::addColumn<int>("deleted"); // -1: refused
+        QTest::newRow("own, empty") << false << false << 1;
+        QTest::newRow("own, with an expense") << false << true << -1;
+        QTest::newRow("another company's, empty") << true << false << 0;
+        QTest::newRow("another company's, with an expense") << true << true << 0;
+    }
+
+    void deletingACategory()
+    {
+        QFETCH(bool, theirs);
+        QFETCH(bool, withExpense);
+        QFETCH(int, deleted);
+        const data::ExpenseRepository repository;
+        const qint64 owner = theirs ? m_other : m_company;
+        const qint64 category = await(repository.insertExpenseCategory(owner, "Rent"));
+        if (withExpense)
+            addExpense(owner, category, 5000.0, "2025-03-01", "March");
+
+        if (deleted < 0) {
+            try {
+                await(repository.deleteExpenseCategory(m_company, category));
+                QFAIL("the category was deleted");
+            } catch (const platform::AppError& error) {
+                QCOMPARE(error.message(), QStringLiteral("This category still has expenses recorded under it. "
+                                                         "Move or delete those expenses before deleting the "
+                                                         "category."));
+            }
+        } else {
+            QCOMPARE(await(repository.deleteExpenseCategory(m_company, category)), deleted);
+        }
+        QCOMPARE(await(repository.listExpenseCategories(owner)).size(), deleted == 1 ? 0 : 1);
+        QCOMPARE(await(repository.listExpenses(owner)).size(), withExpense ? 1 : 0);
+    }
+
+    void renamingACategoryRenamesItsExpenses()
+    {
+        const data::ExpenseRepository repository;
+        const qint64 fuel = await(repository.insertExpenseCategory(m_company, "Fuel"));
+        const qint64 theirs = await(repository.insertExpenseCategory(m_other, "Fuel"));
+        addExpense(m_company, fuel, 300.0, "2025-03-02", "Bike");
+        addExpense(m_company, fuel, 200.0, "2025-03-01", "Van");
+
+        QCOMPARE(await(repository.renameExpenseCategory(m_company, theirs, "Petrol")), 0);
+        QCOMPARE(await(repository.renameExpenseCategory(m_company, fuel, "Petrol")), 1);
+        QCOMPARE(column(await(repository.listExpenses(m_company)), "category_name"), (QStringList{"Petrol", "Petrol"}));
+        QCOMPARE(column(await(repository.listExpenseCategories(m_other)), "name"), QStringList{"Fuel"});
+    }
+
+    void expensesAreChangedOnlyWithinTheirCompany()
+    {
+        const data::ExpenseRepository repository;
+        const qint64 theirCategory = await(repository.insertExpenseCategory(m_other, "Rent"));
+        const qint64 theirs = addExpense(m_other, theirCategory, 5000.0, "2025-03-01", "March");
+        const sqlite::Row changes{{"amount", 1.0}, {"remarks", "changed"}};
+
+        QCOMPARE(await(repository.updateExpense(m_company, theirs, changes)), 0);
+        QCOMPARE(await(repository.deleteExpense(m_company, theirs)), 0);
+        const sqlite::Rows kept = await(repository.listExpenses(m_other));
+        QCOMPARE(column(kept, "remarks"), QStringList{"March"});
+
+        QCOMPARE(await(repository.updateExpense(m_other, theirs, changes)), 1);
+        QCOMPARE(column(await(repository.listExpenses(m_other)), "remarks"), QStringList{"changed"});
+        QCOMPARE(await(repository.deleteExpense(m_other, theirs)), 1);
+    }
+
+    void pagesHoldTenLatestFirst_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first page") << 0 << QStringList{"E12", "E11", "E10", "E09", "E08",
+                                                        "E07", "E06", "E05", "E04", "E03"};
+        QTest::newRow("second page") << 10 << QStringList{"E02", "E01"};
+        QTest::newRow("past the end") << 20 << QStringList{};
+    }
+
+    void pagesHoldTenLatestFirst()
+    {
+        QFETCH(int, offset);
+        QFETCH(QStringList, expected);
+        const data::ExpenseRepository repository;
+        const qint64 category = await(repository.insertExpenseCategory(m_company, "Misc"));
+        for (int day : {3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8})
+            addExpense(m_company, category, 10.0, QStringLiteral("2025-03-%1").arg(day, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("E%1").arg(day, 2, 10, QLatin1Char('0')));
+        const qint64 theirCategory = await(repository.insertExpenseCategory(m_other, "Misc"));
+        addExpense(m_other, theirCategory, 10.0, "2025-04-01", "Other");
+
+        QCOMPARE(column(await(repository.listExpensesPage(m_company, offset, "")), "remarks"), expected);
+        QCOMPARE(await(repository.countExpenses(m_company, "")), 12);
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no search") << "" << QStringList{"Van", "Office"};
+        QTest::newRow("category's name") << "FUEL" << QStringList{"Van"};
+        QTest::newRow("remarks") << "offi" << QStringList{"Office"};
+        QTest::newRow("amount is not searched") << "250" << QStringList{};
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        const data::ExpenseRepository repository;
+        const qint64 fuel = await(repository.insertExpenseCategory(m_company, "Fuel"));
+        const qint64 rent = await(repository.insertExpenseCategory(m_company, "Rent"));
+        addExpense(m_company, rent, 250.0, "2025-03-01", "Office");
+        addExpense(m_company, fuel, 300.0, "2025-03-02", "Van");
+        const qint64 theirFuel = await(repository.insertExpenseCategory(m_other, "Fuel"));
+        addExpense(m_other, theirFuel, 250.0, "2025-03-03", "Office");
+
+        QCOMPARE(column(await(repository.listExpensesPage(m_company, 0, search)), "remarks"), expected);
+        QCOMPARE(await(repository.countExpenses(m_company, search)), expected.size());
+    }
+
+private:
+    qint64 addExpense(qint64 companyId, qint64 categoryId, double amount, const QString& date, const QString& remarks)
+    {
+        const sqlite::Row values{{"company_id", companyId}, {"category_id", categoryId},
+                                 {"amount", amount},        {"date", date},
+                                 {"remarks", remarks},      {"created_at", QStringLiteral("2025-03-04T10:00:00.000")}};
+        return await(data::ExpenseRepository().insertExpense(values));
+    }
+
+    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    qint64 m_company = 0;
+    qint64 m_other = 0;
+};
+
+QTEST_GUILESS_MAIN(ExpenseRepositoryTest)
+#include "tst_expense_repository.moc"

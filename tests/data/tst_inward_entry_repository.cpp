@@ -1,0 +1,168 @@
+#include "await.h"
+#include "database_fixture.h"
+
+#include "data/company_records.h"
+#include "data/inward_entry_repository.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+struct JobFields {
+    QString jobId;
+    int day = 1; // day of March 2025 it was created
+    QString equipment;
+    QString serialNoImei;
+    QString problemDescription;
+};
+
+data::InwardEntry job(qint64 companyId, qint64 clientId, const JobFields& fields)
+{
+    data::InwardEntry job;
+    job.companyId = companyId;
+    job.clientId = clientId;
+    job.jobId = fields.jobId;
+    job.equipment = fields.equipment;
+    job.serialNoImei = fields.serialNoImei;
+    job.problemDescription = fields.problemDescription;
+    job.status = QStringLiteral("Received");
+    job.createdAt = {QDateTime(QDate(2025, 3, fields.day), QTime(10, 0))};
+    return job;
+}
+
+QStringList jobIds(const QList<data::InwardEntry>& jobs)
+{
+    QStringList ids;
+    for (const data::InwardEntry& job : jobs)
+        ids << job.jobId;
+    return ids;
+}
+
+} // namespace
+
+class InwardEntryRepositoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_company = m_fixture->addCompany("Sharma Repairs");
+        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_client = addClient(m_company, "Asha Traders");
+        m_otherClient = addClient(m_other, "Ravi Kumar");
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    // Both companies number a job "JOB-2"; the other company's comes first in the table.
+    void aJobIsReachedOnlyWithinItsCompany()
+    {
+        const data::InwardEntryRepository repository;
+        const qint64 theirs = await(repository.insertInwardEntry(job(m_other, m_otherClient, {.jobId = "JOB-2"})));
+        const qint64 mine = await(repository.insertInwardEntry(job(m_company, m_client, {.jobId = "JOB-2"})));
+
+        const auto byNumber = await(repository.findInwardEntryByJobId(m_company, "JOB-2"));
+        QVERIFY(byNumber);
+        QCOMPARE(byNumber->id, mine);
+        QCOMPARE(await(repository.findInwardEntryByJobId(m_other, "JOB-2"))->id, theirs);
+        QVERIFY(!await(repository.findInwardEntryByJobId(m_company, "JOB-3")));
+        QVERIFY(!await(repository.findInwardEntryById(m_company, theirs)));
+        QCOMPARE(await(repository.findInwardEntryById(m_company, mine))->clientId, m_client);
+
+        // A write with the other company's id changes nothing.
+        data::InwardEntry billed = *byNumber;
+        billed.status = QStringLiteral("Billed");
+        billed.id = theirs;
+        QCOMPARE(await(repository.updateInwardEntryRecord(billed)), 0);
+        QCOMPARE(await(repository.findInwardEntryById(m_other, theirs))->status, QStringLiteral("Received"));
+        QCOMPARE(await(repository.findInwardEntryById(m_other, theirs))->companyId, m_other);
+
+        billed.id = mine;
+        QCOMPARE(await(repository.updateInwardEntryRecord(billed)), 1);
+        QCOMPARE(await(repository.findInwardEntryById(m_company, mine))->status, QStringLiteral("Billed"));
+    }
+
+    void pagesHoldTenNewestFirst_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first page") << 0 << QStringList{"J12", "J11", "J10", "J09", "J08",
+                                                        "J07", "J06", "J05", "J04", "J03"};
+        QTest::newRow("second page") << 10 << QStringList{"J02", "J01"};
+        QTest::newRow("past the end") << 20 << QStringList{};
+    }
+
+    void pagesHoldTenNewestFirst()
+    {
+        QFETCH(int, offset);
+        QFETCH(QStringList, expected);
+        const data::InwardEntryRepository repository;
+        // Inserted out of order: the pages follow created_at, not the id.
+        for (int day : {3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8})
+            await(repository.insertInwardEntry(job(
+                m_company, m_client, {.jobId = QStringLiteral("J%1").arg(day, 2, 10, QLatin1Char('0')), .day = day})));
+        await(repository.insertInwardEntry(job(m_other, m_otherClient, {.jobId = "Other", .day = 20})));
+
+        QCOMPARE(jobIds(await(repository.listInwardEntriesPage(m_company, offset, ""))), expected);
+        QCOMPARE(await(repository.countInwardEntries(m_company, "")), 12);
+        const QList<data::InwardEntry> all = await(repository.listInwardEntries(m_company));
+        QCOMPARE(all.size(), 12);
+        QCOMPARE(all.first().jobId, QStringLiteral("J12"));
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no search") << "" << QStringList{"JOB-3", "JOB-2"};
+        QTest::newRow("job number") << "job-2" << QStringList{"JOB-2"};
+        QTest::newRow("serial or IMEI") << "35680" << QStringList{"JOB-2"};
+        QTest::newRow("client's name") << "Walk" << QStringList{"JOB-3"};
+        QTest::newRow("equipment") << "laptop" << QStringList{"JOB-3"};
+        QTest::newRow("problem is not searched") << "screen" << QStringList{};
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        const qint64 walkIn = addClient(m_company, "Walk-in");
+        const data::InwardEntryRepository repository;
+        await(repository.insertInwardEntry(job(m_company, m_client,
+                                               {.jobId = "JOB-2",
+                                                .day = 2,
+                                                .equipment = "Mobile",
+                                                .serialNoImei = "356800001",
+                                                .problemDescription = "Broken screen"})));
+        await(repository.insertInwardEntry(
+            job(m_company, walkIn, {.jobId = "JOB-3", .day = 3, .equipment = "Laptop", .serialNoImei = "SN-77"})));
+        await(repository.insertInwardEntry(job(
+            m_other, m_otherClient, {.jobId = "JOB-2", .day = 4, .equipment = "Laptop", .serialNoImei = "356800001"})));
+
+        QCOMPARE(jobIds(await(repository.listInwardEntriesPage(m_company, 0, search))), expected);
+        QCOMPARE(await(repository.countInwardEntries(m_company, search)), expected.size());
+    }
+
+private:
+    qint64 addClient(qint64 companyId, const QString& name)
+    {
+        data::Client client;
+        client.companyId = companyId;
+        client.name = name;
+        client.createdAt = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
+        return await(m_fixture->database().insert("clients", client.toRow()));
+    }
+
+    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    qint64 m_company = 0;
+    qint64 m_other = 0;
+    qint64 m_client = 0;
+    qint64 m_otherClient = 0;
+};
+
+QTEST_GUILESS_MAIN(InwardEntryRepositoryTest)
+#include "tst_inward_entry_repository.moc"

@@ -1,0 +1,271 @@
+#include "await.h"
+#include "database_fixture.h"
+
+#include "data/company_records.h"
+#include "data/payment_repository.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+data::Payment payment(qint64 companyId, qint64 clientId, double amount, const QString& mode, const QString& type,
+                      const QString& createdAt = QStringLiteral("2025-03-04T10:00:00.000"))
+{
+    data::Payment payment;
+    payment.companyId = companyId;
+    payment.clientId = clientId;
+    payment.amount = amount;
+    payment.paymentMode = mode;
+    payment.date = QStringLiteral("2025-03-04");
+    payment.type = type;
+    payment.createdAt = createdAt;
+    return payment;
+}
+
+QStringList modes(const QList<data::Payment>& payments)
+{
+    QStringList modes;
+    for (const data::Payment& payment : payments)
+        modes << payment.paymentMode;
+    return modes;
+}
+
+} // namespace
+
+class PaymentRepositoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_company = m_fixture->addCompany("Sharma Repairs");
+        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_client = addClient(m_company, "Asha Traders");
+        m_otherClient = addClient(m_other, "Ravi Kumar");
+        m_bill = addBill(m_company, m_client, "INV-1");
+        m_secondBill = addBill(m_company, m_client, "INV-2");
+        m_otherBill = addBill(m_other, m_otherClient, "INV-1");
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    void adjustmentsRaiseTheirBills()
+    {
+        const data::PaymentRepository repository;
+        const qint64 id = await(repository.insertPaymentWithAdjustments(
+            payment(m_company, m_client, 500.0, "UPI (₹300.0), Cash (₹200.0)", "Bill Adjustment"),
+            {{.invoiceId = m_bill, .amountAdjusted = 350.0}, {.invoiceId = m_secondBill, .amountAdjusted = 150.0}}));
+
+        QCOMPARE(paidAmount(m_bill), 450.0);
+        QCOMPARE(paidAmount(m_secondBill), 250.0);
+        const sqlite::Rows breakup = await(repository.loadPaymentBreakup(m_company, id));
+        QCOMPARE(breakup.size(), 2);
+        QCOMPARE(breakup[0].value("invoice_number").toString(), QStringLiteral("INV-1"));
+        QCOMPARE(breakup[0].value("amount_adjusted").toDouble(), 350.0);
+        QCOMPARE(breakup[1].value("total_amount").toDouble(), 1000.0);
+        // Another company sees nothing of it.
+        QVERIFY(await(repository.loadPaymentBreakup(m_other, id)).isEmpty());
+    }
+
+    void aFailingAdjustmentStoresNothing_data()
+    {
+        QTest::addColumn<bool>("othersBill"); // else a bill id with no row
+        QTest::newRow("missing bill") << false;
+        QTest::newRow("another company's bill") << true;
+    }
+
+    void aFailingAdjustmentStoresNothing()
+    {
+        QFETCH(bool, othersBill);
+        const qint64 second = othersBill ? m_otherBill : 9999;
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            await(data::PaymentRepository().insertPaymentWithAdjustments(
+                payment(m_company, m_client, 500.0, "Cash (₹500.0)", "Bill Adjustment"),
+                {{.invoiceId = m_bill, .amountAdjusted = 350.0}, {.invoiceId = second, .amountAdjusted = 150.0}})));
+        QCOMPARE(rowCount("payments"), 0);
+        QCOMPARE(rowCount("payment_adjustments"), 0);
+        QCOMPARE(paidAmount(m_bill), 100.0);
+        QCOMPARE(paidAmount(m_otherBill), 100.0);
+    }
+
+    void deleteReversesTheAdjustments_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("adjusted"); // against the first bill; 0 for none
+        QTest::addColumn<double>("paidAfterDelete");
+        QTest::newRow("partial adjustment") << "Partial Adjustment" << 350.0 << 100.0;
+        QTest::newRow("advance") << "Advance" << 0.0 << 100.0;
+    }
+
+    void deleteReversesTheAdjustments()
+    {
+        QFETCH(QString, type);
+        QFETCH(double, adjusted);
+        QFETCH(double, paidAfterDelete);
+        const data::PaymentRepository repository;
+        QList<data::PaymentAdjustment> adjustments;
+        if (adjusted > 0)
+            adjustments << data::PaymentAdjustment{.invoiceId = m_bill, .amountAdjusted = adjusted};
+        const qint64 id = await(
+            repository.insertPaymentWithAdjustments(payment(m_company, m_client, 500.0, "Cash", type), adjustments));
+        // Another payment on the same bill stays settled.
+        await(repository.insertPaymentWithAdjustments(payment(m_company, m_client, 50.0, "UPI", "Bill Adjustment"),
+                                                      {{.invoiceId = m_bill, .amountAdjusted = 50.0}}));
+
+        await(repository.deletePaymentWithReversal(m_company, id));
+        QCOMPARE(paidAmount(m_bill), paidAfterDelete + 50.0);
+        QCOMPARE(modes(await(repository.listPayments(m_company))), QStringList{"UPI"});
+        QCOMPARE(rowCount("payment_adjustments"), 1);
+    }
+
+    void anotherCompanysPaymentIsLeftAlone()
+    {
+        const data::PaymentRepository repository;
+        const qint64 theirs = await(
+            repository.insertPaymentWithAdjustments(payment(m_other, m_otherClient, 300.0, "Cash", "Bill Adjustment"),
+                                                    {{.invoiceId = m_otherBill, .amountAdjusted = 300.0}}));
+
+        await(repository.updatePaymentDetails(m_company, theirs, "Cheque", "2025-01-01", "changed"));
+        await(repository.deletePaymentWithReversal(m_company, theirs));
+
+        const QList<data::Payment> kept = await(repository.listPayments(m_other));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().paymentMode, QStringLiteral("Cash"));
+        QCOMPARE(kept.first().date, QStringLiteral("2025-03-04"));
+        QCOMPARE(paidAmount(m_otherBill), 400.0);
+        QCOMPARE(rowCount("payment_adjustments"), 1);
+    }
+
+    void detailsEditChangesNoAmount()
+    {
+        const data::PaymentRepository repository;
+        const qint64 id =
+            await(repository.insertPaymentWithAdjustments(payment(m_company, m_client, 500.0, "UPI", "Bill Adjustment"),
+                                                          {{.invoiceId = m_bill, .amountAdjusted = 500.0}}));
+        await(repository.updatePaymentDetails(m_company, id, "Cash", "2025-03-05", ""));
+
+        const data::Payment edited = await(repository.listPayments(m_company)).first();
+        QCOMPARE(edited.paymentMode, QStringLiteral("Cash"));
+        QCOMPARE(edited.date, QStringLiteral("2025-03-05"));
+        QCOMPARE(edited.remarks, QString());
+        QCOMPARE(edited.amount, 500.0);
+        QCOMPARE(edited.type, QStringLiteral("Bill Adjustment"));
+        QCOMPARE(paidAmount(m_bill), 600.0);
+    }
+
+    void pagesHoldTenNewestFirst_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first page") << 0 << QStringList{"P12", "P11", "P10", "P09", "P08",
+                                                        "P07", "P06", "P05", "P04", "P03"};
+        QTest::newRow("second page") << 10 << QStringList{"P02", "P01"};
+        QTest::newRow("past the end") << 20 << QStringList{};
+    }
+
+    void pagesHoldTenNewestFirst()
+    {
+        QFETCH(int, offset);
+        QFETCH(QStringList, expected);
+        // Inserted out of order: the page follows created_at, not the id.
+        for (int i : {3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8}) {
+            const QString created = QStringLiteral("2025-03-%1T10:00:00.000").arg(i, 2, 10, QLatin1Char('0'));
+            await(data::PaymentRepository().insertPaymentWithAdjustments(
+                payment(m_company, m_client, 10.0, QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), "Advance",
+                        created),
+                {}));
+        }
+        await(data::PaymentRepository().insertPaymentWithAdjustments(
+            payment(m_other, m_otherClient, 10.0, "Other", "Advance", "2025-04-01T10:00:00.000"), {}));
+
+        const data::PaymentRepository repository;
+        QCOMPARE(modes(await(repository.listPaymentsPage(m_company, offset, ""))), expected);
+        QCOMPARE(await(repository.countPayments(m_company, "")), 12);
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no search") << "" << QStringList{"Card", "UPI (₹500.0)", "Cash"};
+        QTest::newRow("client's name") << "asha" << QStringList{"UPI (₹500.0)", "Cash"};
+        QTest::newRow("payment mode") << "upi" << QStringList{"UPI (₹500.0)"};
+        QTest::newRow("type") << "Partial" << QStringList{"Card"};
+        QTest::newRow("remarks are not searched") << "Diwali" << QStringList{};
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        const qint64 walkIn = addClient(m_company, "Walk-in");
+        data::Payment withRemarks = payment(m_company, m_client, 100.0, "Cash", "Advance", "2025-03-01T10:00:00.000");
+        withRemarks.remarks = QStringLiteral("Diwali");
+        const data::PaymentRepository repository;
+        await(repository.insertPaymentWithAdjustments(withRemarks, {}));
+        await(repository.insertPaymentWithAdjustments(
+            payment(m_company, m_client, 500.0, "UPI (₹500.0)", "Advance", "2025-03-02T10:00:00.000"), {}));
+        await(repository.insertPaymentWithAdjustments(
+            payment(m_company, walkIn, 50.0, "Card", "Partial Adjustment", "2025-03-03T10:00:00.000"), {}));
+        await(repository.insertPaymentWithAdjustments(
+            payment(m_other, m_otherClient, 70.0, "UPI", "Partial Adjustment", "2025-03-04T10:00:00.000"), {}));
+
+        QCOMPARE(modes(await(repository.listPaymentsPage(m_company, 0, search))), expected);
+        QCOMPARE(await(repository.countPayments(m_company, search)), expected.size());
+    }
+
+private:
+    qint64 addClient(qint64 companyId, const QString& name)
+    {
+        data::Client client;
+        client.companyId = companyId;
+        client.name = name;
+        client.createdAt = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
+        return await(m_fixture->database().insert("clients", client.toRow()));
+    }
+
+    // A bill of 1000 with 100 paid.
+    qint64 addBill(qint64 companyId, qint64 clientId, const QString& number)
+    {
+        data::Invoice bill;
+        bill.companyId = companyId;
+        bill.clientId = clientId;
+        bill.invoiceNumber = number;
+        bill.totalAmount = 1000.0;
+        bill.paidAmount = 100.0;
+        bill.date = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
+        return await(m_fixture->database().insert("invoices", bill.toRow()));
+    }
+
+    double paidAmount(qint64 billId)
+    {
+        const sqlite::Rows rows =
+            await(m_fixture->database().rawQuery("SELECT paid_amount FROM invoices WHERE id = ?", {billId}));
+        return rows.first().value("paid_amount").toDouble();
+    }
+
+    qint64 rowCount(const QString& table)
+    {
+        return await(m_fixture->database().rawQuery("SELECT COUNT(*) AS n FROM " + table))
+            .first()
+            .value("n")
+            .toLongLong();
+    }
+
+    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    qint64 m_company = 0;
+    qint64 m_other = 0;
+    qint64 m_client = 0;
+    qint64 m_otherClient = 0;
+    qint64 m_bill = 0;
+    qint64 m_secondBill = 0;
+    qint64 m_otherBill = 0;
+};
+
+QTEST_GUILESS_MAIN(PaymentRepositoryTest)
+#include "tst_payment_repository.moc"

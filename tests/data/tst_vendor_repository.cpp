@@ -1,0 +1,162 @@
+#include "await.h"
+#include "database_fixture.h"
+
+#include "data/vendor_repository.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+struct VendorFields {
+    QString name;
+    QString mobile;
+    QString email;
+    QString state;
+    QString address;
+};
+
+data::Vendor vendor(qint64 companyId, const VendorFields& fields)
+{
+    data::Vendor vendor;
+    vendor.companyId = companyId;
+    vendor.name = fields.name;
+    vendor.mobile = fields.mobile;
+    vendor.email = fields.email;
+    vendor.state = fields.state;
+    vendor.address = fields.address;
+    vendor.createdAt = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
+    return vendor;
+}
+
+qint64 addVendor(qint64 companyId, const VendorFields& fields)
+{
+    return await(data::VendorRepository().insertVendor(vendor(companyId, fields)));
+}
+
+QStringList names(const QList<data::Vendor>& vendors)
+{
+    QStringList names;
+    for (const data::Vendor& vendor : vendors)
+        names << vendor.name;
+    return names;
+}
+
+} // namespace
+
+class VendorRepositoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_company = m_fixture->addCompany("Sharma Repairs");
+        m_other = m_fixture->addCompany("Verma Mobiles");
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    void pagesHoldTenNewestFirst_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first page") << 0 << QStringList{"V12", "V11", "V10", "V09", "V08",
+                                                        "V07", "V06", "V05", "V04", "V03"};
+        QTest::newRow("second page") << 10 << QStringList{"V02", "V01"};
+        QTest::newRow("past the end") << 20 << QStringList{};
+    }
+
+    void pagesHoldTenNewestFirst()
+    {
+        QFETCH(int, offset);
+        QFETCH(QStringList, expected);
+        for (int i = 1; i <= 12; ++i) {
+            addVendor(m_company, {.name = QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0'))});
+            if (i == 6) {
+                addVendor(m_other, {.name = "Other company"});
+                const qint64 deleted = addVendor(m_company, {.name = "Deleted"});
+                await(data::VendorRepository().markVendorDeleted(m_company, deleted));
+            }
+        }
+        const data::VendorRepository repository;
+        QCOMPARE(names(await(repository.listVendors(m_company, offset, ""))), expected);
+        QCOMPARE(await(repository.countVendors(m_company, "")), 12);
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no search") << "" << QStringList{"Kerala Spares", "Patel Parts"};
+        QTest::newRow("name, any case") << "PATEL" << QStringList{"Patel Parts"};
+        QTest::newRow("mobile") << "5550" << QStringList{"Kerala Spares"};
+        QTest::newRow("email") << "@patel" << QStringList{"Patel Parts"};
+        QTest::newRow("state lists the vendors of a state") << "Gujarat" << QStringList{"Patel Parts"};
+        QTest::newRow("address is not searched") << "Market" << QStringList{};
+        QTest::newRow("not trimmed") << "Parts " << QStringList{};
+    }
+
+    void searchMatchesItsColumnsAndTheCountAgrees()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        addVendor(m_company, {.name = "Patel Parts",
+                              .mobile = "9811100000",
+                              .email = "sales@patel.in",
+                              .state = "Gujarat",
+                              .address = "Relief Road"});
+        addVendor(m_company,
+                  {.name = "Kerala Spares", .mobile = "9555012345", .state = "Kerala", .address = "Patel Market"});
+        const qint64 deleted = addVendor(m_company, {.name = "Patel Old", .state = "Gujarat"});
+        await(data::VendorRepository().markVendorDeleted(m_company, deleted));
+        addVendor(m_other, {.name = "Patel Elsewhere", .state = "Gujarat"});
+
+        const data::VendorRepository repository;
+        QCOMPARE(names(await(repository.listVendors(m_company, 0, search))), expected);
+        QCOMPARE(await(repository.countVendors(m_company, search)), expected.size());
+    }
+
+    void allVendorsAreTheLiveOnesByName()
+    {
+        addVendor(m_company, {.name = "Zeta"});
+        addVendor(m_company, {.name = "Alpha"});
+        const qint64 deleted = addVendor(m_company, {.name = "Beta"});
+        await(data::VendorRepository().markVendorDeleted(m_company, deleted));
+        addVendor(m_other, {.name = "Gamma"});
+        QCOMPARE(names(await(data::VendorRepository().getAllVendors(m_company))), (QStringList{"Alpha", "Zeta"}));
+    }
+
+    void writesByIdStayInTheirCompany()
+    {
+        const data::VendorRepository repository;
+        const qint64 mine = addVendor(m_company, {.name = "Mine"});
+        const qint64 theirs = addVendor(m_other, {.name = "Theirs"});
+
+        QCOMPARE(await(repository.markVendorDeleted(m_company, theirs)), 0);
+        data::Vendor renamed = vendor(m_company, {.name = "Renamed"});
+        renamed.id = theirs;
+        QCOMPARE(await(repository.updateVendorRecord(renamed)), 0);
+        QCOMPARE(names(await(repository.getAllVendors(m_other))), QStringList{"Theirs"});
+
+        renamed.id = mine;
+        QCOMPARE(await(repository.updateVendorRecord(renamed)), 1);
+        QCOMPARE(names(await(repository.getAllVendors(m_company))), QStringList{"Renamed"});
+        QCOMPARE(await(repository.markVendorDeleted(m_company, mine)), 1);
+        QCOMPARE(await(repository.countVendors(m_company, "")), 0);
+        const sqlite::Rows kept =
+            await(m_fixture->database().rawQuery("SELECT is_deleted FROM vendors WHERE id = ?", {mine}));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().value("is_deleted").toLongLong(), 1);
+    }
+
+private:
+    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    qint64 m_company = 0;
+    qint64 m_other = 0;
+};
+
+QTEST_GUILESS_MAIN(VendorRepositoryTest)
+#include "tst_vendor_repository.moc"
