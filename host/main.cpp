@@ -23,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkmend"));
     QApplication::setOrganizationName(QStringLiteral("Larkmend"));
+    QApplication::setApplicationVersion(QStringLiteral(LARKMEND_VERSION));
 
     EngineHostWindow window;
     if (!window.surface())
