@@ -1,0 +1,303 @@
+#include "await.h"
+#include "database_fixture.h"
+
+#include "data/app_database.h"
+#include "data/company_repository.h"
+#include "data/user_repository.h"
+#include "platform/console.h"
+#include "platform/preferences.h"
+#include "platform/standard_folders.h"
+#include "shell/app_state.h"
+#include "shell/password_hash.h"
+#include "shell/sync_services.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+class FakeSyncServices : public shell::SyncServices {
+public:
+    QStringList calls;
+    QCoro::Task<void> startPairingHost(QString) override
+    {
+        calls << "pairing";
+        co_return;
+    }
+    QCoro::Task<void> startLocalSyncServer() override
+    {
+        calls << "server";
+        co_return;
+    }
+    void scheduleAutoBackupCheck() override { calls << "backup"; }
+};
+
+QString preferencesText()
+{
+    QFile file(platform::StandardFolders::configuration() + "/preferences.json");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class AppStateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationVersion("1.2.3"); }
+
+    void init()
+    {
+        m_db = std::make_unique<test::DatabaseFixture>();
+        m_lines.clear();
+        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+        shell::SyncServices::install(&m_sync);
+        m_sync.calls.clear();
+
+        data::Company shop;
+        shop.name = "Sharma Repairs";
+        shop.username = "owner";
+        shop.password = "plain-old"; // stored before passwords were hashed
+        shop.createdAt = {QDateTime::currentDateTime()};
+        m_companyId = await(data::CompanyRepository().insertCompany(shop));
+        data::Company other = shop;
+        other.name = "Other Shop";
+        other.username = "other";
+        m_otherCompanyId = await(data::CompanyRepository().insertCompany(other));
+
+        data::User tech;
+        tech.companyId = m_companyId;
+        tech.fullName = "Ravi";
+        tech.username = "tech";
+        tech.password = await(shell::hashPassword("tech-pass"));
+        tech.role = "Technician";
+        tech.permissions = {"inwards"};
+        tech.createdAt = {QDateTime::currentDateTime()};
+        m_techId = await(data::UserRepository().insertUser(tech));
+    }
+
+    void cleanup()
+    {
+        data::AppDatabase::instance().setRestoring(false);
+        shell::SyncServices::install(nullptr);
+        platform::setConsoleSink({});
+        m_db.reset();
+    }
+
+    void startsWithDefaults()
+    {
+        const auto state = started();
+        QCOMPARE(state->isGstEnabled(), true);
+        QCOMPARE(state->defaultGstPercentage(), 18.0);
+        QCOMPARE(state->isSidebarCollapsed(), false);
+        QVERIFY(!state->defaultPrinterName());
+        QCOMPARE(state->enableDirectPrint(), false);
+        QCOMPARE(state->geminiApiKey(), QString());
+        QVERIFY(!state->currentCompany());
+        QCOMPARE(state->versionText(), QStringLiteral("v1.2.3"));
+        QCOMPARE(state->companies().size(), 2);
+        QCOMPARE(state->companies().first().name, QStringLiteral("Other Shop")); // ordered by name
+        QVERIFY(m_sync.calls.isEmpty());
+    }
+
+    void plainAiKeyMovesToProtectedStorage()
+    {
+        platform::Preferences* prefs = await(platform::Preferences::instance());
+        await(prefs->setString("geminiApiKey", "AIza-secret"));
+        const auto state = started();
+        QCOMPARE(state->geminiApiKey(), QStringLiteral("AIza-secret"));
+        QVERIFY(!await(platform::Preferences::instance())->contains("geminiApiKey"));
+        QVERIFY(!preferencesText().contains("AIza-secret"));
+    }
+
+    void lanHostStartsOnlyWhatItsKeyAllows_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("no key") << "" << QStringList{"server"};
+        QTest::newRow("key") << "k3y" << QStringList{"pairing", "server"};
+    }
+
+    void lanHostStartsOnlyWhatItsKeyAllows()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, calls);
+        platform::Preferences* prefs = await(platform::Preferences::instance());
+        await(prefs->setBool("isLanHost", true));
+        await(prefs->setString("lanHostKey", key));
+        started();
+        QCOMPARE(m_sync.calls, calls);
+    }
+
+    void databaseFailureIsKeptForTheStartScreen()
+    {
+        data::AppDatabase::instance().setRestoring(true);
+        const auto state = started();
+        QCOMPARE(state->databaseError(),
+                 QStringLiteral("Exception: Database is currently being restored. Please wait."));
+        QVERIFY(m_lines.contains(
+            "Error initializing AppState: Exception: Database is currently being restored. Please wait."));
+        QVERIFY(state->companies().isEmpty());
+
+        data::AppDatabase::instance().setRestoring(false);
+        await(state->initAppState());
+        QVERIFY(state->databaseError().isEmpty());
+        QCOMPARE(state->companies().size(), 2);
+    }
+
+    void ownerLoginUpgradesThePlainPassword()
+    {
+        const auto state = started();
+        const int reselections = state->pageReselectionCount();
+        QVERIFY(await(state->login("Sharma Repairs", "  owner ", "plain-old")));
+        QCOMPARE(state->currentCompany()->id, std::optional<qint64>(m_companyId));
+        QVERIFY(!state->currentUser());
+        QCOMPARE(state->pageKey(), QStringLiteral("dashboard"));
+        QCOMPARE(state->pageReselectionCount(), reselections + 1);
+        QVERIFY(state->hasPagePermission("admin_panel"));
+
+        const auto company = await(data::CompanyRepository().findCompanyById(m_companyId));
+        QVERIFY(shell::isPasswordHash(company->password));
+        QCOMPARE(activity(), (QStringList{"LOGIN|owner|Company owner logged in: owner"}));
+
+        platform::Preferences* prefs = await(platform::Preferences::instance());
+        QCOMPARE(prefs->getBool("isLoggedIn"), std::optional<bool>(true));
+        QCOMPARE(prefs->getInt("loggedInCompanyId"), std::optional<qint64>(m_companyId));
+        QVERIFY(!prefs->contains("loggedInUserId"));
+        QVERIFY(!preferencesText().contains("plain-old"));
+        QVERIFY(!m_lines.join('\n').contains("plain-old"));
+
+        // The stored hash still lets the owner in.
+        QVERIFY(await(state->login("Sharma Repairs", "owner", "plain-old")));
+    }
+
+    void loginChecks_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("user") << "Sharma Repairs"
+                              << " tech "
+                              << "tech-pass" << true;
+        QTest::newRow("password not trimmed") << "Sharma Repairs"
+                                              << "tech"
+                                              << "tech-pass " << false;
+        QTest::newRow("username case") << "Sharma Repairs"
+                                       << "Tech"
+                                       << "tech-pass" << false;
+        QTest::newRow("company case") << "sharma repairs"
+                                      << "tech"
+                                      << "tech-pass" << false;
+        QTest::newRow("user of another company") << "Other Shop"
+                                                 << "tech"
+                                                 << "tech-pass" << false;
+        QTest::newRow("unknown company") << "Nobody"
+                                         << "owner"
+                                         << "plain-old" << false;
+    }
+
+    void loginChecks()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        const auto state = started();
+        QCOMPARE(await(state->login(company, username, password)), accepted);
+        QCOMPARE(state->currentCompany().has_value(), accepted);
+    }
+
+    void technicianSessionAndItsRestore()
+    {
+        auto state = started();
+        QVERIFY(await(state->login("Sharma Repairs", "tech", "tech-pass")));
+        QCOMPARE(state->pageKey(), QStringLiteral("inwards"));
+        QCOMPARE(state->currentUser()->id, std::optional<qint64>(m_techId));
+
+        // A refused page changes nothing and tells nobody; the shown page again rebuilds it.
+        QSignalSpy spy(state.get(), &shell::AppState::changed);
+        state->selectPage("billing");
+        QCOMPARE(spy.count(), 0);
+        const int reselections = state->pageReselectionCount();
+        state->selectPage("inwards");
+        QCOMPARE(state->pageReselectionCount(), reselections + 1);
+
+        state = started();
+        QCOMPARE(state->currentCompany()->id, std::optional<qint64>(m_companyId));
+        QCOMPARE(state->currentUser()->username, QStringLiteral("tech"));
+
+        await(state->logout());
+        QVERIFY(!state->currentCompany());
+        QCOMPARE(activity().last(), QStringLiteral("LOGOUT|tech|User logged out: tech"));
+        QVERIFY(!started()->currentCompany());
+    }
+
+    void editedPreferencesRestoreNothing()
+    {
+        auto state = started();
+        QVERIFY(await(state->login("Sharma Repairs", "owner", "plain-old")));
+        // Someone points the stored session at another company by editing the preferences.
+        platform::Preferences* prefs = await(platform::Preferences::instance());
+        await(prefs->setInt("loggedInCompanyId", m_otherCompanyId));
+        QVERIFY(!started()->currentCompany());
+
+        // Without any token at all, nothing either.
+        prefs = await(platform::Preferences::instance());
+        await(prefs->setInt("loggedInCompanyId", m_companyId));
+        QVERIFY(started()->currentCompany());
+        await(platform::SecretStore::instance().remove("sessionToken"));
+        QVERIFY(!started()->currentCompany());
+    }
+
+    void sidebarStateIsRemembered()
+    {
+        auto state = started();
+        await(state->toggleSidebar());
+        QVERIFY(state->isSidebarCollapsed());
+        QVERIFY(started()->isSidebarCollapsed());
+    }
+
+    void activityNeedsACompany()
+    {
+        const auto state = started();
+        await(state->logActivity("TAKE_BACKUP", "Manual Google Drive backup taken"));
+        QVERIFY(activity().isEmpty());
+    }
+
+private:
+    // A new generation of the state reads the preferences file again: a Preferences pointer taken before
+    // this call is gone after it.
+    std::unique_ptr<shell::AppState> started()
+    {
+        platform::Preferences::resetForTests();
+        auto state = std::make_unique<shell::AppState>();
+        if (!QTest::qWaitFor([&] { return !state->isLoading(); }, 10000))
+            qFatal("AppState did not finish starting");
+        return state;
+    }
+
+    QStringList activity()
+    {
+        QStringList rows;
+        const auto db = m_db->database();
+        for (const auto& row : await(db.rawQuery("SELECT * FROM activity_logs ORDER BY id")))
+            rows << QStringList{row.value("action_type").toString(), row.value("username").toString(),
+                                row.value("details").toString()}
+                        .join('|');
+        return rows;
+    }
+
+    std::unique_ptr<test::DatabaseFixture> m_db;
+    FakeSyncServices m_sync;
+    QStringList m_lines;
+    qint64 m_companyId = 0;
+    qint64 m_otherCompanyId = 0;
+    qint64 m_techId = 0;
+};
+
+QTEST_GUILESS_MAIN(AppStateTest)
+#include "tst_app_state.moc"
