@@ -85,8 +85,9 @@ QCoro::Task<sqlite::Database> AppDatabase::getDatabase()
     for (;;) {
         if (m_restoring)
             throw platform::AppError(kRestoring);
+        // A copy: QCoro's co_return of an lvalue moves from it, which would empty the kept handle.
         if (m_cached)
-            co_return m_cached->database;
+            co_return sqlite::Database(m_cached->database);
         if (m_busy == Busy::No)
             break;
         const quint64 attempt = m_openAttempts;

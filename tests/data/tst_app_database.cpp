@@ -69,6 +69,9 @@ private slots:
         const sqlite::Database a = await(std::move(first));
         const sqlite::Database b = await(std::move(second));
         QVERIFY(a == b);
+        // Later calls keep getting the kept handle, not one emptied by an earlier answer.
+        QVERIFY(await(m_database->getDatabase()) == a);
+        QVERIFY(await(m_database->getDatabase()) == a);
         QCOMPARE(intValue(a, "PRAGMA user_version"), data::kDatabaseVersion);
         QCOMPARE(intValue(a, "PRAGMA foreign_keys"), 1);
         QCOMPARE(intValue(a, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"),
