@@ -1,0 +1,315 @@
+#include "data/business_repository.h"
+
+#include "data/query_parts.h"
+#include "data/repository_queries.h"
+#include "data/row_reader.h"
+
+namespace larkmend::data {
+
+namespace {
+
+const QString kEquipments = QStringLiteral("equipments");
+const QString kProblems = QStringLiteral("problems");
+const QString kCategories = QStringLiteral("categories");
+const QString kLocations = QStringLiteral("locations");
+const QString kProducts = QStringLiteral("products");
+const QString kPurchases = QStringLiteral("purchases");
+const QString kQuotations = QStringLiteral("quotations");
+const QString kQuotationItems = QStringLiteral("quotation_items");
+const QString kInvoices = QStringLiteral("invoices");
+const QString kInvoiceItems = QStringLiteral("invoice_items");
+const QString kIsDeleted = QStringLiteral("is_deleted");
+
+const QString kLiveOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0");
+const QString kBillsOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 0");
+const QString kByName = QStringLiteral("name ASC");
+const QString kNewestFirst = QStringLiteral("date DESC");
+
+template<typename Entry>
+QCoro::Task<QList<Entry>> listMasters(AppDatabase& appDatabase, const QString& table, qint64 companyId)
+{
+    return queryRecords<Entry>(appDatabase, table, listOptions(kLiveOfCompany, {companyId}, kByName));
+}
+
+template<typename Kind>
+QCoro::Task<void> updateMaster(AppDatabase& appDatabase, const QString& table, const MasterEntry<Kind>& entry)
+{
+    return updateCompanyRow(appDatabase, table, entry.toRow(), entry.id, entry.companyId,
+                            QLatin1String(Kind::recordName));
+}
+
+} // namespace
+
+BusinessRepository::BusinessRepository(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+QCoro::Task<QList<Equipment>> BusinessRepository::listEquipments(qint64 companyId) const
+{
+    return listMasters<Equipment>(m_database, kEquipments, companyId);
+}
+
+QCoro::Task<QList<Problem>> BusinessRepository::listProblems(qint64 companyId) const
+{
+    return listMasters<Problem>(m_database, kProblems, companyId);
+}
+
+QCoro::Task<QList<Category>> BusinessRepository::listCategories(qint64 companyId) const
+{
+    return listMasters<Category>(m_database, kCategories, companyId);
+}
+
+QCoro::Task<QList<Location>> BusinessRepository::listLocations(qint64 companyId) const
+{
+    return listMasters<Location>(m_database, kLocations, companyId);
+}
+
+QCoro::Task<QList<Product>> BusinessRepository::listProducts(qint64 companyId) const
+{
+    return queryRecords<Product>(m_database, kProducts,
+                                 listOptions(QStringLiteral("company_id = ?"), {companyId}, kByName));
+}
+
+QCoro::Task<QList<Purchase>> BusinessRepository::listPurchases(qint64 companyId) const
+{
+    return queryRecords<Purchase>(m_database, kPurchases, listOptions(kLiveOfCompany, {companyId}, kNewestFirst));
+}
+
+QCoro::Task<QList<Quotation>> BusinessRepository::listQuotations(qint64 companyId) const
+{
+    return queryRecords<Quotation>(m_database, kQuotations, listOptions(kLiveOfCompany, {companyId}, kNewestFirst));
+}
+
+QCoro::Task<QList<Invoice>> BusinessRepository::listInvoices(qint64 companyId) const
+{
+    return queryRecords<Invoice>(m_database, kInvoices, listOptions(kBillsOfCompany, {companyId}, kNewestFirst));
+}
+
+QCoro::Task<QList<Invoice>> BusinessRepository::loadDraftBills(qint64 companyId) const
+{
+    return queryRecords<Invoice>(
+        m_database, kInvoices,
+        listOptions(QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 1"), {companyId}, kNewestFirst));
+}
+
+QCoro::Task<QList<InvoiceItem>> BusinessRepository::listInvoiceItems(qint64 companyId, qint64 invoiceId) const
+{
+    return queryRecords<InvoiceItem>(
+        m_database, kInvoiceItems,
+        listOptions(QStringLiteral("invoice_id = ? AND invoice_id IN (SELECT id FROM invoices WHERE company_id = ?)"),
+                    {invoiceId, companyId}));
+}
+
+QCoro::Task<QList<QuotationItem>> BusinessRepository::listQuotationItems(qint64 companyId, qint64 quotationId) const
+{
+    return queryRecords<QuotationItem>(
+        m_database, kQuotationItems,
+        listOptions(
+            QStringLiteral("quotation_id = ? AND quotation_id IN (SELECT id FROM quotations WHERE company_id = ?)"),
+            {quotationId, companyId}));
+}
+
+QCoro::Task<QList<Invoice>> BusinessRepository::listInvoicesPage(qint64 companyId, int offset, QString search) const
+{
+    if (search.isEmpty())
+        return queryRecords<Invoice>(m_database, kInvoices,
+                                     pageOptions(listOptions(kBillsOfCompany, {companyId}, kNewestFirst), offset));
+    const QString pattern = searchPattern(search);
+    return rawQueryRecords<Invoice>(m_database, kInvoices,
+                                    QStringLiteral("SELECT i.* FROM invoices i\n"
+                                                   "LEFT JOIN clients c ON i.client_id = c.id\n"
+                                                   "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
+                                                   "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)\n"
+                                                   "ORDER BY i.date DESC\n"
+                                                   "LIMIT ? OFFSET ?"),
+                                    {companyId, pattern, pattern, pattern, kPageSize, offset});
+}
+
+QCoro::Task<qint64> BusinessRepository::countInvoices(qint64 companyId, QString search) const
+{
+    if (search.isEmpty())
+        return queryCount(
+            m_database,
+            QStringLiteral("SELECT COUNT(*) FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0"),
+            {companyId});
+    const QString pattern = searchPattern(search);
+    return queryCount(m_database,
+                      QStringLiteral("SELECT COUNT(*) FROM invoices i\n"
+                                     "LEFT JOIN clients c ON i.client_id = c.id\n"
+                                     "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
+                                     "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)"),
+                      {companyId, pattern, pattern, pattern});
+}
+
+QCoro::Task<QList<Quotation>> BusinessRepository::listQuotationsPage(qint64 companyId, int offset, QString search) const
+{
+    if (search.isEmpty())
+        return queryRecords<Quotation>(m_database, kQuotations,
+                                       pageOptions(listOptions(kLiveOfCompany, {companyId}, kNewestFirst), offset));
+    const QString pattern = searchPattern(search);
+    return rawQueryRecords<Quotation>(m_database, kQuotations,
+                                      QStringLiteral("SELECT q.* FROM quotations q\n"
+                                                     "LEFT JOIN clients c ON q.client_id = c.id\n"
+                                                     "WHERE q.company_id = ? AND q.is_deleted = 0\n"
+                                                     "AND (q.quotation_number LIKE ? OR c.name LIKE ?)\n"
+                                                     "ORDER BY q.date DESC\n"
+                                                     "LIMIT ? OFFSET ?"),
+                                      {companyId, pattern, pattern, kPageSize, offset});
+}
+
+QCoro::Task<qint64> BusinessRepository::countQuotations(qint64 companyId, QString search) const
+{
+    if (search.isEmpty())
+        return queryCount(m_database,
+                          QStringLiteral("SELECT COUNT(*) FROM quotations WHERE company_id = ? AND is_deleted = 0"),
+                          {companyId});
+    const QString pattern = searchPattern(search);
+    return queryCount(m_database,
+                      QStringLiteral("SELECT COUNT(*) FROM quotations q\n"
+                                     "LEFT JOIN clients c ON q.client_id = c.id\n"
+                                     "WHERE q.company_id = ? AND q.is_deleted = 0\n"
+                                     "AND (q.quotation_number LIKE ? OR c.name LIKE ?)"),
+                      {companyId, pattern, pattern});
+}
+
+QCoro::Task<qint64> BusinessRepository::insertProduct(Product product) const
+{
+    return insertRow(m_database, kProducts, product.toRow());
+}
+
+QCoro::Task<void> BusinessRepository::updateProductRecord(Product product) const
+{
+    return updateCompanyRow(m_database, kProducts, product.toRow(), product.id, product.companyId,
+                            QStringLiteral("Product"));
+}
+
+QCoro::Task<qint64> BusinessRepository::insertPurchase(Purchase purchase) const
+{
+    return insertRow(m_database, kPurchases, purchase.toRow());
+}
+
+QCoro::Task<void> BusinessRepository::markPurchaseDeleted(qint64 companyId, qint64 purchaseId) const
+{
+    return setCompanyRowFlag(m_database, kPurchases, kIsDeleted, purchaseId, companyId);
+}
+
+QCoro::Task<void> BusinessRepository::markPurchaseBillDeleted(qint64 companyId, QString invoiceNo,
+                                                              QString sellerName) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    sqlite::Row deleted;
+    deleted.insert(kIsDeleted, flagValue(true));
+    QVariantList whereArgs{companyId, invoiceNo, sellerName};
+    auto updating =
+        db.update(kPurchases, std::move(deleted),
+                  QStringLiteral("company_id = ? AND invoice_no = ? AND seller_name = ?"), std::move(whereArgs));
+    co_await updating;
+}
+
+QCoro::Task<qint64> BusinessRepository::insertQuotation(Quotation quotation, QList<QuotationItem> items) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto inserting = db.transaction([quotation, items](sqlite::Executor& e) {
+        const qint64 quotationId = e.insert(kQuotations, quotation.toRow());
+        insertLinkedRows(e, kQuotationItems, QStringLiteral("quotation_id"), quotationId, items);
+        return quotationId;
+    });
+    co_return co_await inserting;
+}
+
+QCoro::Task<void> BusinessRepository::updateQuotation(Quotation quotation, QList<QuotationItem> items) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto updating = db.transaction([quotation, items](sqlite::Executor& e) {
+        const QString record = QStringLiteral("Quotation");
+        const qint64 quotationId = requireId(quotation.id, record);
+        updateOwnedRow(e, kQuotations, quotation.toRow(), quotationId, quotation.companyId, record);
+        e.remove(kQuotationItems, QStringLiteral("quotation_id = ?"), {quotationId});
+        insertLinkedRows(e, kQuotationItems, QStringLiteral("quotation_id"), quotationId, items);
+    });
+    co_await updating;
+}
+
+QCoro::Task<void> BusinessRepository::markQuotationBilled(qint64 companyId, qint64 quotationId) const
+{
+    return setCompanyRowFlag(m_database, kQuotations, QStringLiteral("is_billed"), quotationId, companyId);
+}
+
+QCoro::Task<void> BusinessRepository::softDeleteQuotation(qint64 companyId, qint64 quotationId) const
+{
+    return setCompanyRowFlag(m_database, kQuotations, kIsDeleted, quotationId, companyId);
+}
+
+QCoro::Task<sqlite::Rows> BusinessRepository::listSuppressedItcRows(qint64 companyId) const
+{
+    return rawQueryRows(m_database,
+                        QStringLiteral("SELECT strftime('%Y-%m', i.date) as month, p.name as product_name,\n"
+                                       "SUM(ii.quantity) as total_qty_sold_non_gst,\n"
+                                       "SUM(ii.consumed_input_gst) as total_itc_accumulated\n"
+                                       "FROM invoice_items ii\n"
+                                       "JOIN invoices i ON i.id = ii.invoice_id\n"
+                                       "JOIN products p ON p.id = ii.product_id\n"
+                                       "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
+                                       "AND ii.gst_percentage = 0 AND ii.consumed_input_gst > 0\n"
+                                       "GROUP BY month, p.id\n"
+                                       "ORDER BY month DESC, p.name ASC"),
+                        {companyId});
+}
+
+QCoro::Task<qint64> BusinessRepository::insertEquipment(Equipment entry) const
+{
+    return insertRow(m_database, kEquipments, entry.toRow());
+}
+
+QCoro::Task<void> BusinessRepository::updateEquipmentRecord(Equipment entry) const
+{
+    return updateMaster(m_database, kEquipments, entry);
+}
+
+QCoro::Task<void> BusinessRepository::markEquipmentDeleted(qint64 companyId, qint64 id) const
+{
+    return setCompanyRowFlag(m_database, kEquipments, kIsDeleted, id, companyId);
+}
+
+QCoro::Task<qint64> BusinessRepository::insertProblem(Problem entry) const
+{
+    return insertRow(m_database, kProblems, entry.toRow());
+}
+
+QCoro::Task<void> BusinessRepository::updateProblemRecord(Problem entry) const
+{
+    return updateMaster(m_database, kProblems, entry);
+}
+
+QCoro::Task<void> BusinessRepository::markProblemDeleted(qint64 companyId, qint64 id) const
+{
+    return setCompanyRowFlag(m_database, kProblems, kIsDeleted, id, companyId);
+}
+
+QCoro::Task<qint64> BusinessRepository::insertCategory(Category entry) const
+{
+    return insertRow(m_database, kCategories, entry.toRow());
+}
+
+QCoro::Task<void> BusinessRepository::updateCategoryRecord(Category entry) const
+{
+    return updateMaster(m_database, kCategories, entry);
+}
+
+QCoro::Task<void> BusinessRepository::markCategoryDeleted(qint64 companyId, qint64 id) const
+{
+    return setCompanyRowFlag(m_database, kCategories, kIsDeleted, id, companyId);
+}
+
+QCoro::Task<qint64> BusinessRepository::insertLocation(Location entry) const
+{
+    return insertRow(m_database, kLocations, entry.toRow());
+}
+
+QCoro::Task<void> BusinessRepository::markLocationDeleted(qint64 companyId, qint64 id) const
+{
+    return setCompanyRowFlag(m_database, kLocations, kIsDeleted, id, companyId);
+}
+
+} // namespace larkmend::data

@@ -1,0 +1,155 @@
+// Bills: their transactions with the input-GST allocation, and their soft delete.
+#include "data/business_repository.h"
+
+#include "data/query_parts.h"
+#include "data/repository_queries.h"
+#include "data/row_reader.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace larkmend::data {
+
+namespace {
+
+const QString kInvoices = QStringLiteral("invoices");
+const QString kInvoiceItems = QStringLiteral("invoice_items");
+const QString kSalesAllocations = QStringLiteral("sales_allocations");
+const QString kInvoiceRecord = QStringLiteral("Invoice");
+
+// A line takes part in the allocation only when it is sold without any GST: no rate of its own and none on the
+// bill (the bill editor keeps every line at 0 and puts the rate on the bill), and the bill is not a draft.
+bool drawsInputGst(const Invoice& invoice, const InvoiceItem& item)
+{
+    return item.gstPercentage == 0.0 && invoice.taxPercentage == 0.0 && !invoice.isDraft;
+}
+
+// Draws the line's quantity from the company's taxed purchases of its product, oldest first, recording each draw
+// against the bill; returns the input GST of what was drawn. Allocations already written in this transaction,
+// for earlier lines of the same bill, count as taken.
+double allocateInputGst(sqlite::Executor& e, qint64 companyId, qint64 invoiceId, const InvoiceItem& item,
+                        const QString& createdAt)
+{
+    const sqlite::Rows purchases = e.rawQuery(
+        QStringLiteral("SELECT p.id, p.quantity, p.unit_price, p.gst_percentage,\n"
+                       "IFNULL((SELECT SUM(sa.qty_allocated) FROM sales_allocations sa WHERE sa.purchase_id = p.id), "
+                       "0) as allocated\n"
+                       "FROM purchases p\n"
+                       "WHERE p.company_id = ? AND p.product_id = ? AND p.is_deleted = 0 AND p.gst_percentage > 0\n"
+                       "ORDER BY p.date ASC"),
+        {companyId, item.productId});
+    qint64 remaining = item.quantity;
+    double consumed = 0.0;
+    for (const sqlite::Row& purchase : purchases) {
+        if (remaining < 1)
+            break;
+        const RowReader read(purchase, QStringLiteral("Purchase"));
+        const qint64 purchaseId = read.requiredInteger(QStringLiteral("id"));
+        const qint64 quantity = read.requiredInteger(QStringLiteral("quantity"));
+        const double unitPrice = read.requiredReal(QStringLiteral("unit_price"));
+        const double gstPercentage = read.requiredReal(QStringLiteral("gst_percentage"));
+        const qint64 available = quantity - qint64(read.requiredReal(QStringLiteral("allocated")));
+        if (available < 1)
+            continue;
+        const qint64 take = std::min(available, remaining);
+        remaining -= take;
+        consumed += unitPrice * gstPercentage / 100.0 * double(take);
+        const sqlite::Row allocation{{QStringLiteral("invoice_id"), invoiceId},
+                                     {QStringLiteral("product_id"), item.productId},
+                                     {QStringLiteral("purchase_id"), purchaseId},
+                                     {QStringLiteral("qty_allocated"), take},
+                                     {QStringLiteral("created_at"), createdAt}};
+        e.insert(kSalesAllocations, allocation);
+    }
+    return consumed;
+}
+
+void insertItemsWithAllocations(sqlite::Executor& e, const Invoice& invoice, qint64 invoiceId,
+                                const QList<InvoiceItem>& items)
+{
+    const QString now = dateTimeText(DateTime{QDateTime::currentDateTime()});
+    for (const InvoiceItem& item : items) {
+        const double consumed =
+            drawsInputGst(invoice, item) ? allocateInputGst(e, invoice.companyId, invoiceId, item, now) : 0.0;
+        sqlite::Row row = item.toRow();
+        row.insert(QStringLiteral("invoice_id"), invoiceId);
+        row.insert(QStringLiteral("consumed_input_gst"), consumed);
+        e.insert(kInvoiceItems, row);
+    }
+}
+
+qint64 insertInvoiceWithAllocations(sqlite::Executor& e, const Invoice& invoice, const QList<InvoiceItem>& items)
+{
+    sqlite::Row row = invoice.toRow();
+    row.remove(QStringLiteral("id"));
+    const qint64 invoiceId = e.insert(kInvoices, row);
+    insertItemsWithAllocations(e, invoice, invoiceId, items);
+    return invoiceId;
+}
+
+// The bill's earlier allocations are released first, so its lines are matched against the purchases as they
+// stand now.
+void updateInvoiceWithAllocations(sqlite::Executor& e, const Invoice& invoice, const QList<InvoiceItem>& items)
+{
+    const qint64 invoiceId = requireId(invoice.id, kInvoiceRecord);
+    updateOwnedRow(e, kInvoices, invoice.toRow(), invoiceId, invoice.companyId, kInvoiceRecord);
+    const QVariantList ofInvoice{invoiceId};
+    e.remove(kInvoiceItems, QStringLiteral("invoice_id = ?"), ofInvoice);
+    e.remove(kSalesAllocations, QStringLiteral("invoice_id = ?"), ofInvoice);
+    insertItemsWithAllocations(e, invoice, invoiceId, items);
+}
+
+void softDeleteInvoiceRows(sqlite::Executor& e, qint64 companyId, qint64 invoiceId)
+{
+    const QVariantList invoiceInCompany{invoiceId, companyId};
+    sqlite::QueryOptions options = listOptions(kIdInCompany, invoiceInCompany);
+    options.columns = QStringList{QStringLiteral("job_id"), QStringLiteral("inward_id")};
+    const sqlite::Rows rows = e.query(kInvoices, options);
+    if (rows.isEmpty())
+        return;
+
+    // The repair job is reopened, so that it can be billed again.
+    const RowReader read(rows.first(), kInvoiceRecord);
+    const sqlite::Row received{{QStringLiteral("status"), QStringLiteral("Received")}};
+    const QString jobs = QStringLiteral("inward_entries");
+    if (const std::optional<qint64> inwardId = read.optionalInteger(QStringLiteral("inward_id"))) {
+        e.update(jobs, received, kIdInCompany, {*inwardId, companyId});
+    } else if (const std::optional<QString> jobId = read.optionalText(QStringLiteral("job_id"));
+               jobId && !jobId->isEmpty()) {
+        e.update(jobs, received, QStringLiteral("job_id = ? AND company_id = ?"), {*jobId, companyId});
+    }
+
+    const sqlite::Row deleted{{QStringLiteral("is_deleted"), flagValue(true)}};
+    e.update(kInvoices, deleted, kIdInCompany, invoiceInCompany);
+    // Frees the purchase quantities for later bills.
+    e.remove(kSalesAllocations, QStringLiteral("invoice_id = ?"), {invoiceId});
+}
+
+} // namespace
+
+QCoro::Task<qint64> BusinessRepository::insertInvoice(Invoice invoice, QList<InvoiceItem> items) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto inserting = db.transaction(
+        [invoice, items](sqlite::Executor& e) { return insertInvoiceWithAllocations(e, invoice, items); });
+    co_return co_await inserting;
+}
+
+QCoro::Task<void> BusinessRepository::updateInvoice(Invoice invoice, QList<InvoiceItem> items) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto updating =
+        db.transaction([invoice, items](sqlite::Executor& e) { updateInvoiceWithAllocations(e, invoice, items); });
+    co_await updating;
+}
+
+QCoro::Task<void> BusinessRepository::softDeleteInvoice(qint64 companyId, qint64 invoiceId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto deleting =
+        db.transaction([companyId, invoiceId](sqlite::Executor& e) { softDeleteInvoiceRows(e, companyId, invoiceId); });
+    co_await deleting;
+}
+
+} // namespace larkmend::data

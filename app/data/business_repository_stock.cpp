@@ -1,0 +1,186 @@
+// Stock of products: its computation, the opening-stock row and the removal of a product.
+#include "data/business_repository.h"
+
+#include "data/query_parts.h"
+#include "data/repository_queries.h"
+#include "data/row_reader.h"
+#include "platform/app_error.h"
+
+#include <QDateTime>
+
+namespace larkmend::data {
+
+namespace {
+
+const QString kProducts = QStringLiteral("products");
+const QString kPurchases = QStringLiteral("purchases");
+const QString kIsDeleted = QStringLiteral("is_deleted");
+
+// The opening-stock row of a product is the purchases row with this number and seller.
+const QString kOpeningInvoiceNo = QStringLiteral("OP-STOCK");
+const QString kOpeningSeller = QStringLiteral("Opening Stock");
+
+// The first row's value read as a whole number: the fraction dropped, 0 when there is no row or it is null.
+qint64 wholeNumber(const sqlite::Rows& rows, const QString& column)
+{
+    return rows.isEmpty() ? 0 : qint64(rows.first().value(column).toDouble());
+}
+
+qint64 summedQuantity(sqlite::Executor& e, const QString& sql, const QVariantList& args)
+{
+    return wholeNumber(e.rawQuery(sql, args), QStringLiteral("total"));
+}
+
+qint64 productStock(sqlite::Executor& e, qint64 companyId, qint64 productId)
+{
+    const QVariantList args{companyId, productId};
+    const qint64 purchased = summedQuantity(
+        e,
+        QStringLiteral(
+            "SELECT SUM(quantity) as total FROM purchases WHERE company_id = ? AND product_id = ? AND is_deleted = 0"),
+        args);
+    const qint64 sold =
+        summedQuantity(e,
+                       QStringLiteral("SELECT SUM(ii.quantity) as total FROM invoice_items ii\n"
+                                      "JOIN invoices i ON i.id = ii.invoice_id\n"
+                                      "WHERE i.company_id = ? AND ii.product_id = ? AND i.is_deleted = 0 AND "
+                                      "i.is_draft = 0"),
+                       args);
+    const qint64 returnedByClients =
+        summedQuantity(e,
+                       QStringLiteral("SELECT SUM(sri.quantity) as total FROM sales_return_items sri\n"
+                                      "JOIN sales_returns sr ON sr.id = sri.sales_return_id\n"
+                                      "WHERE sr.company_id = ? AND sri.product_id = ?"),
+                       args);
+    const qint64 returnedToVendors =
+        summedQuantity(e,
+                       QStringLiteral("SELECT SUM(pri.quantity) as total FROM purchase_return_items pri\n"
+                                      "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id\n"
+                                      "WHERE pr.company_id = ? AND pri.product_id = ?"),
+                       args);
+    return purchased + returnedByClients - returnedToVendors - sold;
+}
+
+void writeOpeningStock(sqlite::Executor& e, qint64 companyId, qint64 productId, qint64 quantity)
+{
+    if (!companyHoldsRow(e, kProducts, productId, companyId))
+        return;
+    sqlite::QueryOptions options =
+        listOptions(QStringLiteral("company_id = ? AND product_id = ? AND invoice_no = ? AND seller_name = ?"),
+                    {companyId, productId, kOpeningInvoiceNo, kOpeningSeller}, QStringLiteral("id ASC"));
+    options.columns = QStringList{QStringLiteral("id")};
+    const sqlite::Rows rows = e.query(kPurchases, options);
+    if (rows.isEmpty()) {
+        if (quantity > 0)
+            e.insert(kPurchases, BusinessRepository::openingStockPurchase(companyId, productId, quantity).toRow());
+        return;
+    }
+    // A retired row is revived rather than doubled, so the product keeps one opening-stock row with its first date.
+    sqlite::Row values;
+    if (quantity < 1) {
+        values.insert(kIsDeleted, flagValue(true));
+    } else {
+        values.insert(QStringLiteral("quantity"), quantity);
+        values.insert(kIsDeleted, flagValue(false));
+    }
+    e.update(kPurchases, values, QStringLiteral("id = ?"), {rows.first().value(QStringLiteral("id"))});
+}
+
+// What still names the product, in words; its own opening-stock rows do not count.
+QStringList productReferences(sqlite::Executor& e, qint64 productId)
+{
+    struct Reference {
+        QString what;
+        QString sql;
+        QVariantList args;
+    };
+    const QVariantList product{productId};
+    const QList<Reference> references{
+        {QStringLiteral("purchases"),
+         QStringLiteral("SELECT COUNT(*) FROM purchases WHERE product_id = ? AND (invoice_no IS NOT ? OR "
+                        "seller_name IS NOT ?)"),
+         {productId, kOpeningInvoiceNo, kOpeningSeller}},
+        {QStringLiteral("bills"), QStringLiteral("SELECT COUNT(*) FROM invoice_items WHERE product_id = ?"), product},
+        {QStringLiteral("quotations"), QStringLiteral("SELECT COUNT(*) FROM quotation_items WHERE product_id = ?"),
+         product},
+        {QStringLiteral("sales returns"),
+         QStringLiteral("SELECT COUNT(*) FROM sales_return_items WHERE product_id = ?"), product},
+        {QStringLiteral("purchase returns"),
+         QStringLiteral("SELECT COUNT(*) FROM purchase_return_items WHERE product_id = ?"), product},
+        {QStringLiteral("input-GST allocations"),
+         QStringLiteral("SELECT COUNT(*) FROM sales_allocations WHERE product_id = ?"), product},
+    };
+    QStringList found;
+    for (const Reference& reference : references) {
+        if (firstInteger(e.rawQuery(reference.sql, reference.args)) > 0)
+            found << reference.what;
+    }
+    return found;
+}
+
+// The foreign keys would take every row that names the product along, bill lines included, so a product that
+// anything names stays.
+void deleteUnreferencedProduct(sqlite::Executor& e, qint64 companyId, qint64 productId)
+{
+    if (!companyHoldsRow(e, kProducts, productId, companyId))
+        return;
+    const QStringList references = productReferences(e, productId);
+    if (!references.isEmpty())
+        throw platform::AppError(QStringLiteral("The product cannot be deleted: %1 still refer to it.")
+                                     .arg(references.join(QStringLiteral(", "))));
+    e.remove(kPurchases, QStringLiteral("product_id = ? AND invoice_no = ? AND seller_name = ?"),
+             {productId, kOpeningInvoiceNo, kOpeningSeller});
+    e.remove(kProducts, kIdInCompany, {productId, companyId});
+}
+
+} // namespace
+
+Purchase BusinessRepository::openingStockPurchase(qint64 companyId, qint64 productId, qint64 quantity)
+{
+    return Purchase{
+        .companyId = companyId,
+        .productId = productId,
+        .quantity = quantity,
+        .date = DateTime{QDateTime::currentDateTime()},
+        .sellerName = kOpeningSeller,
+        .invoiceNo = kOpeningInvoiceNo,
+    };
+}
+
+QCoro::Task<qint64> BusinessRepository::getProductStock(qint64 companyId, qint64 productId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto computing =
+        db.run([companyId, productId](sqlite::Executor& e) { return productStock(e, companyId, productId); });
+    co_return co_await computing;
+}
+
+QCoro::Task<qint64> BusinessRepository::getOpeningStock(qint64 companyId, qint64 productId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    sqlite::QueryOptions options = listOptions(
+        QStringLiteral("product_id = ? AND invoice_no = ? AND seller_name = ? AND is_deleted = 0 AND company_id = ?"),
+        {productId, kOpeningInvoiceNo, kOpeningSeller, companyId});
+    auto querying = db.query(kPurchases, std::move(options));
+    const sqlite::Rows rows = co_await querying;
+    co_return wholeNumber(rows, QStringLiteral("quantity"));
+}
+
+QCoro::Task<void> BusinessRepository::setOpeningStock(qint64 companyId, qint64 productId, qint64 quantity) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto writing = db.transaction([companyId, productId, quantity](sqlite::Executor& e) {
+        writeOpeningStock(e, companyId, productId, quantity);
+    });
+    co_await writing;
+}
+
+QCoro::Task<void> BusinessRepository::hardDeleteProduct(qint64 companyId, qint64 productId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto deleting = db.transaction(
+        [companyId, productId](sqlite::Executor& e) { deleteUnreferencedProduct(e, companyId, productId); });
+    co_await deleting;
+}
+
+} // namespace larkmend::data

@@ -1,0 +1,202 @@
+#include "data/returns_repository.h"
+
+#include "data/query_parts.h"
+#include "data/repository_queries.h"
+
+namespace larkmend::data {
+
+namespace {
+
+// Sales and purchase returns are written alike: a header table and an item table linked by one column.
+struct ReturnTables {
+    QString returns;
+    QString items;
+    QString link;
+    QString record;
+};
+
+const ReturnTables kSalesReturns{QStringLiteral("sales_returns"), QStringLiteral("sales_return_items"),
+                                 QStringLiteral("sales_return_id"), QStringLiteral("Sales return")};
+const ReturnTables kPurchaseReturns{QStringLiteral("purchase_returns"), QStringLiteral("purchase_return_items"),
+                                    QStringLiteral("purchase_return_id"), QStringLiteral("Purchase return")};
+
+const QString kOfCompany = QStringLiteral("company_id = ?");
+const QString kNewestFirst = QStringLiteral("return_date DESC");
+
+template<typename Item>
+QCoro::Task<QList<Item>> listItems(AppDatabase& appDatabase, const ReturnTables& tables, qint64 companyId,
+                                   qint64 returnId)
+{
+    const QString where =
+        QStringLiteral("%1 = ? AND %1 IN (SELECT id FROM %2 WHERE company_id = ?)").arg(tables.link, tables.returns);
+    return queryRecords<Item>(appDatabase, tables.items, listOptions(where, {returnId, companyId}));
+}
+
+template<typename Return, typename Item>
+QCoro::Task<qint64> insertReturn(AppDatabase& appDatabase, ReturnTables tables, Return header, QList<Item> items)
+{
+    const sqlite::Database db = co_await appDatabase.getDatabase();
+    auto inserting = db.transaction([tables, header, items](sqlite::Executor& e) {
+        const qint64 returnId = e.insert(tables.returns, header.toRow());
+        insertLinkedRows(e, tables.items, tables.link, returnId, items);
+        return returnId;
+    });
+    co_return co_await inserting;
+}
+
+// An edited return is rewritten in place, whatever id the edited record carries: its note keeps its number.
+template<typename Return, typename Item>
+QCoro::Task<qint64> replaceReturn(AppDatabase& appDatabase, ReturnTables tables, qint64 returnId, Return header,
+                                  QList<Item> items)
+{
+    const sqlite::Database db = co_await appDatabase.getDatabase();
+    auto replacing = db.transaction([tables, returnId, header, items](sqlite::Executor& e) {
+        sqlite::Row row = header.toRow();
+        row.remove(QStringLiteral("id"));
+        updateOwnedRow(e, tables.returns, row, returnId, header.companyId, tables.record);
+        e.remove(tables.items, tables.link + QStringLiteral(" = ?"), {returnId});
+        insertLinkedRows(e, tables.items, tables.link, returnId, items);
+        return returnId;
+    });
+    co_return co_await replacing;
+}
+
+QCoro::Task<void> removeReturn(AppDatabase& appDatabase, ReturnTables tables, qint64 companyId, qint64 returnId)
+{
+    const sqlite::Database db = co_await appDatabase.getDatabase();
+    auto removing = db.transaction([tables, companyId, returnId](sqlite::Executor& e) {
+        if (!companyHoldsRow(e, tables.returns, returnId, companyId))
+            return;
+        e.remove(tables.items, tables.link + QStringLiteral(" = ?"), {returnId});
+        e.remove(tables.returns, kIdInCompany, {returnId, companyId});
+    });
+    co_await removing;
+}
+
+} // namespace
+
+ReturnsRepository::ReturnsRepository(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturns(qint64 companyId) const
+{
+    return queryRecords<SalesReturn>(m_database, kSalesReturns.returns,
+                                     listOptions(kOfCompany, {companyId}, kNewestFirst));
+}
+
+QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturns(qint64 companyId) const
+{
+    return queryRecords<PurchaseReturn>(m_database, kPurchaseReturns.returns,
+                                        listOptions(kOfCompany, {companyId}, kNewestFirst));
+}
+
+QCoro::Task<QList<SalesReturnItem>> ReturnsRepository::listSalesReturnItems(qint64 companyId,
+                                                                            qint64 salesReturnId) const
+{
+    return listItems<SalesReturnItem>(m_database, kSalesReturns, companyId, salesReturnId);
+}
+
+QCoro::Task<QList<PurchaseReturnItem>> ReturnsRepository::listPurchaseReturnItems(qint64 companyId,
+                                                                                  qint64 purchaseReturnId) const
+{
+    return listItems<PurchaseReturnItem>(m_database, kPurchaseReturns, companyId, purchaseReturnId);
+}
+
+QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturnsPage(qint64 companyId, int offset,
+                                                                        QString search) const
+{
+    if (search.isEmpty())
+        return queryRecords<SalesReturn>(m_database, kSalesReturns.returns,
+                                         pageOptions(listOptions(kOfCompany, {companyId}, kNewestFirst), offset));
+    const QString pattern = searchPattern(search);
+    return rawQueryRecords<SalesReturn>(m_database, kSalesReturns.returns,
+                                        QStringLiteral("SELECT sr.* FROM sales_returns sr\n"
+                                                       "LEFT JOIN clients c ON sr.client_id = c.id\n"
+                                                       "WHERE sr.company_id = ?\n"
+                                                       "AND (c.name LIKE ? OR sr.remarks LIKE ?)\n"
+                                                       "ORDER BY sr.return_date DESC\n"
+                                                       "LIMIT ? OFFSET ?"),
+                                        {companyId, pattern, pattern, kPageSize, offset});
+}
+
+QCoro::Task<qint64> ReturnsRepository::countSalesReturns(qint64 companyId, QString search) const
+{
+    if (search.isEmpty())
+        return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM sales_returns WHERE company_id = ?"),
+                          {companyId});
+    const QString pattern = searchPattern(search);
+    return queryCount(m_database,
+                      QStringLiteral("SELECT COUNT(*) FROM sales_returns sr\n"
+                                     "LEFT JOIN clients c ON sr.client_id = c.id\n"
+                                     "WHERE sr.company_id = ?\n"
+                                     "AND (c.name LIKE ? OR sr.remarks LIKE ?)"),
+                      {companyId, pattern, pattern});
+}
+
+QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturnsPage(qint64 companyId, int offset,
+                                                                              QString search) const
+{
+    if (search.isEmpty())
+        return queryRecords<PurchaseReturn>(m_database, kPurchaseReturns.returns,
+                                            pageOptions(listOptions(kOfCompany, {companyId}, kNewestFirst), offset));
+    const QString pattern = searchPattern(search);
+    return rawQueryRecords<PurchaseReturn>(m_database, kPurchaseReturns.returns,
+                                           QStringLiteral("SELECT pr.* FROM purchase_returns pr\n"
+                                                          "LEFT JOIN vendors v ON pr.vendor_id = v.id\n"
+                                                          "WHERE pr.company_id = ?\n"
+                                                          "AND (v.name LIKE ? OR pr.remarks LIKE ?)\n"
+                                                          "ORDER BY pr.return_date DESC\n"
+                                                          "LIMIT ? OFFSET ?"),
+                                           {companyId, pattern, pattern, kPageSize, offset});
+}
+
+QCoro::Task<qint64> ReturnsRepository::countPurchaseReturns(qint64 companyId, QString search) const
+{
+    if (search.isEmpty())
+        return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM purchase_returns WHERE company_id = ?"),
+                          {companyId});
+    const QString pattern = searchPattern(search);
+    return queryCount(m_database,
+                      QStringLiteral("SELECT COUNT(*) FROM purchase_returns pr\n"
+                                     "LEFT JOIN vendors v ON pr.vendor_id = v.id\n"
+                                     "WHERE pr.company_id = ?\n"
+                                     "AND (v.name LIKE ? OR pr.remarks LIKE ?)"),
+                      {companyId, pattern, pattern});
+}
+
+QCoro::Task<qint64> ReturnsRepository::insertSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items) const
+{
+    return insertReturn(m_database, kSalesReturns, std::move(salesReturn), std::move(items));
+}
+
+QCoro::Task<qint64> ReturnsRepository::updateSalesReturn(qint64 salesReturnId, SalesReturn salesReturn,
+                                                         QList<SalesReturnItem> items) const
+{
+    return replaceReturn(m_database, kSalesReturns, salesReturnId, std::move(salesReturn), std::move(items));
+}
+
+QCoro::Task<void> ReturnsRepository::removeSalesReturn(qint64 companyId, qint64 salesReturnId) const
+{
+    return removeReturn(m_database, kSalesReturns, companyId, salesReturnId);
+}
+
+QCoro::Task<qint64> ReturnsRepository::insertPurchaseReturn(PurchaseReturn purchaseReturn,
+                                                            QList<PurchaseReturnItem> items) const
+{
+    return insertReturn(m_database, kPurchaseReturns, std::move(purchaseReturn), std::move(items));
+}
+
+QCoro::Task<qint64> ReturnsRepository::updatePurchaseReturn(qint64 purchaseReturnId, PurchaseReturn purchaseReturn,
+                                                            QList<PurchaseReturnItem> items) const
+{
+    return replaceReturn(m_database, kPurchaseReturns, purchaseReturnId, std::move(purchaseReturn), std::move(items));
+}
+
+QCoro::Task<void> ReturnsRepository::removePurchaseReturn(qint64 companyId, qint64 purchaseReturnId) const
+{
+    return removeReturn(m_database, kPurchaseReturns, companyId, purchaseReturnId);
+}
+
+} // namespace larkmend::data

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/app_database.h"
+#include "data/records.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+namespace larkmend::data {
+
+// The SQL of sales returns (goods a client brings back, a credit note) and purchase returns (goods sent back to a
+// vendor, a debit note). A return and its items are always written together in one transaction. Returns have no
+// soft delete: removing one removes its rows. A return is reached by its id only within the given company.
+// Nothing is caught here.
+class ReturnsRepository {
+public:
+    explicit ReturnsRepository(AppDatabase& database = AppDatabase::instance());
+
+    // Every return of the company, newest return date first.
+    QCoro::Task<QList<SalesReturn>> listSalesReturns(qint64 companyId) const;
+    QCoro::Task<QList<PurchaseReturn>> listPurchaseReturns(qint64 companyId) const;
+    // The items of one return of the company, in stored order.
+    QCoro::Task<QList<SalesReturnItem>> listSalesReturnItems(qint64 companyId, qint64 salesReturnId) const;
+    QCoro::Task<QList<PurchaseReturnItem>> listPurchaseReturnItems(qint64 companyId, qint64 purchaseReturnId) const;
+
+    // Pages of 10 rows from `offset`, and the number of rows the same search lists. An empty search means no
+    // condition; otherwise a return matches on its client's (vendor's) name or its remarks.
+    QCoro::Task<QList<SalesReturn>> listSalesReturnsPage(qint64 companyId, int offset, QString search) const;
+    QCoro::Task<qint64> countSalesReturns(qint64 companyId, QString search) const;
+    QCoro::Task<QList<PurchaseReturn>> listPurchaseReturnsPage(qint64 companyId, int offset, QString search) const;
+    QCoro::Task<qint64> countPurchaseReturns(qint64 companyId, QString search) const;
+
+    // An insert returns the new return's id. An update rewrites the return under its own id (so its credit or
+    // debit note keeps its number) and replaces its items; it returns that id. The company is the record's.
+    QCoro::Task<qint64> insertSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items) const;
+    QCoro::Task<qint64> updateSalesReturn(qint64 salesReturnId, SalesReturn salesReturn,
+                                          QList<SalesReturnItem> items) const;
+    QCoro::Task<void> removeSalesReturn(qint64 companyId, qint64 salesReturnId) const;
+    QCoro::Task<qint64> insertPurchaseReturn(PurchaseReturn purchaseReturn, QList<PurchaseReturnItem> items) const;
+    QCoro::Task<qint64> updatePurchaseReturn(qint64 purchaseReturnId, PurchaseReturn purchaseReturn,
+                                             QList<PurchaseReturnItem> items) const;
+    QCoro::Task<void> removePurchaseReturn(qint64 companyId, qint64 purchaseReturnId) const;
+
+private:
+    AppDatabase& m_database;
+};
+
+} // namespace larkmend::data
