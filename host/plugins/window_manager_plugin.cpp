@@ -1,6 +1,7 @@
 #include "window_manager_plugin.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -66,6 +67,8 @@ void WindowManagerPlugin::destroy()
 {
     m_preventClose = false;
     window().close();
+    // A hidden window's close does not count as the last window closing: end the message loop here.
+    QCoreApplication::quit();
 }
 
 bool WindowManagerPlugin::eventFilter(QObject* watched, QEvent* event)

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shell/app_scope.h"
+#include "ui/navigator.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace larkmend::shell {
+
+// The root of the user interface. It lives for the whole run: it watches the application's lifecycle,
+// intercepts the closing of the main window, drives the 60-second automatic backup check and builds each
+// generation of the interface (the scope of state holders and the navigator). restartApp() throws a
+// generation away and builds the next one.
+class AppRoot : public QWidget {
+    Q_OBJECT
+public:
+    // `firstPage` builds the first page of each generation.
+    using PageFactory = std::function<QWidget*(AppScope&)>;
+    AppRoot(PageFactory firstPage, QWidget* parent = nullptr);
+    ~AppRoot() override;
+
+    AppScope& scope() { return *m_scope; }
+    ui::Navigator& navigator() { return *m_navigator; }
+
+    // The process's root, null before one exists.
+    static AppRoot* instance();
+
+    // Discards the current generation and builds a new one on the next turn of the event loop.
+    void restart();
+
+    // One tick of the automatic backup timer.
+    void autoBackupTick();
+
+private:
+    void buildGeneration();
+    void installWindowCloseHandler();
+    static QCoro::Task<void> onMainWindowClose();
+
+    PageFactory m_firstPage;
+    QPointer<AppScope> m_scope;
+    QPointer<ui::Navigator> m_navigator;
+    QTimer m_autoBackupTimer;
+};
+
+// Rebuilds the whole user interface with fresh state holders; returns at once. Nothing happens while there
+// is no root.
+void restartApp();
+
+} // namespace larkmend::shell

@@ -1,0 +1,94 @@
+#include "shell/app_start.h"
+
+#include "platform/app_error.h"
+#include "platform/console.h"
+#include "platform/drive_roots.h"
+#include "platform/plugins/plugins.h"
+#include "platform/plugins/window_manager.h"
+#include "shell/app_root.h"
+#include "shell/placeholder_screen.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace larkmend::shell {
+
+namespace {
+
+void createImagesFolderNow()
+{
+    for (const QString& drive : platform::DriveRoots::roots()) {
+        const QString folder = QDir(drive).filePath(QStringLiteral("Larkmend/LarkmendImages"));
+        if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+            return;
+    }
+}
+
+void showMainWindowWhenReady()
+{
+    try {
+        platform::WindowManager* windowManager = platform::Plugins::windowManager();
+        if (!windowManager)
+            throw platform::AppError(QStringLiteral("no window manager"));
+        windowManager->show();
+        windowManager->focus();
+    } catch (const std::exception& error) {
+        platform::consoleLine(QStringLiteral("Error showing window: ") + platform::describeError(error));
+    }
+}
+
+void applyMainWindowOptions()
+{
+    try {
+        platform::WindowManager* windowManager = platform::Plugins::windowManager();
+        if (!windowManager)
+            throw platform::AppError(QStringLiteral("no window manager"));
+        windowManager->applyWhenReady({.size = QSize(1200, 680),
+                                       .minimumSize = QSize(800, 600),
+                                       .centered = true,
+                                       .title = QStringLiteral("Welcome to Larkmend")},
+                                      showMainWindowWhenReady);
+    } catch (const std::exception& error) {
+        platform::consoleLine(QStringLiteral("Error initializing window manager: ") + platform::describeError(error));
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> createImagesFolder()
+{
+    QFuture<void> creating = QtConcurrent::run(createImagesFolderNow);
+    co_await creating;
+}
+
+QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surface,
+                                   std::function<void()> firstFrameReady)
+{
+    // The title bar of an embedded web view needs no process of its own here: such a process ends at once.
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("web_view_title_bar")) {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        co_return;
+    }
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ui::applyTheme(*application);
+    co_await createImagesFolder();
+    if (!surface)
+        co_return;
+    applyMainWindowOptions();
+
+    auto* root = new AppRoot([](AppScope&) -> QWidget* { return new PlaceholderScreen(); }, surface);
+    if (!surface->layout())
+        new QVBoxLayout(surface);
+    surface->layout()->setContentsMargins(0, 0, 0, 0);
+    surface->layout()->addWidget(root);
+    QTimer::singleShot(0, surface, std::move(firstFrameReady));
+}
+
+} // namespace larkmend::shell
