@@ -1,0 +1,149 @@
+#include "await.h"
+#include "database_fixture.h"
+#include "fake_window_manager.h"
+
+#include "data/app_database.h"
+#include "data/company_repository.h"
+#include "platform/drive_roots.h"
+#include "shell/app_root.h"
+#include "shell/app_start.h"
+#include "shell/app_state.h"
+#include "shell/sync_services.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+class CountingSyncServices : public shell::SyncServices {
+public:
+    int backupChecks = 0;
+    QCoro::Task<void> startPairingHost(QString) override { co_return; }
+    QCoro::Task<void> startLocalSyncServer() override { co_return; }
+    void scheduleAutoBackupCheck() override { ++backupChecks; }
+};
+
+QByteArray head(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(5) : QByteArray();
+}
+
+} // namespace
+
+class AppRootTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<test::DatabaseFixture>();
+        m_windows = std::make_unique<test::FakeWindowManager>();
+        m_surface = std::make_unique<QWidget>();
+        m_firstFrames = 0;
+    }
+
+    void cleanup()
+    {
+        shell::SyncServices::install(nullptr);
+        m_surface.reset();
+        m_windows.reset();
+        m_db.reset();
+    }
+
+    void startsTheMainWindowAndTheRoot()
+    {
+        // The first drive cannot hold a folder; the second can.
+        const QString blocked = m_db->environment().filePath("blocked");
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString writable = m_db->environment().filePath("writable");
+        QDir().mkpath(writable);
+        platform::DriveRoots::setRootsForTests({blocked, writable});
+
+        start({});
+        QVERIFY(QFileInfo(writable + "/Larkmend/LarkmendImages").isDir());
+        QCOMPARE(m_windows->options.size, QSize(1200, 680));
+        QCOMPARE(m_windows->options.minimumSize, QSize(800, 600));
+        QVERIFY(m_windows->options.centered);
+        QCOMPARE(m_windows->options.title, QStringLiteral("Welcome to Larkmend"));
+        QCOMPARE(m_windows->calls, (QStringList{"apply", "show", "focus"}));
+        QVERIFY(m_windows->preventClose);
+        QTRY_COMPARE(m_firstFrames, 1);
+        QVERIFY(shell::AppRoot::instance());
+    }
+
+    void titleBarProcessStartsNothing()
+    {
+        const QStringList drives = m_db->environment().makeDrives(1);
+        start({"web_view_title_bar", "3"});
+        QVERIFY(!QFileInfo::exists(drives[0] + "/Larkmend/LarkmendImages"));
+        QVERIFY(m_windows->calls.isEmpty());
+        QVERIFY(!shell::AppRoot::instance());
+        QCOMPARE(m_firstFrames, 0);
+    }
+
+    void closeButtonEncryptsThenDestroys()
+    {
+        start({});
+        const sqlite::Database db = m_db->database();
+        const QString path = db.path();
+        m_windows->calls.clear();
+        m_windows->pressClose();
+        QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
+        QCOMPARE(head(path), QByteArray("LMENC"));
+    }
+
+    void restartBuildsAFreshGeneration()
+    {
+        start({});
+        shell::AppRoot* root = shell::AppRoot::instance();
+        QPointer<shell::AppState> before = &root->scope().appState();
+        QPointer<ui::Navigator> navigator = &root->navigator();
+        shell::restartApp();
+        QTRY_VERIFY(!before);
+        QVERIFY(!navigator);
+        QVERIFY(&root->scope().appState() != nullptr);
+        QCOMPARE(ui::appNavigator().data(), &root->navigator());
+    }
+
+    void backupTickNeedsACurrentCompany()
+    {
+        CountingSyncServices sync;
+        shell::SyncServices::install(&sync);
+        data::Company shop;
+        shop.name = "Sharma Repairs";
+        shop.username = "owner";
+        shop.password = "pw";
+        shop.createdAt = {QDateTime::currentDateTime()};
+        await(data::CompanyRepository().insertCompany(shop));
+
+        start({});
+        shell::AppRoot* root = shell::AppRoot::instance();
+        shell::AppState& state = root->scope().appState();
+        QTRY_VERIFY(!state.isLoading());
+        root->autoBackupTick();
+        QCOMPARE(sync.backupChecks, 0);
+        QVERIFY(await(state.login("Sharma Repairs", "owner", "pw")));
+        const int afterLogin = sync.backupChecks; // the login's own check comes 2 s later
+        root->autoBackupTick();
+        QCOMPARE(sync.backupChecks, afterLogin + 1);
+    }
+
+private:
+    void start(const QStringList& arguments)
+    {
+        await(shell::startApplication(arguments, m_surface.get(), [this] { ++m_firstFrames; }));
+    }
+
+    std::unique_ptr<test::DatabaseFixture> m_db;
+    std::unique_ptr<test::FakeWindowManager> m_windows;
+    std::unique_ptr<QWidget> m_surface;
+    int m_firstFrames = 0;
+};
+
+QTEST_MAIN(AppRootTest)
+#include "tst_app_root.moc"
