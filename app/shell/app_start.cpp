@@ -6,6 +6,7 @@
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/window_manager.h"
 #include "shell/app_root.h"
+#include "shell/home_gate.h"
 #include "shell/placeholder_screen.h"
 #include "ui/theme.h"
 
@@ -83,7 +84,13 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
         co_return;
     applyMainWindowOptions();
 
-    auto* root = new AppRoot([](AppScope&) -> QWidget* { return new PlaceholderScreen(); }, surface);
+    auto* root = new AppRoot(
+        [](AppScope& scope) -> QWidget* {
+            return new HomeGate(
+                scope, [](AppScope&) -> QWidget* { return new PlaceholderScreen(QStringLiteral("Login")); },
+                [](AppScope&) -> QWidget* { return new PlaceholderScreen(QStringLiteral("Larkmend")); });
+        },
+        surface);
     if (!surface->layout())
         new QVBoxLayout(surface);
     surface->layout()->setContentsMargins(0, 0, 0, 0);

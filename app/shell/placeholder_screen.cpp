@@ -5,10 +5,10 @@
 
 namespace larkmend::shell {
 
-PlaceholderScreen::PlaceholderScreen(QWidget* parent)
+PlaceholderScreen::PlaceholderScreen(const QString& text, QWidget* parent)
     : QWidget(parent)
 {
-    auto* title = new QLabel(QStringLiteral("Larkmend"), this);
+    auto* title = new QLabel(text, this);
     title->setObjectName(QStringLiteral("title"));
     QFont font = title->font();
     font.setPointSize(28);

@@ -4,11 +4,11 @@
 
 namespace larkmend::shell {
 
-// The first screen until the application's root takes its place.
+// A page whose screen has not been built yet: its title, centred.
 class PlaceholderScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PlaceholderScreen(QWidget* parent = nullptr);
+    explicit PlaceholderScreen(const QString& title, QWidget* parent = nullptr);
 };
 
 } // namespace larkmend::shell

@@ -8,8 +8,11 @@
 #include "shell/app_root.h"
 #include "shell/app_start.h"
 #include "shell/app_state.h"
+#include "shell/home_gate.h"
 #include "shell/sync_services.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace larkmend;
@@ -47,6 +50,7 @@ private slots:
 
     void cleanup()
     {
+        data::AppDatabase::instance().setRestoring(false);
         shell::SyncServices::install(nullptr);
         m_surface.reset();
         m_windows.reset();
@@ -89,8 +93,8 @@ private slots:
     void closeButtonEncryptsThenDestroys()
     {
         start({});
-        const sqlite::Database db = m_db->database();
-        const QString path = db.path();
+        QTRY_VERIFY(!shell::AppRoot::instance()->scope().appState().isLoading());
+        const QString path = m_db->database().path();
         m_windows->calls.clear();
         m_windows->pressClose();
         QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
@@ -131,6 +135,21 @@ private slots:
         const int afterLogin = sync.backupChecks; // the login's own check comes 2 s later
         root->autoBackupTick();
         QCOMPARE(sync.backupChecks, afterLogin + 1);
+    }
+
+    void gateShowsWhyTheDatabaseCannotOpen()
+    {
+        data::AppDatabase::instance().setRestoring(true);
+        start({});
+        auto* gate = qobject_cast<shell::HomeGate*>(shell::AppRoot::instance()->navigator().currentPage());
+        QVERIFY(gate);
+        QTRY_COMPARE(gate->face(), shell::HomeGate::Face::DatabaseError);
+        QCOMPARE(gate->findChild<QLabel*>("databaseError")->text(),
+                 QStringLiteral("Exception: Database is currently being restored. Please wait."));
+
+        data::AppDatabase::instance().setRestoring(false);
+        gate->findChild<QPushButton*>("retry")->click();
+        QTRY_COMPARE(gate->face(), shell::HomeGate::Face::Login);
     }
 
 private:
