@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/inward_entry.h"
+#include "data/paged_list.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace larkmend::data {
+
+// The repair jobs of the screens: one page of the company's jobs with its search, every job of the company and
+// the jobs not yet billed. Company-blind: each operation takes the company from its caller and the holder keeps
+// what the last call loaded. A load that a newer load of the same list has overtaken is dropped. Failures are
+// kept as lastError for the job screens to show. Emits changed() whenever the loading flag or a list changes.
+class InwardEntriesState : public QObject {
+    Q_OBJECT
+public:
+    explicit InwardEntriesState(QObject* parent = nullptr);
+
+    // Every job of the company, newest first.
+    const QList<InwardEntry>& allEntries() const { return m_allEntries; }
+    bool isLoading() const { return m_loading.isLoading(); }
+    // The text of the last failure; each load clears it when it starts.
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    const PagedList<InwardEntry>& page() const { return m_page; }
+    // The jobs of the company whose status is not "billed" (case ignored), newest first.
+    const QList<InwardEntry>& unbilledEntries() const { return m_unbilledEntries; }
+
+    // Reloads the page, from the first one when resetPage is set.
+    QCoro::Task<void> fetchInwardEntriesPage(qint64 companyId, bool resetPage = true);
+    QCoro::Task<void> loadAllInwardEntries(qint64 companyId);
+    QCoro::Task<void> loadUnbilledInwardEntries(qint64 companyId);
+    // Searches from the first page; the text is taken as given.
+    QCoro::Task<void> searchInwardEntries(qint64 companyId, QString text);
+    QCoro::Task<void> nextInwardEntriesPage(qint64 companyId);
+    QCoro::Task<void> previousInwardEntriesPage(qint64 companyId);
+    QCoro::Task<void> goToInwardEntriesPage(qint64 companyId, int page);
+
+    // The company's job from the held list of all jobs, else from the database; none when there is none or the
+    // read fails (its error then kept as lastError). Neither notifies.
+    QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryByJobId(qint64 companyId, QString jobId);
+    QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryById(qint64 companyId, qint64 id);
+
+    // Each stores the job, then reloads every job, the page the list stands on and the unbilled jobs of the job's
+    // company. False after a failed store, with its error as lastError; a failed reload keeps its error but the
+    // answer stays true.
+    QCoro::Task<bool> addJob(InwardEntry entry);
+    QCoro::Task<bool> updateJob(InwardEntry entry);
+
+signals:
+    void changed();
+
+private:
+    // Which lists one read of the company's jobs fills.
+    enum class EntryLists { All, Unbilled, Both };
+
+    QCoro::Task<void> loadEntryLists(qint64 companyId, EntryLists lists);
+    template<typename Write>
+    QCoro::Task<bool> storeThenReload(qint64 companyId, Write write);
+    template<typename Matches, typename Find>
+    QCoro::Task<std::optional<InwardEntry>> lookupEntry(qint64 companyId, Matches matches, Find find);
+    void beginLoad();
+    void endLoad();
+
+    QList<InwardEntry> m_allEntries;
+    LoadingCount m_loading;
+    std::optional<QString> m_lastError;
+    PagedList<InwardEntry> m_page;
+    QList<InwardEntry> m_unbilledEntries;
+    LoadGeneration m_pageGeneration;
+    LoadGeneration m_allEntriesGeneration;
+    LoadGeneration m_unbilledGeneration;
+};
+
+} // namespace larkmend::data

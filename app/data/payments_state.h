@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/billing_records.h"
+#include "data/paged_list.h"
+#include "platform/sqlite/row.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace larkmend::data {
+
+// The payments received, for the screens: one page of the company's payments with its search, and every payment
+// of the company. Company-blind: each operation takes the company from its caller and the holder keeps what the
+// last call loaded. A load that a newer load of the same list has overtaken is dropped. Failed loads keep the
+// previous lists and report nothing. Emits changed() whenever the loading flag or a list changes.
+class PaymentsState : public QObject {
+    Q_OBJECT
+public:
+    explicit PaymentsState(QObject* parent = nullptr);
+
+    // Every payment of the company, newest first.
+    const QList<Payment>& allPayments() const { return m_allPayments; }
+    bool isLoading() const { return m_loading.isLoading(); }
+    const PagedList<Payment>& page() const { return m_page; }
+
+    // Reloads the page, from the first one when resetPage is set.
+    QCoro::Task<void> fetchPaymentsPage(qint64 companyId, bool resetPage = true);
+    // Reloads every payment of the company, then the page the list stands on.
+    QCoro::Task<void> reloadAllPayments(qint64 companyId);
+    // Searches from the first page; the text is taken as given.
+    QCoro::Task<void> searchPayments(qint64 companyId, QString text);
+    QCoro::Task<void> nextPaymentsPage(qint64 companyId);
+    QCoro::Task<void> previousPaymentsPage(qint64 companyId);
+    QCoro::Task<void> goToPaymentsPage(qint64 companyId, int page);
+
+    // Each stores, then reloads the company's payments; true when both have run, false after a failed store.
+    QCoro::Task<bool> createPayment(Payment payment, QList<PaymentAdjustment> adjustments);
+    QCoro::Task<bool> deletePayment(qint64 paymentId, qint64 companyId);
+    QCoro::Task<bool> updatePayment(qint64 paymentId, QString paymentMode, QString date, QString remarks,
+                                    qint64 companyId);
+
+    // The bills the payment settled (see PaymentRepository::loadPaymentBreakup); failures reach the caller.
+    QCoro::Task<sqlite::Rows> loadPaymentBreakup(qint64 companyId, qint64 paymentId) const;
+
+signals:
+    void changed();
+
+private:
+    template<typename Write>
+    QCoro::Task<bool> storeThenReload(qint64 companyId, Write write);
+
+    QList<Payment> m_allPayments;
+    LoadingCount m_loading;
+    PagedList<Payment> m_page;
+    LoadGeneration m_pageGeneration;
+    LoadGeneration m_allPaymentsGeneration;
+};
+
+} // namespace larkmend::data

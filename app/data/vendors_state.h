@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/company_records.h"
+#include "data/paged_list.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace larkmend::data {
+
+// The vendors of the screens: one page of the company's vendors with its search. Company-blind: each operation
+// takes the company from its caller and the holder keeps what the last call loaded. A load that a newer load of
+// the page has overtaken is dropped. Emits changed() whenever the loading flag or the page changes.
+class VendorsState : public QObject {
+    Q_OBJECT
+public:
+    explicit VendorsState(QObject* parent = nullptr);
+
+    const PagedList<Vendor>& page() const { return m_page; }
+    bool isLoading() const { return m_loading.isLoading(); }
+
+    // Reloads the page the list stands on, with its search text.
+    QCoro::Task<void> fetchVendorsPage(qint64 companyId);
+    // Searches from the first page; the text is taken as typed.
+    QCoro::Task<void> searchVendors(qint64 companyId, QString text);
+    QCoro::Task<void> nextVendorsPage(qint64 companyId);
+    QCoro::Task<void> previousVendorsPage(qint64 companyId);
+    QCoro::Task<void> goToVendorsPage(qint64 companyId, int page);
+
+    // Each stores, then reloads the page of the vendor's company. A failed store reaches the caller and
+    // reloads nothing.
+    QCoro::Task<void> addVendor(Vendor vendor);
+    QCoro::Task<void> updateVendor(Vendor vendor);
+    QCoro::Task<void> softDeleteVendor(qint64 vendorId, qint64 companyId);
+
+signals:
+    void changed();
+
+private:
+    template<typename Write>
+    QCoro::Task<void> storeThenReload(qint64 companyId, Write write);
+
+    PagedList<Vendor> m_page;
+    LoadGeneration m_pageGeneration;
+    LoadingCount m_loading;
+};
+
+} // namespace larkmend::data

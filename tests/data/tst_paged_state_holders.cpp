@@ -1,0 +1,738 @@
+#include "await.h"
+#include "database_fixture.h"
+
+#include "data/app_database.h"
+#include "data/client_repository.h"
+#include "data/clients_state.h"
+#include "data/inward_entries_state.h"
+#include "data/inward_entry_repository.h"
+#include "data/payment_repository.h"
+#include "data/payments_state.h"
+#include "data/vendor_repository.h"
+#include "data/vendors_state.h"
+#include "platform/app_error.h"
+#include "platform/console.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+const QString kRestoring = QStringLiteral("Exception: Database is currently being restored. Please wait.");
+
+// Rows are keyed "K01", "K02", ... in the order they were stored, each newer than the one before.
+QString key(int number)
+{
+    return QStringLiteral("K%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime createdAt(int number)
+{
+    return QDateTime(QDate(2025, 3, 1), QTime(10, 0)).addSecs(number * 60);
+}
+
+data::Client client(qint64 companyId, const QString& name, int number)
+{
+    data::Client client;
+    client.companyId = companyId;
+    client.name = name;
+    client.type = QStringLiteral("Walk-in");
+    client.createdAt = {createdAt(number)};
+    return client;
+}
+
+data::Vendor vendor(qint64 companyId, int number)
+{
+    data::Vendor vendor;
+    vendor.companyId = companyId;
+    vendor.name = key(number);
+    vendor.createdAt = {createdAt(number)};
+    return vendor;
+}
+
+data::Payment payment(qint64 companyId, qint64 clientId, int number)
+{
+    data::Payment payment;
+    payment.companyId = companyId;
+    payment.clientId = clientId;
+    payment.amount = 100.0 * number;
+    payment.paymentMode = key(number);
+    payment.date = QStringLiteral("2025-03-01");
+    payment.type = QStringLiteral("Advance");
+    payment.createdAt = createdAt(number).toString(Qt::ISODateWithMs);
+    return payment;
+}
+
+data::InwardEntry job(qint64 companyId, qint64 clientId, int number, const QString& status = "Received")
+{
+    data::InwardEntry job;
+    job.companyId = companyId;
+    job.clientId = clientId;
+    job.jobId = key(number);
+    job.status = status;
+    job.createdAt = {createdAt(number)};
+    return job;
+}
+
+qint64 storeClient(qint64 companyId, const QString& name, int number = 0)
+{
+    return await(data::ClientRepository().insertClient(client(companyId, name, number)));
+}
+
+qint64 storeJob(const data::InwardEntry& entry)
+{
+    return await(data::InwardEntryRepository().insertInwardEntry(entry));
+}
+
+// Vendor writes answer nothing; a failure reaches the caller.
+QCoro::Task<bool> addVendor(data::VendorsState* state, data::Vendor vendor)
+{
+    auto adding = state->addVendor(std::move(vendor));
+    co_await adding;
+    co_return true;
+}
+
+template<typename Record, typename Key>
+QStringList keysOf(const QList<Record>& records, Key keyOf)
+{
+    QStringList keys;
+    for (const Record& record : records)
+        keys << keyOf(record);
+    return keys;
+}
+
+QStringList jobIds(const QList<data::InwardEntry>& jobs)
+{
+    return keysOf(jobs, [](const data::InwardEntry& job) { return job.jobId; });
+}
+
+QStringList clientNames(const QList<data::Client>& clients)
+{
+    return keysOf(clients, [](const data::Client& client) { return client.name; });
+}
+
+// One of the four holders behind the same few calls, so each is shown to keep the same paging contract. Every
+// notification is recorded with the loading flag it carried.
+struct Holder {
+    std::unique_ptr<QObject> object;
+    QString table;
+    std::function<void(int)> seed;             // stores rows K01 .. K<n>
+    std::function<QCoro::Task<void>()> reload; // the page the list stands on
+    std::function<QCoro::Task<void>()> next;
+    std::function<QCoro::Task<void>()> previous;
+    std::function<QCoro::Task<void>(int)> goTo;
+    std::function<QCoro::Task<void>(QString)> search;
+    std::function<QCoro::Task<bool>(int)> write; // stores row K<n> through the holder
+    std::function<int()> currentPage;
+    std::function<int()> totalCount;
+    std::function<QStringList()> pageKeys;
+    std::function<bool()> isLoading;
+    std::function<std::optional<QString>()> lastError;
+    std::shared_ptr<QList<bool>> changes = std::make_shared<QList<bool>>();
+};
+
+template<typename State, typename Key>
+void bindList(Holder& holder, State* state, Key keyOf)
+{
+    holder.currentPage = [state] { return state->page().currentPage; };
+    holder.totalCount = [state] { return state->page().totalCount; };
+    holder.pageKeys = [state, keyOf] { return keysOf(state->page().pageRows, keyOf); };
+    holder.isLoading = [state] { return state->isLoading(); };
+    holder.lastError = [] { return std::optional<QString>(); };
+    QObject::connect(state, &State::changed, state,
+                     [state, changes = holder.changes] { changes->append(state->isLoading()); });
+}
+
+Holder makeHolder(const QString& name, qint64 company)
+{
+    Holder holder;
+    if (name == QLatin1String("clients")) {
+        auto* state = new data::ClientsState;
+        holder.object.reset(state);
+        holder.table = QStringLiteral("clients");
+        holder.seed = [company](int count) {
+            for (int number = 1; number <= count; ++number)
+                storeClient(company, key(number), number);
+        };
+        holder.reload = [state, company] { return state->fetchClientsPage(company); };
+        holder.next = [state, company] { return state->nextClientsPage(company); };
+        holder.previous = [state, company] { return state->previousClientsPage(company); };
+        holder.goTo = [state, company](int page) { return state->goToClientsPage(company, page); };
+        holder.search = [state, company](QString text) { return state->searchClients(company, text); };
+        holder.write = [state, company](int number) { return state->addClient(client(company, key(number), number)); };
+        bindList(holder, state, [](const data::Client& client) { return client.name; });
+    } else if (name == QLatin1String("vendors")) {
+        auto* state = new data::VendorsState;
+        holder.object.reset(state);
+        holder.table = QStringLiteral("vendors");
+        holder.seed = [company](int count) {
+            for (int number = 1; number <= count; ++number)
+                await(data::VendorRepository().insertVendor(vendor(company, number)));
+        };
+        holder.reload = [state, company] { return state->fetchVendorsPage(company); };
+        holder.next = [state, company] { return state->nextVendorsPage(company); };
+        holder.previous = [state, company] { return state->previousVendorsPage(company); };
+        holder.goTo = [state, company](int page) { return state->goToVendorsPage(company, page); };
+        holder.search = [state, company](QString text) { return state->searchVendors(company, text); };
+        holder.write = [state, company](int number) { return addVendor(state, vendor(company, number)); };
+        bindList(holder, state, [](const data::Vendor& vendor) { return vendor.name; });
+    } else if (name == QLatin1String("payments")) {
+        auto* state = new data::PaymentsState;
+        holder.object.reset(state);
+        holder.table = QStringLiteral("payments");
+        const qint64 payer = storeClient(company, QStringLiteral("Asha Traders"));
+        holder.seed = [company, payer](int count) {
+            for (int number = 1; number <= count; ++number)
+                await(data::PaymentRepository().insertPaymentWithAdjustments(payment(company, payer, number), {}));
+        };
+        holder.reload = [state, company] { return state->fetchPaymentsPage(company, false); };
+        holder.next = [state, company] { return state->nextPaymentsPage(company); };
+        holder.previous = [state, company] { return state->previousPaymentsPage(company); };
+        holder.goTo = [state, company](int page) { return state->goToPaymentsPage(company, page); };
+        holder.search = [state, company](QString text) { return state->searchPayments(company, text); };
+        holder.write = [state, company, payer](int number) {
+            return state->createPayment(payment(company, payer, number), {});
+        };
+        bindList(holder, state, [](const data::Payment& payment) { return payment.paymentMode; });
+    } else {
+        auto* state = new data::InwardEntriesState;
+        holder.object.reset(state);
+        holder.table = QStringLiteral("inward_entries");
+        const qint64 owner = storeClient(company, QStringLiteral("Asha Traders"));
+        holder.seed = [company, owner](int count) {
+            for (int number = 1; number <= count; ++number)
+                storeJob(job(company, owner, number));
+        };
+        holder.reload = [state, company] { return state->fetchInwardEntriesPage(company, false); };
+        holder.next = [state, company] { return state->nextInwardEntriesPage(company); };
+        holder.previous = [state, company] { return state->previousInwardEntriesPage(company); };
+        holder.goTo = [state, company](int page) { return state->goToInwardEntriesPage(company, page); };
+        holder.search = [state, company](QString text) { return state->searchInwardEntries(company, text); };
+        holder.write = [state, company, owner](int number) { return state->addJob(job(company, owner, number)); };
+        bindList(holder, state, [](const data::InwardEntry& entry) { return entry.jobId; });
+        holder.lastError = [state] { return state->lastError(); };
+    }
+    return holder;
+}
+
+// Runs two loads so that the older one answers last: with the database closed, the older load opens it, and the
+// newer one starts the moment the open has finished, ahead of the older load's first query.
+void overtake(const std::function<QCoro::Task<void>()>& older, const std::function<QCoro::Task<void>()>& newer)
+{
+    await(data::AppDatabase::instance().closeAndEncryptDatabase());
+    std::optional<QCoro::Task<void>> overtaking;
+    QObject context;
+    QObject::connect(&data::AppDatabase::instance(), &data::AppDatabase::settled, &context, [&] {
+        if (!overtaking)
+            overtaking = newer();
+    });
+    await(older());
+    QVERIFY(overtaking);
+    await(std::move(*overtaking));
+}
+
+void addHolderRows(const std::function<void(const QString& holder)>& addRows)
+{
+    for (const QString holder : {"clients", "vendors", "payments", "jobs"})
+        addRows(holder);
+}
+
+} // namespace
+
+class PagedStateHoldersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_company = m_fixture->addCompany("Sharma Repairs");
+        m_other = m_fixture->addCompany("Verma Mobiles");
+        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+    }
+
+    void cleanup()
+    {
+        data::AppDatabase::instance().setRestoring(false);
+        platform::setConsoleSink({});
+        m_lines.clear();
+        m_fixture.reset();
+    }
+
+    // Steps: "reload", "next", "previous", "goto:<page>", "search:<text>", "drop:<n>" (n newest rows removed
+    // elsewhere). Each load notifies twice, at its start and at its end.
+    void pagingFollowsThePageCount_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("loads");
+        addHolderRows([](const QString& holder) {
+            const auto row = [&holder](const char* name) {
+                return &QTest::newRow(qPrintable(holder + QStringLiteral(": ") + QLatin1String(name)));
+            };
+            *row("no rows, no pages") << holder << 0 << QStringList{"reload", "next", "goto:0", "previous"} << 0 << 0
+                                      << QStringList{} << 1;
+            *row("next up to the last page") << holder << 25 << QStringList{"reload", "next", "next", "next"} << 2 << 25
+                                             << QStringList{"K05", "K04", "K03", "K02", "K01"} << 3;
+            *row("previous on the first page")
+                << holder << 25 << QStringList{"reload", "previous"} << 0 << 25
+                << QStringList{"K25", "K24", "K23", "K22", "K21", "K20", "K19", "K18", "K17", "K16"} << 1;
+            *row("go to a page out of range")
+                << holder << 25 << QStringList{"reload", "goto:3", "goto:-1", "goto:1"} << 1 << 25
+                << QStringList{"K15", "K14", "K13", "K12", "K11", "K10", "K09", "K08", "K07", "K06"} << 2;
+            *row("go to the current page reloads it")
+                << holder << 25 << QStringList{"reload", "goto:0"} << 0 << 25
+                << QStringList{"K25", "K24", "K23", "K22", "K21", "K20", "K19", "K18", "K17", "K16"} << 2;
+            *row("exactly one page") << holder << 10 << QStringList{"reload", "next", "goto:1"} << 0 << 10
+                                     << QStringList{"K10", "K09", "K08", "K07", "K06",
+                                                    "K05", "K04", "K03", "K02", "K01"}
+                                     << 1;
+            *row("a page past the end stays empty")
+                << holder << 25 << QStringList{"reload", "goto:2", "drop:10", "reload"} << 2 << 15 << QStringList{}
+                << 3;
+            *row("previous from past the end")
+                << holder << 25 << QStringList{"reload", "goto:2", "drop:10", "reload", "previous"} << 1 << 15
+                << QStringList{"K05", "K04", "K03", "K02", "K01"} << 4;
+            *row("a search starts at the first page")
+                << holder << 25 << QStringList{"reload", "goto:2", "search:K2"} << 0 << 6
+                << QStringList{"K25", "K24", "K23", "K22", "K21", "K20"} << 3;
+            *row("an empty search lists everything")
+                << holder << 25 << QStringList{"search:K2", "search:"} << 0 << 25
+                << QStringList{"K25", "K24", "K23", "K22", "K21", "K20", "K19", "K18", "K17", "K16"} << 2;
+        });
+    }
+
+    void pagingFollowsThePageCount()
+    {
+        QFETCH(QString, holder);
+        QFETCH(int, rows);
+        QFETCH(QStringList, steps);
+        Holder state = makeHolder(holder, m_company);
+        state.seed(rows);
+        for (const QString& step : std::as_const(steps)) {
+            const QString argument = step.section(':', 1);
+            if (step == QLatin1String("reload"))
+                await(state.reload());
+            else if (step == QLatin1String("next"))
+                await(state.next());
+            else if (step == QLatin1String("previous"))
+                await(state.previous());
+            else if (step.startsWith(QLatin1String("goto:")))
+                await(state.goTo(argument.toInt()));
+            else if (step.startsWith(QLatin1String("search:")))
+                await(state.search(argument));
+            else
+                await(m_fixture->database().rawDelete(
+                    QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM %1 ORDER BY id DESC LIMIT ?)")
+                        .arg(state.table),
+                    {argument.toInt()}));
+        }
+        QTEST(state.currentPage(), "page");
+        QTEST(state.totalCount(), "total");
+        QTEST(state.pageKeys(), "keys");
+        QFETCH(int, loads);
+        QCOMPARE(state.changes->size(), 2 * loads);
+        QVERIFY(!state.isLoading());
+        QVERIFY(m_lines.isEmpty());
+    }
+
+    // The write comes first and the reload after it, of the page the list stands on.
+    void aWriteReloadsThePageTheListStandsOn_data()
+    {
+        QTest::addColumn<QString>("holder");
+        addHolderRows([](const QString& holder) { QTest::newRow(qPrintable(holder)) << holder; });
+    }
+
+    void aWriteReloadsThePageTheListStandsOn()
+    {
+        QFETCH(QString, holder);
+        Holder state = makeHolder(holder, m_company);
+        state.seed(25);
+        await(state.reload());
+        await(state.goTo(2));
+
+        QVERIFY(await(state.write(26)));
+        QCOMPARE(state.currentPage(), 2);
+        QCOMPARE(state.totalCount(), 26);
+        QCOMPARE(state.pageKeys(), (QStringList{"K06", "K05", "K04", "K03", "K02", "K01"}));
+        QVERIFY(!state.isLoading());
+        QCOMPARE(state.changes->last(), false);
+    }
+
+    // The payment and job pages reload from the first page unless told to keep the page.
+    void aFetchStartsAtTheFirstPageUnlessKept()
+    {
+        Holder payments = makeHolder("payments", m_company);
+        payments.seed(15);
+        auto* paymentsState = static_cast<data::PaymentsState*>(payments.object.get());
+        await(paymentsState->fetchPaymentsPage(m_company));
+        await(payments.next());
+        await(paymentsState->fetchPaymentsPage(m_company, false));
+        QCOMPARE(payments.pageKeys(), (QStringList{"K05", "K04", "K03", "K02", "K01"}));
+        await(paymentsState->fetchPaymentsPage(m_company));
+        QCOMPARE(payments.currentPage(), 0);
+        QCOMPARE(payments.pageKeys().size(), 10);
+
+        Holder jobs = makeHolder("jobs", m_other);
+        jobs.seed(15);
+        auto* jobsState = static_cast<data::InwardEntriesState*>(jobs.object.get());
+        await(jobsState->fetchInwardEntriesPage(m_other));
+        await(jobs.next());
+        await(jobsState->fetchInwardEntriesPage(m_other, false));
+        QCOMPARE(jobs.pageKeys(), (QStringList{"K05", "K04", "K03", "K02", "K01"}));
+        await(jobsState->fetchInwardEntriesPage(m_other));
+        QCOMPARE(jobs.currentPage(), 0);
+        QCOMPARE(jobs.pageKeys().size(), 10);
+    }
+
+    void aFailedLoadKeepsWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("lastError");
+        QTest::newRow("clients") << "clients" << QStringList{"Error fetching clients: " + kRestoring} << QString();
+        QTest::newRow("vendors") << "vendors" << QStringList{"Error fetching vendors: " + kRestoring} << QString();
+        QTest::newRow("payments") << "payments" << QStringList{} << QString();
+        QTest::newRow("jobs") << "jobs" << QStringList{} << kRestoring;
+    }
+
+    void aFailedLoadKeepsWhatWasShown()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, lastError);
+        Holder state = makeHolder(holder, m_company);
+        state.seed(25);
+        await(state.reload());
+        await(state.goTo(1));
+        const QStringList shown = state.pageKeys();
+        state.changes->clear();
+
+        data::AppDatabase::instance().setRestoring(true);
+        await(state.goTo(2));
+        QCOMPARE(state.currentPage(), 2);
+        QCOMPARE(state.totalCount(), 25);
+        QCOMPARE(state.pageKeys(), shown);
+        QCOMPARE(*state.changes, (QList<bool>{true, false}));
+        QTEST(m_lines, "lines");
+        QCOMPARE(state.lastError().value_or(QString()), lastError);
+
+        // The next load that works clears the kept error.
+        data::AppDatabase::instance().setRestoring(false);
+        await(state.reload());
+        QCOMPARE(state.pageKeys(), (QStringList{"K05", "K04", "K03", "K02", "K01"}));
+        QVERIFY(!state.lastError());
+    }
+
+    void anOvertakenLoadIsDropped_data()
+    {
+        QTest::addColumn<QString>("holder");
+        addHolderRows([](const QString& holder) { QTest::newRow(qPrintable(holder)) << holder; });
+    }
+
+    void anOvertakenLoadIsDropped()
+    {
+        QFETCH(QString, holder);
+        Holder state = makeHolder(holder, m_company);
+        state.seed(25);
+        overtake([&state] { return state.search(QStringLiteral("K1")); },
+                 [&state] { return state.search(QStringLiteral("K2")); });
+        QCOMPARE(state.currentPage(), 0);
+        QCOMPARE(state.totalCount(), 6);
+        QCOMPARE(state.pageKeys(), (QStringList{"K25", "K24", "K23", "K22", "K21", "K20"}));
+        // Loading until the last of the two has ended.
+        QCOMPARE(*state.changes, (QList<bool>{true, true, true, false}));
+    }
+
+    // restartApp drops the holders while their work runs: the work finishes without them.
+    void aDroppedHolderIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("holder");
+        addHolderRows([](const QString& holder) { QTest::newRow(qPrintable(holder)) << holder; });
+    }
+
+    void aDroppedHolderIsLeftAlone()
+    {
+        QFETCH(QString, holder);
+        Holder state = makeHolder(holder, m_company);
+        state.seed(3);
+        QCoro::Task<void> loading = state.reload();
+        QCoro::Task<bool> writing = state.write(4);
+        state.object.reset();
+        await(std::move(loading));
+        QVERIFY(await(std::move(writing)));
+        const sqlite::Rows count =
+            await(m_fixture->database().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(state.table)));
+        QCOMPARE(count.first().value("n").toInt(), 4);
+    }
+
+    void clientWritesReloadThePageAndAllClients()
+    {
+        data::ClientsState state;
+        storeClient(m_company, "Asha Traders", 1);
+        storeClient(m_other, "Ravi Kumar", 2);
+        await(state.fetchClientsPage(m_company));
+        await(state.fetchAllClients(m_company));
+
+        QVERIFY(await(state.addClient(client(m_company, "Meena Stores", 3))));
+        QCOMPARE(clientNames(state.page().pageRows), (QStringList{"Meena Stores", "Asha Traders"}));
+        QCOMPARE(clientNames(state.allClients()), (QStringList{"Meena Stores", "Asha Traders"}));
+
+        data::Client renamed = state.page().pageRows.first();
+        renamed.name = QStringLiteral("Meena General Stores");
+        QVERIFY(await(state.updateClient(renamed)));
+        QCOMPARE(clientNames(state.allClients()), (QStringList{"Meena General Stores", "Asha Traders"}));
+
+        QVERIFY(await(state.softDeleteClient(m_company, *renamed.id)));
+        QCOMPARE(clientNames(state.page().pageRows), QStringList{"Asha Traders"});
+        QCOMPARE(state.page().totalCount, 1);
+        QCOMPARE(clientNames(state.allClients()), QStringList{"Asha Traders"});
+        QVERIFY(m_lines.isEmpty());
+    }
+
+    void failedClientOperationsAreLogged_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("add") << "add"
+                             << "Error adding client: " + kRestoring;
+        QTest::newRow("update") << "update"
+                                << "Error updating client: " + kRestoring;
+        QTest::newRow("soft delete") << "soft delete"
+                                     << "Error soft deleting client: " + kRestoring;
+        QTest::newRow("all clients") << "all clients"
+                                     << "Error fetching all clients: " + kRestoring;
+    }
+
+    void failedClientOperationsAreLogged()
+    {
+        QFETCH(QString, operation);
+        data::ClientsState state;
+        const qint64 id = storeClient(m_company, "Asha Traders", 1);
+        await(state.fetchClientsPage(m_company));
+        await(state.fetchAllClients(m_company));
+        QSignalSpy changes(&state, &data::ClientsState::changed);
+
+        data::AppDatabase::instance().setRestoring(true);
+        data::Client edited = state.allClients().first();
+        edited.name = QStringLiteral("Edited");
+        if (operation == QLatin1String("add"))
+            QVERIFY(!await(state.addClient(client(m_company, "New", 2))));
+        else if (operation == QLatin1String("update"))
+            QVERIFY(!await(state.updateClient(edited)));
+        else if (operation == QLatin1String("soft delete"))
+            QVERIFY(!await(state.softDeleteClient(m_company, id)));
+        else
+            await(state.fetchAllClients(m_company));
+
+        QTEST(m_lines.join('\n'), "line");
+        QCOMPARE(changes.size(), 0); // nothing was reloaded
+        QCOMPARE(clientNames(state.allClients()), QStringList{"Asha Traders"});
+        QCOMPARE(clientNames(state.page().pageRows), QStringList{"Asha Traders"});
+    }
+
+    void aFailedVendorWriteReachesTheCaller()
+    {
+        data::VendorsState state;
+        await(data::VendorRepository().insertVendor(vendor(m_company, 1)));
+        await(state.fetchVendorsPage(m_company));
+        data::Vendor stored = state.page().pageRows.first();
+        QSignalSpy changes(&state, &data::VendorsState::changed);
+
+        data::AppDatabase::instance().setRestoring(true);
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.addVendor(vendor(m_company, 2))));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.updateVendor(stored)));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.softDeleteVendor(*stored.id, m_company)));
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(m_lines.isEmpty());
+
+        data::AppDatabase::instance().setRestoring(false);
+        await(state.softDeleteVendor(*stored.id, m_company));
+        QVERIFY(state.page().pageRows.isEmpty());
+        QCOMPARE(state.page().totalCount, 0);
+    }
+
+    void paymentWritesReloadEveryPaymentAndThePage()
+    {
+        data::PaymentsState state;
+        const qint64 payer = storeClient(m_company, "Asha Traders");
+        QSignalSpy changes(&state, &data::PaymentsState::changed);
+
+        QVERIFY(await(state.createPayment(payment(m_company, payer, 1), {})));
+        QCOMPARE(state.allPayments().size(), 1);
+        QCOMPARE(state.page().pageRows.size(), 1);
+        const qint64 id = *state.allPayments().first().id;
+        QVERIFY(!state.isLoading());
+
+        QVERIFY(await(state.updatePayment(id, "Cash", "2025-03-09", "Counter", m_company)));
+        QCOMPARE(state.allPayments().first().paymentMode, QStringLiteral("Cash"));
+        QCOMPARE(state.page().pageRows.first().remarks, QStringLiteral("Counter"));
+
+        data::AppDatabase::instance().setRestoring(true);
+        changes.clear();
+        QVERIFY(!await(state.deletePayment(id, m_company)));
+        QVERIFY(!state.isLoading());
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(state.allPayments().size(), 1);
+        QCOMPARE(state.page().totalCount, 1);
+        QVERIFY(m_lines.isEmpty());
+
+        data::AppDatabase::instance().setRestoring(false);
+        QVERIFY(await(state.deletePayment(id, m_company)));
+        QVERIFY(state.allPayments().isEmpty());
+        QVERIFY(state.page().pageRows.isEmpty());
+    }
+
+    // A write holds the loading flag through its reloads, whose own ends do not clear it.
+    void aWriteLoadsUntilItsReloadsEnd_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("payments") << "payments";
+        QTest::newRow("jobs") << "jobs";
+    }
+
+    void aWriteLoadsUntilItsReloadsEnd()
+    {
+        QFETCH(QString, holder);
+        Holder state = makeHolder(holder, m_company);
+        QVERIFY(await(state.write(1)));
+        QCOMPARE(state.totalCount(), 1);
+        QVERIFY(state.changes->size() >= 4);
+        QCOMPARE(state.changes->last(), false);
+        QVERIFY(!state.changes->mid(0, state.changes->size() - 1).contains(false));
+    }
+
+    void jobListsFollowTheirCompany()
+    {
+        data::InwardEntriesState state;
+        const qint64 owner = storeClient(m_company, "Asha Traders");
+        const qint64 otherOwner = storeClient(m_other, "Ravi Kumar");
+        storeJob(job(m_company, owner, 1));
+        storeJob(job(m_company, owner, 2, "BILLED"));
+        storeJob(job(m_company, owner, 3, "billed "));
+        storeJob(job(m_other, otherOwner, 4));
+
+        await(state.loadAllInwardEntries(m_company));
+        QCOMPARE(jobIds(state.allEntries()), (QStringList{"K03", "K02", "K01"}));
+        QVERIFY(state.unbilledEntries().isEmpty());
+        await(state.loadUnbilledInwardEntries(m_company));
+        QCOMPARE(jobIds(state.unbilledEntries()), (QStringList{"K03", "K01"}));
+
+        data::InwardEntry billed = state.allEntries().last();
+        billed.status = QStringLiteral("Billed");
+        QVERIFY(await(state.updateJob(billed)));
+        QCOMPARE(jobIds(state.allEntries()), (QStringList{"K03", "K02", "K01"}));
+        QCOMPARE(jobIds(state.unbilledEntries()), QStringList{"K03"});
+        QCOMPARE(state.page().totalCount, 3);
+        QVERIFY(!state.lastError());
+    }
+
+    // A company switch during a reload shows the company asked for last.
+    void aCompanySwitchShowsTheLastCompanyAskedFor()
+    {
+        const qint64 owner = storeClient(m_company, "Asha Traders", 1);
+        const qint64 otherOwner = storeClient(m_other, "Ravi Kumar", 2);
+        storeJob(job(m_company, owner, 1));
+        storeJob(job(m_other, otherOwner, 2));
+        data::InwardEntriesState jobs;
+        data::ClientsState clients;
+
+        overtake([&] { return jobs.loadAllInwardEntries(m_company); },
+                 [&] { return jobs.loadAllInwardEntries(m_other); });
+        QCOMPARE(jobIds(jobs.allEntries()), QStringList{"K02"});
+        QVERIFY(!jobs.isLoading());
+        overtake([&] { return jobs.loadUnbilledInwardEntries(m_company); },
+                 [&] { return jobs.loadUnbilledInwardEntries(m_other); });
+        QCOMPARE(jobIds(jobs.unbilledEntries()), QStringList{"K02"});
+        overtake([&] { return clients.fetchAllClients(m_company); }, [&] { return clients.fetchAllClients(m_other); });
+        QCOMPARE(clientNames(clients.allClients()), QStringList{"Ravi Kumar"});
+    }
+
+    // A store reloads both job lists from one read, so they always agree, even with a job stored elsewhere
+    // between the reloads.
+    void bothJobListsComeFromOneRead()
+    {
+        data::InwardEntriesState state;
+        const qint64 owner = storeClient(m_company, "Asha Traders");
+        storeJob(job(m_company, owner, 1));
+        storeJob(job(m_company, owner, 2, "Billed"));
+        const sqlite::Database database = m_fixture->database();
+        std::optional<QCoro::Task<qint64>> storedElsewhere;
+        connect(&state, &data::InwardEntriesState::changed, this, [&] {
+            if (!storedElsewhere && !state.allEntries().isEmpty())
+                storedElsewhere = database.insert(QStringLiteral("inward_entries"), job(m_company, owner, 9).toRow());
+        });
+
+        QVERIFY(await(state.addJob(job(m_company, owner, 3))));
+        QVERIFY(storedElsewhere);
+        await(std::move(*storedElsewhere));
+        QCOMPARE(jobIds(state.allEntries()), (QStringList{"K03", "K02", "K01"}));
+        QCOMPARE(jobIds(state.unbilledEntries()), (QStringList{"K03", "K01"}));
+    }
+
+    void jobLookupsStayInTheirCompany()
+    {
+        data::InwardEntriesState state;
+        const qint64 owner = storeClient(m_company, "Asha Traders");
+        const qint64 otherOwner = storeClient(m_other, "Ravi Kumar");
+        const qint64 held = storeJob(job(m_company, owner, 1));
+        await(state.loadAllInwardEntries(m_company));
+        const qint64 later = storeJob(job(m_company, owner, 2));
+        storeJob(job(m_other, otherOwner, 3));
+        // Changed behind the holder's back: a lookup of a held job answers from the held list.
+        await(m_fixture->database().rawUpdate("UPDATE inward_entries SET equipment = 'Laptop' WHERE id = ?", {held}));
+        QSignalSpy changes(&state, &data::InwardEntriesState::changed);
+
+        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->equipment, QString());
+        QCOMPARE(await(state.lookupInwardEntryById(m_company, held))->equipment, QString());
+        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K02"))->id, later);
+        QCOMPARE(await(state.lookupInwardEntryById(m_company, later))->jobId, QStringLiteral("K02"));
+        QVERIFY(!await(state.lookupInwardEntryByJobId(m_company, "K03")));
+        QVERIFY(!await(state.lookupInwardEntryByJobId(m_other, "K01")));
+        QVERIFY(!state.lastError());
+
+        data::AppDatabase::instance().setRestoring(true);
+        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->id, held);
+        QVERIFY(!await(state.lookupInwardEntryById(m_company, later)));
+        QCOMPARE(state.lastError(), std::optional<QString>(kRestoring));
+        QCOMPARE(changes.size(), 0);
+    }
+
+    void aFailedJobStoreKeepsItsError()
+    {
+        data::InwardEntriesState state;
+        const qint64 owner = storeClient(m_company, "Asha Traders");
+        storeJob(job(m_company, owner, 1));
+        await(state.loadAllInwardEntries(m_company));
+        await(state.loadUnbilledInwardEntries(m_company));
+        await(state.fetchInwardEntriesPage(m_company));
+        QSignalSpy changes(&state, &data::InwardEntriesState::changed);
+
+        data::AppDatabase::instance().setRestoring(true);
+        QVERIFY(!await(state.addJob(job(m_company, owner, 2))));
+        QCOMPARE(state.lastError(), std::optional<QString>(kRestoring));
+        QVERIFY(!state.isLoading());
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(jobIds(state.allEntries()), QStringList{"K01"});
+        QCOMPARE(jobIds(state.unbilledEntries()), QStringList{"K01"});
+        QCOMPARE(jobIds(state.page().pageRows), QStringList{"K01"});
+    }
+
+private:
+    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    qint64 m_company = 0;
+    qint64 m_other = 0;
+    QStringList m_lines;
+};
+
+QTEST_GUILESS_MAIN(PagedStateHoldersTest)
+#include "tst_paged_state_holders.moc"
