@@ -1,5 +1,9 @@
 #include "shell/app_scope.h"
 
+#include "data/clients_state.h"
+#include "data/inward_entries_state.h"
+#include "data/payments_state.h"
+#include "data/vendors_state.h"
 #include "shell/app_state.h"
 
 namespace larkmend::shell {
@@ -11,9 +15,27 @@ AppScope::AppScope(QObject* parent)
 
 AppState& AppScope::appState()
 {
-    if (!m_appState)
-        m_appState = new AppState(this);
-    return *m_appState;
+    return lookUp(m_appState);
+}
+
+data::ClientsState& AppScope::clients()
+{
+    return lookUp(m_clients);
+}
+
+data::InwardEntriesState& AppScope::inwardEntries()
+{
+    return lookUp(m_inwardEntries);
+}
+
+data::PaymentsState& AppScope::payments()
+{
+    return lookUp(m_payments);
+}
+
+data::VendorsState& AppScope::vendors()
+{
+    return lookUp(m_vendors);
 }
 
 } // namespace larkmend::shell

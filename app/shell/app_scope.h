@@ -3,6 +3,13 @@
 #include <QObject>
 #include <QPointer>
 
+namespace larkmend::data {
+class ClientsState;
+class InwardEntriesState;
+class PaymentsState;
+class VendorsState;
+} // namespace larkmend::data
+
 namespace larkmend::shell {
 
 class AppState;
@@ -15,9 +22,25 @@ public:
     explicit AppScope(QObject* parent = nullptr);
 
     AppState& appState();
+    data::ClientsState& clients();
+    data::InwardEntriesState& inwardEntries();
+    data::PaymentsState& payments();
+    data::VendorsState& vendors();
 
 private:
+    template<typename Holder>
+    Holder& lookUp(QPointer<Holder>& holder)
+    {
+        if (!holder)
+            holder = new Holder(this);
+        return *holder;
+    }
+
     QPointer<AppState> m_appState;
+    QPointer<data::ClientsState> m_clients;
+    QPointer<data::InwardEntriesState> m_inwardEntries;
+    QPointer<data::PaymentsState> m_payments;
+    QPointer<data::VendorsState> m_vendors;
 };
 
 } // namespace larkmend::shell

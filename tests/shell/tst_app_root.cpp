@@ -3,6 +3,7 @@
 #include "fake_window_manager.h"
 
 #include "data/app_database.h"
+#include "data/clients_state.h"
 #include "data/company_repository.h"
 #include "platform/drive_roots.h"
 #include "shell/app_root.h"
@@ -106,9 +107,12 @@ private slots:
         start({});
         shell::AppRoot* root = shell::AppRoot::instance();
         QPointer<shell::AppState> before = &root->scope().appState();
+        QPointer<data::ClientsState> clients = &root->scope().clients();
+        QVERIFY(clients == &root->scope().clients()); // one instance per generation
         QPointer<ui::Navigator> navigator = &root->navigator();
         shell::restartApp();
         QTRY_VERIFY(!before);
+        QVERIFY(!clients);
         QVERIFY(!navigator);
         QVERIFY(&root->scope().appState() != nullptr);
         QCOMPARE(ui::appNavigator().data(), &root->navigator());
