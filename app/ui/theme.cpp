@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "ui/data_files.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,11 +14,6 @@
 namespace larkmend::ui {
 
 namespace {
-
-QString css(const QColor& color, int alpha = 255)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
-}
 
 QPalette themePalette()
 {
@@ -72,16 +69,16 @@ QFrame#messageBar[tone="failure"] { background-color: {error}; }
 QFrame#messageBar QLabel { color: {card}; }
 )");
     const std::pair<QString, QString> values[] = {
-        {QStringLiteral("{primaryHover}"), css(Theme::primary.lighter(115))},
-        {QStringLiteral("{primaryTint}"), css(Theme::primary, 20)},
-        {QStringLiteral("{plainMessage}"), css(Theme::plainMessage)},
-        {QStringLiteral("{fieldFill}"), css(Theme::fieldFill)},
-        {QStringLiteral("{mutedText}"), css(Theme::mutedText)},
-        {QStringLiteral("{primary}"), css(Theme::primary)},
-        {QStringLiteral("{success}"), css(Theme::success)},
-        {QStringLiteral("{border}"), css(Theme::border)},
-        {QStringLiteral("{error}"), css(Theme::error)},
-        {QStringLiteral("{card}"), css(Theme::card)},
+        {QStringLiteral("{primaryHover}"), cssColor(Theme::primary.lighter(115))},
+        {QStringLiteral("{primaryTint}"), cssColor(Theme::primary, 20)},
+        {QStringLiteral("{plainMessage}"), cssColor(Theme::plainMessage)},
+        {QStringLiteral("{fieldFill}"), cssColor(Theme::fieldFill)},
+        {QStringLiteral("{mutedText}"), cssColor(Theme::mutedText)},
+        {QStringLiteral("{primary}"), cssColor(Theme::primary)},
+        {QStringLiteral("{success}"), cssColor(Theme::success)},
+        {QStringLiteral("{border}"), cssColor(Theme::border)},
+        {QStringLiteral("{error}"), cssColor(Theme::error)},
+        {QStringLiteral("{card}"), cssColor(Theme::card)},
         {QStringLiteral("{radius}"), QStringLiteral("%1px").arg(Theme::cornerRadius)},
     };
     for (const auto& [name, value] : values)
@@ -107,11 +104,16 @@ std::optional<QString> loadNotoSans(const QDir& folder)
 
 } // namespace
 
+QString cssColor(const QColor& color, int alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+}
+
 void applyTheme(QApplication& application)
 {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setPalette(themePalette());
-    const QDir fonts(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/fonts")));
+    const QDir fonts(dataFilePath(QStringLiteral("fonts")));
     if (const std::optional<QString> family = loadNotoSans(fonts)) {
         QFont font = application.font();
         font.setFamily(*family);

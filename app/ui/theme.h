@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include <QString>
+
 class QApplication;
 
 namespace larkmend::ui {
@@ -22,6 +24,9 @@ struct Theme {
     static constexpr QColor plainMessage{31, 41, 55};
     static constexpr int cornerRadius = 8;
 };
+
+// The colour as a style sheet value, with the alpha given (0 to 255).
+QString cssColor(const QColor& color, int alpha = 255);
 
 // Fusion style, the theme's palette and style sheet, and Noto Sans from the data folder beside the program as
 // the application font when its files are there.
