@@ -7,6 +7,7 @@
 #include "platform/plugins/window_manager.h"
 #include "shell/app_root.h"
 #include "shell/home_gate.h"
+#include "shell/home_shell.h"
 #include "shell/placeholder_screen.h"
 #include "ui/theme.h"
 
@@ -84,11 +85,15 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
         co_return;
     applyMainWindowOptions();
 
+    // The vendor's web pages have no screen yet: the "Terms" links open a titled placeholder.
+    const HomeShell::WebPageFactory webPage = [](const QString&, const QString&) -> QWidget* {
+        return new PlaceholderScreen(QStringLiteral("Terms"));
+    };
     auto* root = new AppRoot(
-        [](AppScope& scope) -> QWidget* {
+        [webPage](AppScope& scope) -> QWidget* {
             return new HomeGate(
                 scope, [](AppScope&) -> QWidget* { return new PlaceholderScreen(QStringLiteral("Login")); },
-                [](AppScope&) -> QWidget* { return new PlaceholderScreen(QStringLiteral("Larkmend")); });
+                [webPage](AppScope& shellScope) -> QWidget* { return new HomeShell(shellScope, webPage); });
         },
         surface);
     if (!surface->layout())

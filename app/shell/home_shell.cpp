@@ -1,0 +1,140 @@
+#include "shell/home_shell.h"
+
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
+#include "shell/bottom_bar.h"
+#include "shell/brand_logo.h"
+#include "shell/celebration_overlay.h"
+#include "shell/company_switcher.h"
+#include "shell/navigation_drawer.h"
+#include "shell/navigation_menu.h"
+#include "shell/page_area.h"
+#include "shell/sidebar.h"
+#include "shell/top_bar.h"
+#include "ui/break_point.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace larkmend::shell {
+
+HomeShell::HomeShell(AppScope& scope, WebPageFactory webPage, QWidget* parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_state(scope.appState())
+    , m_webPage(std::move(webPage))
+    , m_frameHolder(new QWidget)
+    , m_overlay(new CelebrationOverlay(m_state, m_frameHolder, this))
+    , m_pageArea(new PageArea(m_state, m_frameHolder))
+{
+    auto* holderLayout = new QVBoxLayout(m_frameHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_overlay);
+    applyLayout();
+}
+
+NavigationDrawer* HomeShell::drawer() const
+{
+    return m_drawer;
+}
+
+void HomeShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void HomeShell::applyLayout()
+{
+    const bool narrow = ui::isNarrow(width(), ui::BreakPoint::Sidebar);
+    if (m_frame && narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    // The page area moves into the new frame; the old frame goes with everything else in it.
+    m_pageArea->setParent(m_frameHolder);
+    delete m_frame;
+    m_frame = narrow ? narrowFrame() : wideFrame();
+    m_frameHolder->layout()->addWidget(m_frame);
+}
+
+QWidget* HomeShell::wideFrame()
+{
+    auto* frame = new QWidget(m_frameHolder);
+    auto* sidebar = new Sidebar(m_state, frame);
+    connect(sidebar->menu(), &NavigationMenu::termsChosen, this, &HomeShell::openTerms);
+    connect(sidebar->menu(), &NavigationMenu::logoutChosen, this, &HomeShell::logout);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TopBar(m_scope, frame));
+    column->addWidget(m_pageArea, 1);
+    m_pageArea->show();
+
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sidebar);
+    layout->addLayout(column, 1);
+    return frame;
+}
+
+QWidget* HomeShell::narrowFrame()
+{
+    auto* frame = new QWidget(m_frameHolder);
+    auto* appBar = new QFrame(frame);
+    appBar->setObjectName(QStringLiteral("appBar"));
+    appBar->setAttribute(Qt::WA_StyledBackground);
+    appBar->setStyleSheet(QStringLiteral("#appBar { background: %1; border-bottom: 1px solid %2; }")
+                              .arg(ui::cssColor(ui::Theme::card), ui::cssColor(ui::Theme::border)));
+    auto* drawerButton = new QToolButton(appBar);
+    drawerButton->setObjectName(QStringLiteral("drawerButton"));
+    drawerButton->setIcon(ui::glyphIcon(ui::Glyph::Menu, ui::Theme::text));
+    drawerButton->setIconSize(QSize(24, 24));
+    drawerButton->setAutoRaise(true);
+    auto* barLayout = new QHBoxLayout(appBar);
+    barLayout->setContentsMargins(8, 8, 12, 8);
+    barLayout->setSpacing(12);
+    barLayout->addWidget(drawerButton);
+    barLayout->addWidget(new BrandLogo(32, BrandName::None, appBar));
+    barLayout->addStretch();
+    barLayout->addWidget(new CompanySwitcher(m_scope, true, appBar));
+
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar);
+    layout->addWidget(m_pageArea, 1);
+    layout->addWidget(new BottomBar(m_state, frame));
+    m_pageArea->show();
+
+    // Last, so that it lies over the rest of the frame.
+    m_drawer = new NavigationDrawer(m_state, frame);
+    connect(drawerButton, &QToolButton::clicked, m_drawer, &NavigationDrawer::openDrawer);
+    connect(m_drawer, &NavigationDrawer::termsChosen, this, &HomeShell::openTerms);
+    connect(m_drawer, &NavigationDrawer::logoutChosen, this, &HomeShell::logout);
+    return frame;
+}
+
+void HomeShell::openTerms()
+{
+    if (QPointer<ui::Navigator> navigator = ui::appNavigator())
+        navigator->push(m_webPage(QStringLiteral("/terms"), QStringLiteral("Terms & Conditions")));
+}
+
+void HomeShell::logout()
+{
+    // Once no company is current the gate replaces this shell, possibly before logout first waits: never from
+    // inside the shell's own click.
+    QTimer::singleShot(0, &m_state, [state = &m_state] { state->logout(); });
+}
+
+} // namespace larkmend::shell
