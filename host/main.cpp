@@ -20,6 +20,9 @@ int fail(const QString& why)
 
 int main(int argc, char* argv[])
 {
+    // The web engine of the application's web pages needs shared OpenGL contexts, set before the application
+    // object exists; the application library, which brings the engine, is loaded only after it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkmend"));
     QApplication::setOrganizationName(QStringLiteral("Larkmend"));

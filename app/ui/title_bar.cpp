@@ -1,0 +1,46 @@
+#include "ui/title_bar.h"
+
+#include "ui/navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+namespace larkmend::ui {
+
+TitleBar::TitleBar(const QString& title, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("titleBar"));
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("back"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, [this] {
+        for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+            if (auto* navigator = qobject_cast<Navigator*>(widget)) {
+                navigator->pop();
+                return;
+            }
+        }
+    });
+
+    auto* label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("title"));
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 4);
+    label->setFont(font);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 16, 8);
+    layout->addWidget(back);
+    layout->addWidget(label, 1);
+}
+
+} // namespace larkmend::ui

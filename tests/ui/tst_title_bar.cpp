@@ -1,0 +1,36 @@
+#include "ui/navigator.h"
+#include "ui/title_bar.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace larkmend;
+
+class TitleBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A section with a navigator of its own sits inside the application's: back leaves the section's page only.
+    void backPopsTheNearestNavigator()
+    {
+        ui::Navigator outer;
+        outer.push(new QWidget);
+        auto* inner = new ui::Navigator;
+        outer.push(inner);
+        inner->push(new QWidget);
+        const QPointer<QWidget> page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(new ui::TitleBar(QStringLiteral("Report"), page));
+        inner->push(page);
+        outer.show();
+
+        QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("back")), Qt::LeftButton);
+        QCOMPARE(inner->depth(), 1);
+        QCOMPARE(outer.depth(), 2);
+        QTRY_VERIFY(page.isNull());
+    }
+};
+
+QTEST_MAIN(TitleBarTest)
+#include "tst_title_bar.moc"
