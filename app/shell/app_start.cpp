@@ -5,10 +5,12 @@
 #include "platform/drive_roots.h"
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/window_manager.h"
+#include "platform/vendor_site.h"
 #include "shell/app_root.h"
 #include "shell/home_gate.h"
 #include "shell/home_shell.h"
 #include "shell/placeholder_screen.h"
+#include "shell/web_page_screen.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -85,9 +87,9 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
         co_return;
     applyMainWindowOptions();
 
-    // The vendor's web pages have no screen yet: the "Terms" links open a titled placeholder.
-    const HomeShell::WebPageFactory webPage = [](const QString&, const QString&) -> QWidget* {
-        return new PlaceholderScreen(QStringLiteral("Terms"));
+    // The shell's links to the vendor's web pages ("/terms") open them in the in-app web page.
+    const HomeShell::WebPageFactory webPage = [](const QString& path, const QString& title) -> QWidget* {
+        return new WebPageScreen(platform::vendorSiteAddress().resolved(QUrl(path)), title);
     };
     auto* root = new AppRoot(
         [webPage](AppScope& scope) -> QWidget* {
