@@ -7,6 +7,7 @@
 #include "platform/plugins/window_manager.h"
 #include "shell/app_root.h"
 #include "shell/home_gate.h"
+#include "shell/login_screen.h"
 #include "shell/placeholder_screen.h"
 #include "ui/theme.h"
 
@@ -87,7 +88,7 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
     auto* root = new AppRoot(
         [](AppScope& scope) -> QWidget* {
             return new HomeGate(
-                scope, [](AppScope&) -> QWidget* { return new PlaceholderScreen(QStringLiteral("Login")); },
+                scope, [](AppScope& loginScope) -> QWidget* { return new LoginScreen(loginScope); },
                 [](AppScope&) -> QWidget* { return new PlaceholderScreen(QStringLiteral("Larkmend")); });
         },
         surface);
