@@ -9,7 +9,7 @@
 #include "shell/app_root.h"
 #include "shell/home_gate.h"
 #include "shell/home_shell.h"
-#include "shell/placeholder_screen.h"
+#include "shell/login_screen.h"
 #include "shell/web_page_screen.h"
 #include "ui/theme.h"
 
@@ -94,7 +94,7 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
     auto* root = new AppRoot(
         [webPage](AppScope& scope) -> QWidget* {
             return new HomeGate(
-                scope, [](AppScope&) -> QWidget* { return new PlaceholderScreen(QStringLiteral("Login")); },
+                scope, [](AppScope& loginScope) -> QWidget* { return new LoginScreen(loginScope); },
                 [webPage](AppScope& shellScope) -> QWidget* { return new HomeShell(shellScope, webPage); });
         },
         surface);

@@ -54,6 +54,11 @@ public:
     QCoro::Task<void> logout();
     QCoro::Task<void> logActivity(QString actionType, QString details);
 
+    // The companies.
+    QCoro::Task<void> setDefaultCompany(qint64 companyId);
+    QCoro::Task<bool> registerCompany(QString name, QString username, QString password, QString email, QString mobile,
+                                      QString country);
+
 signals:
     void changed();
 
@@ -64,6 +69,7 @@ private:
     QCoro::Task<bool> loginAsUser(data::Company company, QString username, QString password);
     QCoro::Task<bool> loginAsOwner(data::Company company, QString username, QString password);
     QCoro::Task<void> beginSession(data::Company company, std::optional<data::User> user, QString pageKey);
+    static QCoro::Task<void> storeSession(qint64 companyId, std::optional<qint64> userId);
     void setSession(std::optional<data::Company> company, std::optional<data::User> user, QString pageKey);
 
     std::optional<data::Company> m_currentCompany;

@@ -57,17 +57,10 @@ void AppState::setSession(std::optional<data::Company> company, std::optional<da
     emit changed();
 }
 
-QCoro::Task<void> AppState::beginSession(data::Company company, std::optional<data::User> user, QString pageKey)
+// The keys that carry the session across a restart, and the token without which they restore nothing.
+QCoro::Task<void> AppState::storeSession(qint64 companyId, std::optional<qint64> userId)
 {
-    QPointer<AppState> self(this);
     platform::Preferences* preferences = co_await platform::Preferences::instance();
-    const qint64 companyId = company.id.value_or(0);
-    const std::optional<qint64> userId = user ? user->id : std::nullopt;
-    const data::User loggedIn = user.value_or(ownerOf(company));
-    if (!self)
-        co_return;
-    setSession(std::move(company), std::move(user), std::move(pageKey));
-
     co_await preferences->setBool(QStringLiteral("isLoggedIn"), true);
     co_await preferences->setInt(QStringLiteral("loggedInCompanyId"), companyId);
     if (userId)
@@ -80,6 +73,16 @@ QCoro::Task<void> AppState::beginSession(data::Company company, std::optional<da
         // The session works; only its restore after a restart needs the token.
         platform::consoleLine(QStringLiteral("Error storing the session: ") + platform::describeError(error));
     }
+}
+
+QCoro::Task<void> AppState::beginSession(data::Company company, std::optional<data::User> user, QString pageKey)
+{
+    QPointer<AppState> self(this);
+    const qint64 companyId = company.id.value_or(0);
+    const std::optional<qint64> userId = user ? user->id : std::nullopt;
+    const data::User loggedIn = user.value_or(ownerOf(company));
+    setSession(std::move(company), std::move(user), std::move(pageKey));
+    co_await storeSession(companyId, userId);
     if (!self)
         co_return;
 

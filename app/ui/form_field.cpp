@@ -5,6 +5,16 @@
 
 namespace larkmend::ui {
 
+Validator notBlank(const QString& message)
+{
+    return [message](const QString& value) { return value.trimmed().isEmpty() ? message : QString(); };
+}
+
+Validator notEmpty(const QString& message)
+{
+    return [message](const QString& value) { return value.isEmpty() ? message : QString(); };
+}
+
 FormField::FormField(const QString& label, QWidget* parent)
     : QWidget(parent)
     , m_message(new QLabel(this))

@@ -12,6 +12,10 @@ namespace larkmend::ui {
 // Checks a field's value: the message to show under the field, or an empty text when the value passes.
 using Validator = std::function<QString(const QString& value)>;
 
+// The two common rules: the value must hold more than spaces, or must not be empty (spaces count as text).
+Validator notBlank(const QString& message);
+Validator notEmpty(const QString& message);
+
 // A labelled input with its validation message under it; the subclasses supply the input and its value. The
 // message stays as the last validation left it until the next one.
 class FormField : public QWidget {

@@ -1,0 +1,83 @@
+// The company operations of AppState: the default company and the registration of a company.
+
+#include "shell/app_state.h"
+
+#include "data/company_repository.h"
+#include "platform/app_error.h"
+#include "platform/console.h"
+#include "shell/password_hash.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace larkmend::shell {
+
+namespace {
+
+std::optional<data::Company> companyWithId(const QList<data::Company>& companies, qint64 id)
+{
+    const auto found =
+        std::find_if(companies.cbegin(), companies.cend(), [id](const data::Company& c) { return c.id == id; });
+    return found == companies.cend() ? std::nullopt : std::optional(*found);
+}
+
+} // namespace
+
+QCoro::Task<void> AppState::setDefaultCompany(qint64 companyId)
+{
+    QPointer<AppState> self(this);
+    const data::CompanyRepository repository;
+    co_await repository.markDefaultCompany(companyId);
+    if (!self)
+        co_return;
+    co_await loadCompanies();
+    if (!self)
+        co_return;
+    if (m_currentCompany && m_currentCompany->id == companyId) {
+        if (std::optional<data::Company> fresh = companyWithId(m_companies, companyId))
+            m_currentCompany = std::move(fresh);
+    }
+    emit changed();
+}
+
+QCoro::Task<bool> AppState::registerCompany(QString name, QString username, QString password, QString email,
+                                            QString mobile, QString country)
+{
+    QPointer<AppState> self(this);
+    const data::CompanyRepository repository;
+    try {
+        const bool taken = co_await repository.companyNameExists(name);
+        if (taken)
+            co_return false;
+        data::Company company;
+        company.name = name;
+        company.username = username;
+        company.password = co_await hashPassword(password);
+        company.createdAt = {QDateTime::currentDateTime()};
+        company.country = country;
+        company.email = email;
+        company.mobile = mobile;
+        const qint64 id = co_await repository.insertCompany(company);
+        if (!self)
+            co_return false;
+
+        co_await loadCompanies();
+        if (!self)
+            co_return false;
+        std::optional<data::Company> registered = companyWithId(m_companies, id);
+        if (!registered)
+            throw platform::AppError(QStringLiteral("the new company could not be read back"));
+        co_await storeSession(id, std::nullopt);
+        if (!self)
+            co_return false;
+        setSession(std::move(registered), std::nullopt, QStringLiteral("dashboard"));
+        co_return true;
+    } catch (const std::exception& error) {
+        platform::consoleLine(QStringLiteral("Error registering company: ") + platform::describeError(error));
+    }
+    co_return false;
+}
+
+} // namespace larkmend::shell

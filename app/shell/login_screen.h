@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/form.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+
+namespace larkmend::ui {
+class DropDownField;
+class TextField;
+} // namespace larkmend::ui
+
+namespace larkmend::shell {
+
+class AppScope;
+class AppState;
+class CompanyRegistrationScreen;
+class WelcomeFrame;
+
+// What the start screen shows while no company is current: a company, a username and a password to log in
+// with. While the opened database holds no company it shows the first company's registration instead. On a
+// PC that uses a host PC's database it names the host and offers to disconnect from it.
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginScreen(AppScope& scope, QWidget* parent = nullptr);
+
+    QCoro::Task<void> submitLogin();
+    QCoro::Task<void> disconnectPairedClient();
+
+private:
+    QCoro::Task<void> loadLoginPreferences();
+    void refresh();
+    void selectFirstCompany();
+    void openRegistration();
+    QWidget* buildFooter();
+    QWidget* buildPairingBox();
+
+    AppScope& m_scope;
+    AppState& m_state;
+    ui::Form m_form;
+    bool m_pairedClient = false;
+    QString m_hostAddress;
+
+    WelcomeFrame* m_frame;
+    ui::DropDownField* m_company;
+    ui::TextField* m_username;
+    ui::TextField* m_password;
+    QCheckBox* m_makeDefault;
+    QWidget* m_registerLink;
+    QWidget* m_pairingBox;
+    QLabel* m_pairedWith;
+    // The first company's registration, while the database holds no company.
+    QPointer<CompanyRegistrationScreen> m_firstCompany;
+};
+
+} // namespace larkmend::shell

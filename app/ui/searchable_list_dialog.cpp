@@ -1,0 +1,141 @@
+#include "ui/searchable_list_dialog.h"
+
+#include "ui/show_dialog.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace larkmend::ui {
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kTallHeight = 450;
+constexpr int kTallWindow = 600;
+
+QIcon checkIcon()
+{
+    QPixmap pixmap(40, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::primary, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(8, 21), QPointF(16, 29), QPointF(32, 11)}));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// The selected item carries its check mark at the end of the row.
+class TrailingMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Right;
+    }
+};
+
+} // namespace
+
+SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* parent)
+    : QDialog(parent)
+    , m_search(new QLineEdit(this))
+    , m_items(new QListWidget(this))
+    , m_empty(new QLabel(list.emptyText, this))
+{
+    setWindowTitle(list.title);
+    const int windowHeight = parent ? parent->window()->height() : kTallHeight;
+    resize(kWidth, windowHeight > kTallWindow ? kTallHeight : windowHeight * 9 / 10);
+
+    auto* title = new QLabel(list.title, this);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    title->setFont(titleFont);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+
+    m_search->setObjectName(QStringLiteral("search"));
+    m_search->setPlaceholderText(list.searchHint);
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, &SearchableListDialog::filter);
+
+    m_items->setObjectName(QStringLiteral("items"));
+    m_items->setItemDelegate(new TrailingMarkDelegate(m_items));
+    m_items->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const QIcon check = checkIcon();
+    for (const QString& text : list.items) {
+        auto* item = new QListWidgetItem(text, m_items);
+        if (text == list.selected) {
+            QFont font = item->font();
+            font.setBold(true);
+            item->setFont(font);
+            item->setForeground(Theme::primary);
+            item->setIcon(check);
+        }
+    }
+    connect(m_items, &QListWidget::itemClicked, this, &SearchableListDialog::choose);
+
+    m_empty->setObjectName(QStringLiteral("empty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->hide();
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(title, 1);
+    header->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setSpacing(12);
+    layout->addLayout(header);
+    layout->addWidget(m_search);
+    layout->addWidget(m_items, 1);
+    layout->addWidget(m_empty, 1);
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchableListDialog::filter(const QString& text)
+{
+    const QString query = text.toLower();
+    int shown = 0;
+    for (int row = 0; row < m_items->count(); ++row) {
+        QListWidgetItem* item = m_items->item(row);
+        const bool matches = item->text().toLower().contains(query);
+        item->setHidden(!matches);
+        shown += matches ? 1 : 0;
+    }
+    m_items->setVisible(shown > 0);
+    m_empty->setVisible(shown == 0);
+}
+
+void SearchableListDialog::choose(QListWidgetItem* item)
+{
+    m_chosen = item->text();
+    accept();
+}
+
+QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList list)
+{
+    QPointer<SearchableListDialog> dialog = new SearchableListDialog(list, parent);
+    const int result = co_await showDialog(dialog);
+    if (result != QDialog::Accepted || !dialog)
+        co_return std::nullopt;
+    co_return std::optional(dialog->chosen());
+}
+
+} // namespace larkmend::ui

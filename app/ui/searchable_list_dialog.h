@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+
+namespace larkmend::ui {
+
+// What a searchable list shows: its texts and the items, of which `selected` (when among them) is marked.
+struct SearchableList {
+    QString title;
+    QString searchHint;
+    // Shown in place of the list while the search leaves no item.
+    QString emptyText;
+    QStringList items;
+    QString selected;
+};
+
+// A list to choose one item from, with a search box over it: the box takes the keyboard focus, and every
+// change of its text leaves the items that contain it, letter case ignored, in their order. A click on an
+// item chooses it and closes the dialog; the close button closes it without a choice.
+class SearchableListDialog : public QDialog {
+    Q_OBJECT
+public:
+    SearchableListDialog(const SearchableList& list, QWidget* parent = nullptr);
+
+    // The item chosen, empty until one is.
+    QString chosen() const { return m_chosen; }
+
+private:
+    void filter(const QString& text);
+    void choose(QListWidgetItem* item);
+
+    QLineEdit* m_search;
+    QListWidget* m_items;
+    QLabel* m_empty;
+    QString m_chosen;
+};
+
+// Shows the dialog over the parent's window and answers the chosen item, or none when it was closed without
+// a choice. Build the SearchableList into a named local before awaiting (no braced list inside co_await).
+QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList list);
+
+} // namespace larkmend::ui

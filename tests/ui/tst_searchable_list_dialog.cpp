@@ -1,0 +1,108 @@
+#include "await.h"
+
+#include "ui/searchable_list_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+QStringList shownItems(const QListWidget* list)
+{
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        if (!list->item(row)->isHidden())
+            shown << list->item(row)->text();
+    return shown;
+}
+
+} // namespace
+
+class SearchableListDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_screen = std::make_unique<QWidget>();
+        m_screen->resize(800, 700);
+        m_screen->show();
+    }
+
+    void cleanup() { m_screen.reset(); }
+
+    void searchLeavesTheItemsThatContainIt_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("all") << "" << kStates;
+        QTest::newRow("letter case ignored")
+            << "PRADESH" << QStringList{"Andhra Pradesh", "Himachal Pradesh", "Uttar Pradesh"};
+        QTest::newRow("inside a word") << "ss" << QStringList{"Assam"};
+        QTest::newRow("nothing") << "xyz" << QStringList{};
+    }
+
+    void searchLeavesTheItemsThatContainIt()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        auto picking = ui::pickFromList(m_screen.get(), states());
+        auto* dialog = m_screen->findChild<ui::SearchableListDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* search = dialog->findChild<QLineEdit*>("search");
+        QVERIFY(search->hasFocus());
+        QCOMPARE(search->placeholderText(), QStringLiteral("Search state..."));
+
+        QTest::keyClicks(search, query);
+        auto* list = dialog->findChild<QListWidget*>("items");
+        QCOMPARE(shownItems(list), shown);
+        QCOMPARE(list->isVisible(), !shown.isEmpty());
+        QCOMPARE(dialog->findChild<QLabel*>("empty")->isVisible(), shown.isEmpty());
+        QCOMPARE(dialog->findChild<QLabel*>("empty")->text(), QStringLiteral("No states match search query"));
+
+        dialog->findChild<QToolButton*>("close")->click();
+        QCOMPARE(await(std::move(picking)), std::nullopt);
+    }
+
+    void aClickChoosesTheItemAndTheSelectedIsMarked()
+    {
+        auto picking = ui::pickFromList(m_screen.get(), states());
+        auto* dialog = m_screen->findChild<ui::SearchableListDialog*>();
+        auto* list = dialog->findChild<QListWidget*>("items");
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QListWidgetItem* kerala = list->findItems("Kerala", Qt::MatchExactly).first();
+        QVERIFY(kerala->font().bold());
+        QVERIFY(!kerala->icon().isNull());
+        QListWidgetItem* assam = list->findItems("Assam", Qt::MatchExactly).first();
+        QVERIFY(!assam->font().bold());
+        QVERIFY(assam->icon().isNull());
+
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("search"), "a");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(assam).center());
+        QCOMPARE(await(std::move(picking)), std::optional<QString>("Assam"));
+    }
+
+private:
+    static inline const QStringList kStates{"Andhra Pradesh", "Assam", "Himachal Pradesh", "Kerala", "Uttar Pradesh"};
+
+    static ui::SearchableList states()
+    {
+        return {.title = "Select State",
+                .searchHint = "Search state...",
+                .emptyText = "No states match search query",
+                .items = kStates,
+                .selected = "Kerala"};
+    }
+
+    std::unique_ptr<QWidget> m_screen;
+};
+
+QTEST_MAIN(SearchableListDialogTest)
+#include "tst_searchable_list_dialog.moc"
