@@ -1,5 +1,7 @@
 #include "shell/welcome_frame.h"
 
+#include "shell/brand_logo.h"
+
 #include "ui/break_point.h"
 #include "ui/theme.h"
 
@@ -15,20 +17,6 @@ namespace {
 constexpr int kFormMaxWidth = 450;
 constexpr int kPanelBrandSize = 80;
 constexpr int kNarrowBrandSize = 56;
-
-// The product name as the brand, its name in dark letters for a light background or in light ones.
-QLabel* brandName(int size, bool darkName, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("Larkmend"), parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(size * 0.45);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, darkName ? ui::Theme::primary : ui::Theme::card);
-    label->setPalette(palette);
-    return label;
-}
 
 QLabel* scaledLabel(const QString& text, double scale, bool bold, QWidget* parent)
 {
@@ -56,7 +44,7 @@ QWidget* welcomePanel(const WelcomeTexts& texts, QWidget* parent)
     layout->setContentsMargins(48, 48, 48, 48);
     layout->setSpacing(16);
     layout->addStretch();
-    layout->addWidget(brandName(kPanelBrandSize, false, panel));
+    layout->addWidget(new BrandLogo(kPanelBrandSize, BrandName::Light, panel));
     layout->addSpacing(16);
     layout->addWidget(headline);
     layout->addWidget(blurb);
@@ -69,7 +57,7 @@ QWidget* welcomePanel(const WelcomeTexts& texts, QWidget* parent)
 WelcomeFrame::WelcomeFrame(const WelcomeTexts& texts, QWidget* parent)
     : QWidget(parent)
     , m_panel(welcomePanel(texts, this))
-    , m_narrowBrand(brandName(kNarrowBrandSize, true, this))
+    , m_narrowBrand(new BrandLogo(kNarrowBrandSize, BrandName::Dark, this))
     , m_error(new QLabel(this))
     , m_formLayout(new QVBoxLayout)
 {
