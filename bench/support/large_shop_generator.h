@@ -35,7 +35,8 @@ struct GeneratedShop {
 // Fills the application's database, which must hold no company yet, with a large shop and a small one over
 // three years of trade. Rows go in through the application's repositories, or, for the plain rows of which
 // there are tens of thousands, through the records' own row conversions in large transactions, so the result
-// is a valid database of this version. The same size and seed give the same rows.
+// is a valid database of this version. The same size and seed give the same rows, apart from the password's
+// salt and the moments that the repositories stamp themselves.
 QCoro::Task<GeneratedShop> generateShop(ShopSize size, quint32 seed);
 
 } // namespace larkmend::bench
