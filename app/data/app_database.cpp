@@ -1,6 +1,7 @@
 #include "data/app_database.h"
 
 #include "data/database_encryption.h"
+#include "data/database_indexes.h"
 #include "data/database_location.h"
 #include "data/database_migrations.h"
 #include "data/database_passphrase.h"
@@ -66,11 +67,15 @@ QCoro::Task<AppDatabase::Opened> AppDatabase::openFile()
     sqlite::Database db = co_await sqlite::Database::open(path, openOptions(pairedClient));
     const sqlite::Rows version = co_await db.rawQuery(QStringLiteral("PRAGMA user_version"));
     const int stored = version.isEmpty() ? 0 : version.first().value(QStringLiteral("user_version")).toInt();
-    if (stored > kDatabaseVersion)
+    if (stored > kDatabaseVersion) {
         platform::consoleLine(QStringLiteral("Database version %1 is newer than this application's %2: opened "
                                              "without changes")
                                   .arg(stored)
                                   .arg(kDatabaseVersion));
+    } else {
+        auto indexing = db.run(createListIndexes);
+        co_await indexing;
+    }
     co_return Opened{db, path, !pairedClient};
 }
 

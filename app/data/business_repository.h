@@ -4,6 +4,7 @@
 #include "data/records.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -44,6 +45,9 @@ public:
     // Live purchases plus quantities returned by clients, minus quantities returned to vendors and sold on bills
     // that are neither deleted nor drafts. Not bounded below.
     QCoro::Task<qint64> getProductStock(qint64 companyId, qint64 productId) const;
+    // The same stock for every product of the company at once, by product id, in one job of four grouped
+    // queries; a product that nothing moved is absent (its stock is 0).
+    QCoro::Task<QHash<qint64, qint64>> getAllProductStock(qint64 companyId) const;
     // The quantity of the product's live opening-stock row, 0 without one.
     QCoro::Task<qint64> getOpeningStock(qint64 companyId, qint64 productId) const;
     // Below 1 retires the opening-stock row; 1 or more writes it, reviving a retired row (its date kept).

@@ -61,6 +61,37 @@ qint64 productStock(sqlite::Executor& e, qint64 companyId, qint64 productId)
     return purchased + returnedByClients - returnedToVendors - sold;
 }
 
+// The four sums of productStock per product, each over the company's rows in one grouped statement.
+QHash<qint64, qint64> allProductStock(sqlite::Executor& e, qint64 companyId)
+{
+    struct Movement {
+        int sign;
+        QString sql;
+    };
+    const QList<Movement> movements{
+        {+1, QStringLiteral("SELECT product_id, SUM(quantity) as total FROM purchases\n"
+                            "WHERE company_id = ? AND is_deleted = 0 GROUP BY product_id")},
+        {-1, QStringLiteral("SELECT ii.product_id, SUM(ii.quantity) as total FROM invoice_items ii\n"
+                            "JOIN invoices i ON i.id = ii.invoice_id\n"
+                            "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 GROUP BY ii.product_id")},
+        {+1, QStringLiteral("SELECT sri.product_id, SUM(sri.quantity) as total FROM sales_return_items sri\n"
+                            "JOIN sales_returns sr ON sr.id = sri.sales_return_id\n"
+                            "WHERE sr.company_id = ? GROUP BY sri.product_id")},
+        {-1, QStringLiteral("SELECT pri.product_id, SUM(pri.quantity) as total FROM purchase_return_items pri\n"
+                            "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id\n"
+                            "WHERE pr.company_id = ? GROUP BY pri.product_id")},
+    };
+    QHash<qint64, qint64> stock;
+    for (const Movement& movement : movements) {
+        for (const sqlite::Row& row : e.rawQuery(movement.sql, {companyId})) {
+            // Each sum read as productStock reads it: a whole number, the fraction dropped.
+            stock[row.value(QStringLiteral("product_id")).toLongLong()] +=
+                movement.sign * qint64(row.value(QStringLiteral("total")).toDouble());
+        }
+    }
+    return stock;
+}
+
 void writeOpeningStock(sqlite::Executor& e, qint64 companyId, qint64 productId, qint64 quantity)
 {
     if (!companyHoldsRow(e, kProducts, productId, companyId))
@@ -152,6 +183,13 @@ QCoro::Task<qint64> BusinessRepository::getProductStock(qint64 companyId, qint64
     const sqlite::Database db = co_await m_database.getDatabase();
     auto computing =
         db.run([companyId, productId](sqlite::Executor& e) { return productStock(e, companyId, productId); });
+    co_return co_await computing;
+}
+
+QCoro::Task<QHash<qint64, qint64>> BusinessRepository::getAllProductStock(qint64 companyId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto computing = db.run([companyId](sqlite::Executor& e) { return allProductStock(e, companyId); });
     co_return co_await computing;
 }
 

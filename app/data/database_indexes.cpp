@@ -1,0 +1,26 @@
+#include "data/database_indexes.h"
+
+#include "platform/sqlite/executor.h"
+
+#include <QStringList>
+
+namespace larkmend::data {
+
+void createListIndexes(sqlite::Executor& db)
+{
+    // Each serves the page of a list that grows by the hundred thousand: its count, and its first rows in
+    // order without sorting the company's rows. The whole list of the company reads in the same order.
+    const QStringList statements{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_company_date "
+                       "ON invoices(company_id, is_deleted, is_draft, date)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_quotations_company_date "
+                       "ON quotations(company_id, is_deleted, date)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_created ON payments(company_id, created_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_company_created "
+                       "ON inward_entries(company_id, created_at)"),
+    };
+    for (const QString& statement : statements)
+        db.execute(statement);
+}
+
+} // namespace larkmend::data

@@ -1,0 +1,507 @@
+// The state holders on a large shop: the page load of each paged list, with and without a search text, against
+// the same count and page statements on the bare C API on the same file, in the same run; the full reload of
+// the business data; one bill saved with its reload; the stock of every product at once against one product
+// at a time.
+//
+//     bench_state_holders [--shop=<folder built by generate_shop>] [benchmark flags]
+//
+// Without --shop a shop of a twentieth of the full size is built in a temporary folder first. Each bill save
+// adds two bills to the shop.
+
+#include "large_shop_generator.h"
+
+#include "data/app_database.h"
+#include "data/business_data_state.h"
+#include "data/business_repository.h"
+#include "data/client_repository.h"
+#include "data/company_repository.h"
+#include "data/inward_entry_repository.h"
+#include "data/payment_repository.h"
+#include "data/returns_repository.h"
+#include "data/vendor_repository.h"
+#include "platform/console.h"
+#include "platform/drive_roots.h"
+#include "platform/standard_folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+using namespace larkmend;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kCallsPerSide = 20;
+constexpr double kDefaultScale = 0.05;
+constexpr int kStockSample = 20;
+// A surname that about one party in twenty bears, and its LIKE argument.
+const QString kSearch = QStringLiteral("Sharma");
+const std::string kSearchPattern = "%Sharma%";
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// --- the bare C API, read-only on the same file ------------------------------------------------------------
+
+using BareArg = std::variant<sqlite3_int64, std::string>;
+
+// Prepare, bind, step and finalize, reading every value into memory as a caller would.
+size_t bareQuery(sqlite3* db, const char* sql, const std::vector<BareArg>& args)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const int index = int(i) + 1;
+        if (const auto* number = std::get_if<sqlite3_int64>(&args[i]))
+            sqlite3_bind_int64(statement, index, *number);
+        else
+            sqlite3_bind_text(statement, index, std::get<std::string>(args[i]).c_str(), -1, SQLITE_TRANSIENT);
+    }
+    std::vector<std::vector<std::variant<std::monostate, sqlite3_int64, double, std::string>>> rows;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        auto& row = rows.emplace_back();
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_TEXT:
+                row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                             size_t(sqlite3_column_bytes(statement, i))));
+                break;
+            default:
+                row.emplace_back(std::monostate());
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    return rows.size();
+}
+
+// One statement a list's repository runs for the first page, with what it binds.
+enum class Bind { Company, Pattern, Zero, PageSize };
+struct BareStatement {
+    const char* sql;
+    std::vector<Bind> binds;
+};
+// The count, then the page; without and with the search text.
+struct BareStatements {
+    BareStatement count;
+    BareStatement page;
+    BareStatement searchCount;
+    BareStatement searchPage;
+};
+
+struct Shop {
+    qint64 companyId = 0;
+    sqlite3* bare = nullptr;
+    data::BusinessDataState* state = nullptr;
+};
+Shop g_shop;
+
+void bareRun(const BareStatement& statement)
+{
+    std::vector<BareArg> args;
+    for (Bind bind : statement.binds) {
+        switch (bind) {
+        case Bind::Company:
+            args.emplace_back(sqlite3_int64(g_shop.companyId));
+            break;
+        case Bind::Pattern:
+            args.emplace_back(kSearchPattern);
+            break;
+        case Bind::Zero:
+            args.emplace_back(sqlite3_int64(0));
+            break;
+        case Bind::PageSize:
+            args.emplace_back(sqlite3_int64(10));
+            break;
+        }
+    }
+    bareQuery(g_shop.bare, statement.sql, args);
+}
+
+void bareFirstPage(const BareStatements& statements, bool search)
+{
+    bareRun(search ? statements.searchCount : statements.count);
+    bareRun(search ? statements.searchPage : statements.page);
+}
+
+// --- the lists --------------------------------------------------------------------------------------------
+
+// Lists whose holders are still to come are loaded as their holders will load them: count, then page.
+QCoro::Task<void> clientsPage(qint64 companyId, QString search)
+{
+    const data::ClientRepository repository;
+    auto counting = repository.countClients(companyId, search);
+    co_await counting;
+    auto listing = repository.listClients(companyId, 10, 0, search);
+    co_await listing;
+}
+
+QCoro::Task<void> vendorsPage(qint64 companyId, QString search)
+{
+    const data::VendorRepository repository;
+    auto counting = repository.countVendors(companyId, search);
+    co_await counting;
+    auto listing = repository.listVendors(companyId, 0, search);
+    co_await listing;
+}
+
+QCoro::Task<void> paymentsPage(qint64 companyId, QString search)
+{
+    const data::PaymentRepository repository;
+    auto counting = repository.countPayments(companyId, search);
+    co_await counting;
+    auto listing = repository.listPaymentsPage(companyId, 0, search);
+    co_await listing;
+}
+
+QCoro::Task<void> repairJobsPage(qint64 companyId, QString search)
+{
+    const data::InwardEntryRepository repository;
+    auto counting = repository.countInwardEntries(companyId, search);
+    co_await counting;
+    auto listing = repository.listInwardEntriesPage(companyId, 0, search);
+    co_await listing;
+}
+
+struct PagedListBench {
+    const char* name;
+    std::function<QCoro::Task<void>(QString search)> load;
+    BareStatements bare;
+};
+
+const std::vector<PagedListBench>& pagedLists()
+{
+    using enum Bind;
+    const std::vector<Bind> company{Company};
+    static const std::vector<PagedListBench> lists{
+        {"invoices",
+         [](QString search) { return g_shop.state->searchInvoices(g_shop.companyId, std::move(search)); },
+         {{"SELECT COUNT(*) FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0", company},
+          {"SELECT * FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0 ORDER BY date DESC "
+           "LIMIT 10 OFFSET 0",
+           company},
+          {"SELECT COUNT(*) FROM invoices i LEFT JOIN clients c ON i.client_id = c.id WHERE i.company_id = ? AND "
+           "i.is_deleted = 0 AND i.is_draft = 0 AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)",
+           {Company, Pattern, Pattern, Pattern}},
+          {"SELECT i.* FROM invoices i LEFT JOIN clients c ON i.client_id = c.id WHERE i.company_id = ? AND "
+           "i.is_deleted = 0 AND i.is_draft = 0 AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?) "
+           "ORDER BY i.date DESC LIMIT ? OFFSET ?",
+           {Company, Pattern, Pattern, Pattern, PageSize, Zero}}}},
+        {"quotations",
+         [](QString search) { return g_shop.state->searchQuotations(g_shop.companyId, std::move(search)); },
+         {{"SELECT COUNT(*) FROM quotations WHERE company_id = ? AND is_deleted = 0", company},
+          {"SELECT * FROM quotations WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC LIMIT 10 OFFSET 0",
+           company},
+          {"SELECT COUNT(*) FROM quotations q LEFT JOIN clients c ON q.client_id = c.id WHERE q.company_id = ? AND "
+           "q.is_deleted = 0 AND (q.quotation_number LIKE ? OR c.name LIKE ?)",
+           {Company, Pattern, Pattern}},
+          {"SELECT q.* FROM quotations q LEFT JOIN clients c ON q.client_id = c.id WHERE q.company_id = ? AND "
+           "q.is_deleted = 0 AND (q.quotation_number LIKE ? OR c.name LIKE ?) ORDER BY q.date DESC LIMIT ? OFFSET ?",
+           {Company, Pattern, Pattern, PageSize, Zero}}}},
+        {"sales returns",
+         [](QString search) { return g_shop.state->searchSalesReturns(g_shop.companyId, std::move(search)); },
+         {{"SELECT COUNT(*) FROM sales_returns WHERE company_id = ?", company},
+          {"SELECT * FROM sales_returns WHERE company_id = ? ORDER BY return_date DESC LIMIT 10 OFFSET 0", company},
+          {"SELECT COUNT(*) FROM sales_returns sr LEFT JOIN clients c ON sr.client_id = c.id WHERE sr.company_id = ? "
+           "AND (c.name LIKE ? OR sr.remarks LIKE ?)",
+           {Company, Pattern, Pattern}},
+          {"SELECT sr.* FROM sales_returns sr LEFT JOIN clients c ON sr.client_id = c.id WHERE sr.company_id = ? "
+           "AND (c.name LIKE ? OR sr.remarks LIKE ?) ORDER BY sr.return_date DESC LIMIT ? OFFSET ?",
+           {Company, Pattern, Pattern, PageSize, Zero}}}},
+        {"purchase returns",
+         [](QString search) { return g_shop.state->searchPurchaseReturns(g_shop.companyId, std::move(search)); },
+         {{"SELECT COUNT(*) FROM purchase_returns WHERE company_id = ?", company},
+          {"SELECT * FROM purchase_returns WHERE company_id = ? ORDER BY return_date DESC LIMIT 10 OFFSET 0", company},
+          {"SELECT COUNT(*) FROM purchase_returns pr LEFT JOIN vendors v ON pr.vendor_id = v.id WHERE "
+           "pr.company_id = ? AND (v.name LIKE ? OR pr.remarks LIKE ?)",
+           {Company, Pattern, Pattern}},
+          {"SELECT pr.* FROM purchase_returns pr LEFT JOIN vendors v ON pr.vendor_id = v.id WHERE pr.company_id = ? "
+           "AND (v.name LIKE ? OR pr.remarks LIKE ?) ORDER BY pr.return_date DESC LIMIT ? OFFSET ?",
+           {Company, Pattern, Pattern, PageSize, Zero}}}},
+        {"clients",
+         [](QString search) { return clientsPage(g_shop.companyId, std::move(search)); },
+         {{"SELECT COUNT(*) FROM clients WHERE company_id = ? AND is_deleted = 0", company},
+          {"SELECT * FROM clients WHERE company_id = ? AND is_deleted = ? ORDER BY id DESC LIMIT 10 OFFSET 0",
+           {Company, Zero}},
+          {"SELECT COUNT(*) FROM clients WHERE company_id = ? AND is_deleted = 0 AND (name LIKE ? OR mobile LIKE ? OR "
+           "email LIKE ? OR type LIKE ?)",
+           {Company, Pattern, Pattern, Pattern, Pattern}},
+          {"SELECT * FROM clients WHERE company_id = ? AND is_deleted = ? AND (name LIKE ? OR mobile LIKE ? OR email "
+           "LIKE ? OR type LIKE ?) ORDER BY id DESC LIMIT 10 OFFSET 0",
+           {Company, Zero, Pattern, Pattern, Pattern, Pattern}}}},
+        {"vendors",
+         [](QString search) { return vendorsPage(g_shop.companyId, std::move(search)); },
+         {{"SELECT COUNT(*) FROM vendors WHERE company_id = ? AND is_deleted = 0", company},
+          {"SELECT * FROM vendors WHERE company_id = ? AND is_deleted = 0 ORDER BY id DESC LIMIT 10 OFFSET 0", company},
+          {"SELECT COUNT(*) FROM vendors WHERE company_id = ? AND is_deleted = 0 AND (name LIKE ? OR mobile LIKE ? OR "
+           "email LIKE ? OR state LIKE ?)",
+           {Company, Pattern, Pattern, Pattern, Pattern}},
+          {"SELECT * FROM vendors WHERE company_id = ? AND is_deleted = 0 AND (name LIKE ? OR mobile LIKE ? OR email "
+           "LIKE ? OR state LIKE ?) ORDER BY id DESC LIMIT 10 OFFSET 0",
+           {Company, Pattern, Pattern, Pattern, Pattern}}}},
+        {"payments",
+         [](QString search) { return paymentsPage(g_shop.companyId, std::move(search)); },
+         {{"SELECT COUNT(*) FROM payments WHERE company_id = ?", company},
+          {"SELECT * FROM payments WHERE company_id = ? ORDER BY created_at DESC LIMIT 10 OFFSET 0", company},
+          {"SELECT COUNT(*) FROM payments p LEFT JOIN clients c ON p.client_id = c.id WHERE p.company_id = ? AND "
+           "(c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?)",
+           {Company, Pattern, Pattern, Pattern}},
+          {"SELECT p.* FROM payments p LEFT JOIN clients c ON p.client_id = c.id WHERE p.company_id = ? AND (c.name "
+           "LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?) ORDER BY p.created_at DESC LIMIT ? OFFSET ?",
+           {Company, Pattern, Pattern, Pattern, PageSize, Zero}}}},
+        {"repair jobs",
+         [](QString search) { return repairJobsPage(g_shop.companyId, std::move(search)); },
+         {{"SELECT COUNT(*) FROM inward_entries WHERE company_id = ?", company},
+          {"SELECT * FROM inward_entries WHERE company_id = ? ORDER BY created_at DESC LIMIT 10 OFFSET 0", company},
+          {"SELECT COUNT(*) FROM inward_entries i LEFT JOIN clients c ON i.client_id = c.id WHERE i.company_id = ? "
+           "AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?)",
+           {Company, Pattern, Pattern, Pattern, Pattern}},
+          {"SELECT i.* FROM inward_entries i LEFT JOIN clients c ON i.client_id = c.id WHERE i.company_id = ? AND "
+           "(i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?) ORDER BY "
+           "i.created_at DESC LIMIT ? OFFSET ?",
+           {Company, Pattern, Pattern, Pattern, Pattern, PageSize, Zero}}}},
+    };
+    return lists;
+}
+
+void report(benchmark::State& state, double bareMs, double holderMs)
+{
+    state.SetIterationTime(holderMs / 1000.0);
+    state.counters["bare_ms"] = bareMs;
+    state.counters["holder_ms"] = holderMs;
+    state.counters["ratio"] = holderMs / bareMs;
+}
+
+void PageLoad(benchmark::State& state, const PagedListBench& list, bool search)
+{
+    const QString text = search ? kSearch : QString();
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int i = 0; i < kCallsPerSide; ++i)
+            bareFirstPage(list.bare, search);
+        const double bare = millisecondsSince(start) / kCallsPerSide;
+        start = Clock::now();
+        for (int i = 0; i < kCallsPerSide; ++i)
+            QCoro::waitFor(list.load(text));
+        report(state, bare, millisecondsSince(start) / kCallsPerSide);
+    }
+}
+
+void FetchAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QCoro::waitFor(g_shop.state->fetchAll());
+        const double ms = millisecondsSince(start);
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["ms"] = ms;
+    }
+    state.counters["bills"] = double(g_shop.state->allInvoices().size());
+    state.counters["products"] = double(g_shop.state->allProducts().size());
+    state.counters["purchases"] = double(g_shop.state->allPurchases().size());
+}
+
+// Where the reload's time goes: the whole lists it reads, each through its repository and as the same
+// statement on the bare C API.
+void ReloadLists(benchmark::State& state)
+{
+    const data::BusinessRepository business;
+    const data::ReturnsRepository returns;
+    const qint64 company = g_shop.companyId;
+    const auto compare = [&](const std::string& list, const char* sql, auto task) {
+        auto start = Clock::now();
+        bareQuery(g_shop.bare, sql, {sqlite3_int64(company)});
+        state.counters[list + "_bare_ms"] = millisecondsSince(start);
+        start = Clock::now();
+        QCoro::waitFor(std::move(task));
+        state.counters[list + "_ms"] = millisecondsSince(start);
+    };
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        compare("invoices",
+                "SELECT * FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0 ORDER BY date DESC",
+                business.listInvoices(company));
+        compare("purchases", "SELECT * FROM purchases WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC",
+                business.listPurchases(company));
+        compare("quotations", "SELECT * FROM quotations WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC",
+                business.listQuotations(company));
+        compare("sales_returns", "SELECT * FROM sales_returns WHERE company_id = ? ORDER BY return_date DESC",
+                returns.listSalesReturns(company));
+        compare("products", "SELECT * FROM products WHERE company_id = ? ORDER BY name ASC",
+                business.listProducts(company));
+        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+    }
+}
+
+data::Invoice benchBill(int n)
+{
+    data::Invoice invoice;
+    invoice.companyId = g_shop.companyId;
+    invoice.clientId = g_shop.state->allInvoices().first().clientId;
+    invoice.invoiceNumber = QStringLiteral("BENCH-%1").arg(n);
+    invoice.date = {QDateTime::currentDateTime()};
+    invoice.taxPercentage = 18.0;
+    return invoice;
+}
+
+QList<data::InvoiceItem> benchLines()
+{
+    QList<data::InvoiceItem> items;
+    for (const data::Product& product : g_shop.state->allProducts().mid(0, 3)) {
+        data::InvoiceItem item;
+        item.productId = *product.id;
+        item.quantity = 1;
+        item.unitPrice = product.price;
+        items << item;
+    }
+    return items;
+}
+
+void BillSave(benchmark::State& state)
+{
+    static int saved = 0;
+    const data::BusinessRepository repository;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        QCoro::waitFor(repository.insertInvoice(benchBill(++saved), benchLines()));
+        const double storeMs = millisecondsSince(start);
+        start = Clock::now();
+        QCoro::waitFor(g_shop.state->addInvoice(benchBill(++saved), benchLines()));
+        const double ms = millisecondsSince(start);
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["save_and_reload_ms"] = ms;
+        state.counters["store_only_ms"] = storeMs;
+    }
+}
+
+QCoro::Task<void> stockOneByOne(qint64 companyId, QList<qint64> productIds)
+{
+    const data::BusinessRepository repository;
+    for (qint64 productId : productIds) {
+        auto computing = repository.getProductStock(companyId, productId);
+        co_await computing;
+    }
+}
+
+void ProductStock(benchmark::State& state)
+{
+    const data::BusinessRepository repository;
+    const QList<data::Product>& products = g_shop.state->allProducts();
+    QList<qint64> sample;
+    for (qsizetype i = 0; i < products.size() && sample.size() < kStockSample; i += products.size() / kStockSample + 1)
+        sample << *products[i].id;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        QCoro::waitFor(repository.getAllProductStock(g_shop.companyId));
+        const double allMs = millisecondsSince(start);
+        start = Clock::now();
+        QCoro::waitFor(stockOneByOne(g_shop.companyId, sample));
+        const double oneByOneMs = millisecondsSince(start) / double(sample.size()) * double(products.size());
+        state.SetIterationTime(allMs / 1000.0);
+        state.counters["all_at_once_ms"] = allMs;
+        state.counters["one_by_one_ms"] = oneByOneMs; // estimated from the sample
+        state.counters["ratio"] = oneByOneMs / allMs;
+    }
+}
+
+// Opens the shop through the application's database helper, building one first when no folder is given.
+QCoro::Task<void> openShop(QString folder, bool build)
+{
+    data::AppDatabase& database = data::AppDatabase::instance();
+    const auto start = Clock::now();
+    const sqlite::Database db = co_await database.getDatabase();
+    std::printf("Opened the shop in %.0f ms.\n", millisecondsSince(start));
+    if (build) {
+        auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        co_await tuning;
+        auto generating = bench::generateShop(bench::ShopSize().scaled(kDefaultScale), 26);
+        co_await generating;
+    }
+    const data::CompanyRepository companies;
+    auto finding = companies.findCompanyByName(QLatin1String(bench::kLargeShopName));
+    const std::optional<data::Company> company = co_await finding;
+    g_shop.companyId = company ? company->id.value_or(0) : 0;
+    const QString path = QDir(folder).filePath(QStringLiteral("Larkmend/larkmend.db"));
+    sqlite3_open_v2(path.toUtf8().constData(), &g_shop.bare, SQLITE_OPEN_READONLY, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QString folder;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QStringLiteral("--shop=")))
+            folder = QDir(argument.mid(7)).absolutePath();
+    }
+
+    QTemporaryDir scratch;
+    const bool build = folder.isEmpty();
+    if (build)
+        folder = scratch.filePath(QStringLiteral("shop"));
+    QDir().mkpath(folder);
+    platform::StandardFolders::setRootForTests(scratch.filePath(QStringLiteral("home")));
+    platform::DriveRoots::setRootsForTests({folder});
+    platform::setConsoleSink([](const QString&) {});
+    QCoro::waitFor(openShop(folder, build));
+    if (g_shop.companyId == 0 || !g_shop.bare) {
+        std::fprintf(stderr, "No shop in %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    data::BusinessDataState state;
+    g_shop.state = &state;
+    state.setCurrentCompany(g_shop.companyId);
+    while (state.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    for (const PagedListBench& list : pagedLists()) {
+        for (bool search : {false, true}) {
+            const std::string name = std::string("PageLoad/") + list.name + (search ? "/search" : "/plain");
+            benchmark::RegisterBenchmark(name.c_str(), PageLoad, list, search)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+    }
+    benchmark::RegisterBenchmark("FetchAll", FetchAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("ReloadLists", ReloadLists)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("BillSave", BillSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("ProductStock", ProductStock)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    g_shop.state = nullptr;
+    sqlite3_close(g_shop.bare);
+    QCoro::waitFor(data::AppDatabase::instance().closeAndEncryptDatabase());
+    return 0;
+}

@@ -1,0 +1,770 @@
+#include "await.h"
+#include "database_fixture.h"
+#include "stored_rows.h"
+
+#include "data/business_data_state.h"
+#include "data/business_repository.h"
+#include "data/returns_repository.h"
+#include "platform/app_error.h"
+#include "platform/console.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace larkmend;
+using data::BusinessDataState;
+using larkmend::test::await;
+
+namespace {
+
+const QString kRestoring =
+    QStringLiteral("Critical error in fetchAll: Exception: Database is currently being restored. Please wait.");
+
+data::DateTime at(const QString& text)
+{
+    return *data::parseDateTimeText(text);
+}
+
+QString day(int n)
+{
+    return QStringLiteral("2026-03-%1T10:00:00.000").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+template<typename List, typename Key>
+QString keys(const List& list, Key key)
+{
+    QStringList keys;
+    for (const auto& record : list)
+        keys << key(record);
+    return keys.join(QLatin1Char(','));
+}
+
+template<typename Record, typename Key>
+QString page(const data::PagedList<Record>& list, Key key)
+{
+    return QStringLiteral("page %1 of %2 rows [%3] search '%4'")
+        .arg(list.currentPage)
+        .arg(list.totalCount)
+        .arg(keys(list.pageRows, key), list.searchQuery);
+}
+
+// Everything the holder shows, one line per list, so that two holders or two moments compare as wholes.
+QStringList snapshot(const BusinessDataState& state)
+{
+    const auto name = [](const auto& entry) { return entry.name; };
+    const auto invoiceNumber = [](const data::Invoice& invoice) { return invoice.invoiceNumber; };
+    const auto quotationNumber = [](const data::Quotation& quotation) { return quotation.quotationNumber; };
+    const auto remarks = [](const auto& entry) { return entry.remarks; };
+    return {
+        "equipments: " + keys(state.allEquipments(), name),
+        "problems: " + keys(state.allProblems(), name),
+        "categories: " + keys(state.allCategories(), name),
+        "locations: " + keys(state.allLocations(), name),
+        "products: " + keys(state.allProducts(),
+                            [](const data::Product& product) {
+                                return QStringLiteral("%1=%2").arg(product.name).arg(product.stock);
+                            }),
+        "purchases: " + keys(state.allPurchases(), [](const data::Purchase& purchase) { return purchase.invoiceNo; }),
+        "quotations: " + keys(state.allQuotations(), quotationNumber),
+        "invoices: " + keys(state.allInvoices(), invoiceNumber),
+        "sales returns: " + keys(state.allSalesReturns(), remarks),
+        "purchase returns: " + keys(state.allPurchaseReturns(), remarks),
+        "invoice " + page(state.invoicePage(), invoiceNumber),
+        "quotation " + page(state.quotationPage(), quotationNumber),
+        "sales return " + page(state.salesReturnPage(), remarks),
+        "purchase return " + page(state.purchaseReturnPage(), remarks),
+    };
+}
+
+// What a paged list shows, whichever its record.
+struct PageView {
+    int totalCount = 0;
+    int currentPage = 0;
+    qsizetype rows = 0;
+    QString search;
+
+    bool operator==(const PageView&) const = default;
+};
+
+template<typename Record>
+PageView viewOf(const data::PagedList<Record>& list)
+{
+    return {list.totalCount, list.currentPage, list.pageRows.size(), list.searchQuery};
+}
+
+// The operations of one paged list.
+struct PagedOperations {
+    QCoro::Task<void> (BusinessDataState::*fetch)(qint64, bool);
+    QCoro::Task<void> (BusinessDataState::*search)(qint64, QString);
+    QCoro::Task<void> (BusinessDataState::*next)(qint64);
+    QCoro::Task<void> (BusinessDataState::*previous)(qint64);
+    QCoro::Task<void> (BusinessDataState::*goTo)(qint64, int);
+    PageView (*view)(const BusinessDataState&);
+};
+
+const QHash<QString, PagedOperations> kPagedLists{
+    {"invoices",
+     {&BusinessDataState::fetchInvoicesPage, &BusinessDataState::searchInvoices, &BusinessDataState::nextInvoicesPage,
+      &BusinessDataState::previousInvoicesPage, &BusinessDataState::goToInvoicesPage,
+      [](const BusinessDataState& state) { return viewOf(state.invoicePage()); }}},
+    {"quotations",
+     {&BusinessDataState::fetchQuotationsPage, &BusinessDataState::searchQuotations,
+      &BusinessDataState::nextQuotationsPage, &BusinessDataState::previousQuotationsPage,
+      &BusinessDataState::goToQuotationsPage,
+      [](const BusinessDataState& state) { return viewOf(state.quotationPage()); }}},
+    {"sales returns",
+     {&BusinessDataState::fetchSalesReturnsPage, &BusinessDataState::searchSalesReturns,
+      &BusinessDataState::nextSalesReturnsPage, &BusinessDataState::previousSalesReturnsPage,
+      &BusinessDataState::goToSalesReturnsPage,
+      [](const BusinessDataState& state) { return viewOf(state.salesReturnPage()); }}},
+    {"purchase returns",
+     {&BusinessDataState::fetchPurchaseReturnsPage, &BusinessDataState::searchPurchaseReturns,
+      &BusinessDataState::nextPurchaseReturnsPage, &BusinessDataState::previousPurchaseReturnsPage,
+      &BusinessDataState::goToPurchaseReturnsPage,
+      [](const BusinessDataState& state) { return viewOf(state.purchaseReturnPage()); }}},
+};
+
+} // namespace
+
+class BusinessDataStateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_db = m_fixture->database();
+        m_company = m_fixture->addCompany("Sharma Repairs");
+        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_client = test::addClient(m_db, m_company, "Asha Traders");
+        m_otherClient = test::addClient(m_db, m_other, "Ravi Kumar");
+        m_vendor = test::addVendor(m_db, m_company, "Lakshmi Traders");
+        m_otherVendor = test::addVendor(m_db, m_other, "Gupta Electronics");
+        m_lines.clear();
+        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+    }
+
+    void cleanup()
+    {
+        data::AppDatabase::instance().setRestoring(false);
+        platform::setConsoleSink({});
+        m_fixture.reset();
+    }
+
+    void fetchAllLoadsTheHeldCompany()
+    {
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+
+        QCOMPARE(state.currentCompanyId(), m_company);
+        QCOMPARE(snapshot(state), (QStringList{
+                                      "equipments: Desktop,Laptop",
+                                      "problems: Dead,No power",
+                                      "categories: Batteries,Screens",
+                                      "locations: Rack A,Rack B",
+                                      "products: Adapter=0,Battery=6,Screen=6",
+                                      "purchases: PB-2,PB-1",
+                                      "quotations: QTN-2,QTN-1",
+                                      "invoices: INV-2,INV-1",
+                                      "sales returns: SR-2,SR-1",
+                                      "purchase returns: PR-1",
+                                      "invoice page 0 of 2 rows [INV-2,INV-1] search ''",
+                                      "quotation page 0 of 2 rows [QTN-2,QTN-1] search ''",
+                                      "sales return page 0 of 2 rows [SR-2,SR-1] search ''",
+                                      "purchase return page 0 of 1 rows [PR-1] search ''",
+                                  }));
+        QCOMPARE(m_lines, QStringList{"Successfully fetched 2 purchases."});
+        QCOMPARE(await(state.getDraftBills()).size(), 1);
+    }
+
+    // Without a company nothing is read: even a database that refuses every call gives no failure.
+    void nothingHappensWithoutACompany()
+    {
+        BusinessDataState state;
+        QSignalSpy changed(&state, &BusinessDataState::changed);
+        data::AppDatabase::instance().setRestoring(true);
+
+        await(state.fetchAll());
+        QVERIFY(await(state.getDraftBills()).isEmpty());
+        QVERIFY(await(state.getSuppressedItcRows()).isEmpty());
+        await(state.addEquipment("Laptop"));
+        await(state.updateCategory(1, "Screens"));
+        await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_lines, QStringList{});
+        QCOMPARE(state.currentCompanyId(), -1);
+    }
+
+    void theHeldCompanyIsNotReloaded()
+    {
+        BusinessDataState state;
+        load(state, m_company);
+        QSignalSpy changed(&state, &BusinessDataState::changed);
+        await(m_business.insertEquipment({.companyId = m_company, .name = "Laptop"}));
+
+        state.setCurrentCompany(m_company);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!state.isLoading());
+        QVERIFY(state.allEquipments().isEmpty());
+    }
+
+    // Every list is wired to its own queries and keeps its own page and search.
+    void pagedListsPageAndSearch_data()
+    {
+        QTest::addColumn<QString>("list");
+        for (const QString& list : kPagedLists.keys())
+            QTest::newRow(qPrintable(list)) << list;
+    }
+
+    void pagedListsPageAndSearch()
+    {
+        QFETCH(QString, list);
+        const PagedOperations& operations = kPagedLists.value(list);
+        for (int n = 1; n <= 12; ++n)
+            addPaged(list, n, n % 4 == 0);
+        BusinessDataState state;
+        const auto run = [&](QCoro::Task<void> task) { await(std::move(task)); };
+        const auto view = [&] { return operations.view(state); };
+
+        run((state.*operations.fetch)(m_company, true));
+        QCOMPARE(view(), (PageView{12, 0, 10, ""}));
+        run((state.*operations.next)(m_company));
+        QCOMPARE(view(), (PageView{12, 1, 2, ""}));
+
+        // Moves that lead to no page load nothing.
+        QSignalSpy changed(&state, &BusinessDataState::changed);
+        run((state.*operations.next)(m_company));
+        run((state.*operations.goTo)(m_company, 2));
+        run((state.*operations.goTo)(m_company, -1));
+        QCOMPARE(changed.count(), 0);
+
+        run((state.*operations.previous)(m_company));
+        QCOMPARE(view(), (PageView{12, 0, 10, ""}));
+        run((state.*operations.previous)(m_company));
+        QCOMPARE(changed.count(), 2);
+        run((state.*operations.goTo)(m_company, 1));
+        QCOMPARE(view(), (PageView{12, 1, 2, ""}));
+        run((state.*operations.fetch)(m_company, false));
+        QCOMPARE(view(), (PageView{12, 1, 2, ""}));
+
+        run((state.*operations.search)(m_company, "match"));
+        QCOMPARE(view(), (PageView{3, 0, 3, "match"}));
+        run((state.*operations.search)(m_company, ""));
+        QCOMPARE(view(), (PageView{12, 0, 10, ""}));
+        QCOMPARE(m_lines, QStringList{});
+    }
+
+    // A reload after a write fetches each page where the screen left it.
+    void aWriteKeepsThePageIndex()
+    {
+        for (int n = 1; n <= 25; ++n)
+            await(m_business.insertInvoice(
+                bill(m_company, QStringLiteral("INV-%1").arg(n, 2, 10, QLatin1Char('0')), day(n)), {}));
+        BusinessDataState state;
+        load(state, m_company);
+        await(state.goToInvoicesPage(m_company, 2));
+        QCOMPARE(page(state.invoicePage(), [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
+                 "page 2 of 25 rows [INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
+
+        await(state.saveInvoice(bill(m_company, "INV-26", day(26)), {}));
+        QCOMPARE(page(state.invoicePage(), [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
+                 "page 2 of 26 rows [INV-06,INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
+        QCOMPARE(state.allInvoices().size(), 26);
+    }
+
+    void billWritesReload()
+    {
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+        const qint64 screen = productId(state, "Screen");
+
+        data::Invoice invoice = bill(m_company, "INV-9", day(9));
+        data::InvoiceItem item;
+        item.productId = screen;
+        item.quantity = 4;
+        await(state.saveInvoice(invoice, {item}));
+        QCOMPARE(keys(state.allInvoices(), [](const data::Invoice& i) { return i.invoiceNumber; }),
+                 "INV-9,INV-2,INV-1");
+        QCOMPARE(stockOf(state, "Screen"), 2);
+
+        invoice.id = state.allInvoices().first().id;
+        item.quantity = 1;
+        await(state.saveInvoice(invoice, {item}));
+        QCOMPARE(state.allInvoices().size(), 3);
+        QCOMPARE(stockOf(state, "Screen"), 5);
+        QCOMPARE(await(state.getInvoiceItems(*invoice.id)).first().quantity, 1);
+
+        await(state.deleteInvoice(*invoice.id));
+        QCOMPARE(state.allInvoices().size(), 2);
+        QCOMPARE(stockOf(state, "Screen"), 6);
+
+        const qint64 quotation = state.allQuotations().first().id.value();
+        await(state.setQuotationBilled(quotation));
+        QVERIFY(state.allQuotations().first().isBilled);
+
+        // An edited return keeps its id.
+        const data::SalesReturn salesReturn = state.allSalesReturns().last();
+        data::SalesReturnItem returned;
+        returned.productId = screen;
+        returned.quantity = 3;
+        const qint64 edited = await(state.editSalesReturn(*salesReturn.id, salesReturn, {returned}));
+        QCOMPARE(edited, *salesReturn.id);
+        QCOMPARE(stockOf(state, "Screen"), 8);
+        await(state.deleteSalesReturn(edited));
+        QCOMPARE(keys(state.allSalesReturns(), [](const data::SalesReturn& r) { return r.remarks; }), "SR-2");
+        QCOMPARE(stockOf(state, "Screen"), 5);
+    }
+
+    void productPurchaseAndMasterWritesReload()
+    {
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+
+        const qint64 cable = await(state.addProduct({.companyId = m_company, .name = "Cable"}, 7));
+        QCOMPARE(stockOf(state, "Cable"), 7);
+        QCOMPARE(await(state.getOpeningStock(cable)), 7);
+        QCOMPARE(state.allPurchases().size(), 3);
+
+        data::Product renamed = productNamed(state, "Cable");
+        renamed.name = "HDMI Cable";
+        await(state.updateProduct(renamed, 0));
+        QCOMPARE(stockOf(state, "HDMI Cable"), 0);
+        await(state.deleteProduct(cable));
+        QCOMPARE(keys(state.allProducts(), [](const data::Product& p) { return p.name; }), "Adapter,Battery,Screen");
+
+        await(state.addPurchase({.companyId = m_company,
+                                 .productId = productId(state, "Adapter"),
+                                 .quantity = 2,
+                                 .date = at(day(20)),
+                                 .sellerName = "Lakshmi Traders",
+                                 .invoiceNo = "PB-1"}));
+        QCOMPARE(stockOf(state, "Adapter"), 2);
+        await(state.deletePurchaseRow(state.allPurchases().last().id.value()));
+        QCOMPARE(keys(state.allPurchases(), [](const data::Purchase& p) { return p.invoiceNo; }), "PB-1,PB-2");
+        await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
+        QCOMPARE(keys(state.allPurchases(), [](const data::Purchase& p) { return p.invoiceNo; }), "PB-2");
+
+        await(state.addEquipment("Printer"));
+        const qint64 printer = state.allEquipments().at(2).id.value();
+        await(state.updateEquipment(printer, "Camera"));
+        QCOMPARE(keys(state.allEquipments(), [](const data::Equipment& e) { return e.name; }), "Camera,Desktop,Laptop");
+        await(state.deleteEquipment(printer));
+        await(state.addLocation("Rack C"));
+        await(state.deleteLocation(state.allLocations().first().id.value()));
+        QCOMPARE(keys(state.allLocations(), [](const data::Location& l) { return l.name; }), "Rack B,Rack C");
+        QCOMPARE(snapshot(state).first(), "equipments: Desktop,Laptop");
+    }
+
+    // A write that fails reaches the caller and reloads nothing.
+    void aFailedWriteReloadsNothing()
+    {
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+        QSignalSpy changed(&state, &BusinessDataState::changed);
+
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.deleteProduct(productId(state, "Screen"))));
+        data::Quotation foreign = state.allQuotations().first();
+        foreign.companyId = m_other;
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.editQuotation(foreign, {})));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_lines, QStringList{"Successfully fetched 2 purchases."});
+    }
+
+    void aRefusedReloadKeepsEverything()
+    {
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+        const QStringList before = snapshot(state);
+        m_lines.clear();
+        QSignalSpy changed(&state, &BusinessDataState::changed);
+
+        data::AppDatabase::instance().setRestoring(true);
+        await(state.fetchAll());
+        QCOMPARE(m_lines, QStringList{kRestoring});
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!state.isLoading());
+
+        m_lines.clear();
+        await(state.fetchInvoicesPage(m_company, true));
+        await(state.searchQuotations(m_company, "QTN"));
+        await(state.fetchSalesReturnsPage(m_company));
+        await(state.fetchPurchaseReturnsPage(m_company));
+        const QString error = QStringLiteral("Exception: Database is currently being restored. Please wait.");
+        QCOMPARE(m_lines, (QStringList{"Error fetching paginated invoices: " + error,
+                                       "Error fetching paginated quotations: " + error,
+                                       "Error fetching paginated sales returns: " + error,
+                                       "Error fetching paginated purchase returns: " + error}));
+        QStringList expected = before;
+        expected[11] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
+        QCOMPARE(snapshot(state), expected);
+        QVERIFY(!state.isLoading());
+    }
+
+    // One read fails; what the reload reaches after it depends on where the failure stops it.
+    void aFailingReadLeavesTheRest_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("linesStart");
+        QTest::addColumn<QString>("invoices");
+        QTest::addColumn<QString>("products");
+        QTest::newRow("masters end the reload")
+            << "equipments" << QStringList{"Critical error in fetchAll: DatabaseException("} << "INV-2,INV-1"
+            << "Adapter=0,Battery=6,Screen=6";
+        QTest::newRow("quotations are skipped")
+            << "quotations"
+            << QStringList{"Successfully fetched 2 purchases.", "Error fetching quotations: DatabaseException(",
+                           "Error fetching paginated quotations: DatabaseException("}
+            << "INV-3,INV-2,INV-1"
+            << "Adapter=0,Battery=6,Screen=5";
+        QTest::newRow("stock reads as zero")
+            << "purchase_return_items"
+            << QStringList{"Error fetching product stock for ", "Error fetching product stock for ",
+                           "Error fetching product stock for ", "Successfully fetched 2 purchases."}
+            << "INV-3,INV-2,INV-1"
+            << "Adapter=0,Battery=0,Screen=0";
+    }
+
+    void aFailingReadLeavesTheRest()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, linesStart);
+        QFETCH(QString, invoices);
+        QFETCH(QString, products);
+
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+        const QString quotations = snapshot(state).at(6);
+        data::InvoiceItem item;
+        item.productId = productId(state, "Screen");
+        item.quantity = 1;
+        await(m_business.insertInvoice(bill(m_company, "INV-3", day(30)), {item}));
+        await(m_db.execute(QStringLiteral("ALTER TABLE %1 RENAME TO hidden").arg(table)));
+        m_lines.clear();
+
+        await(state.fetchAll());
+        QCOMPARE(m_lines.size(), linesStart.size());
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            QVERIFY2(m_lines[i].startsWith(linesStart[i]), qPrintable(m_lines[i]));
+        QCOMPARE(keys(state.allInvoices(), [](const data::Invoice& i) { return i.invoiceNumber; }), invoices);
+        QCOMPARE(snapshot(state).at(4), "products: " + products);
+        QCOMPARE(snapshot(state).at(6), quotations);
+    }
+
+    // Three reloads asked for at once take two runs; the last sees what was stored after the first began.
+    void overlappingReloadsShareARun()
+    {
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+        m_lines.clear();
+
+        QCoro::Task<void> first = state.fetchAll();
+        const data::Purchase purchase{.companyId = m_company,
+                                      .productId = productId(state, "Adapter"),
+                                      .quantity = 3,
+                                      .date = at(day(28)),
+                                      .invoiceNo = "PB-3"};
+        QCoro::Task<qint64> storing = m_business.insertPurchase(purchase);
+        QCoro::Task<void> second = state.fetchAll();
+        QCoro::Task<void> third = state.fetchAll();
+        QVERIFY(state.isLoading());
+        await(std::move(second));
+        QCOMPARE(m_lines, (QStringList{"Successfully fetched 3 purchases.", "Successfully fetched 3 purchases."}));
+        await(std::move(first));
+        await(std::move(third));
+        await(std::move(storing));
+        QVERIFY(!state.isLoading());
+        QCOMPARE(stockOf(state, "Adapter"), 3);
+    }
+
+    // A company switch during a reload ends with the new company's data and nothing of the old.
+    void aSwitchDuringAReloadEndsOnTheNewCompany()
+    {
+        addShop();
+        addOtherShop();
+        BusinessDataState alone;
+        load(alone, m_other);
+        m_lines.clear();
+
+        BusinessDataState state;
+        state.setCurrentCompany(m_company);
+        state.setCurrentCompany(m_other);
+        await(state.fetchAll());
+        QVERIFY(!state.isLoading());
+        // The first run stopped at its first answer, which came for a company no longer held.
+        QCOMPARE(m_lines, QStringList{"Successfully fetched 1 purchases."});
+        QCOMPARE(snapshot(state), snapshot(alone));
+    }
+
+    // Loads and writes still under way when the holder goes away finish without it.
+    void workOutlivesItsHolder()
+    {
+        addShop();
+        auto state = std::make_unique<BusinessDataState>();
+        load(*state, m_company);
+
+        QCoro::Task<void> reload = state->fetchAll();
+        QCoro::Task<void> waiting = state->fetchAll();
+        QCoro::Task<void> paging = state->fetchInvoicesPage(m_company);
+        QCoro::Task<void> writing = state->addInvoice(bill(m_company, "INV-7", day(7)), {});
+        QCoro::Task<qint64> returning = state->addPurchaseReturn(
+            {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(8)), .remarks = "PR-7"}, {});
+        state.reset();
+
+        await(std::move(reload));
+        await(std::move(waiting));
+        await(std::move(paging));
+        await(std::move(writing));
+        QVERIFY(await(std::move(returning)) > 0);
+        QCOMPARE(await(m_business.listInvoices(m_company)).first().invoiceNumber, "INV-7");
+    }
+
+    // The stock of all products at once equals each product's own stock, on a random shop of two companies.
+    void stockOfAllProductsMatchesEachProduct()
+    {
+        QRandomGenerator random(20260301);
+        QList<qint64> products;
+        for (int n = 0; n < 8; ++n)
+            products << await(m_business.insertProduct(
+                {.companyId = n % 2 ? m_other : m_company, .name = QStringLiteral("Product %1").arg(n)}));
+        const auto anyProduct = [&] { return products.at(random.bounded(int(products.size()))); };
+        const auto quantity = [&] { return qint64(random.bounded(1, 9)); };
+
+        for (int event = 0; event < 200; ++event) {
+            const bool own = random.bounded(4) != 0;
+            const qint64 company = own ? m_company : m_other;
+            switch (random.bounded(6)) {
+            case 0:
+            case 1:
+                await(m_business.insertPurchase({.companyId = company,
+                                                 .productId = anyProduct(),
+                                                 .quantity = quantity(),
+                                                 .unitPrice = 100.0,
+                                                 .gstPercentage = random.bounded(2) ? 18.0 : 0.0,
+                                                 .date = at(day(1 + random.bounded(28))),
+                                                 .isDeleted = random.bounded(5) == 0}));
+                break;
+            case 2:
+                await(m_business.setOpeningStock(company, anyProduct(), random.bounded(-1, 6)));
+                break;
+            case 3: {
+                data::Invoice invoice = bill(company, QStringLiteral("INV-%1").arg(event), day(1 + random.bounded(28)));
+                invoice.isDraft = random.bounded(5) == 0;
+                QList<data::InvoiceItem> items;
+                for (int i = random.bounded(1, 4); i > 0; --i) {
+                    data::InvoiceItem item;
+                    item.productId = anyProduct();
+                    item.quantity = quantity();
+                    items << item;
+                }
+                const qint64 invoiceId = await(m_business.insertInvoice(invoice, items));
+                if (random.bounded(5) == 0)
+                    await(m_business.softDeleteInvoice(company, invoiceId));
+                break;
+            }
+            case 4: {
+                QList<data::SalesReturnItem> items;
+                for (int i = random.bounded(1, 3); i > 0; --i)
+                    items << data::SalesReturnItem{.productId = anyProduct(), .quantity = quantity()};
+                await(m_returns.insertSalesReturn(
+                    {.companyId = company, .clientId = own ? m_client : m_otherClient, .returnDate = at(day(5))},
+                    items));
+                break;
+            }
+            default: {
+                QList<data::PurchaseReturnItem> items;
+                for (int i = random.bounded(1, 3); i > 0; --i)
+                    items << data::PurchaseReturnItem{.productId = anyProduct(), .quantity = quantity()};
+                await(m_returns.insertPurchaseReturn(
+                    {.companyId = company, .vendorId = own ? m_vendor : m_otherVendor, .returnDate = at(day(6))},
+                    items));
+            }
+            }
+        }
+
+        int moved = 0;
+        for (qint64 company : {m_company, m_other}) {
+            const QHash<qint64, qint64> all = await(m_business.getAllProductStock(company));
+            for (qint64 product : products) {
+                const qint64 one = await(m_business.getProductStock(company, product));
+                QCOMPARE(all.value(product), one);
+                moved += one != 0;
+            }
+        }
+        QVERIFY(moved > 8);
+    }
+
+private:
+    // The shop that most tests load: live and deleted rows of the company, and rows of the other company.
+    void addShop()
+    {
+        for (const char* name : {"Laptop", "Desktop"})
+            await(m_business.insertEquipment({.companyId = m_company, .name = name}));
+        for (const char* name : {"No power", "Dead"})
+            await(m_business.insertProblem({.companyId = m_company, .name = name}));
+        for (const char* name : {"Screens", "Batteries"})
+            await(m_business.insertCategory({.companyId = m_company, .name = name}));
+        for (const char* name : {"Rack B", "Rack A"})
+            await(m_business.insertLocation({.companyId = m_company, .name = name}));
+        await(m_business.markEquipmentDeleted(
+            m_company, await(m_business.insertEquipment({.companyId = m_company, .name = "Tablet"}))));
+        await(m_business.insertEquipment({.companyId = m_other, .name = "Phone"}));
+
+        const qint64 screen = await(m_business.insertProduct({.companyId = m_company, .name = "Screen"}));
+        const qint64 battery = await(m_business.insertProduct({.companyId = m_company, .name = "Battery"}));
+        await(m_business.insertProduct({.companyId = m_company, .name = "Adapter"}));
+        await(m_business.insertProduct({.companyId = m_other, .name = "Cable"}));
+
+        addPurchase(m_company, screen, 10, day(10), "PB-1");
+        addPurchase(m_company, battery, 6, day(15), "PB-2");
+        await(m_business.markPurchaseDeleted(m_company, addPurchase(m_company, screen, 4, day(16), "PB-DEL")));
+
+        const auto quote = [&](const QString& number, const QString& date) {
+            data::Quotation quotation;
+            quotation.companyId = m_company;
+            quotation.clientId = m_client;
+            quotation.quotationNumber = number;
+            quotation.date = at(date);
+            return await(m_business.insertQuotation(quotation, {}));
+        };
+        quote("QTN-1", day(1));
+        quote("QTN-2", day(5));
+        await(m_business.softDeleteQuotation(m_company, quote("QTN-3", day(6))));
+
+        data::InvoiceItem sold;
+        sold.productId = screen;
+        sold.quantity = 3;
+        await(m_business.insertInvoice(bill(m_company, "INV-1", day(1)), {sold}));
+        await(m_business.insertInvoice(bill(m_company, "INV-2", day(2)), {}));
+        data::Invoice draft = bill(m_company, "DRAFT-1", day(3));
+        draft.isDraft = true;
+        sold.quantity = 2;
+        await(m_business.insertInvoice(draft, {sold}));
+        await(m_business.softDeleteInvoice(m_company,
+                                           await(m_business.insertInvoice(bill(m_company, "INV-3", day(4)), {sold}))));
+
+        await(m_returns.insertSalesReturn(
+            {.companyId = m_company, .clientId = m_client, .returnDate = at(day(20)), .remarks = "SR-1"},
+            {{.productId = screen, .quantity = 1}}));
+        await(m_returns.insertSalesReturn(
+            {.companyId = m_company, .clientId = m_client, .returnDate = at(day(22)), .remarks = "SR-2"}, {}));
+        await(m_returns.insertPurchaseReturn(
+            {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(21)), .remarks = "PR-1"},
+            {{.productId = screen, .quantity = 2}}));
+    }
+
+    void addOtherShop()
+    {
+        await(m_business.insertProblem({.companyId = m_other, .name = "Cracked"}));
+        const qint64 cable = await(m_business.insertProduct({.companyId = m_other, .name = "Charger"}));
+        addPurchase(m_other, cable, 5, day(3), "PB-B");
+        await(m_business.insertInvoice(bill(m_other, "INV-B", day(3)), {}));
+        data::Quotation quotation;
+        quotation.companyId = m_other;
+        quotation.clientId = m_otherClient;
+        quotation.quotationNumber = "QTN-B";
+        quotation.date = at(day(3));
+        await(m_business.insertQuotation(quotation, {}));
+        await(m_returns.insertSalesReturn(
+            {.companyId = m_other, .clientId = m_otherClient, .returnDate = at(day(3)), .remarks = "SR-B"}, {}));
+        await(m_returns.insertPurchaseReturn(
+            {.companyId = m_other, .vendorId = m_otherVendor, .returnDate = at(day(3)), .remarks = "PR-B"}, {}));
+    }
+
+    // Record `n` of a paged list; a matching one carries "MATCH" where the list's search looks.
+    void addPaged(const QString& list, int n, bool matching)
+    {
+        const QString key = QStringLiteral("%1-%2").arg(matching ? "MATCH" : "ROW").arg(n);
+        if (list == "invoices") {
+            await(m_business.insertInvoice(bill(m_company, key, day(n)), {}));
+        } else if (list == "quotations") {
+            data::Quotation quotation;
+            quotation.companyId = m_company;
+            quotation.clientId = m_client;
+            quotation.quotationNumber = key;
+            quotation.date = at(day(n));
+            await(m_business.insertQuotation(quotation, {}));
+        } else if (list == "sales returns") {
+            await(m_returns.insertSalesReturn(
+                {.companyId = m_company, .clientId = m_client, .returnDate = at(day(n)), .remarks = key}, {}));
+        } else {
+            await(m_returns.insertPurchaseReturn(
+                {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(n)), .remarks = key}, {}));
+        }
+        // The other company's rows never show.
+        await(m_business.insertInvoice(bill(m_other, key, day(n)), {}));
+    }
+
+    qint64 addPurchase(qint64 companyId, qint64 productId, qint64 quantity, const QString& date,
+                       const QString& invoiceNo)
+    {
+        return await(m_business.insertPurchase({.companyId = companyId,
+                                                .productId = productId,
+                                                .quantity = quantity,
+                                                .unitPrice = 100.0,
+                                                .gstPercentage = 18.0,
+                                                .date = at(date),
+                                                .sellerName = "Lakshmi Traders",
+                                                .invoiceNo = invoiceNo}));
+    }
+
+    data::Invoice bill(qint64 companyId, const QString& number, const QString& date)
+    {
+        data::Invoice invoice;
+        invoice.companyId = companyId;
+        invoice.clientId = companyId == m_company ? m_client : m_otherClient;
+        invoice.invoiceNumber = number;
+        invoice.totalAmount = 2500.0;
+        invoice.date = at(date);
+        return invoice;
+    }
+
+    // Holds the company and waits for the reload that this starts.
+    static void load(BusinessDataState& state, qint64 companyId)
+    {
+        state.setCurrentCompany(companyId);
+        while (state.isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    // The loaded product of that name; a product without id when there is none.
+    static data::Product productNamed(const BusinessDataState& state, const QString& name)
+    {
+        for (const data::Product& product : state.allProducts()) {
+            if (product.name == name)
+                return product;
+        }
+        return {};
+    }
+
+    static qint64 productId(const BusinessDataState& state, const QString& name)
+    {
+        return productNamed(state, name).id.value_or(-1);
+    }
+
+    static qint64 stockOf(const BusinessDataState& state, const QString& name)
+    {
+        return productNamed(state, name).stock;
+    }
+
+    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    sqlite::Database m_db;
+    data::BusinessRepository m_business;
+    data::ReturnsRepository m_returns;
+    qint64 m_company = 0;
+    qint64 m_other = 0;
+    qint64 m_client = 0;
+    qint64 m_otherClient = 0;
+    qint64 m_vendor = 0;
+    qint64 m_otherVendor = 0;
+    QStringList m_lines;
+};
+
+QTEST_GUILESS_MAIN(BusinessDataStateTest)
+#include "tst_business_data_state.moc"

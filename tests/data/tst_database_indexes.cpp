@@ -1,0 +1,108 @@
+#include "await.h"
+#include "database_fixture.h"
+
+#include "data/app_database.h"
+#include "data/database_schema.h"
+
+#include <QtTest>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+const QStringList kIndexes{"idx_invoices_company_date", "idx_inward_entries_company_created",
+                           "idx_payments_company_created", "idx_quotations_company_date"};
+
+QStringList listIndexes(const sqlite::Database& db)
+{
+    QStringList names;
+    for (const sqlite::Row& row :
+         await(db.rawQuery("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\' "
+                           "ORDER BY name")))
+        names << row.value("name").toString();
+    return names;
+}
+
+QCoro::Task<sqlite::Database> reopen()
+{
+    data::AppDatabase& database = data::AppDatabase::instance();
+    co_await database.closeAndEncryptDatabase();
+    co_return co_await database.getDatabase();
+}
+
+} // namespace
+
+class DatabaseIndexesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_db = m_fixture->database();
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    // The first page of each long list is read in order from its index, not by sorting the company's rows.
+    void firstPagesReadTheirIndex_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("bills") << "SELECT * FROM invoices WHERE company_id = 1 AND is_deleted = 0 AND is_draft = 0 "
+                                  "ORDER BY date DESC LIMIT 10"
+                               << "idx_invoices_company_date";
+        QTest::newRow("quotations")
+            << "SELECT * FROM quotations WHERE company_id = 1 AND is_deleted = 0 ORDER BY date DESC LIMIT 10"
+            << "idx_quotations_company_date";
+        QTest::newRow("payments") << "SELECT * FROM payments WHERE company_id = 1 ORDER BY created_at DESC LIMIT 10"
+                                  << "idx_payments_company_created";
+        QTest::newRow("repair jobs")
+            << "SELECT * FROM inward_entries WHERE company_id = 1 ORDER BY created_at DESC LIMIT 10"
+            << "idx_inward_entries_company_created";
+    }
+
+    void firstPagesReadTheirIndex()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, index);
+
+        QStringList plan;
+        for (const sqlite::Row& step : await(m_db.rawQuery("EXPLAIN QUERY PLAN " + page)))
+            plan << step.value("detail").toString();
+        QVERIFY2(plan.filter(index).size() == 1, qPrintable(plan.join("; ")));
+        QVERIFY2(plan.filter("TEMP B-TREE").isEmpty(), qPrintable(plan.join("; ")));
+    }
+
+    // A file without them, made before them or elsewhere, gets them at its next open; a file of a newer
+    // version is opened without changes.
+    void theyAreAddedAtTheNextOpen_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("this version") << data::kDatabaseVersion << kIndexes;
+        QTest::newRow("a newer version") << data::kDatabaseVersion + 1 << QStringList{};
+    }
+
+    void theyAreAddedAtTheNextOpen()
+    {
+        QFETCH(int, version);
+        QFETCH(QStringList, expected);
+
+        QCOMPARE(listIndexes(m_db), kIndexes);
+        for (const QString& index : kIndexes)
+            await(m_db.execute("DROP INDEX " + index));
+        await(m_db.execute(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+
+        m_db = await(reopen());
+        QCOMPARE(listIndexes(m_db), expected);
+    }
+
+private:
+    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    sqlite::Database m_db;
+};
+
+QTEST_GUILESS_MAIN(DatabaseIndexesTest)
+#include "tst_database_indexes.moc"
