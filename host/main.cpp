@@ -20,6 +20,12 @@ int fail(const QString& why)
 
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_LINUX
+    // Without TZ, glibc reads /etc/localtime again for every local-time conversion, and a large shop's lists
+    // convert hundreds of thousands of dates.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
     // The web engine of the application's web pages needs shared OpenGL contexts, set before the application
     // object exists; the application library, which brings the engine, is loaded only after it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,5 +1,6 @@
 #include "shell/app_scope.h"
 
+#include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/inward_entries_state.h"
 #include "data/payments_state.h"
@@ -16,6 +17,11 @@ AppScope::AppScope(QObject* parent)
 AppState& AppScope::appState()
 {
     return lookUp(m_appState);
+}
+
+data::BusinessDataState& AppScope::businessData()
+{
+    return lookUp(m_businessData);
 }
 
 data::ClientsState& AppScope::clients()

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 namespace larkmend::data {
+class BusinessDataState;
 class ClientsState;
 class InwardEntriesState;
 class PaymentsState;
@@ -22,6 +23,7 @@ public:
     explicit AppScope(QObject* parent = nullptr);
 
     AppState& appState();
+    data::BusinessDataState& businessData();
     data::ClientsState& clients();
     data::InwardEntriesState& inwardEntries();
     data::PaymentsState& payments();
@@ -37,6 +39,7 @@ private:
     }
 
     QPointer<AppState> m_appState;
+    QPointer<data::BusinessDataState> m_businessData;
     QPointer<data::ClientsState> m_clients;
     QPointer<data::InwardEntriesState> m_inwardEntries;
     QPointer<data::PaymentsState> m_payments;
