@@ -449,6 +449,11 @@ QCoro::Task<void> openShop(QString folder, bool build)
 
 int main(int argc, char** argv)
 {
+#ifdef Q_OS_LINUX
+    // As the program does at its start: local times without re-reading /etc/localtime for each one.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     QString folder;
