@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "widget_lookup.h"
 
 #include "data/company_repository.h"
 #include "data/user_repository.h"
@@ -31,25 +32,10 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::visibleButton;
+using larkmend::test::visibleChild;
 
 namespace {
-
-template<typename T>
-T* visibleChild(const QWidget* parent, const QString& name)
-{
-    for (T* child : parent->findChildren<T*>(name))
-        if (child->isVisible())
-            return child;
-    return nullptr;
-}
-
-QToolButton* visibleButton(const QWidget* parent, const QString& text)
-{
-    for (QToolButton* button : parent->findChildren<QToolButton*>())
-        if (button->isVisible() && button->text() == text)
-            return button;
-    return nullptr;
-}
 
 // The title of the page that the page area shows.
 QString shownPage(const shell::HomeShell& shell)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QWidget>
 
 namespace larkmend::test {
@@ -28,6 +29,26 @@ inline QPushButton* buttonLabelled(const QWidget* parent, const QString& text)
     static const QRegularExpression mark(QStringLiteral("&(.)"));
     for (QPushButton* button : parent->findChildren<QPushButton*>())
         if (QString(button->text()).replace(mark, QStringLiteral("\\1")) == text)
+            return button;
+    return nullptr;
+}
+
+// The first shown widget of that type and object name under `parent`; null when none is shown. Some widgets have
+// hidden twins (the toggle buttons of the sidebar's expanded and collapsed headers).
+template<typename T>
+T* visibleChild(const QWidget* parent, const QString& name)
+{
+    for (T* child : parent->findChildren<T*>(name))
+        if (child->isVisible())
+            return child;
+    return nullptr;
+}
+
+// The shown tool button under `parent` with this text; null when there is none.
+inline QToolButton* visibleButton(const QWidget* parent, const QString& text)
+{
+    for (QToolButton* button : parent->findChildren<QToolButton*>())
+        if (button->isVisible() && button->text() == text)
             return button;
     return nullptr;
 }
