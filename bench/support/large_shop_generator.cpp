@@ -434,30 +434,31 @@ private:
     QCoro::Task<void> writeBills()
     {
         // Bills of the billed jobs a few days after intake, and counter sales; numbered in date order.
-        struct Spec {
+        struct PlannedBill {
             QDateTime date;
             qint64 clientId;
             const JobRef* job;
         };
-        QList<Spec> specs;
+        QList<PlannedBill> planned;
         for (const JobRef& job : m_billedJobs)
-            specs << Spec{job.date.addDays(between(1, 10)), job.clientId, &job};
-        for (const QDateTime& date : spreadMoments(m_random, m_size.bills - int(specs.size())))
-            specs << Spec{date, pick(m_clients).id, nullptr};
-        std::stable_sort(specs.begin(), specs.end(), [](const Spec& a, const Spec& b) { return a.date < b.date; });
+            planned << PlannedBill{job.date.addDays(between(1, 10)), job.clientId, &job};
+        for (const QDateTime& date : spreadMoments(m_random, m_size.bills - int(planned.size())))
+            planned << PlannedBill{date, pick(m_clients).id, nullptr};
+        std::stable_sort(planned.begin(), planned.end(),
+                         [](const PlannedBill& a, const PlannedBill& b) { return a.date < b.date; });
 
         QList<data::Invoice> invoices;
         QList<QList<data::InvoiceItem>> lines;
-        for (qsizetype n = 0; n < specs.size(); ++n) {
-            const Spec& spec = specs[n];
+        for (qsizetype n = 0; n < planned.size(); ++n) {
+            const PlannedBill& bill = planned[n];
             data::Invoice invoice;
             invoice.companyId = m_companyId;
-            invoice.clientId = spec.clientId;
+            invoice.clientId = bill.clientId;
             invoice.invoiceNumber = QStringLiteral("INV-%1").arg(n + 1);
-            invoice.date = {spec.date};
-            if (spec.job) {
-                invoice.jobId = spec.job->jobId;
-                invoice.inwardId = spec.job->id;
+            invoice.date = {bill.date};
+            if (bill.job) {
+                invoice.jobId = bill.job->jobId;
+                invoice.inwardId = bill.job->id;
             }
             // Bills carry GST on the whole bill; a few are sold without any and draw on taxed purchases.
             invoice.taxPercentage = chance(98) ? 18.0 : 0.0;
