@@ -90,6 +90,8 @@ QCoro::Task<sqlite::Database> AppDatabase::getDatabase()
     for (;;) {
         if (m_restoring)
             throw platform::AppError(kRestoring);
+        if (m_shutDown)
+            throw platform::AppError(QStringLiteral("The application is closing."));
         // A copy: QCoro's co_return of an lvalue moves from it, which would empty the kept handle.
         if (m_cached)
             co_return sqlite::Database(m_cached->database);
@@ -151,6 +153,12 @@ QCoro::Task<void> AppDatabase::closeAndEncryptDatabase()
     emit settled();
     if (closeFailure)
         std::rethrow_exception(closeFailure);
+}
+
+QCoro::Task<void> AppDatabase::closeForShutdown()
+{
+    m_shutDown = true;
+    co_await closeAndEncryptDatabase();
 }
 
 void AppDatabase::encryptOnAppPause(platform::AppLifecycleState state)

@@ -28,6 +28,11 @@ public:
     // Opens the database without keeping the handle.
     QCoro::Task<sqlite::Database> openAppDatabase();
     QCoro::Task<void> closeAndEncryptDatabase();
+    // The last close of the run (the main window is closing): afterwards every getDatabase fails, so work still
+    // under way cannot reopen and decrypt the file while the process ends.
+    QCoro::Task<void> closeForShutdown();
+    // Tests run many starts and shutdowns in one process.
+    void resetShutdownForTests() { m_shutDown = false; }
 
     bool isRestoring() const { return m_restoring; }
     // Set and cleared only by a backup restore while it replaces the file.
@@ -56,6 +61,7 @@ private:
     static sqlite::OpenOptions openOptions(bool pairedClient);
 
     bool m_restoring = false;
+    bool m_shutDown = false;
     Busy m_busy = Busy::No;
     std::optional<Opened> m_cached;
     quint64 m_openAttempts = 0;

@@ -128,7 +128,7 @@ QCoro::Task<void> AppRoot::onMainWindowClose()
         platform::consoleLine(QStringLiteral("Error hiding window on close: ") + platform::describeError(error));
     }
     try {
-        co_await data::AppDatabase::instance().closeAndEncryptDatabase();
+        co_await data::AppDatabase::instance().closeForShutdown();
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error encrypting DB on window close: ") + platform::describeError(error));
     }

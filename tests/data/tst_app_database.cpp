@@ -206,6 +206,16 @@ private slots:
         QCOMPARE(head(hostFile, 15), QByteArray("SQLite format 3"));
     }
 
+    void nothingReopensAfterTheShutdownClose()
+    {
+        await(m_database->getDatabase());
+        auto late = m_database->getDatabase(); // work still under way when the window closes
+        await(m_database->closeForShutdown());
+        await(std::move(late));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(m_database->getDatabase()));
+        QCOMPARE(head(m_path, 5), QByteArray("LMENC"));
+    }
+
     void lifecycleClosesOnlyWhenPausedOrDetached()
     {
         await(m_database->getDatabase());

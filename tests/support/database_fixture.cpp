@@ -8,6 +8,7 @@ namespace larkmend::test {
 
 DatabaseFixture::DatabaseFixture()
 {
+    data::AppDatabase::instance().resetShutdownForTests();
     m_env.makeDrives(1);
 }
 
