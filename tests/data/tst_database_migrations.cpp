@@ -1,5 +1,5 @@
 #include "await.h"
-#include "schema_inspection.h"
+#include "schema_description.h"
 #include "test_environment.h"
 
 #include "data/database_schema.h"

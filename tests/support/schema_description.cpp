@@ -1,4 +1,4 @@
-#include "schema_inspection.h"
+#include "schema_description.h"
 
 #include "await.h"
 
