@@ -33,9 +33,8 @@ QCoro::Task<QList<Client>> ClientRepository::listClients(qint64 companyId, int l
                                        "(name LIKE ? OR mobile LIKE ? OR email LIKE ? OR type LIKE ?)");
         options.whereArgs = {companyId, 0, pattern, pattern, pattern, pattern};
     }
-    auto querying = db.query(kClients, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<Client>(rows, kClients);
+    auto reading = queryRecordList<Client>(db, kClients, std::move(options));
+    co_return co_await reading;
 }
 
 QCoro::Task<qint64> ClientRepository::countClients(qint64 companyId, QString search) const

@@ -56,9 +56,8 @@ QCoro::Task<QList<Company>> CompanyRepository::listCompanies() const
     const sqlite::Database db = co_await m_database.getDatabase();
     sqlite::QueryOptions options;
     options.orderBy = QStringLiteral("name ASC");
-    auto querying = db.query(kCompanies, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<Company>(rows, kCompanies);
+    auto reading = queryRecordList<Company>(db, kCompanies, std::move(options));
+    co_return co_await reading;
 }
 
 QCoro::Task<std::optional<Company>> CompanyRepository::findCompanyById(qint64 id) const

@@ -43,13 +43,13 @@ QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntriesPage(qin
         sqlite::QueryOptions options = companyEntries(companyId);
         options.limit = 10;
         options.offset = offset;
-        auto querying = db.query(kInwardEntries, std::move(options));
-        const sqlite::Rows rows = co_await querying;
-        co_return readRecords<InwardEntry>(rows, kInwardEntries);
+        auto reading = queryRecordList<InwardEntry>(db, kInwardEntries, std::move(options));
+        co_return co_await reading;
     }
     const QString pattern = searchPattern(search);
     QVariantList args{companyId, pattern, pattern, pattern, pattern, 10, offset};
-    auto querying = db.rawQuery(
+    auto reading = rawQueryRecordList<InwardEntry>(
+        db, kInwardEntries,
         QStringLiteral("SELECT i.* FROM inward_entries i\n"
                        "LEFT JOIN clients c ON i.client_id = c.id\n"
                        "WHERE i.company_id = ?\n"
@@ -57,8 +57,7 @@ QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntriesPage(qin
                        "ORDER BY i.created_at DESC\n"
                        "LIMIT ? OFFSET ?"),
         std::move(args));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<InwardEntry>(rows, kInwardEntries);
+    co_return co_await reading;
 }
 
 QCoro::Task<qint64> InwardEntryRepository::countInwardEntries(qint64 companyId, QString search) const
@@ -85,9 +84,8 @@ QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntries(qint64 
     sqlite::QueryOptions options = companyEntries(companyId);
     options.limit = 100000;
     options.offset = 0;
-    auto querying = db.query(kInwardEntries, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<InwardEntry>(rows, kInwardEntries);
+    auto reading = queryRecordList<InwardEntry>(db, kInwardEntries, std::move(options));
+    co_return co_await reading;
 }
 
 QCoro::Task<std::optional<InwardEntry>> InwardEntryRepository::findInwardEntryByJobId(qint64 companyId,

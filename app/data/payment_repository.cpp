@@ -29,21 +29,21 @@ QCoro::Task<QList<Payment>> PaymentRepository::listPaymentsPage(qint64 companyId
         sqlite::QueryOptions options = companyPayments(companyId);
         options.limit = 10;
         options.offset = offset;
-        auto querying = db.query(kPayments, std::move(options));
-        const sqlite::Rows rows = co_await querying;
-        co_return readRecords<Payment>(rows, kPayments);
+        auto reading = queryRecordList<Payment>(db, kPayments, std::move(options));
+        co_return co_await reading;
     }
     const QString pattern = searchPattern(search);
     QVariantList args{companyId, pattern, pattern, pattern, 10, offset};
-    auto querying = db.rawQuery(QStringLiteral("SELECT p.* FROM payments p\n"
-                                               "LEFT JOIN clients c ON p.client_id = c.id\n"
-                                               "WHERE p.company_id = ?\n"
-                                               "AND (c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?)\n"
-                                               "ORDER BY p.created_at DESC\n"
-                                               "LIMIT ? OFFSET ?"),
-                                std::move(args));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<Payment>(rows, kPayments);
+    auto reading =
+        rawQueryRecordList<Payment>(db, kPayments,
+                                    QStringLiteral("SELECT p.* FROM payments p\n"
+                                                   "LEFT JOIN clients c ON p.client_id = c.id\n"
+                                                   "WHERE p.company_id = ?\n"
+                                                   "AND (c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?)\n"
+                                                   "ORDER BY p.created_at DESC\n"
+                                                   "LIMIT ? OFFSET ?"),
+                                    std::move(args));
+    co_return co_await reading;
 }
 
 QCoro::Task<qint64> PaymentRepository::countPayments(qint64 companyId, QString search) const
@@ -67,9 +67,8 @@ QCoro::Task<qint64> PaymentRepository::countPayments(qint64 companyId, QString s
 QCoro::Task<QList<Payment>> PaymentRepository::listPayments(qint64 companyId) const
 {
     const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    auto querying = db.query(kPayments, companyPayments(companyId));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<Payment>(rows, kPayments);
+    auto reading = queryRecordList<Payment>(db, kPayments, companyPayments(companyId));
+    co_return co_await reading;
 }
 
 QCoro::Task<void> PaymentRepository::updatePaymentDetails(qint64 companyId, qint64 paymentId, QString paymentMode,

@@ -2,10 +2,13 @@
 
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "platform/sqlite/database.h"
 #include "platform/sqlite/row.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <exception>
 
@@ -29,6 +32,27 @@ QList<Record> readRecords(const sqlite::Rows& rows, const QString& table)
         }
     }
     return records;
+}
+
+// Runs a list query and turns its rows into records on the database's worker, so that a long list (a
+// shop's years of bills) never holds up the UI thread. `table` names the rows in the console line of a row
+// that does not convert.
+template<typename Record>
+QCoro::Task<QList<Record>> queryRecordList(sqlite::Database db, QString table, sqlite::QueryOptions options)
+{
+    auto reading = db.run([table, options = std::move(options)](sqlite::Executor& e) {
+        return readRecords<Record>(e.query(table, options), table);
+    });
+    co_return co_await reading;
+}
+
+template<typename Record>
+QCoro::Task<QList<Record>> rawQueryRecordList(sqlite::Database db, QString table, QString sql, QVariantList args)
+{
+    auto reading = db.run([table, sql = std::move(sql), args = std::move(args)](sqlite::Executor& e) {
+        return readRecords<Record>(e.rawQuery(sql, args), table);
+    });
+    co_return co_await reading;
 }
 
 } // namespace larkmend::data

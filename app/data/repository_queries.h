@@ -28,9 +28,8 @@ template<typename Record>
 QCoro::Task<QList<Record>> queryRecords(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
-    auto querying = db.query(table, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<Record>(rows, table);
+    auto reading = queryRecordList<Record>(db, std::move(table), std::move(options));
+    co_return co_await reading;
 }
 
 // `table` names the rows in the console line of a row that does not convert.
@@ -38,9 +37,8 @@ template<typename Record>
 QCoro::Task<QList<Record>> rawQueryRecords(AppDatabase& appDatabase, QString table, QString sql, QVariantList args)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
-    auto querying = db.rawQuery(std::move(sql), std::move(args));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<Record>(rows, table);
+    auto reading = rawQueryRecordList<Record>(db, std::move(table), std::move(sql), std::move(args));
+    co_return co_await reading;
 }
 
 QCoro::Task<sqlite::Rows> rawQueryRows(AppDatabase& appDatabase, QString sql, QVariantList args);

@@ -20,9 +20,8 @@ QCoro::Task<QList<User>> UserRepository::listCompanyUsers(qint64 companyId) cons
     options.where = QStringLiteral("company_id = ?");
     options.whereArgs = {companyId};
     options.orderBy = QStringLiteral("full_name ASC");
-    auto querying = db.query(kUsers, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<User>(rows, kUsers);
+    auto reading = queryRecordList<User>(db, kUsers, std::move(options));
+    co_return co_await reading;
 }
 
 QCoro::Task<std::optional<User>> UserRepository::findUserById(qint64 companyId, qint64 id) const

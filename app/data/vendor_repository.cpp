@@ -33,9 +33,8 @@ QCoro::Task<QList<Vendor>> VendorRepository::listVendors(qint64 companyId, int o
                                        "(name LIKE ? OR mobile LIKE ? OR email LIKE ? OR state LIKE ?)");
         options.whereArgs = {companyId, pattern, pattern, pattern, pattern};
     }
-    auto querying = db.query(kVendors, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<Vendor>(rows, kVendors);
+    auto reading = queryRecordList<Vendor>(db, kVendors, std::move(options));
+    co_return co_await reading;
 }
 
 QCoro::Task<qint64> VendorRepository::countVendors(qint64 companyId, QString search) const
@@ -62,9 +61,8 @@ QCoro::Task<QList<Vendor>> VendorRepository::getAllVendors(qint64 companyId) con
     options.where = QStringLiteral("company_id = ? AND is_deleted = 0");
     options.whereArgs = {companyId};
     options.orderBy = QStringLiteral("name ASC");
-    auto querying = db.query(kVendors, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    co_return readRecords<Vendor>(rows, kVendors);
+    auto reading = queryRecordList<Vendor>(db, kVendors, std::move(options));
+    co_return co_await reading;
 }
 
 QCoro::Task<qint64> VendorRepository::insertVendor(Vendor vendor) const
