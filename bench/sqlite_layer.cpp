@@ -2,6 +2,8 @@
 // Each benchmark times both sides and reports their ratio. Both connections run with synchronous = OFF so
 // that the figures show the layer, not the disk's flushes.
 
+#include "bare_rows.h"
+
 #include "platform/sqlite/database.h"
 
 #include <QCoreApplication>
@@ -35,8 +37,6 @@ double seconds(Clock::time_point since)
 
 // --- the bare C API -------------------------------------------------------------------------------------
 
-using BareValue = std::variant<std::monostate, sqlite3_int64, double, std::string>;
-
 sqlite3* bareOpen(const std::string& path)
 {
     sqlite3* db = nullptr;
@@ -46,34 +46,13 @@ sqlite3* bareOpen(const std::string& path)
 }
 
 // A prepare, bind, step and finalize per call, reading every value into memory as a caller would.
-std::vector<std::vector<BareValue>> bareQuery(sqlite3* db, const char* sql, sqlite3_int64 arg, bool bind)
+BareRows bareQuery(sqlite3* db, const char* sql, sqlite3_int64 arg, bool bind)
 {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     if (bind)
         sqlite3_bind_int64(statement, 1, arg);
-    std::vector<std::vector<BareValue>> rows;
-    const int columns = sqlite3_column_count(statement);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<BareValue>& row = rows.emplace_back();
-        row.reserve(size_t(columns));
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                row.emplace_back(sqlite3_column_int64(statement, i));
-                break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(statement, i));
-                break;
-            case SQLITE_TEXT:
-                row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
-                                             size_t(sqlite3_column_bytes(statement, i))));
-                break;
-            default:
-                row.emplace_back(std::monostate());
-            }
-        }
-    }
+    BareRows rows = readBareRows(statement);
     sqlite3_finalize(statement);
     return rows;
 }

@@ -8,6 +8,7 @@
 // Without --shop a shop of a twentieth of the full size is built in a temporary folder first. Each bill save
 // adds two bills to the shop.
 
+#include "bare_rows.h"
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
@@ -70,29 +71,9 @@ size_t bareQuery(sqlite3* db, const char* sql, const std::vector<BareArg>& args)
         else
             sqlite3_bind_text(statement, index, std::get<std::string>(args[i]).c_str(), -1, SQLITE_TRANSIENT);
     }
-    std::vector<std::vector<std::variant<std::monostate, sqlite3_int64, double, std::string>>> rows;
-    const int columns = sqlite3_column_count(statement);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        auto& row = rows.emplace_back();
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                row.emplace_back(sqlite3_column_int64(statement, i));
-                break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(statement, i));
-                break;
-            case SQLITE_TEXT:
-                row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
-                                             size_t(sqlite3_column_bytes(statement, i))));
-                break;
-            default:
-                row.emplace_back(std::monostate());
-            }
-        }
-    }
+    const size_t rows = readBareRows(statement).size();
     sqlite3_finalize(statement);
-    return rows.size();
+    return rows;
 }
 
 // One statement a list's repository runs for the first page, with what it binds.

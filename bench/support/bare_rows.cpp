@@ -1,0 +1,28 @@
+#include "bare_rows.h"
+
+BareRows readBareRows(sqlite3_stmt* statement)
+{
+    BareRows rows;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        auto& row = rows.emplace_back();
+        row.reserve(size_t(columns));
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_TEXT:
+                row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                             size_t(sqlite3_column_bytes(statement, i))));
+                break;
+            default:
+                row.emplace_back(std::monostate());
+            }
+        }
+    }
+    return rows;
+}
