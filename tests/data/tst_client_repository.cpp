@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "record_keys.h"
 
 #include "data/client_repository.h"
 #include "platform/console.h"
@@ -39,10 +40,7 @@ qint64 addClient(qint64 companyId, const ClientFields& fields)
 
 QStringList names(const QList<data::Client>& clients)
 {
-    QStringList names;
-    for (const data::Client& client : clients)
-        names << client.name;
-    return names;
+    return test::keysOf(clients, &data::Client::name);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "record_keys.h"
 
 #include "data/company_records.h"
 #include "data/inward_entry_repository.h"
@@ -35,10 +36,7 @@ data::InwardEntry job(qint64 companyId, qint64 clientId, const JobFields& fields
 
 QStringList jobIds(const QList<data::InwardEntry>& jobs)
 {
-    QStringList ids;
-    for (const data::InwardEntry& job : jobs)
-        ids << job.jobId;
-    return ids;
+    return test::keysOf(jobs, &data::InwardEntry::jobId);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "record_keys.h"
 
 #include "data/app_database.h"
 #include "data/client_repository.h"
@@ -98,23 +99,14 @@ QCoro::Task<bool> addVendor(data::VendorsState* state, data::Vendor vendor)
     co_return true;
 }
 
-template<typename Record, typename Key>
-QStringList keysOf(const QList<Record>& records, Key keyOf)
-{
-    QStringList keys;
-    for (const Record& record : records)
-        keys << keyOf(record);
-    return keys;
-}
-
 QStringList jobIds(const QList<data::InwardEntry>& jobs)
 {
-    return keysOf(jobs, [](const data::InwardEntry& job) { return job.jobId; });
+    return test::keysOf(jobs, &data::InwardEntry::jobId);
 }
 
 QStringList clientNames(const QList<data::Client>& clients)
 {
-    return keysOf(clients, [](const data::Client& client) { return client.name; });
+    return test::keysOf(clients, &data::Client::name);
 }
 
 // One of the four holders behind the same few calls, so each is shown to keep the same paging contract. Every
@@ -142,7 +134,7 @@ void bindList(Holder& holder, State* state, Key keyOf)
 {
     holder.currentPage = [state] { return state->page().currentPage; };
     holder.totalCount = [state] { return state->page().totalCount; };
-    holder.pageKeys = [state, keyOf] { return keysOf(state->page().pageRows, keyOf); };
+    holder.pageKeys = [state, keyOf] { return test::keysOf(state->page().pageRows, keyOf); };
     holder.isLoading = [state] { return state->isLoading(); };
     holder.lastError = [] { return std::optional<QString>(); };
     QObject::connect(state, &State::changed, state,

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "record_keys.h"
 
 #include "data/company_records.h"
 #include "data/payment_repository.h"
@@ -27,10 +28,7 @@ data::Payment payment(qint64 companyId, qint64 clientId, double amount, const QS
 
 QStringList modes(const QList<data::Payment>& payments)
 {
-    QStringList modes;
-    for (const data::Payment& payment : payments)
-        modes << payment.paymentMode;
-    return modes;
+    return test::keysOf(payments, &data::Payment::paymentMode);
 }
 
 } // namespace

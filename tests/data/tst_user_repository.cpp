@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "record_keys.h"
 
 #include "data/user_repository.h"
 #include "platform/sqlite/database_error.h"
@@ -25,10 +26,7 @@ data::User user(qint64 companyId, const QString& fullName, const QString& userna
 
 QStringList usernames(const QList<data::User>& users)
 {
-    QStringList names;
-    for (const data::User& user : users)
-        names << user.username;
-    return names;
+    return test::keysOf(users, &data::User::username);
 }
 
 } // namespace

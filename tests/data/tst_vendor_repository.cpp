@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "record_keys.h"
 
 #include "data/vendor_repository.h"
 
@@ -38,10 +39,7 @@ qint64 addVendor(qint64 companyId, const VendorFields& fields)
 
 QStringList names(const QList<data::Vendor>& vendors)
 {
-    QStringList names;
-    for (const data::Vendor& vendor : vendors)
-        names << vendor.name;
-    return names;
+    return test::keysOf(vendors, &data::Vendor::name);
 }
 
 } // namespace
