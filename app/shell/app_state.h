@@ -61,6 +61,8 @@ public:
 
 signals:
     void changed();
+    // The session moved to another company (-1: none); the holders of the scope follow it.
+    void currentCompanyChanged(qint64 companyId);
 
 private:
     QCoro::Task<void> readSettings();

@@ -48,6 +48,7 @@ QString startPageFor(const data::User& user)
 
 void AppState::setSession(std::optional<data::Company> company, std::optional<data::User> user, QString pageKey)
 {
+    const qint64 previousCompanyId = m_currentCompany ? m_currentCompany->id.value_or(-1) : -1;
     m_currentCompany = std::move(company);
     m_currentUser = std::move(user);
     m_pageKey = std::move(pageKey);
@@ -55,6 +56,9 @@ void AppState::setSession(std::optional<data::Company> company, std::optional<da
     // company's data.
     ++m_pageReselectionCount;
     emit changed();
+    const qint64 companyId = m_currentCompany ? m_currentCompany->id.value_or(-1) : -1;
+    if (companyId != previousCompanyId)
+        emit currentCompanyChanged(companyId);
 }
 
 // The keys that carry the session across a restart, and the token without which they restore nothing.

@@ -152,7 +152,10 @@ private slots:
     {
         const auto state = started();
         const int reselections = state->pageReselectionCount();
+        QSignalSpy companySpy(state.get(), &shell::AppState::currentCompanyChanged);
         QVERIFY(await(state->login("Sharma Repairs", "  owner ", "plain-old")));
+        QCOMPARE(companySpy.count(), 1);
+        QCOMPARE(companySpy.at(0).at(0).toLongLong(), m_companyId);
         QCOMPARE(state->currentCompany()->id, std::optional<qint64>(m_companyId));
         QVERIFY(!state->currentUser());
         QCOMPARE(state->pageKey(), QStringLiteral("dashboard"));
@@ -230,8 +233,11 @@ private slots:
         QCOMPARE(state->currentCompany()->id, std::optional<qint64>(m_companyId));
         QCOMPARE(state->currentUser()->username, QStringLiteral("tech"));
 
+        QSignalSpy companySpy(state.get(), &shell::AppState::currentCompanyChanged);
         await(state->logout());
         QVERIFY(!state->currentCompany());
+        QCOMPARE(companySpy.count(), 1);
+        QCOMPARE(companySpy.at(0).at(0).toLongLong(), qint64(-1));
         QCOMPARE(activity().last(), QStringLiteral("LOGOUT|tech|User logged out: tech"));
         QVERIFY(!started()->currentCompany());
     }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <QtGlobal>
+
+namespace larkmend::data {
+
+// Amounts are rupees held as doubles. Every rounding and every printed amount of the application goes through
+// these functions, so that a bill, its document and its reports never disagree by a paisa.
+
+// Whole paise, a half paisa rounded away from zero ("1.005" is 101 paise, "-1.005" is -101). The binary
+// representation's noise below a millionth of a rupee is dropped first, so 1.005 (really 1.00499999...)
+// rounds as written.
+qint64 toPaise(double rupees);
+
+// The amount rounded to whole paise.
+double roundMoney(double rupees);
+
+// "1180.00", "-250.50": two decimals, no grouping.
+QString amountText(double rupees);
+
+// "₹ 1180.00": the amount with the rupee sign, as documents and summaries print it.
+QString rupeeText(double rupees);
+
+} // namespace larkmend::data
