@@ -1,4 +1,5 @@
 #include "await.h"
+#include "sheet_row_text.h"
 #include "zip_archive.h"
 
 #include "jobs/client_template.h"
@@ -22,14 +23,6 @@ QList<xlsx::SheetRow> informationRows(const QByteArray& workbook)
     reader.read(zipArchive({{"xl/sharedStrings.xml", zipEntry(workbook, "xl/sharedStrings.xml")},
                             {"xl/worksheets/sheet1.xml", zipEntry(workbook, "xl/worksheets/sheet2.xml")}}));
     return reader.rows();
-}
-
-QString rowText(const xlsx::SheetRow& row)
-{
-    QStringList texts;
-    for (int column = 0; column < row.columnCount(); ++column)
-        texts.append(row.text(column));
-    return QString::number(row.number()) + u':' + texts.join(u'|');
 }
 
 QByteArray stateValidation(qsizetype states)
@@ -67,11 +60,8 @@ private slots:
 
     void informationSheet()
     {
-        const QList<xlsx::SheetRow> rows =
-            informationRows(jobs::clientTemplateBytes({"Assam", "Bihar", "Goa", "Kerala"}));
-        QStringList texts;
-        for (const xlsx::SheetRow& row : rows)
-            texts.append(rowText(row));
+        const QStringList texts =
+            test::sheetRowTexts(informationRows(jobs::clientTemplateBytes({"Assam", "Bihar", "Goa", "Kerala"})));
         QCOMPARE(texts.size(), 1 + 10 + 5);
         QCOMPARE(texts.at(0), QStringLiteral("1:Column Name|Description / Valid Options"));
         QCOMPARE(texts.at(4), QStringLiteral("5:State|Mandatory. Must be a valid state/province for the company's "

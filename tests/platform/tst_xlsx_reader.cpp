@@ -1,4 +1,5 @@
 #include "await.h"
+#include "sheet_row_text.h"
 #include "zip_archive.h"
 
 #include "platform/app_error.h"
@@ -31,19 +32,6 @@ QByteArray workbook(const QByteArray& rows, const QByteArray& sharedStrings = {}
                                           sharedStrings + "</sst>"});
     entries.append({kSheetPart, sheetXml(rows)});
     return zipArchive(entries);
-}
-
-// "7:a|b|" for row 7 with the texts of columns A, B and C.
-QStringList described(const QList<xlsx::SheetRow>& rows)
-{
-    QStringList lines;
-    for (const xlsx::SheetRow& row : rows) {
-        QStringList texts;
-        for (int column = 0; column < row.columnCount(); ++column)
-            texts.append(row.text(column));
-        lines.append(QString::number(row.number()) + u':' + texts.join(u'|'));
-    }
-    return lines;
 }
 
 QString readFailure(const QByteArray& bytes, xlsx::SheetReadLimits limits = {})
@@ -119,7 +107,7 @@ private slots:
         QFETCH(QStringList, expected);
         xlsx::XlsxSheetReader reader;
         reader.read(workbook(rows, sharedStrings));
-        QCOMPARE(described(reader.rows()), expected);
+        QCOMPARE(test::sheetRowTexts(reader.rows()), expected);
     }
 
     void partsOtherThanTheFirstSheetAreNotRows()
@@ -137,7 +125,7 @@ private slots:
                         {"xl/worksheets/sheet9.xml", sheetXml("<row r=\"1\"><c r=\"A1\"><v>new</v></c></row>")}});
         twice.replace("xl/worksheets/sheet9.xml", kSheetPart.toLatin1());
         reader.read(twice);
-        QCOMPARE(described(reader.rows()), QStringList{"1:new"});
+        QCOMPARE(test::sheetRowTexts(reader.rows()), QStringList{"1:new"});
     }
 
     void refusedWorkbooks_data()
@@ -207,7 +195,7 @@ private slots:
     {
         const QList<xlsx::SheetRow> rows =
             await(xlsx::readSheetRows(workbook("<row r=\"2\"><c r=\"C2\"><v>x</v></c></row>")));
-        QCOMPARE(described(rows), QStringList{"2:||x"});
+        QCOMPARE(test::sheetRowTexts(rows), QStringList{"2:||x"});
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(xlsx::readSheetRows("not a workbook")));
     }
 };

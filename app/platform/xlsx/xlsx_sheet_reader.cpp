@@ -196,21 +196,23 @@ public:
         }
     }
 
-    // The text content of the element just started: all its text, its descendants' included; the stream then
-    // stands on the element's end.
-    QString elementText()
+    // Walks the content of the element just started, up to its end. `onElement(depth)` sees every element that
+    // starts inside it (depth 1 for a child) and answers true when it has read that element to its end itself;
+    // `onText` sees every piece of text.
+    template<typename OnElement, typename OnText>
+    void walkInside(OnElement onElement, OnText onText)
     {
-        QString text;
         for (int depth = 1; depth > 0;) {
             switch (next()) {
             case QXmlStreamReader::StartElement:
-                ++depth;
+                if (!onElement(depth))
+                    ++depth;
                 break;
             case QXmlStreamReader::EndElement:
                 --depth;
                 break;
             case QXmlStreamReader::Characters:
-                text += m_xml.text();
+                onText(m_xml.text());
                 break;
             case QXmlStreamReader::EndDocument:
                 throw malformed();
@@ -218,6 +220,18 @@ public:
                 break;
             }
         }
+    }
+    template<typename OnElement>
+    void walkInside(OnElement onElement)
+    {
+        walkInside(onElement, [](QStringView) {});
+    }
+
+    // The text content of the element just started: all its text, its descendants' included.
+    QString elementText()
+    {
+        QString text;
+        walkInside([](int) { return false; }, [&text](QStringView piece) { text += piece; });
         return text;
     }
 
@@ -275,30 +289,20 @@ bool isElement(const QXmlStreamReader& xml, QLatin1StringView name)
 QStringList readSharedStrings(PartTokens& part)
 {
     QStringList strings;
-    int itemDepth = 0; // > 0 inside an item
-    QString item;
     for (;;) {
-        switch (part.next()) {
-        case QXmlStreamReader::StartElement:
-            if (itemDepth > 0) {
-                if (isElement(part.xml(), QLatin1StringView("t")))
-                    item += part.elementText();
-                else
-                    ++itemDepth;
-            } else if (isElement(part.xml(), QLatin1StringView("si"))) {
-                itemDepth = 1;
-                item.clear();
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            if (itemDepth > 0 && --itemDepth == 0)
-                strings.append(item);
-            break;
-        case QXmlStreamReader::EndDocument:
+        const QXmlStreamReader::TokenType token = part.next();
+        if (token == QXmlStreamReader::EndDocument)
             return strings;
-        default:
-            break;
-        }
+        if (token != QXmlStreamReader::StartElement || !isElement(part.xml(), QLatin1StringView("si")))
+            continue;
+        QString item;
+        part.walkInside([&part, &item](int) {
+            if (!isElement(part.xml(), QLatin1StringView("t")))
+                return false;
+            item += part.elementText();
+            return true;
+        });
+        strings.append(item);
     }
 }
 
@@ -359,23 +363,12 @@ private:
     SheetRow readRow(int number)
     {
         SheetRow row(number);
-        for (int depth = 1; depth > 0;) {
-            switch (m_part.next()) {
-            case QXmlStreamReader::StartElement:
-                if (isElement(m_part.xml(), QLatin1StringView("c")))
-                    readCell(row);
-                else
-                    ++depth;
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            case QXmlStreamReader::EndDocument:
-                throw AppError(QStringLiteral("The part %1 ends inside a row.").arg(m_part.name()));
-            default:
-                break;
-            }
-        }
+        m_part.walkInside([this, &row](int) {
+            if (!isElement(m_part.xml(), QLatin1StringView("c")))
+                return false;
+            readCell(row);
+            return true;
+        });
         return row;
     }
 
@@ -385,27 +378,17 @@ private:
         const QXmlStreamAttributes attributes = m_part.xml().attributes();
         const std::optional<int> column = columnOfReference(attributes.value(QLatin1StringView("r")));
         const QString type = attributes.value(QLatin1StringView("t")).toString();
+        // An inline string's text is its first "t" at any depth; any other cell's is its "v" child.
         const bool inlineString = type == QLatin1StringView("inlineStr");
         std::optional<QString> value;
-        for (int depth = 1; depth > 0;) {
-            switch (m_part.next()) {
-            case QXmlStreamReader::StartElement:
-                if (!value && inlineString && isElement(m_part.xml(), QLatin1StringView("t")))
-                    value = m_part.elementText();
-                else if (!value && !inlineString && depth == 1 && isElement(m_part.xml(), QLatin1StringView("v")))
-                    value = m_part.elementText();
-                else
-                    ++depth;
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            case QXmlStreamReader::EndDocument:
-                throw AppError(QStringLiteral("The part %1 ends inside a cell.").arg(m_part.name()));
-            default:
-                break;
-            }
-        }
+        m_part.walkInside([&](int depth) {
+            const bool holdsValue = inlineString ? isElement(m_part.xml(), QLatin1StringView("t"))
+                                                 : depth == 1 && isElement(m_part.xml(), QLatin1StringView("v"));
+            if (value || !holdsValue)
+                return false;
+            value = m_part.elementText();
+            return true;
+        });
         if (!column)
             return;
         row.setText(*column, type == QLatin1StringView("s") ? sharedString(value) : value.value_or(QString()));
