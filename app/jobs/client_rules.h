@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace larkmend::jobs {
+
+// The client types, in the order every list of them shows.
+const QStringList& clientTypes();
+
+// An e-mail address as the client checks accept it: word characters, dots and hyphens before the "@", then
+// dot-separated parts ending in one of 2 to 4 characters.
+bool isValidEmail(const QString& text);
+
+// A decimal number as typed: an optional leading sign, digits with an optional fraction and exponent. None for
+// anything else: a decimal comma, a thousands separator, words, or a number too large to hold.
+std::optional<double> readDecimal(const QString& text);
+
+} // namespace larkmend::jobs

@@ -1,0 +1,118 @@
+#include "await.h"
+
+#include "jobs/country_states.h"
+#include "platform/console.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+QStringList sortedBuiltIn()
+{
+    QStringList names = jobs::builtInIndianStates();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+class CountryStatesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bundledDataSet_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+
+        QTest::newRow("India") << "India" << 36 << "Andaman and Nicobar Islands"
+                               << "West Bengal";
+        QTest::newRow("INDIA") << "INDIA" << 36 << "Andaman and Nicobar Islands"
+                               << "West Bengal";
+        QTest::newRow("india") << "india" << 36 << "Andaman and Nicobar Islands"
+                               << "West Bengal";
+        QTest::newRow("united states") << "united states" << 51 << "Alabama"
+                                       << "Wyoming";
+        QTest::newRow("Canada") << "Canada" << 13 << "Alberta"
+                                << "Yukon";
+        QTest::newRow("a country without states") << "Singapore" << 0 << ""
+                                                  << "";
+        QTest::newRow("a name the data set does not know") << "Atlantis" << 0 << ""
+                                                           << "";
+    }
+
+    void bundledDataSet()
+    {
+        QFETCH(QString, country);
+        QFETCH(int, count);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const QStringList states = await(jobs::loadStatesOfCountry(country));
+        QCOMPARE(states.size(), count);
+        QVERIFY(std::is_sorted(states.cbegin(), states.cend()));
+        if (count > 0) {
+            QCOMPARE(states.first(), first);
+            QCOMPARE(states.last(), last);
+        }
+        if (count == 36)
+            QCOMPARE(states, sortedBuiltIn());
+    }
+
+    // India keeps its built-in names when the data set has none for it or cannot be read; others get none.
+    void fallback_data()
+    {
+        QTest::addColumn<QByteArray>("dataSet"); // empty: no file
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("consoleLine");
+
+        const QByteArray withoutIndia = R"([{"name": "Nepal", "iso": "NP", "states": ["Koshi", "Bagmati"]},
+                                            {"name": "India", "iso": "IN", "states": []}])";
+        QTest::newRow("India without states") << withoutIndia << "India" << 36 << false;
+        QTest::newRow("Nepal sorted") << withoutIndia << "nepal" << 2 << false;
+        QTest::newRow("no data set, India") << QByteArray() << "India" << 36 << true;
+        QTest::newRow("no data set, Nepal") << QByteArray() << "Nepal" << 0 << true;
+        QTest::newRow("damaged data set") << QByteArray("[{\"name\": ") << "india" << 36 << true;
+        QTest::newRow("not a list") << QByteArray("{}") << "Nepal" << 0 << true;
+    }
+
+    void fallback()
+    {
+        QFETCH(QByteArray, dataSet);
+        QFETCH(QString, country);
+        QFETCH(int, count);
+        QFETCH(bool, consoleLine);
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath("states.json");
+        if (!dataSet.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(dataSet);
+        }
+        QStringList lines;
+        const auto previous = platform::setConsoleSink([&lines](const QString& line) { lines.append(line); });
+        const QStringList states = await(jobs::loadStatesOfCountry(country, path));
+        platform::setConsoleSink(previous);
+
+        QCOMPARE(states.size(), count);
+        if (count == 36)
+            QCOMPARE(states, sortedBuiltIn());
+        if (count == 2)
+            QCOMPARE(states, QStringList({"Bagmati", "Koshi"}));
+        QCOMPARE(lines.size(), consoleLine ? 1 : 0);
+        if (consoleLine)
+            QVERIFY(lines.first().startsWith(QStringLiteral("Error fetching states for %1: ").arg(country)));
+    }
+};
+
+QTEST_GUILESS_MAIN(CountryStatesTest)
+#include "tst_country_states.moc"
