@@ -9,7 +9,6 @@
 #include "platform/standard_folders.h"
 #include "shell/app_state.h"
 #include "ui/icons.h"
-#include "ui/message_bar.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
@@ -135,18 +134,9 @@ QCoro::Task<void> printDocument(QWidget* context, OutputDocument document, std::
             openPdfPreview(screen, document.pdf, document.title, document.fileName);
         co_return;
     }
-    QString failure;
-    try {
-        auto printing = printPdfDirectly(document.pdf, *printer, document.fileName);
-        co_await printing;
-    } catch (const std::exception& error) {
-        failure = platform::describeError(error);
-    }
-    if (failure.isEmpty())
-        co_return;
-    platform::consoleLine(QStringLiteral("Direct Print failed: ") + failure);
-    if (screen)
-        ui::showMessage(screen, QStringLiteral("Print failed: ") + failure, ui::Tone::Failure);
+    auto printing = printPdfDirectly(document.pdf, *printer, document.fileName);
+    auto reporting = reportPrintFailure(screen, std::move(printing), QStringLiteral("Direct Print failed: "));
+    co_await reporting;
 }
 
 QCoro::Task<void> savePdfWithFilePicker(QWidget* parent, QByteArray document, QString fileName)

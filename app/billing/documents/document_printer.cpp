@@ -1,13 +1,16 @@
 #include "billing/documents/document_printer.h"
 
 #include "platform/app_error.h"
+#include "platform/console.h"
 #include "platform/printers.h"
+#include "ui/message_bar.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QPrinter>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -87,6 +90,22 @@ QCoro::Task<void> printPdfDirectly(QByteArray pdf, QString printerName, QString 
         throw platform::AppError(QStringLiteral("the printer \"%1\" cannot print on A4").arg(printerName));
     auto printing = printPdf(printer, pdf);
     co_await printing;
+}
+
+QCoro::Task<void> reportPrintFailure(QWidget* screen, QCoro::Task<void> printing, QString consolePrefix)
+{
+    const QPointer<QWidget> shown(screen);
+    QString failure;
+    try {
+        co_await printing;
+    } catch (const std::exception& error) {
+        failure = platform::describeError(error);
+    }
+    if (failure.isEmpty())
+        co_return;
+    platform::consoleLine(consolePrefix + failure);
+    if (shown)
+        ui::showMessage(shown, QStringLiteral("Print failed: ") + failure, ui::Tone::Failure);
 }
 
 } // namespace larkmend::billing

@@ -5,13 +5,13 @@
 #include "platform/console.h"
 #include "platform/share_sheet.h"
 #include "ui/icons.h"
-#include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 #include "ui/title_bar.h"
 
 #include <QBuffer>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -59,15 +59,19 @@ PdfPreviewScreen::PdfPreviewScreen(QByteArray pdf, QString title, QString fileNa
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
     connect(shareButton, &QPushButton::clicked, this, [this] { share(); });
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 0, 16, 0);
-    bar->addWidget(new ui::TitleBar(m_title, this), 1);
-    bar->addWidget(shareButton);
-    bar->addWidget(printButton);
+    // The actions sit on the title bar's own background, at its end.
+    auto* bar = new QFrame(this);
+    bar->setBackgroundRole(QPalette::Base);
+    bar->setAutoFillBackground(true);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 16, 0);
+    barLayout->addWidget(new ui::TitleBar(m_title, bar), 1);
+    barLayout->addWidget(shareButton);
+    barLayout->addWidget(printButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(bar);
+    layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 }
 
@@ -92,18 +96,9 @@ QCoro::Task<void> PdfPreviewScreen::print()
     const int chosen = co_await ui::showDialog(dialog);
     if (!self || chosen != QDialog::Accepted)
         co_return;
-    QString failure;
-    try {
-        auto printing = printPdf(printer, pdf);
-        co_await printing;
-    } catch (const std::exception& error) {
-        failure = platform::describeError(error);
-    }
-    if (failure.isEmpty())
-        co_return;
-    platform::consoleLine(QStringLiteral("Print failed: ") + failure);
-    if (self)
-        ui::showMessage(self, QStringLiteral("Print failed: ") + failure, ui::Tone::Failure);
+    auto printing = printPdf(printer, pdf);
+    auto reporting = reportPrintFailure(self, std::move(printing), QStringLiteral("Print failed: "));
+    co_await reporting;
 }
 
 QCoro::Task<void> PdfPreviewScreen::share()
