@@ -146,13 +146,15 @@ struct BuildProbe {
 // A builder that takes a while; it may throw at the end, and it may open another dialog over the progress.
 QCoro::Task<QByteArray> buildSlowly(QWidget* screen, bool fail, bool openDialogOnTop, BuildProbe* probe)
 {
-    co_await QCoro::sleepFor(20ms);
+    auto building = QCoro::sleepFor(20ms);
+    co_await building;
     const QList<billing::PdfProgressDialog*> shown = progressDialogs();
     probe->progressShownWhileBuilding = shown.size() == 1 && shown.first()->isVisible() && shown.first()->isModal();
     if (openDialogOnTop) {
         probe->dialogOnTop = new QDialog(screen);
         probe->dialogOnTop->open();
-        co_await QCoro::sleepFor(20ms);
+        auto finishing = QCoro::sleepFor(20ms);
+        co_await finishing;
     }
     if (fail)
         throw platform::AppError(QStringLiteral("the layout broke"));

@@ -150,7 +150,8 @@ QCoro::Task<void> savePdfWithFilePicker(QWidget* parent, QByteArray document, QS
         dialog->setDefaultSuffix(QStringLiteral("pdf"));
         dialog->selectFile(QDir(platform::StandardFolders::documents()).filePath(fileName));
         const QPointer<QFileDialog> picker(dialog);
-        const int chosen = co_await ui::showDialog(dialog);
+        auto picking = ui::showDialog(dialog);
+        const int chosen = co_await picking;
         const QStringList picked = picker ? picker->selectedFiles() : QStringList();
         if (chosen != QDialog::Accepted || picked.isEmpty())
             co_return;

@@ -93,7 +93,8 @@ QCoro::Task<void> PdfPreviewScreen::print()
     auto* dialog = new QPrintDialog(printer.get(), this);
     // The dialog refers to the printer until it is gone.
     connect(dialog, &QObject::destroyed, [printer] {});
-    const int chosen = co_await ui::showDialog(dialog);
+    auto choosing = ui::showDialog(dialog);
+    const int chosen = co_await choosing;
     if (!self || chosen != QDialog::Accepted)
         co_return;
     auto printing = printPdf(printer, pdf);
