@@ -1,15 +1,13 @@
 #include "platform/preferences.h"
 
-#include "platform/app_error.h"
+#include "platform/file_write.h"
 #include "platform/standard_folders.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -37,25 +35,6 @@ std::unique_ptr<Preferences>& loaded()
 {
     static std::unique_ptr<Preferences> store;
     return store;
-}
-
-// Empty when written, else why not.
-QString writeFile(const QString& filePath, const QByteArray& bytes)
-{
-    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
-        return QStringLiteral("cannot create the folder of %1").arg(filePath);
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString());
-    return {};
-}
-
-QCoro::Task<void> writeInBackground(QString filePath, QByteArray bytes)
-{
-    QFuture<QString> writing = QtConcurrent::run(&filePool(), [filePath, bytes] { return writeFile(filePath, bytes); });
-    const QString failure = co_await writing;
-    if (!failure.isEmpty())
-        throw AppError(failure);
 }
 
 } // namespace
@@ -182,7 +161,7 @@ QCoro::Task<void> Preferences::save()
 {
     // The snapshot is taken now, so the file always holds the values as they were after this change.
     const QByteArray bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
-    return writeInBackground(m_filePath, bytes);
+    return writeFileInBackground(m_filePath, bytes, &filePool());
 }
 
 } // namespace larkmend::platform

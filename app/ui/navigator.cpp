@@ -66,6 +66,14 @@ void Navigator::replace(QWidget* page, std::chrono::milliseconds fade)
         discard(top);
 }
 
+Navigator* Navigator::of(const QWidget* widget)
+{
+    for (QWidget* above = widget ? widget->parentWidget() : nullptr; above; above = above->parentWidget())
+        if (auto* navigator = qobject_cast<Navigator*>(above))
+            return navigator;
+    return nullptr;
+}
+
 QWidget* Navigator::currentPage() const
 {
     return m_stack->currentWidget();

@@ -28,6 +28,9 @@ public:
     QWidget* currentPage() const;
     int depth() const;
 
+    // The navigator the widget sits in (the nearest one above it); null when there is none.
+    static Navigator* of(const QWidget* widget);
+
 private:
     void discard(QWidget* page);
     void endFade();

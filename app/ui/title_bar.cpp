@@ -22,12 +22,8 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     back->setToolTip(QStringLiteral("Back"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
-        for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
-            if (auto* navigator = qobject_cast<Navigator*>(widget)) {
-                navigator->pop();
-                return;
-            }
-        }
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->pop();
     });
 
     auto* label = new QLabel(title, this);
