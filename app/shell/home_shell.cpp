@@ -31,7 +31,7 @@ HomeShell::HomeShell(AppScope& scope, WebPageFactory webPage, QWidget* parent)
     , m_webPage(std::move(webPage))
     , m_frameHolder(new QWidget)
     , m_overlay(new CelebrationOverlay(m_state, m_frameHolder, this))
-    , m_pageArea(new PageArea(m_state, m_frameHolder))
+    , m_pageArea(new PageArea(scope, m_frameHolder))
 {
     auto* holderLayout = new QVBoxLayout(m_frameHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,9 +1,7 @@
 #include "shell/login_screen.h"
 
-#include "data/app_database.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
-#include "platform/preferences.h"
 #include "shell/app_root.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -94,7 +92,6 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
 
     connect(&m_state, &AppState::changed, this, &LoginScreen::refresh);
     refresh();
-    loadLoginPreferences(); // started, not awaited
     QTimer::singleShot(0, this, &LoginScreen::selectFirstCompany);
 }
 
@@ -135,17 +132,6 @@ QWidget* LoginScreen::buildPairingBox()
     return box;
 }
 
-QCoro::Task<void> LoginScreen::loadLoginPreferences()
-{
-    QPointer<LoginScreen> self(this);
-    platform::Preferences* preferences = co_await platform::Preferences::instance();
-    if (!self)
-        co_return;
-    m_pairedClient = preferences->getBool(QStringLiteral("isPairedClient")).value_or(false);
-    m_hostAddress = preferences->getString(QStringLiteral("pairedHostIp")).value_or(QString());
-    refresh();
-}
-
 void LoginScreen::refresh()
 {
     // A database that could not be opened is not an empty installation: the start screen says why instead.
@@ -166,9 +152,9 @@ void LoginScreen::refresh()
     for (const data::Company& company : m_state.companies())
         names.append(company.name);
     m_company->setItems(names);
-    m_registerLink->setVisible(!m_pairedClient);
-    m_pairingBox->setVisible(m_pairedClient);
-    m_pairedWith->setText(QStringLiteral("Paired with PC: ") + m_hostAddress);
+    m_registerLink->setVisible(!m_state.isPairedClient());
+    m_pairingBox->setVisible(m_state.isPairedClient());
+    m_pairedWith->setText(QStringLiteral("Paired with PC: ") + m_state.pairedHostIp());
 }
 
 // The list is ordered by name; the stored default company is not consulted.
@@ -225,16 +211,8 @@ QCoro::Task<void> LoginScreen::disconnectPairedClient()
     const bool confirmed = co_await ui::confirm(this, std::move(question));
     if (!self || !confirmed)
         co_return;
-
-    platform::Preferences* preferences = co_await platform::Preferences::instance();
-    co_await preferences->setBool(QStringLiteral("isPairedClient"), false);
-    co_await preferences->setString(QStringLiteral("pairedHostIp"), QString());
-    // The next use of the database opens this PC's own file.
-    try {
-        co_await data::AppDatabase::instance().closeAndEncryptDatabase();
-    } catch (const std::exception& error) {
-        platform::consoleLine(QStringLiteral("Error closing the host's database: ") + platform::describeError(error));
-    }
+    QPointer<AppState> state(&m_state);
+    co_await state->disconnectPairedClient();
     if (!self)
         co_return;
     ui::showMessage(this, QStringLiteral("Disconnected. Restarting app..."));

@@ -23,7 +23,7 @@ class WelcomeFrame;
 
 // What the start screen shows while no company is current: a company, a username and a password to log in
 // with. While the opened database holds no company it shows the first company's registration instead. On a
-// PC that uses a host PC's database it names the host and offers to disconnect from it.
+// PC that uses a host PC's database it names the host and offers to disconnect from it (and then restarts).
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +33,6 @@ public:
     QCoro::Task<void> disconnectPairedClient();
 
 private:
-    QCoro::Task<void> loadLoginPreferences();
     void refresh();
     void selectFirstCompany();
     void openRegistration();
@@ -43,8 +42,6 @@ private:
     AppScope& m_scope;
     AppState& m_state;
     ui::Form m_form;
-    bool m_pairedClient = false;
-    QString m_hostAddress;
 
     WelcomeFrame* m_frame;
     ui::DropDownField* m_company;

@@ -52,7 +52,8 @@ TopBar::TopBar(AppScope& scope, QWidget* parent)
     m_layout->addStretch();
     m_layout->addWidget(m_switcher, 0, Qt::AlignLeft);
 
-    connect(&m_state, &AppState::changed, this, &TopBar::refresh);
+    connect(&m_state, &AppState::sessionChanged, this, &TopBar::refresh);
+    connect(&m_state, &AppState::companiesChanged, this, &TopBar::refresh);
     refresh();
 }
 

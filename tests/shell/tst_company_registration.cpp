@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -195,7 +196,7 @@ private slots:
         startState();
         platform::Preferences* prefs = await(platform::Preferences::instance());
         await(prefs->setInt("loggedInUserId", 7)); // left by an earlier user's login
-        const int reselections = state().pageReselectionCount();
+        QSignalSpy sessionSpy(&state(), &shell::AppState::sessionChanged);
 
         QVERIFY(
             await(state().registerCompany("Asha Repairs", "owner", " pw ", "asha@example.in", "9876543210", "India")));
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(asha->name, QStringLiteral("Asha Repairs"));
         QVERIFY(!state().currentUser());
         QCOMPARE(state().pageKey(), QStringLiteral("dashboard"));
-        QCOMPARE(state().pageReselectionCount(), reselections + 1);
+        QCOMPARE(sessionSpy.count(), 1);
         QCOMPARE(prefs->getBool("isLoggedIn"), std::optional(true));
         QCOMPARE(prefs->getInt("loggedInCompanyId"), asha->id);
         QVERIFY(!prefs->contains("loggedInUserId"));
