@@ -72,8 +72,9 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
     m_form.add(m_username);
     m_form.add(m_password);
 
-    auto* logIn = new QPushButton(QStringLiteral("Log In"), m_frame);
-    connect(logIn, &QPushButton::clicked, this, [this] { submitLogin(); });
+    m_logIn = new QPushButton(QStringLiteral("Log In"), m_frame);
+    connect(m_logIn, &QPushButton::clicked, this, [this] { submitLogin(); });
+    m_form.setSubmit([this] { submitLogin(); });
 
     m_registerLink = buildFooter();
     m_pairingBox = buildPairingBox();
@@ -82,7 +83,7 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
     form->addWidget(m_username);
     form->addWidget(m_password);
     form->addWidget(m_makeDefault);
-    form->addWidget(logIn);
+    form->addWidget(m_logIn);
     form->addWidget(m_registerLink);
     form->addWidget(m_pairingBox);
 
@@ -172,7 +173,8 @@ void LoginScreen::openRegistration()
 
 QCoro::Task<void> LoginScreen::submitLogin()
 {
-    if (!m_form.validate())
+    // One login at a time, from the button or the keyboard.
+    if (!m_logIn->isEnabled() || !m_form.validate())
         co_return;
     m_frame->setErrorText(QString());
     QPointer<LoginScreen> self(this);
@@ -182,7 +184,10 @@ QCoro::Task<void> LoginScreen::submitLogin()
     const QString password = m_password->text();
     const bool makeDefault = m_makeDefault->isChecked();
 
+    m_logIn->setEnabled(false);
     const bool loggedIn = co_await state->login(company, username, password);
+    if (self)
+        m_logIn->setEnabled(true);
     if (!loggedIn) {
         if (self)
             m_frame->setErrorText(QStringLiteral("Invalid credentials. Please verify username/password."));

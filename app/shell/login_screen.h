@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 namespace larkmend::ui {
 class DropDownField;
@@ -48,6 +49,7 @@ private:
     ui::TextField* m_username;
     ui::TextField* m_password;
     QCheckBox* m_makeDefault;
+    QPushButton* m_logIn;
     QWidget* m_registerLink;
     QWidget* m_pairingBox;
     QLabel* m_pairedWith;

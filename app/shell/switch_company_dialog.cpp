@@ -55,6 +55,7 @@ SwitchCompanyDialog::SwitchCompanyDialog(AppScope& scope, data::Company company,
     m_password->lineEdit()->setEchoMode(QLineEdit::Password);
     m_form.add(m_username);
     m_form.add(m_password);
+    m_form.setSubmit([this] { switchCompany(); });
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setProperty("variant", QStringLiteral("text"));
@@ -80,7 +81,7 @@ SwitchCompanyDialog::SwitchCompanyDialog(AppScope& scope, data::Company company,
 QCoro::Task<void> SwitchCompanyDialog::switchCompany()
 {
     QPointer<SwitchCompanyDialog> self(this);
-    if (!m_scope || !m_form.validate())
+    if (!m_scope || !m_switch->isEnabled() || !m_form.validate())
         co_return;
     const QString companyName = m_company.name;
     const QString username = m_username->text().trimmed();
