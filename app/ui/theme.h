@@ -20,6 +20,8 @@ struct Theme {
     static constexpr QColor mutedText{107, 114, 128};
     static constexpr QColor fieldFill{241, 245, 249};
     static constexpr QColor border{209, 213, 219};
+    // The edge of an input: plainly visible on the page and on a card.
+    static constexpr QColor inputEdge{156, 163, 175};
     // The background of a message bar that is neither a success nor a failure.
     static constexpr QColor plainMessage{31, 41, 55};
     static constexpr int cornerRadius = 8;

@@ -23,7 +23,9 @@
 #include "ui/picker_field.h"
 #include "ui/searchable_list_dialog.h"
 #include "ui/text_field.h"
+#include "ui/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,6 +177,34 @@ private slots:
         await(screen->submit());
         QCOMPARE(fieldLabelled<ui::TextField>(screen, field)->message(), message);
         QCOMPARE(state().companies().size(), message.isEmpty() ? 1 : 0);
+    }
+
+    // A short window scrolls the form: with every message shown, no input, label or message is squeezed.
+    void aShortWindowScrollsTheFormRatherThanSqueezingIt()
+    {
+        ui::applyTheme(*qApp);
+        auto* screen = showScreen(true);
+        m_navigator->resize(1200, 680);
+        await(screen->submit());
+        QTest::qWait(50);
+        const QList<ui::FormField*> fields = screen->findChildren<ui::FormField*>();
+        QCOMPARE(fields.size(), 6);
+        for (const ui::FormField* field : fields) {
+            for (const QWidget* input : field->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (input->isHidden())
+                    continue;
+                const auto* label = qobject_cast<const QLabel*>(input);
+                const int needed = label ? label->heightForWidth(label->width()) : input->sizeHint().height();
+                QVERIFY2(input->height() >= needed, qPrintable(QStringLiteral("%1 of %2: %3 < %4")
+                                                                   .arg(input->metaObject()->className(),
+                                                                        field->findChild<QLabel*>("fieldLabel")->text())
+                                                                   .arg(input->height())
+                                                                   .arg(needed)));
+            }
+        }
+        QCOMPARE(fieldLabelled<ui::TextField>(screen, "Owner's Mobile")->message(),
+                 QStringLiteral("Please enter mobile number"));
+        qApp->setStyleSheet({});
     }
 
     void countryComesFromThePicker()

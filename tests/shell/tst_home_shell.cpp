@@ -289,7 +289,9 @@ private slots:
             items << button->text();
         QCOMPARE(items, (QStringList{"Dashboard", "Inward", "Payment", "Billing"}));
 
-        visibleButton(bar, "Billing")->click();
+        // A clicked tab takes no keyboard focus, so no focus frame is drawn on it.
+        QTest::mouseClick(visibleButton(bar, "Billing"), Qt::LeftButton);
+        QVERIFY(!visibleButton(bar, "Billing")->hasFocus());
         QCOMPARE(state.pageKey(), QStringLiteral("inwards"));
         QCOMPARE(shownPage(shell), QStringLiteral("Inwards"));
     }
@@ -303,6 +305,30 @@ private slots:
         chooseEntry(shell.drawer()->menu(), state, "Google Drive Backup");
         QVERIFY(!shell.drawer()->isOpen());
         QCOMPARE(state.pageKey(), QStringLiteral("inwards"));
+    }
+
+    // However long, the company's name stays in the bar over the page, cut short rather than widening the bar.
+    void companyNameStaysInTheBar_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 600;
+        QTest::newRow("wide") << 800;
+    }
+
+    void companyNameStaysInTheBar()
+    {
+        QFETCH(int, width);
+        shell::AppState& state = loggedIn("owner");
+        data::Company company = *state.currentCompany();
+        company.name = "Sharma Mobile Repairs and Computer Services of Greater Bengaluru Private Limited";
+        await(state.updateCompany(company));
+        shell::HomeShell& shell = showShell(width);
+        auto* name = visibleChild<QLabel>(&shell, "companyName");
+        QVERIFY(name);
+        QCOMPARE(name->text(), company.name);
+        QVERIFY(name->width() >= 60);
+        QVERIFY(name->mapTo(&shell, QPoint(name->width(), 0)).x() <= width);
+        QCOMPARE(shell.width(), width);
     }
 
     void switcherNeedsTwoCompanies()
