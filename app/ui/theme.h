@@ -12,6 +12,8 @@ namespace larkmend::ui {
 struct Theme {
     static constexpr QColor primary{30, 64, 175};
     static constexpr QColor secondary{14, 165, 233};
+    // The secondary colour's pale tint, readable on the primary-to-secondary gradient of the brand panels.
+    static constexpr QColor secondaryOnBrand{186, 230, 253};
     static constexpr QColor error{239, 68, 68};
     static constexpr QColor success{22, 163, 74};
     static constexpr QColor pageBackground{243, 244, 246};
