@@ -38,6 +38,20 @@ QCoro::Task<std::optional<User>> UserRepository::findUserById(qint64 companyId, 
     co_return User::fromRow(rows.first());
 }
 
+QCoro::Task<std::optional<User>> UserRepository::findUserByUsername(qint64 companyId, QString username) const
+{
+    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
+    sqlite::QueryOptions options;
+    options.where = QStringLiteral("company_id = ? AND username = ?");
+    options.whereArgs = {companyId, username};
+    options.limit = 1;
+    auto querying = db.query(kUsers, std::move(options));
+    const sqlite::Rows rows = co_await querying;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return User::fromRow(rows.first());
+}
+
 QCoro::Task<qint64> UserRepository::insertUser(User user) const
 {
     const sqlite::Database db = co_await AppDatabase::instance().getDatabase();

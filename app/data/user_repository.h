@@ -9,13 +9,15 @@
 
 namespace larkmend::data {
 
-// All SQL on the `users` table apart from the login query. A user is reached by its id only within its own
+// All SQL on the `users` table. A user is reached by its id only within its own
 // company, so one company never reads or changes another's accounts. Every operation lets the database's
 // failure through to its caller.
 class UserRepository {
 public:
     QCoro::Task<QList<User>> listCompanyUsers(qint64 companyId) const;
     QCoro::Task<std::optional<User>> findUserById(qint64 companyId, qint64 id) const;
+    // The company's user who logs in with this username; usernames compare exactly, letter case included.
+    QCoro::Task<std::optional<User>> findUserByUsername(qint64 companyId, QString username) const;
     // A second user of one company with the same username fails on the table's unique constraint.
     QCoro::Task<qint64> insertUser(User user) const;
     // Writes the row of the user's id within the user's company; returns the rows changed.

@@ -32,6 +32,8 @@ bool hasBackend()
 
 class KeychainSecretStore : public SecretStore {
 public:
+    bool isAvailable() const override { return hasBackend(); }
+
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         if (!hasBackend())

@@ -17,6 +17,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
     virtual QCoro::Task<void> remove(QString key) = 0;
+    // Whether the system offers protected storage at all; without it nothing is kept and writes fail.
+    virtual bool isAvailable() const { return true; }
 
     // The process's store: the system's keychain unless a test put another in its place.
     static SecretStore& instance();

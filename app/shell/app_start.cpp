@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
+#include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -80,6 +81,8 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         co_return;
     }
+    // The application's one locale, whatever the system's: numbers and dates read the same on every PC.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         ui::applyTheme(*application);
     co_await createImagesFolder();

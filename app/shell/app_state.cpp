@@ -8,6 +8,8 @@
 #include "platform/preferences.h"
 #include "platform/secret_store.h"
 #include "shell/page_permissions.h"
+#include "shell/page_registry.h"
+#include "shell/preference_keys.h"
 #include "shell/session_token.h"
 #include "shell/sync_services.h"
 
@@ -23,6 +25,7 @@ constexpr int kRestoredSessionBackupDelayMs = 3000;
 
 AppState::AppState(QObject* parent)
     : QObject(parent)
+    , m_pageKey(page::dashboard)
 {
     initAppState(); // started, not awaited
 }
@@ -39,6 +42,8 @@ QCoro::Task<void> AppState::initAppState()
         platform::consoleLine(QStringLiteral("Error loading package info: the program carries no version"));
     else
         m_versionText = QStringLiteral("v") + version;
+    if (!platform::SecretStore::instance().isAvailable())
+        noteSessionsNotRemembered();
     try {
         co_await readSettings();
         if (!self)
@@ -77,27 +82,43 @@ QCoro::Task<void> AppState::initAppState()
     emit changed();
 }
 
+void AppState::noteSessionsNotRemembered()
+{
+    if (m_toldSessionsNotRemembered)
+        return;
+    m_toldSessionsNotRemembered = true;
+    platform::consoleLine(
+        QStringLiteral("No protected storage on this PC: logins will not be remembered after the application closes."));
+}
+
 QCoro::Task<void> AppState::readSettings()
 {
     QPointer<AppState> self(this);
     platform::Preferences* preferences = co_await platform::Preferences::instance();
     if (!self)
         co_return;
-    m_gstEnabled = preferences->getBool(QStringLiteral("isGstEnabled")).value_or(true);
-    m_defaultGstPercentage = preferences->getDouble(QStringLiteral("defaultGstPercentage")).value_or(18.0);
-    m_sidebarCollapsed = preferences->getBool(QStringLiteral("isSidebarCollapsed")).value_or(false);
-    m_defaultPrinterName = preferences->getString(QStringLiteral("defaultPrinterName"));
-    m_enableDirectPrint = preferences->getBool(QStringLiteral("enableDirectPrint")).value_or(false);
+    m_gstEnabled = readPreference(*preferences, prefs::isGstEnabled).value_or(true);
+    m_defaultGstPercentage = readPreference(*preferences, prefs::defaultGstPercentage).value_or(18.0);
+    m_sidebarCollapsed = readPreference(*preferences, prefs::isSidebarCollapsed).value_or(false);
+    m_defaultPrinterName = readPreference(*preferences, prefs::defaultPrinterName);
+    m_enableDirectPrint = readPreference(*preferences, prefs::enableDirectPrint).value_or(false);
+    m_pairedClient = readPreference(*preferences, prefs::isPairedClient).value_or(false);
+    m_pairedHostIp = readPreference(*preferences, prefs::pairedHostIp).value_or(QString());
 
-    // The key belongs in the protected storage; a plain value left in the preferences is moved there.
-    const QString keyName = QStringLiteral("geminiApiKey");
-    std::optional<QString> key = co_await platform::SecretStore::instance().read(keyName);
+    // The key belongs in the protected storage; a plain value left in the preferences is moved there. Without
+    // protected storage it stays where it is rather than being lost.
+    platform::SecretStore& secrets = platform::SecretStore::instance();
+    const QString keyName = prefs::geminiApiKey.name;
+    std::optional<QString> key = co_await secrets.read(keyName);
     if (!self)
         co_return;
     if (!key) {
-        if (const std::optional<QString> plain = preferences->getString(keyName); plain && !plain->isEmpty()) {
-            co_await platform::SecretStore::instance().write(keyName, *plain);
-            co_await preferences->remove(keyName);
+        if (const std::optional<QString> plain = readPreference(*preferences, prefs::geminiApiKey);
+            plain && !plain->isEmpty()) {
+            if (secrets.isAvailable()) {
+                co_await secrets.write(keyName, *plain);
+                co_await removePreference(*preferences, prefs::geminiApiKey);
+            }
             key = plain;
         }
     }
@@ -108,13 +129,13 @@ QCoro::Task<void> AppState::readSettings()
 QCoro::Task<void> AppState::startLanHostServices()
 {
     platform::Preferences* preferences = co_await platform::Preferences::instance();
-    if (!preferences->getBool(QStringLiteral("isLanHost")).value_or(false))
+    if (!readPreference(*preferences, prefs::isLanHost).value_or(false))
         co_return;
     SyncServices* services = SyncServices::instance();
     if (!services)
         co_return;
     try {
-        const QString key = preferences->getString(QStringLiteral("lanHostKey")).value_or(QString());
+        const QString key = readPreference(*preferences, prefs::lanHostKey).value_or(QString());
         if (!key.isEmpty())
             co_await services->startPairingHost(key);
         co_await services->startLocalSyncServer();
@@ -128,10 +149,10 @@ QCoro::Task<void> AppState::restoreSession()
 {
     QPointer<AppState> self(this);
     platform::Preferences* preferences = co_await platform::Preferences::instance();
-    const std::optional<qint64> companyId = preferences->getInt(QStringLiteral("loggedInCompanyId"));
-    if (!preferences->getBool(QStringLiteral("isLoggedIn")).value_or(false) || !companyId)
+    const std::optional<qint64> companyId = readPreference(*preferences, prefs::loggedInCompanyId);
+    if (!readPreference(*preferences, prefs::isLoggedIn).value_or(false) || !companyId)
         co_return;
-    const std::optional<qint64> userId = preferences->getInt(QStringLiteral("loggedInUserId"));
+    const std::optional<qint64> userId = readPreference(*preferences, prefs::loggedInUserId);
 
     // Without the token that the login made, the preferences alone restore nothing.
     const bool trusted = co_await hasValidSessionToken(*companyId, userId);
@@ -145,9 +166,13 @@ QCoro::Task<void> AppState::restoreSession()
         user = co_await data::UserRepository().findUserById(*companyId, *userId);
         if (!self || !user)
             co_return;
+    } else {
+        user = companyOwner(*company);
     }
     m_currentCompany = company;
     m_currentUser = user;
+    emit sessionChanged();
+    emit currentCompanyChanged(*companyId);
 }
 
 bool AppState::hasPagePermission(const QString& pageKey) const
@@ -159,9 +184,12 @@ void AppState::selectPage(const QString& pageKey)
 {
     if (!hasPagePermission(pageKey))
         return;
-    if (pageKey == m_pageKey)
-        ++m_pageReselectionCount;
+    if (pageKey == m_pageKey) {
+        emit pageReselected();
+        return;
+    }
     m_pageKey = pageKey;
+    emit pageChanged();
     emit changed();
 }
 
@@ -169,20 +197,28 @@ QCoro::Task<void> AppState::toggleSidebar()
 {
     m_sidebarCollapsed = !m_sidebarCollapsed;
     const bool collapsed = m_sidebarCollapsed;
+    emit sidebarCollapsedChanged();
     emit changed();
     platform::Preferences* preferences = co_await platform::Preferences::instance();
-    co_await preferences->setBool(QStringLiteral("isSidebarCollapsed"), collapsed);
+    co_await writePreference(*preferences, prefs::isSidebarCollapsed, collapsed);
 }
 
 void AppState::setExpandedMenuGroup(std::optional<QString> title)
 {
     m_expandedMenuGroup = std::move(title);
+    emit expandedMenuGroupChanged();
     emit changed();
 }
 
 void AppState::triggerCelebration()
 {
-    ++m_celebrationCount;
+    emit celebrationRequested();
+}
+
+void AppState::setCompanies(QList<data::Company> companies)
+{
+    m_companies = std::move(companies);
+    emit companiesChanged();
     emit changed();
 }
 
@@ -192,10 +228,8 @@ QCoro::Task<void> AppState::loadCompanies()
     // The repositories hold no state: a local one lives in this coroutine, whatever happens to the object.
     const data::CompanyRepository repository;
     QList<data::Company> companies = co_await repository.listCompanies();
-    if (!self)
-        co_return;
-    m_companies = std::move(companies);
-    emit changed();
+    if (self)
+        setCompanies(std::move(companies));
 }
 
 QCoro::Task<void> AppState::updateCompany(data::Company company)
@@ -208,8 +242,28 @@ QCoro::Task<void> AppState::updateCompany(data::Company company)
     co_await loadCompanies();
     if (!self)
         co_return;
-    if (m_currentCompany && m_currentCompany->id == company.id)
+    if (m_currentCompany && m_currentCompany->id == company.id) {
         m_currentCompany = company;
+        emit sessionChanged();
+        emit changed();
+    }
+}
+
+QCoro::Task<void> AppState::disconnectPairedClient()
+{
+    QPointer<AppState> self(this);
+    platform::Preferences* preferences = co_await platform::Preferences::instance();
+    co_await writePreference(*preferences, prefs::isPairedClient, false);
+    co_await writePreference(*preferences, prefs::pairedHostIp, QString());
+    try {
+        co_await data::AppDatabase::instance().closeAndEncryptDatabase();
+    } catch (const std::exception& error) {
+        platform::consoleLine(QStringLiteral("Error closing the host's database: ") + platform::describeError(error));
+    }
+    if (!self)
+        co_return;
+    m_pairedClient = false;
+    m_pairedHostIp.clear();
     emit changed();
 }
 

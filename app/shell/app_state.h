@@ -12,14 +12,18 @@
 namespace larkmend::shell {
 
 // The application's central state: the session (current company and user), the companies, what the shell
-// shows, this PC's settings and the counters through which screens ask for a rebuild or a celebration.
-// Created on first lookup; it starts itself at once. Emits changed() whenever a field changes.
+// shows and the settings of this PC. Created on first lookup; it starts itself at once.
+//
+// changed() follows every change of a field; the signals beside it say what changed, so that a screen listens
+// only to what it shows: the session, the company list, the page, the menus, and the two requests that change
+// no field (the page shown chosen again, a celebration).
 class AppState : public QObject {
     Q_OBJECT
 public:
     explicit AppState(QObject* parent = nullptr);
 
     const std::optional<data::Company>& currentCompany() const { return m_currentCompany; }
+    // The logged-in user; the company's owner is an in-memory user with the role "Admin" that is never stored.
     const std::optional<data::User>& currentUser() const { return m_currentUser; }
     const QList<data::Company>& companies() const { return m_companies; }
     bool isLoading() const { return m_loading; }
@@ -34,8 +38,9 @@ public:
     const std::optional<QString>& defaultPrinterName() const { return m_defaultPrinterName; }
     bool enableDirectPrint() const { return m_enableDirectPrint; }
     const QString& versionText() const { return m_versionText; }
-    int pageReselectionCount() const { return m_pageReselectionCount; }
-    int celebrationCount() const { return m_celebrationCount; }
+    // This PC uses the database of a host PC, at this address.
+    bool isPairedClient() const { return m_pairedClient; }
+    const QString& pairedHostIp() const { return m_pairedHostIp; }
 
     // Reads the settings, starts the LAN host services, opens the database, loads the companies and restores
     // the last login. Never fails towards its caller.
@@ -59,10 +64,23 @@ public:
     QCoro::Task<bool> registerCompany(QString name, QString username, QString password, QString email, QString mobile,
                                       QString country);
 
+    // Stops using the host PC's database: forgets the pairing and closes the host's file, so that the next use
+    // of the database opens this PC's own. The caller then restarts the application.
+    QCoro::Task<void> disconnectPairedClient();
+
 signals:
     void changed();
+    // The current company or user changed, or the current company's record did.
+    void sessionChanged();
     // The session moved to another company (-1: none); the holders of the scope follow it.
     void currentCompanyChanged(qint64 companyId);
+    void companiesChanged();
+    void pageChanged();
+    // The page shown was chosen again: it is built anew.
+    void pageReselected();
+    void sidebarCollapsedChanged();
+    void expandedMenuGroupChanged();
+    void celebrationRequested();
 
 private:
     QCoro::Task<void> readSettings();
@@ -71,15 +89,17 @@ private:
     QCoro::Task<bool> loginAsUser(data::Company company, QString username, QString password);
     QCoro::Task<bool> loginAsOwner(data::Company company, QString username, QString password);
     QCoro::Task<void> beginSession(data::Company company, std::optional<data::User> user, QString pageKey);
-    static QCoro::Task<void> storeSession(qint64 companyId, std::optional<qint64> userId);
+    QCoro::Task<void> storeSession(qint64 companyId, std::optional<qint64> userId);
     void setSession(std::optional<data::Company> company, std::optional<data::User> user, QString pageKey);
+    void setCompanies(QList<data::Company> companies);
+    void noteSessionsNotRemembered();
 
     std::optional<data::Company> m_currentCompany;
     QList<data::Company> m_companies;
     bool m_loading = true;
     QString m_databaseError;
     bool m_sidebarCollapsed = false;
-    QString m_pageKey = QStringLiteral("dashboard");
+    QString m_pageKey;
     std::optional<QString> m_expandedMenuGroup;
     QString m_geminiApiKey;
     bool m_gstEnabled = true;
@@ -88,8 +108,13 @@ private:
     bool m_enableDirectPrint = false;
     std::optional<data::User> m_currentUser;
     QString m_versionText;
-    int m_pageReselectionCount = 0;
-    int m_celebrationCount = 0;
+    bool m_pairedClient = false;
+    QString m_pairedHostIp;
+    // Said once: without protected storage no session outlives the run.
+    bool m_toldSessionsNotRemembered = false;
 };
+
+// The in-memory user that the company's owner becomes at login: role "Admin", every page, never stored.
+data::User companyOwner(const data::Company& company);
 
 } // namespace larkmend::shell

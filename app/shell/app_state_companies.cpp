@@ -5,6 +5,7 @@
 #include "data/company_repository.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "shell/page_registry.h"
 #include "shell/password_hash.h"
 
 #include <QDateTime>
@@ -36,10 +37,12 @@ QCoro::Task<void> AppState::setDefaultCompany(qint64 companyId)
     if (!self)
         co_return;
     if (m_currentCompany && m_currentCompany->id == companyId) {
-        if (std::optional<data::Company> fresh = companyWithId(m_companies, companyId))
+        if (std::optional<data::Company> fresh = companyWithId(m_companies, companyId)) {
             m_currentCompany = std::move(fresh);
+            emit sessionChanged();
+            emit changed();
+        }
     }
-    emit changed();
 }
 
 QCoro::Task<bool> AppState::registerCompany(QString name, QString username, QString password, QString email,
@@ -72,7 +75,7 @@ QCoro::Task<bool> AppState::registerCompany(QString name, QString username, QStr
         co_await storeSession(id, std::nullopt);
         if (!self)
             co_return false;
-        setSession(std::move(registered), std::nullopt, QStringLiteral("dashboard"));
+        setSession(std::move(registered), std::nullopt, page::dashboard);
         co_return true;
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error registering company: ") + platform::describeError(error));

@@ -2,14 +2,17 @@
 
 #include "shell/app_state.h"
 
-#include "data/app_database.h"
+#include "data/activity_log_repository.h"
 #include "data/company_repository.h"
-#include "data/date_time_text.h"
 #include "data/user_repository.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/preferences.h"
+#include "platform/secret_store.h"
+#include "shell/page_permissions.h"
+#include "shell/page_registry.h"
 #include "shell/password_hash.h"
+#include "shell/preference_keys.h"
 #include "shell/session_token.h"
 #include "shell/sync_services.h"
 
@@ -23,8 +26,14 @@ namespace {
 
 constexpr int kLoginBackupDelayMs = 2000;
 
-// The owner signs in with the company's own credentials and becomes a user that is never stored.
-data::User ownerOf(const data::Company& company)
+QString startPageFor(const data::User& user)
+{
+    return hasRole(user, Role::Technician) ? QString(page::inwards) : QString(page::dashboard);
+}
+
+} // namespace
+
+data::User companyOwner(const data::Company& company)
 {
     data::User owner;
     owner.companyId = company.id.value_or(0);
@@ -33,28 +42,23 @@ data::User ownerOf(const data::Company& company)
     owner.email = company.email;
     owner.username = company.username;
     owner.password = company.password;
-    owner.role = QStringLiteral("Admin");
+    owner.role = roleName(Role::Admin);
     owner.permissions = {QStringLiteral("all")};
     owner.createdAt = company.createdAt;
     return owner;
 }
 
-QString startPageFor(const data::User& user)
-{
-    return user.role == QLatin1String("Technician") ? QStringLiteral("inwards") : QStringLiteral("dashboard");
-}
-
-} // namespace
-
 void AppState::setSession(std::optional<data::Company> company, std::optional<data::User> user, QString pageKey)
 {
     const qint64 previousCompanyId = m_currentCompany ? m_currentCompany->id.value_or(-1) : -1;
+    const bool pageMoves = pageKey != m_pageKey;
     m_currentCompany = std::move(company);
     m_currentUser = std::move(user);
     m_pageKey = std::move(pageKey);
-    // A page that stays on screen across a session change is built anew, so it never shows the previous
-    // company's data.
-    ++m_pageReselectionCount;
+    // The page area builds its page anew on a session change, so no page shows the previous company's data.
+    emit sessionChanged();
+    if (pageMoves)
+        emit pageChanged();
     emit changed();
     const qint64 companyId = m_currentCompany ? m_currentCompany->id.value_or(-1) : -1;
     if (companyId != previousCompanyId)
@@ -64,18 +68,22 @@ void AppState::setSession(std::optional<data::Company> company, std::optional<da
 // The keys that carry the session across a restart, and the token without which they restore nothing.
 QCoro::Task<void> AppState::storeSession(qint64 companyId, std::optional<qint64> userId)
 {
+    QPointer<AppState> self(this);
     platform::Preferences* preferences = co_await platform::Preferences::instance();
-    co_await preferences->setBool(QStringLiteral("isLoggedIn"), true);
-    co_await preferences->setInt(QStringLiteral("loggedInCompanyId"), companyId);
+    co_await writePreference(*preferences, prefs::isLoggedIn, true);
+    co_await writePreference(*preferences, prefs::loggedInCompanyId, companyId);
     if (userId)
-        co_await preferences->setInt(QStringLiteral("loggedInUserId"), *userId);
+        co_await writePreference(*preferences, prefs::loggedInUserId, *userId);
     else
-        co_await preferences->remove(QStringLiteral("loggedInUserId"));
+        co_await removePreference(*preferences, prefs::loggedInUserId);
+    if (!platform::SecretStore::instance().isAvailable())
+        co_return;
     try {
         co_await storeSessionToken(companyId, userId);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // The session works; only its restore after a restart needs the token.
-        platform::consoleLine(QStringLiteral("Error storing the session: ") + platform::describeError(error));
+        if (self)
+            noteSessionsNotRemembered();
     }
 }
 
@@ -84,11 +92,12 @@ QCoro::Task<void> AppState::beginSession(data::Company company, std::optional<da
     QPointer<AppState> self(this);
     const qint64 companyId = company.id.value_or(0);
     const std::optional<qint64> userId = user ? user->id : std::nullopt;
-    const data::User loggedIn = user.value_or(ownerOf(company));
-    setSession(std::move(company), std::move(user), std::move(pageKey));
+    const data::User loggedIn = user.value_or(companyOwner(company));
+    // Stored before anyone hears of the session, so that what listeners start finds it in the preferences.
     co_await storeSession(companyId, userId);
     if (!self)
         co_return;
+    setSession(std::move(company), loggedIn, std::move(pageKey));
 
     const QString details = userId ? QStringLiteral("User logged in: %1 (%2)").arg(loggedIn.username, loggedIn.role)
                                    : QStringLiteral("Company owner logged in: ") + loggedIn.username;
@@ -123,19 +132,16 @@ QCoro::Task<bool> AppState::loginAsUser(data::Company company, QString username,
     QPointer<AppState> self(this);
     std::optional<data::User> user;
     try {
-        const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
-        QVariantList args{company.id.value_or(0), username};
-        const sqlite::Rows rows = co_await db.rawQuery(
-            QStringLiteral("SELECT * FROM users WHERE company_id = ? AND username = ? LIMIT 1"), std::move(args));
-        if (rows.isEmpty())
+        const data::UserRepository users;
+        user = co_await users.findUserByUsername(company.id.value_or(0), username);
+        if (!user)
             co_return false;
-        user = data::User::fromRow(rows.first());
         const bool matches = co_await verifyPassword(password, user->password);
         if (!matches)
             co_return false;
         if (!isPasswordHash(user->password)) {
             user->password = co_await hashPassword(password);
-            co_await data::UserRepository().updateUserRecord(*user);
+            co_await users.updateUserRecord(*user);
         }
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error authenticating in users table: ") + platform::describeError(error));
@@ -162,7 +168,7 @@ QCoro::Task<bool> AppState::loginAsOwner(data::Company company, QString username
         if (!self)
             co_return false;
     }
-    co_await beginSession(std::move(company), std::nullopt, QStringLiteral("dashboard"));
+    co_await beginSession(std::move(company), std::nullopt, page::dashboard);
     co_return true;
 }
 
@@ -175,32 +181,35 @@ QCoro::Task<void> AppState::logout()
         if (!self)
             co_return;
     }
-    setSession(std::nullopt, std::nullopt, QStringLiteral("dashboard"));
 
     platform::Preferences* preferences = co_await platform::Preferences::instance();
-    co_await preferences->setBool(QStringLiteral("isLoggedIn"), false);
-    co_await preferences->remove(QStringLiteral("loggedInCompanyId"));
-    co_await preferences->remove(QStringLiteral("loggedInUserId"));
+    co_await writePreference(*preferences, prefs::isLoggedIn, false);
+    co_await removePreference(*preferences, prefs::loggedInCompanyId);
+    co_await removePreference(*preferences, prefs::loggedInUserId);
     try {
         co_await removeSessionToken();
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error removing the session: ") + platform::describeError(error));
     }
+    if (self)
+        setSession(std::nullopt, std::nullopt, page::dashboard);
 }
 
 QCoro::Task<void> AppState::logActivity(QString actionType, QString details)
 {
     if (!m_currentCompany || !m_currentCompany->id)
         co_return;
-    const QString username = m_currentUser ? m_currentUser->username : m_currentCompany->username;
-    sqlite::Row row{{QStringLiteral("company_id"), *m_currentCompany->id},
-                    {QStringLiteral("username"), username},
-                    {QStringLiteral("action_type"), actionType},
-                    {QStringLiteral("details"), details},
-                    {QStringLiteral("timestamp"), data::dateTimeText({QDateTime::currentDateTime()})}};
+    data::ActivityLogEntry entry{
+        .companyId = *m_currentCompany->id,
+        .username = m_currentUser ? m_currentUser->username : m_currentCompany->username,
+        .actionType = actionType,
+        .details = details,
+        .timestamp = QDateTime::currentDateTime(),
+    };
     try {
-        const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
-        co_await db.insert(QStringLiteral("activity_logs"), std::move(row));
+        const data::ActivityLogRepository log;
+        auto inserting = log.insertActivityLog(std::move(entry));
+        co_await inserting;
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error logging activity: ") + platform::describeError(error));
     }

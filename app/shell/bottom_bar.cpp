@@ -1,6 +1,7 @@
 #include "shell/bottom_bar.h"
 
 #include "shell/app_state.h"
+#include "shell/page_registry.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -8,23 +9,6 @@
 #include <QToolButton>
 
 namespace larkmend::shell {
-
-namespace {
-
-struct Item {
-    ui::Glyph glyph;
-    const char* label;
-    const char* pageKey;
-};
-
-constexpr Item kItems[] = {
-    {ui::Glyph::Dashboard, "Dashboard", "dashboard"},
-    {ui::Glyph::MoveToInbox, "Inward", "inwards"},
-    {ui::Glyph::Payments, "Payment", "payments"},
-    {ui::Glyph::ReceiptLong, "Billing", "billing"},
-};
-
-} // namespace
 
 BottomBar::BottomBar(AppState& state, QWidget* parent)
     : QFrame(parent)
@@ -37,29 +21,33 @@ BottomBar::BottomBar(AppState& state, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(0);
-    for (const Item& item : kItems) {
+    for (const PageInfo& info : pageRegistry()) {
+        if (info.tabTitle.isEmpty())
+            continue;
         auto* button = new QToolButton(this);
-        button->setText(QLatin1String(item.label));
+        button->setText(info.tabTitle);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(24, 24));
         button->setAutoRaise(true);
+        // Reached with the Tab key; a click leaves no focus frame on the tab.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        connect(button, &QToolButton::clicked, this,
-                [this, pageKey = QLatin1String(item.pageKey)] { m_state.selectPage(pageKey); });
+        const QString pageKey = info.key;
+        connect(button, &QToolButton::clicked, this, [this, pageKey] { m_state.selectPage(pageKey); });
         layout->addWidget(button);
-        m_items.append(button);
+        m_items.append({&info, button});
     }
-    connect(&m_state, &AppState::changed, this, &BottomBar::refresh);
+    connect(&m_state, &AppState::pageChanged, this, &BottomBar::refresh);
     refresh();
 }
 
 void BottomBar::refresh()
 {
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        const bool current = m_state.pageKey() == QLatin1String(kItems[i].pageKey);
+    for (const Item& item : std::as_const(m_items)) {
+        const bool current = m_state.pageKey() == item.page->key;
         const QColor color = current ? ui::Theme::primary : ui::Theme::mutedText;
-        m_items[i]->setIcon(ui::glyphIcon(kItems[i].glyph, color));
-        m_items[i]->setStyleSheet(
+        item.button->setIcon(ui::glyphIcon(current ? item.page->selectedIcon : item.page->icon, color));
+        item.button->setStyleSheet(
             QStringLiteral("QToolButton { color: %1; font-weight: %2; }")
                 .arg(ui::cssColor(color), current ? QStringLiteral("bold") : QStringLiteral("normal")));
     }

@@ -8,9 +8,10 @@ class QToolButton;
 namespace larkmend::shell {
 
 class AppState;
+struct PageInfo;
 
-// The narrow layout's bar of four pages, offered to every user (a page the user may not open stays closed); the
-// item of the page shown is drawn in the primary colour.
+// The narrow layout's bar of the pages that the page registry gives a tab, offered to every user (a page the user may
+// not open stays closed); the item of the page shown is drawn in the primary colour.
 class BottomBar : public QFrame {
     Q_OBJECT
 public:
@@ -19,8 +20,13 @@ public:
 private:
     void refresh();
 
+    struct Item {
+        const PageInfo* page;
+        QToolButton* button;
+    };
+
     AppState& m_state;
-    QList<QToolButton*> m_items;
+    QList<Item> m_items;
 };
 
 } // namespace larkmend::shell

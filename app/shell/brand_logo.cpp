@@ -19,9 +19,10 @@ const QString kTrailingName = QStringLiteral("mend");
 // The product name in its two colours, elided rather than wrapped when it does not fit.
 class ProductName : public QWidget {
 public:
-    ProductName(int pixelSize, const QColor& leadingColor, QWidget* parent)
+    ProductName(int pixelSize, const QColor& leadingColor, const QColor& trailingColor, QWidget* parent)
         : QWidget(parent)
         , m_leadingColor(leadingColor)
+        , m_trailingColor(trailingColor)
     {
         QFont nameFont = font();
         nameFont.setPixelSize(pixelSize);
@@ -51,12 +52,13 @@ protected:
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, leading);
         QRect rest = rect();
         rest.setLeft(fontMetrics().horizontalAdvance(leading));
-        painter.setPen(ui::Theme::secondary);
+        painter.setPen(m_trailingColor);
         painter.drawText(rest, Qt::AlignLeft | Qt::AlignVCenter, shown.mid(leading.size()));
     }
 
 private:
     QColor m_leadingColor;
+    QColor m_trailingColor;
 };
 
 } // namespace
@@ -76,9 +78,11 @@ BrandLogo::BrandLogo(int size, BrandName name, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(size / 4);
     layout->addWidget(markLabel);
-    if (name != BrandName::None)
-        layout->addWidget(
-            new ProductName(qRound(size * 0.45), name == BrandName::Dark ? ui::Theme::text : ui::Theme::card, this));
+    // On the blue brand panels the secondary colour itself would sink into the background: its pale tint shows.
+    if (name == BrandName::Dark)
+        layout->addWidget(new ProductName(qRound(size * 0.45), ui::Theme::text, ui::Theme::secondary, this));
+    else if (name == BrandName::Light)
+        layout->addWidget(new ProductName(qRound(size * 0.45), ui::Theme::card, ui::Theme::secondaryOnBrand, this));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 

@@ -132,15 +132,13 @@ private:
 
 CelebrationOverlay::CelebrationOverlay(AppState& state, QWidget* child, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_lastSeenCount(state.celebrationCount())
     , m_layer(new ConfettiLayer(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     m_layer->raise();
-    connect(&m_state, &AppState::changed, this, &CelebrationOverlay::onStateChanged);
+    connect(&state, &AppState::celebrationRequested, m_layer, &ConfettiLayer::play);
 }
 
 bool CelebrationOverlay::isPlaying() const
@@ -151,14 +149,6 @@ bool CelebrationOverlay::isPlaying() const
 void CelebrationOverlay::resizeEvent(QResizeEvent*)
 {
     m_layer->setGeometry(rect());
-}
-
-void CelebrationOverlay::onStateChanged()
-{
-    if (m_state.celebrationCount() <= m_lastSeenCount)
-        return;
-    m_lastSeenCount = m_state.celebrationCount();
-    m_layer->play();
 }
 
 } // namespace larkmend::shell

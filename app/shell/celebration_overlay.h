@@ -8,8 +8,8 @@ class AppState;
 class ConfettiLayer;
 
 // Holds the child (the whole shell) and, above it, a layer that throws a burst of confetti from the top centre
-// whenever AppState's celebration count grows past the count it last saw. Celebrations from before the overlay
-// existed do not play. The layer takes no clicks: the child stays usable while it plays.
+// whenever AppState asks for a celebration while the overlay exists; one asked for before it existed never plays. The
+// layer takes no clicks: the child stays usable while it plays.
 class CelebrationOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -22,10 +22,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void onStateChanged();
-
-    AppState& m_state;
-    int m_lastSeenCount;
     ConfettiLayer* m_layer;
 };
 

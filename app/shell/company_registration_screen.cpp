@@ -84,8 +84,9 @@ CompanyRegistrationScreen::CompanyRegistrationScreen(AppScope& scope, bool first
     m_password->setValidator(ui::notEmpty(QStringLiteral("Please enter password")));
 
     // "&&" shows one ampersand; a single one would mark a keyboard shortcut.
-    auto* registerButton = new QPushButton(QStringLiteral("Register && Proceed"), m_frame);
-    connect(registerButton, &QPushButton::clicked, this, [this] { submit(); });
+    m_registerButton = new QPushButton(QStringLiteral("Register && Proceed"), m_frame);
+    connect(m_registerButton, &QPushButton::clicked, this, [this] { submit(); });
+    m_form.setSubmit([this] { submit(); });
 
     QVBoxLayout* form = m_frame->formLayout();
     const QList<ui::FormField*> fields = {m_name, m_countryField, m_email, m_mobile, m_username, m_password};
@@ -93,7 +94,7 @@ CompanyRegistrationScreen::CompanyRegistrationScreen(AppScope& scope, bool first
         m_form.add(field);
         form->addWidget(field);
     }
-    form->addWidget(registerButton);
+    form->addWidget(m_registerButton);
     if (!firstCompanyMode) {
         auto* back = new QPushButton(QStringLiteral("Back to Login"), m_frame);
         back->setProperty("variant", QStringLiteral("text"));
@@ -141,7 +142,8 @@ QCoro::Task<void> CompanyRegistrationScreen::chooseCountry()
 
 QCoro::Task<void> CompanyRegistrationScreen::submit()
 {
-    if (!m_form.validate())
+    // One registration at a time, from the button or the keyboard.
+    if (!m_registerButton->isEnabled() || !m_form.validate())
         co_return;
     m_frame->setErrorText(QString());
     QPointer<CompanyRegistrationScreen> self(this);
@@ -156,7 +158,10 @@ QCoro::Task<void> CompanyRegistrationScreen::submit()
     const QString mobile = m_mobile->text().trimmed();
     const QString country = m_country;
 
+    m_registerButton->setEnabled(false);
     const bool registered = co_await state->registerCompany(name, username, password, email, mobile, country);
+    if (self)
+        m_registerButton->setEnabled(true);
     if (!registered) {
         if (self)
             m_frame->setErrorText(QStringLiteral("Company name already exists or registration failed."));

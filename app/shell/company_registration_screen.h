@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+class QPushButton;
+
 namespace larkmend::ui {
 class PickerField;
 class TextField;
@@ -44,6 +46,7 @@ private:
     ui::TextField* m_mobile;
     ui::TextField* m_username;
     ui::TextField* m_password;
+    QPushButton* m_registerButton;
 };
 
 } // namespace larkmend::shell

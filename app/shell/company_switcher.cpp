@@ -31,7 +31,7 @@ CompanySwitcher::CompanySwitcher(AppScope& scope, bool compact, QWidget* parent)
             QStringLiteral("QToolButton { color: %1; font-weight: bold; }").arg(ui::cssColor(ui::Theme::primary)));
     }
     connect(this, &QToolButton::clicked, this, &CompanySwitcher::showCompanies);
-    connect(&m_state, &AppState::changed, this, &CompanySwitcher::refresh);
+    connect(&m_state, &AppState::companiesChanged, this, &CompanySwitcher::refresh);
     refresh();
 }
 

@@ -12,6 +12,7 @@
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
 #include "ui/break_point.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
@@ -31,7 +32,7 @@ HomeShell::HomeShell(AppScope& scope, WebPageFactory webPage, QWidget* parent)
     , m_webPage(std::move(webPage))
     , m_frameHolder(new QWidget)
     , m_overlay(new CelebrationOverlay(m_state, m_frameHolder, this))
-    , m_pageArea(new PageArea(m_state, m_frameHolder))
+    , m_pageArea(new PageArea(scope, m_frameHolder))
 {
     auto* holderLayout = new QVBoxLayout(m_frameHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +88,22 @@ QWidget* HomeShell::wideFrame()
     return frame;
 }
 
+// The current company's name, cut short when the bar is too narrow for it.
+QWidget* HomeShell::companyName(QWidget* parent)
+{
+    auto* name = new ui::ElidedLabel(parent);
+    name->setObjectName(QStringLiteral("companyName"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    const auto refresh = [name, state = &m_state] {
+        name->setText(state->currentCompany() ? state->currentCompany()->name : QString());
+    };
+    connect(&m_state, &AppState::sessionChanged, name, refresh);
+    refresh();
+    return name;
+}
+
 QWidget* HomeShell::narrowFrame()
 {
     auto* frame = new QWidget(m_frameHolder);
@@ -105,7 +122,7 @@ QWidget* HomeShell::narrowFrame()
     barLayout->setSpacing(12);
     barLayout->addWidget(drawerButton);
     barLayout->addWidget(new BrandLogo(32, BrandName::None, appBar));
-    barLayout->addStretch();
+    barLayout->addWidget(companyName(appBar), 1);
     barLayout->addWidget(new CompanySwitcher(m_scope, true, appBar));
 
     auto* layout = new QVBoxLayout(frame);

@@ -14,8 +14,9 @@ class NavigationDrawer;
 class PageArea;
 
 // The frame of the logged-in application. A window at least 768 px wide gets the sidebar and, beside it, the top
-// bar over the page area; a narrower one an app bar, a drawer and a bottom bar around the page area, which stays
-// the same widget when the window crosses that width. The whole frame lies under the celebration overlay.
+// bar over the page area; a narrower one an app bar (with the current company's name), a drawer and a bottom bar
+// around the page area, which stays the same widget when the window crosses that width. The whole frame lies under the
+// celebration overlay.
 class HomeShell : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ private:
     void applyLayout();
     QWidget* wideFrame();
     QWidget* narrowFrame();
+    QWidget* companyName(QWidget* parent);
     void openTerms();
     void logout();
 

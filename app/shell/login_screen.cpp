@@ -1,9 +1,7 @@
 #include "shell/login_screen.h"
 
-#include "data/app_database.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
-#include "platform/preferences.h"
 #include "shell/app_root.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -74,8 +72,9 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
     m_form.add(m_username);
     m_form.add(m_password);
 
-    auto* logIn = new QPushButton(QStringLiteral("Log In"), m_frame);
-    connect(logIn, &QPushButton::clicked, this, [this] { submitLogin(); });
+    m_logIn = new QPushButton(QStringLiteral("Log In"), m_frame);
+    connect(m_logIn, &QPushButton::clicked, this, [this] { submitLogin(); });
+    m_form.setSubmit([this] { submitLogin(); });
 
     m_registerLink = buildFooter();
     m_pairingBox = buildPairingBox();
@@ -84,7 +83,7 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
     form->addWidget(m_username);
     form->addWidget(m_password);
     form->addWidget(m_makeDefault);
-    form->addWidget(logIn);
+    form->addWidget(m_logIn);
     form->addWidget(m_registerLink);
     form->addWidget(m_pairingBox);
 
@@ -94,7 +93,6 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
 
     connect(&m_state, &AppState::changed, this, &LoginScreen::refresh);
     refresh();
-    loadLoginPreferences(); // started, not awaited
     QTimer::singleShot(0, this, &LoginScreen::selectFirstCompany);
 }
 
@@ -135,17 +133,6 @@ QWidget* LoginScreen::buildPairingBox()
     return box;
 }
 
-QCoro::Task<void> LoginScreen::loadLoginPreferences()
-{
-    QPointer<LoginScreen> self(this);
-    platform::Preferences* preferences = co_await platform::Preferences::instance();
-    if (!self)
-        co_return;
-    m_pairedClient = preferences->getBool(QStringLiteral("isPairedClient")).value_or(false);
-    m_hostAddress = preferences->getString(QStringLiteral("pairedHostIp")).value_or(QString());
-    refresh();
-}
-
 void LoginScreen::refresh()
 {
     // A database that could not be opened is not an empty installation: the start screen says why instead.
@@ -166,9 +153,9 @@ void LoginScreen::refresh()
     for (const data::Company& company : m_state.companies())
         names.append(company.name);
     m_company->setItems(names);
-    m_registerLink->setVisible(!m_pairedClient);
-    m_pairingBox->setVisible(m_pairedClient);
-    m_pairedWith->setText(QStringLiteral("Paired with PC: ") + m_hostAddress);
+    m_registerLink->setVisible(!m_state.isPairedClient());
+    m_pairingBox->setVisible(m_state.isPairedClient());
+    m_pairedWith->setText(QStringLiteral("Paired with PC: ") + m_state.pairedHostIp());
 }
 
 // The list is ordered by name; the stored default company is not consulted.
@@ -186,7 +173,8 @@ void LoginScreen::openRegistration()
 
 QCoro::Task<void> LoginScreen::submitLogin()
 {
-    if (!m_form.validate())
+    // One login at a time, from the button or the keyboard.
+    if (!m_logIn->isEnabled() || !m_form.validate())
         co_return;
     m_frame->setErrorText(QString());
     QPointer<LoginScreen> self(this);
@@ -196,7 +184,10 @@ QCoro::Task<void> LoginScreen::submitLogin()
     const QString password = m_password->text();
     const bool makeDefault = m_makeDefault->isChecked();
 
+    m_logIn->setEnabled(false);
     const bool loggedIn = co_await state->login(company, username, password);
+    if (self)
+        m_logIn->setEnabled(true);
     if (!loggedIn) {
         if (self)
             m_frame->setErrorText(QStringLiteral("Invalid credentials. Please verify username/password."));
@@ -225,16 +216,8 @@ QCoro::Task<void> LoginScreen::disconnectPairedClient()
     const bool confirmed = co_await ui::confirm(this, std::move(question));
     if (!self || !confirmed)
         co_return;
-
-    platform::Preferences* preferences = co_await platform::Preferences::instance();
-    co_await preferences->setBool(QStringLiteral("isPairedClient"), false);
-    co_await preferences->setString(QStringLiteral("pairedHostIp"), QString());
-    // The next use of the database opens this PC's own file.
-    try {
-        co_await data::AppDatabase::instance().closeAndEncryptDatabase();
-    } catch (const std::exception& error) {
-        platform::consoleLine(QStringLiteral("Error closing the host's database: ") + platform::describeError(error));
-    }
+    QPointer<AppState> state(&m_state);
+    co_await state->disconnectPairedClient();
     if (!self)
         co_return;
     ui::showMessage(this, QStringLiteral("Disconnected. Restarting app..."));

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 namespace larkmend::ui {
 class DropDownField;
@@ -23,7 +24,7 @@ class WelcomeFrame;
 
 // What the start screen shows while no company is current: a company, a username and a password to log in
 // with. While the opened database holds no company it shows the first company's registration instead. On a
-// PC that uses a host PC's database it names the host and offers to disconnect from it.
+// PC that uses a host PC's database it names the host and offers to disconnect from it (and then restarts).
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +34,6 @@ public:
     QCoro::Task<void> disconnectPairedClient();
 
 private:
-    QCoro::Task<void> loadLoginPreferences();
     void refresh();
     void selectFirstCompany();
     void openRegistration();
@@ -43,14 +43,13 @@ private:
     AppScope& m_scope;
     AppState& m_state;
     ui::Form m_form;
-    bool m_pairedClient = false;
-    QString m_hostAddress;
 
     WelcomeFrame* m_frame;
     ui::DropDownField* m_company;
     ui::TextField* m_username;
     ui::TextField* m_password;
     QCheckBox* m_makeDefault;
+    QPushButton* m_logIn;
     QWidget* m_registerLink;
     QWidget* m_pairingBox;
     QLabel* m_pairedWith;

@@ -35,7 +35,7 @@ public:
         layout->setSpacing(12);
         layout->addWidget(new BrandLogo(40, BrandName::Light, this));
         layout->addWidget(m_company);
-        connect(&m_state, &AppState::changed, this, &DrawerHeader::refresh);
+        connect(&m_state, &AppState::sessionChanged, this, &DrawerHeader::refresh);
         refresh();
     }
 

@@ -2,6 +2,8 @@
 
 #include "shell/app_state.h"
 #include "shell/menu_row.h"
+#include "shell/page_permissions.h"
+#include "shell/page_registry.h"
 #include "shell/side_menu_group.h"
 #include "ui/data_files.h"
 #include "ui/theme.h"
@@ -19,57 +21,33 @@ namespace {
 
 using ui::Glyph;
 
-struct MenuGroup {
-    QString title;
-    Glyph icon;
-    QList<SideMenuEntry> entries;
-};
-
-// The groups of page entries, each entry with whether the current user is offered it. Entries whose own page
-// cannot be granted follow the module that covers them.
-QList<MenuGroup> menuGroups(const AppState& state, bool drawerMode)
+// Whether the menus offer the page's entry to the current user.
+bool isOffered(const AppState& state, const PageInfo& info)
 {
-    const auto permitted = [&state](const char* pageKey) { return state.hasPagePermission(QLatin1String(pageKey)); };
-    const auto entry = [&permitted](Glyph icon, Glyph selectedIcon, const char* label, const char* pageKey) {
-        return SideMenuEntry{icon, selectedIcon, QLatin1String(label), QLatin1String(pageKey), permitted(pageKey)};
-    };
-    const auto shownWhen = [](SideMenuEntry shown, bool condition) {
-        shown.shown = condition;
-        return shown;
-    };
+    switch (info.offer.rule) {
+    case MenuOffer::Rule::OwnPage:
+        return state.hasPagePermission(info.key);
+    case MenuOffer::Rule::AnyPermitted:
+        return std::any_of(info.offer.pages.cbegin(), info.offer.pages.cend(),
+                           [&state](const QString& key) { return state.hasPagePermission(key); });
+    case MenuOffer::Rule::Always:
+        return true;
+    case MenuOffer::Rule::Administrator:
+        return hasRole(state.currentUser(), Role::Admin);
+    }
+    return false;
+}
 
-    QList<SideMenuEntry> setup{entry(Glyph::Settings, Glyph::Settings, "Settings", "settings")};
-    if (!drawerMode)
-        setup.append(entry(Glyph::Sync, Glyph::Sync, "Sync Settings", "sync_settings"));
-    setup.append(shownWhen(entry(Glyph::Backup, Glyph::Backup, "Google Drive Backup", "backup_settings"), true));
-    setup.append(entry(Glyph::Tune, Glyph::Tune, "Masters", "dropdowns"));
-    const bool admin = state.currentUser() && state.currentUser()->role == QLatin1String("Admin");
-    setup.append(shownWhen(entry(Glyph::AdminPanel, Glyph::AdminPanel, "Admin Panel", "admin_panel"), admin));
-
-    return {
-        {QStringLiteral("Operations"),
-         Glyph::Handyman,
-         {entry(Glyph::PeopleOutline, Glyph::People, "Clients", "clients"),
-          entry(Glyph::MoveToInbox, Glyph::MoveToInbox, "Inwards", "inwards"),
-          entry(Glyph::Payments, Glyph::Payments, "Payments", "payments"),
-          entry(Glyph::ReceiptLong, Glyph::ReceiptLong, "Billing", "billing"),
-          entry(Glyph::Inventory, Glyph::Inventory, "Inventory", "inventory")}},
-        {QStringLiteral("Accounts"),
-         Glyph::AccountBalance,
-         {entry(Glyph::LocalShipping, Glyph::LocalShipping, "Vendors", "vendors"),
-          entry(Glyph::ShoppingCart, Glyph::ShoppingCart, "Purchases", "purchases"),
-          shownWhen(entry(Glyph::ReturnOut, Glyph::ReturnOut, "Purchase Returns", "purchase_returns"),
-                    permitted("purchases")),
-          shownWhen(entry(Glyph::ReturnIn, Glyph::ReturnIn, "Sales Returns", "sales_returns"), permitted("billing")),
-          entry(Glyph::RequestQuote, Glyph::RequestQuote, "Quotations", "quotations"),
-          entry(Glyph::LabelOutline, Glyph::Label, "Expense Category", "expense_categories"),
-          entry(Glyph::Wallet, Glyph::Wallet, "Expenses", "expenses")}},
-        {QStringLiteral("Setup & Settings"), Glyph::SettingsApplications, setup},
-        {QStringLiteral("Reports"),
-         Glyph::Insights,
-         {shownWhen(entry(Glyph::PieChartOutline, Glyph::PieChart, "Reports", "reports"),
-                    permitted("daybook") || permitted("profit_loss"))}},
-    };
+// The entries of one place of the menus, each with whether the current user is offered it.
+QList<SideMenuEntry> entriesOf(const AppState& state, MenuGroup group, bool drawerMode)
+{
+    QList<SideMenuEntry> entries;
+    for (const PageInfo& info : pageRegistry()) {
+        if (info.group != group || (drawerMode && !info.inDrawer))
+            continue;
+        entries.append({info.icon, info.selectedIcon, info.title, info.key, isOffered(state, info)});
+    }
+    return entries;
 }
 
 QToolButton* footerLink(const QString& label, Glyph glyph, const QColor& color, QWidget* parent)
@@ -124,24 +102,27 @@ NavigationMenu::NavigationMenu(AppState& state, bool drawerMode, QWidget* parent
     : QWidget(parent)
     , m_state(state)
     , m_drawerMode(drawerMode)
-    , m_dashboard(new MenuRow(QStringLiteral("Dashboard"), this))
+    , m_topEntries(entriesOf(state, MenuGroup::Top, drawerMode))
     , m_version(new QLabel(this))
 {
-    m_dashboard->setObjectName(QStringLiteral("dashboardEntry"));
-    connect(m_dashboard, &MenuRow::clicked, this, [this] {
-        m_state.selectPage(QStringLiteral("dashboard"));
-        if (m_drawerMode)
-            emit entryChosen();
-    });
-
     auto* entries = new QWidget;
     auto* entryLayout = new QVBoxLayout(entries);
     entryLayout->setContentsMargins(8, 8, 8, 8);
     entryLayout->setSpacing(2);
-    entryLayout->addWidget(m_dashboard);
-    for (MenuGroup& group : menuGroups(state, drawerMode)) {
-        auto* groupWidget =
-            new SideMenuGroup(group.title, group.icon, false, std::move(group.entries), state, drawerMode, entries);
+    for (const SideMenuEntry& entry : std::as_const(m_topEntries)) {
+        auto* row = new MenuRow(entry.label, entries);
+        row->setObjectName(entry.pageKey + QStringLiteral("Entry"));
+        connect(row, &MenuRow::clicked, this, [this, key = entry.pageKey] {
+            m_state.selectPage(key);
+            if (m_drawerMode)
+                emit entryChosen();
+        });
+        entryLayout->addWidget(row);
+        m_topRows.append(row);
+    }
+    for (const MenuGroupInfo& group : menuGroups()) {
+        auto* groupWidget = new SideMenuGroup(group.title, group.icon, false, entriesOf(state, group.group, drawerMode),
+                                              state, drawerMode, entries);
         connect(groupWidget, &SideMenuGroup::entryChosen, this, &NavigationMenu::entryChosen);
         entryLayout->addWidget(groupWidget);
         m_groups.append(groupWidget);
@@ -175,7 +156,8 @@ NavigationMenu::NavigationMenu(AppState& state, bool drawerMode, QWidget* parent
     layout->addLayout(m_footer);
     layout->addWidget(m_version);
 
-    connect(&m_state, &AppState::changed, this, &NavigationMenu::refresh);
+    connect(&m_state, &AppState::sessionChanged, this, &NavigationMenu::refresh);
+    connect(&m_state, &AppState::pageChanged, this, &NavigationMenu::refresh);
     refresh();
 }
 
@@ -190,16 +172,20 @@ void NavigationMenu::setCollapsed(bool collapsed)
 
 void NavigationMenu::refresh()
 {
-    const bool selected = m_state.pageKey() == QLatin1String("dashboard");
-    m_dashboard->setVisible(m_state.hasPagePermission(QStringLiteral("dashboard")));
-    m_dashboard->setLook({.glyph = Glyph::Dashboard,
-                          .color = selected ? ui::Theme::primary : ui::Theme::mutedText,
-                          .bold = selected,
-                          .tinted = selected,
-                          .compact = m_collapsed});
-    QList<MenuGroup> groups = menuGroups(m_state, m_drawerMode);
+    m_topEntries = entriesOf(m_state, MenuGroup::Top, m_drawerMode);
+    for (qsizetype i = 0; i < m_topEntries.size(); ++i) {
+        const SideMenuEntry& entry = m_topEntries.at(i);
+        const bool selected = m_state.pageKey() == entry.pageKey;
+        m_topRows.at(i)->setVisible(entry.shown);
+        m_topRows.at(i)->setLook({.glyph = selected ? entry.selectedIcon : entry.icon,
+                                  .color = selected ? ui::Theme::primary : ui::Theme::mutedText,
+                                  .bold = selected,
+                                  .tinted = selected,
+                                  .compact = m_collapsed});
+    }
+    const QList<MenuGroupInfo>& groups = menuGroups();
     for (qsizetype i = 0; i < groups.size(); ++i)
-        m_groups.at(i)->setEntries(std::move(groups[i].entries));
+        m_groups.at(i)->setEntries(entriesOf(m_state, groups.at(i).group, m_drawerMode));
     m_version->setText(m_state.versionText());
     m_version->setVisible(!m_state.versionText().isEmpty());
 }

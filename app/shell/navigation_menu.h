@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/side_menu_group.h"
+
 #include <QImage>
 #include <QList>
 #include <QWidget>
@@ -12,7 +14,6 @@ namespace larkmend::shell {
 
 class AppState;
 class MenuRow;
-class SideMenuGroup;
 
 // The thin line between the parts of the sidebar and the drawer.
 QFrame* menuDivider(QWidget* parent);
@@ -30,10 +31,10 @@ private:
     QImage m_background;
 };
 
-// The navigation of the sidebar and the drawer under their headers: the "Dashboard" entry and the groups of
-// page entries that the current user is offered, then the "Terms" and "Logout" links and the version. In
-// drawer mode it is never collapsed, the "Setup & Settings" group has no "Sync Settings" and every choice of a
-// page is announced, so that the drawer can close.
+// The navigation of the sidebar and the drawer under their headers, as the page registry places the pages: the
+// entry above the groups ("Dashboard") and the groups of page entries that the current user is offered, then the
+// "Terms" and "Logout" links and the version. In drawer mode it is never collapsed, the "Setup & Settings" group has no
+// "Sync Settings" and every choice of a page is announced, so that the drawer can close.
 class NavigationMenu : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +53,8 @@ private:
     AppState& m_state;
     bool m_drawerMode;
     bool m_collapsed = false;
-    MenuRow* m_dashboard;
+    QList<SideMenuEntry> m_topEntries;
+    QList<MenuRow*> m_topRows;
     QList<SideMenuGroup*> m_groups;
     QBoxLayout* m_footer;
     QLabel* m_version;

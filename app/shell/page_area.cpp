@@ -1,75 +1,48 @@
 #include "shell/page_area.h"
 
+#include "shell/app_scope.h"
 #include "shell/app_state.h"
+#include "shell/page_registry.h"
 #include "shell/placeholder_screen.h"
 
-#include <QHash>
 #include <QVBoxLayout>
 
 namespace larkmend::shell {
 
 namespace {
 
-const QString kDashboard = QStringLiteral("dashboard");
-
-// The pages with a screen of their own, by page key, with the title each shows until its screen is built.
-const QHash<QString, QString>& pageTitles()
+const PageInfo& screenPageOf(const QString& pageKey)
 {
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("clients"), QStringLiteral("Clients")},
-        {QStringLiteral("vendors"), QStringLiteral("Vendors")},
-        {QStringLiteral("settings"), QStringLiteral("Settings")},
-        {QStringLiteral("dropdowns"), QStringLiteral("Masters")},
-        {QStringLiteral("inwards"), QStringLiteral("Inwards")},
-        {QStringLiteral("inventory"), QStringLiteral("Inventory")},
-        {QStringLiteral("purchases"), QStringLiteral("Purchases")},
-        {QStringLiteral("purchase_returns"), QStringLiteral("Purchase Returns")},
-        {QStringLiteral("billing"), QStringLiteral("Billing")},
-        {QStringLiteral("sales_returns"), QStringLiteral("Sales Returns")},
-        {QStringLiteral("quotations"), QStringLiteral("Quotations")},
-        {QStringLiteral("payments"), QStringLiteral("Payments")},
-        {QStringLiteral("expenses"), QStringLiteral("Expenses")},
-        {QStringLiteral("expense_categories"), QStringLiteral("Expense Category")},
-        {QStringLiteral("reports"), QStringLiteral("Reports")},
-        {QStringLiteral("outstanding"), QStringLiteral("Outstanding")},
-        {QStringLiteral("sync_settings"), QStringLiteral("Sync Settings")},
-        {QStringLiteral("admin_panel"), QStringLiteral("Admin Panel")},
-        {QStringLiteral("backup_settings"), QStringLiteral("Google Drive Backup")},
-        {QStringLiteral("daybook"), QStringLiteral("Daybook")},
-        {QStringLiteral("profit_loss"), QStringLiteral("Profit & Loss")},
-    };
-    return titles;
-}
-
-QString screenKeyOf(const QString& pageKey)
-{
-    return pageTitles().contains(pageKey) ? pageKey : kDashboard;
+    const PageInfo* info = findPage(pageKey);
+    return info ? *info : *findPage(page::dashboard);
 }
 
 } // namespace
 
-QWidget* pageForKey(AppState& state)
+QWidget* pageForKey(AppScope& scope)
 {
-    return new PlaceholderScreen(pageTitles().value(state.pageKey(), QStringLiteral("Dashboard")));
+    const PageInfo& info = screenPageOf(scope.appState().pageKey());
+    return info.factory ? info.factory(scope) : new PlaceholderScreen(info.title);
 }
 
-PageArea::PageArea(AppState& state, QWidget* parent)
+PageArea::PageArea(AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_scope(scope)
+    , m_state(scope.appState())
 {
     setObjectName(QStringLiteral("pageArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&m_state, &AppState::changed, this, &PageArea::refresh);
-    refresh();
+    connect(&m_state, &AppState::pageChanged, this, [this] { showPage(false); });
+    connect(&m_state, &AppState::pageReselected, this, [this] { showPage(true); });
+    connect(&m_state, &AppState::sessionChanged, this, [this] { showPage(true); });
+    showPage(false);
 }
 
-void PageArea::refresh()
+void PageArea::showPage(bool anew)
 {
-    const QString screenKey = screenKeyOf(m_state.pageKey());
-    // The re-selection count is every screen's identity but the dashboard's.
-    const int identity = screenKey == kDashboard ? 0 : m_state.pageReselectionCount();
-    if (m_page && screenKey == m_screenKey && identity == m_identity)
+    const QString screenKey = screenPageOf(m_state.pageKey()).key;
+    if (m_page && screenKey == m_screenKey && (!anew || screenKey == page::dashboard))
         return;
     if (m_page) {
         // A page may select another one from its own click: it goes once that is done.
@@ -77,8 +50,7 @@ void PageArea::refresh()
         m_page->deleteLater();
     }
     m_screenKey = screenKey;
-    m_identity = identity;
-    m_page = pageForKey(m_state);
+    m_page = pageForKey(m_scope);
     layout()->addWidget(m_page);
 }
 

@@ -1,53 +1,84 @@
 #include "shell/page_permissions.h"
 
+#include "shell/page_registry.h"
+
+#include <algorithm>
+
 namespace larkmend::shell {
+
+namespace {
+
+constexpr Role kRoles[] = {Role::Admin, Role::FrontDesk, Role::Technician, Role::HR};
+
+} // namespace
+
+QString roleName(Role role)
+{
+    switch (role) {
+    case Role::Admin:
+        return QStringLiteral("Admin");
+    case Role::FrontDesk:
+        return QStringLiteral("Front Desk");
+    case Role::Technician:
+        return QStringLiteral("Technician");
+    case Role::HR:
+        return QStringLiteral("HR");
+    }
+    return {};
+}
+
+bool hasRole(const data::User& user, Role role)
+{
+    return user.role == roleName(role);
+}
+
+bool hasRole(const std::optional<data::User>& user, Role role)
+{
+    return user && hasRole(*user, role);
+}
 
 const QList<Module>& grantableModules()
 {
-    static const QList<Module> modules = {
-        {QStringLiteral("dashboard"), QStringLiteral("Dashboard")},
-        {QStringLiteral("clients"), QStringLiteral("Clients")},
-        {QStringLiteral("vendors"), QStringLiteral("Vendors")},
-        {QStringLiteral("inwards"), QStringLiteral("Inwards")},
-        {QStringLiteral("payments"), QStringLiteral("Payments")},
-        {QStringLiteral("expenses"), QStringLiteral("Expenses")},
-        {QStringLiteral("expense_categories"), QStringLiteral("Expense Category")},
-        {QStringLiteral("settings"), QStringLiteral("Settings")},
-        {QStringLiteral("sync_settings"), QStringLiteral("Sync Settings")},
-        {QStringLiteral("dropdowns"), QStringLiteral("Masters")},
-        {QStringLiteral("inventory"), QStringLiteral("Inventory")},
-        {QStringLiteral("purchases"), QStringLiteral("Purchases")},
-        {QStringLiteral("billing"), QStringLiteral("Billing")},
-        {QStringLiteral("quotations"), QStringLiteral("Quotations")},
-        {QStringLiteral("daybook"), QStringLiteral("Daybook")},
-        {QStringLiteral("profit_loss"), QStringLiteral("Profit & Loss")},
-    };
+    static const QList<Module> modules = [] {
+        QList<const PageInfo*> grantable;
+        for (const PageInfo& info : pageRegistry())
+            if (info.module > 0)
+                grantable.append(&info);
+        std::sort(grantable.begin(), grantable.end(),
+                  [](const PageInfo* a, const PageInfo* b) { return a->module < b->module; });
+        QList<Module> list;
+        for (const PageInfo* info : std::as_const(grantable))
+            list.append({info->key, info->title});
+        return list;
+    }();
     return modules;
 }
 
 const QStringList& userRoles()
 {
-    static const QStringList roles = {QStringLiteral("Admin"), QStringLiteral("Front Desk"),
-                                      QStringLiteral("Technician"), QStringLiteral("HR")};
+    static const QStringList roles = [] {
+        QStringList names;
+        for (const Role role : kRoles)
+            names.append(roleName(role));
+        return names;
+    }();
     return roles;
 }
 
 QStringList defaultModulesForRole(const QString& role)
 {
-    if (role == QLatin1String("Admin")) {
+    if (role == roleName(Role::Admin)) {
         QStringList all;
         for (const Module& module : grantableModules())
             all.append(module.pageKey);
         return all;
     }
-    if (role == QLatin1String("Front Desk"))
-        return {QStringLiteral("dashboard"), QStringLiteral("clients"), QStringLiteral("inwards"),
-                QStringLiteral("payments"),  QStringLiteral("billing"), QStringLiteral("quotations")};
-    if (role == QLatin1String("Technician"))
-        return {QStringLiteral("inwards")};
-    if (role == QLatin1String("HR"))
-        return {QStringLiteral("dashboard"), QStringLiteral("expenses"), QStringLiteral("expense_categories"),
-                QStringLiteral("daybook")};
+    if (role == roleName(Role::FrontDesk))
+        return {page::dashboard, page::clients, page::inwards, page::payments, page::billing, page::quotations};
+    if (role == roleName(Role::Technician))
+        return {page::inwards};
+    if (role == roleName(Role::HR))
+        return {page::dashboard, page::expenses, page::expenseCategories, page::daybook};
     return {};
 }
 
@@ -55,7 +86,7 @@ bool hasPagePermission(const std::optional<data::User>& currentUser, const QStri
 {
     if (!currentUser)
         return true;
-    if (currentUser->role == QLatin1String("Admin"))
+    if (hasRole(*currentUser, Role::Admin))
         return true;
     return currentUser->permissions.contains(pageKey);
 }

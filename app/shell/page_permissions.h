@@ -10,6 +10,15 @@
 
 namespace larkmend::shell {
 
+// The roles a user can hold, stored by name in the user's row.
+enum class Role { Admin, FrontDesk, Technician, HR };
+
+// The stored name of the role: "Admin", "Front Desk", "Technician", "HR".
+QString roleName(Role role);
+// Whether the user holds the role; names compare exactly, letter case included.
+bool hasRole(const data::User& user, Role role);
+bool hasRole(const std::optional<data::User>& user, Role role);
+
 // The pages an administrator can grant, in the order of the user editor's check boxes.
 struct Module {
     QString pageKey;
@@ -17,13 +26,13 @@ struct Module {
 };
 const QList<Module>& grantableModules();
 
-// The roles the user editor offers, in order.
+// The role names the user editor offers, in order.
 const QStringList& userRoles();
 // The modules ticked when a role is chosen; a role that is none of the four gets none.
 QStringList defaultModulesForRole(const QString& role);
 
-// Whether the current user may open the page: everyone when no user is current (the company's owner),
-// every page for the role "Admin" (exactly so), else the pages of the user's list (exact keys).
+// Whether the current user may open the page: everyone when no user is current, every page for the role "Admin"
+// (exactly so), else the pages of the user's list (exact keys).
 bool hasPagePermission(const std::optional<data::User>& currentUser, const QString& pageKey);
 
 } // namespace larkmend::shell

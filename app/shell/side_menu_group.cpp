@@ -43,7 +43,8 @@ SideMenuGroup::SideMenuGroup(const QString& title, ui::Glyph icon, bool collapse
     layout->addWidget(m_popupButton);
     layout->addWidget(m_entryBox);
 
-    connect(&m_state, &AppState::changed, this, &SideMenuGroup::refresh);
+    connect(&m_state, &AppState::pageChanged, this, &SideMenuGroup::refresh);
+    connect(&m_state, &AppState::expandedMenuGroupChanged, this, &SideMenuGroup::refresh);
     setEntries(std::move(entries));
     // After the first frame, so that a group that comes into being unfolds only while no other group is.
     QTimer::singleShot(0, this, &SideMenuGroup::unfoldWhenNoneIs);

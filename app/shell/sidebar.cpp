@@ -65,7 +65,7 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     m_widthAnimation->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_widthAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& width) { setFixedWidth(width.toInt()); });
-    connect(&m_state, &AppState::changed, this, &Sidebar::refresh);
+    connect(&m_state, &AppState::sidebarCollapsedChanged, this, &Sidebar::refresh);
     refresh();
 }
 

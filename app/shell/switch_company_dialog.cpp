@@ -1,6 +1,5 @@
 #include "shell/switch_company_dialog.h"
 
-#include "data/clients_state.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "ui/icons.h"
@@ -55,6 +54,7 @@ SwitchCompanyDialog::SwitchCompanyDialog(AppScope& scope, data::Company company,
     m_password->lineEdit()->setEchoMode(QLineEdit::Password);
     m_form.add(m_username);
     m_form.add(m_password);
+    m_form.setSubmit([this] { switchCompany(); });
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setProperty("variant", QStringLiteral("text"));
@@ -80,7 +80,7 @@ SwitchCompanyDialog::SwitchCompanyDialog(AppScope& scope, data::Company company,
 QCoro::Task<void> SwitchCompanyDialog::switchCompany()
 {
     QPointer<SwitchCompanyDialog> self(this);
-    if (!m_scope || !m_form.validate())
+    if (!m_scope || !m_switch->isEnabled() || !m_form.validate())
         co_return;
     const QString companyName = m_company.name;
     const QString username = m_username->text().trimmed();
@@ -97,11 +97,8 @@ QCoro::Task<void> SwitchCompanyDialog::switchCompany()
         ui::showMessage(anchor, QStringLiteral("Incorrect username or password!"), ui::Tone::Failure);
         co_return;
     }
+    // The scope's holders follow the session to the new company by themselves.
     accept();
-    if (m_scope && m_scope->appState().currentCompany()) {
-        const qint64 companyId = m_scope->appState().currentCompany()->id.value_or(0);
-        m_scope->clients().fetchClientsPage(companyId);
-    }
     ui::showMessage(anchor, QStringLiteral("Switched to company '") + companyName + QStringLiteral("'"),
                     ui::Tone::Success);
 }

@@ -3,6 +3,7 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/company_switcher.h"
+#include "ui/elided_label.h"
 #include "ui/theme.h"
 
 #include <QBoxLayout>
@@ -14,7 +15,7 @@ TopBar::TopBar(AppScope& scope, QWidget* parent)
     : QFrame(parent)
     , m_state(scope.appState())
     , m_company(new QWidget(this))
-    , m_companyName(new QLabel(m_company))
+    , m_companyName(new ui::ElidedLabel(m_company))
     , m_defaultBadge(new QLabel(QStringLiteral("Default"), m_company))
     , m_switcher(new CompanySwitcher(scope, false, this))
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
@@ -43,7 +44,7 @@ TopBar::TopBar(AppScope& scope, QWidget* parent)
     companyLayout->setContentsMargins(0, 0, 0, 0);
     companyLayout->setSpacing(0);
     companyLayout->addWidget(label);
-    companyLayout->addWidget(m_companyName);
+    companyLayout->addWidget(m_companyName, 1);
     companyLayout->addSpacing(8);
     companyLayout->addWidget(m_defaultBadge);
 
@@ -52,7 +53,8 @@ TopBar::TopBar(AppScope& scope, QWidget* parent)
     m_layout->addStretch();
     m_layout->addWidget(m_switcher, 0, Qt::AlignLeft);
 
-    connect(&m_state, &AppState::changed, this, &TopBar::refresh);
+    connect(&m_state, &AppState::sessionChanged, this, &TopBar::refresh);
+    connect(&m_state, &AppState::companiesChanged, this, &TopBar::refresh);
     refresh();
 }
 

@@ -5,6 +5,10 @@
 class QBoxLayout;
 class QLabel;
 
+namespace larkmend::ui {
+class ElidedLabel;
+} // namespace larkmend::ui
+
 namespace larkmend::shell {
 
 class AppScope;
@@ -13,7 +17,7 @@ class CompanySwitcher;
 
 // The wide layout's bar over the page: "Active Company: " with the current company's name and, for the default
 // company, a green "Default" badge; the company switcher on the right, wrapped under the rest when the bar is
-// too narrow for one line.
+// too narrow for one line. A name too long for the bar is cut short.
 class TopBar : public QFrame {
     Q_OBJECT
 public:
@@ -28,7 +32,7 @@ private:
 
     AppState& m_state;
     QWidget* m_company;
-    QLabel* m_companyName;
+    ui::ElidedLabel* m_companyName;
     QLabel* m_defaultBadge;
     CompanySwitcher* m_switcher;
     QBoxLayout* m_layout;

@@ -92,12 +92,19 @@ WelcomeFrame::WelcomeFrame(const WelcomeTexts& texts, QWidget* parent)
     formColumn->addWidget(m_error);
     formColumn->addLayout(m_formLayout);
 
-    // A short window scrolls the form rather than squeezing its inputs.
+    // A short window scrolls the form rather than squeezing its inputs. The form is centred between stretches
+    // rather than by alignment, so that its height is reckoned at the width it really gets: wrapped texts (the
+    // fields' messages) then count in full.
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(form, 100);
+    row->addStretch(1);
     auto* content = new QWidget;
     auto* centring = new QVBoxLayout(content);
     centring->setContentsMargins(32, 32, 32, 32);
     centring->addStretch();
-    centring->addWidget(form, 0, Qt::AlignHCenter);
+    centring->addLayout(row);
     centring->addStretch();
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -9,6 +9,7 @@ DropDownField::DropDownField(const QString& label, QWidget* parent)
     , m_combo(new QComboBox(this))
 {
     setInput(m_combo);
+    connect(m_combo, &QComboBox::currentIndexChanged, this, &DropDownField::inputEdited);
 }
 
 QString DropDownField::currentText() const

@@ -5,6 +5,15 @@ namespace larkmend::ui {
 void Form::add(FormField* field)
 {
     m_fields.append(field);
+    QObject::connect(field, &FormField::submitRequested, field, [submit = m_submit] {
+        if (*submit)
+            (*submit)();
+    });
+}
+
+void Form::setSubmit(std::function<void()> submit)
+{
+    *m_submit = std::move(submit);
 }
 
 bool Form::validate()

@@ -1,5 +1,6 @@
 #include "ui/form_field.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -35,7 +36,26 @@ FormField::FormField(const QString& label, QWidget* parent)
 void FormField::setInput(QWidget* input)
 {
     m_input = input;
+    m_input->installEventFilter(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, input);
+}
+
+void FormField::inputEdited()
+{
+    if (!m_message->isHidden() && m_validator && m_validator(value()).isEmpty())
+        m_message->hide();
+}
+
+bool FormField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit submitRequested();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormField::setValidator(Validator validator)

@@ -17,7 +17,8 @@ Validator notBlank(const QString& message);
 Validator notEmpty(const QString& message);
 
 // A labelled input with its validation message under it; the subclasses supply the input and its value. The
-// message stays as the last validation left it until the next one.
+// message stays as the last validation left it until the next one, or until the input is edited into a value
+// that passes. Return or Enter in the input asks for the form to be submitted.
 class FormField : public QWidget {
     Q_OBJECT
 public:
@@ -30,10 +31,16 @@ public:
     QString message() const;
     void focusInput();
 
+signals:
+    void submitRequested();
+
 protected:
     FormField(const QString& label, QWidget* parent);
     // Places the input between the label and the message.
     void setInput(QWidget* input);
+    // The subclass calls it whenever the value changes.
+    void inputEdited();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* m_message;

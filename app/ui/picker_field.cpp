@@ -31,6 +31,7 @@ PickerField::PickerField(const QString& label, QWidget* parent)
     , m_box(new PickerBox([this] { emit pickRequested(); }, this))
 {
     setInput(m_box);
+    connect(m_box, &QComboBox::currentIndexChanged, this, &PickerField::inputEdited);
 }
 
 QString PickerField::value() const

@@ -40,6 +40,7 @@ TextField::TextField(const QString& label, QWidget* parent)
     , m_edit(new QLineEdit(this))
 {
     setInput(m_edit);
+    connect(m_edit, &QLineEdit::textChanged, this, &TextField::inputEdited);
 }
 
 QString TextField::text() const

@@ -43,11 +43,15 @@ QString themeStyleSheet()
 QFrame[card="true"], QDialog { background-color: {card}; border-radius: {radius}; }
 QFrame[card="true"] { border: 1px solid {border}; }
 QLineEdit, QComboBox {
-    background-color: {fieldFill}; border: 1px solid {fieldFill}; border-radius: {radius}; padding: 8px 10px;
+    background-color: {card}; border: 1px solid {inputEdge}; border-radius: {radius}; padding: 8px 10px;
 }
 QLineEdit:focus, QComboBox:focus { border-color: {primary}; }
-QLineEdit[readOnly="true"] { color: {mutedText}; background-color: {border}; border-color: {border}; }
-QComboBox::drop-down { border: none; width: 24px; }
+QLineEdit[readOnly="true"] { color: {mutedText}; background-color: {fieldFill}; border-color: {border}; }
+QComboBox { padding-right: 32px; }
+QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 32px; border: none;
+}
+QComboBox::down-arrow { image: url("{dropDownArrow}"); width: 18px; height: 18px; }
 QLabel#fieldMessage { color: {error}; }
 QPushButton {
     background-color: {primary}; color: {card}; border: none; border-radius: {radius}; padding: 8px 16px;
@@ -73,6 +77,7 @@ QFrame#messageBar QLabel { color: {card}; }
         {QStringLiteral("{primaryTint}"), cssColor(Theme::primary, 20)},
         {QStringLiteral("{plainMessage}"), cssColor(Theme::plainMessage)},
         {QStringLiteral("{fieldFill}"), cssColor(Theme::fieldFill)},
+        {QStringLiteral("{inputEdge}"), cssColor(Theme::inputEdge)},
         {QStringLiteral("{mutedText}"), cssColor(Theme::mutedText)},
         {QStringLiteral("{primary}"), cssColor(Theme::primary)},
         {QStringLiteral("{success}"), cssColor(Theme::success)},
@@ -80,6 +85,7 @@ QFrame#messageBar QLabel { color: {card}; }
         {QStringLiteral("{error}"), cssColor(Theme::error)},
         {QStringLiteral("{card}"), cssColor(Theme::card)},
         {QStringLiteral("{radius}"), QStringLiteral("%1px").arg(Theme::cornerRadius)},
+        {QStringLiteral("{dropDownArrow}"), dataFilePath(QStringLiteral("assets/icons/arrow_drop_down.svg"))},
     };
     for (const auto& [name, value] : values)
         sheet.replace(name, value);

@@ -12,6 +12,8 @@ namespace larkmend::ui {
 struct Theme {
     static constexpr QColor primary{30, 64, 175};
     static constexpr QColor secondary{14, 165, 233};
+    // The secondary colour's pale tint, readable on the primary-to-secondary gradient of the brand panels.
+    static constexpr QColor secondaryOnBrand{186, 230, 253};
     static constexpr QColor error{239, 68, 68};
     static constexpr QColor success{22, 163, 74};
     static constexpr QColor pageBackground{243, 244, 246};
@@ -20,6 +22,8 @@ struct Theme {
     static constexpr QColor mutedText{107, 114, 128};
     static constexpr QColor fieldFill{241, 245, 249};
     static constexpr QColor border{209, 213, 219};
+    // The edge of an input: plainly visible on the page and on a card.
+    static constexpr QColor inputEdge{156, 163, 175};
     // The background of a message bar that is neither a success nor a failure.
     static constexpr QColor plainMessage{31, 41, 55};
     static constexpr int cornerRadius = 8;

@@ -68,8 +68,10 @@ private slots:
         const QString writable = m_db->environment().filePath("writable");
         QDir().mkpath(writable);
         platform::DriveRoots::setRootsForTests({blocked, writable});
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
         start({});
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
         QVERIFY(QFileInfo(writable + "/Larkmend/LarkmendImages").isDir());
         QCOMPARE(m_windows->options.size, QSize(1200, 680));
         QCOMPARE(m_windows->options.minimumSize, QSize(800, 600));

@@ -4,8 +4,10 @@
 #include "data/app_database.h"
 #include "data/company_repository.h"
 #include "data/user_repository.h"
+#include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/preferences.h"
+#include "platform/secret_store.h"
 #include "platform/standard_folders.h"
 #include "shell/app_state.h"
 #include "shell/password_hash.h"
@@ -33,6 +35,25 @@ public:
         co_return;
     }
     void scheduleAutoBackupCheck() override { calls << "backup"; }
+};
+
+// A PC without protected storage: nothing can be kept and every write fails.
+class NoProtectedStorage : public platform::SecretStore {
+public:
+    NoProtectedStorage() { platform::SecretStore::setInstanceForTests(this); }
+    ~NoProtectedStorage() override { platform::SecretStore::setInstanceForTests(m_previous); }
+
+    bool isAvailable() const override { return false; }
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> write(QString, QString) override
+    {
+        throw platform::AppError("No protected storage is available on this system");
+        co_return;
+    }
+    QCoro::Task<void> remove(QString) override { co_return; }
+
+private:
+    platform::SecretStore* m_previous = &platform::SecretStore::instance();
 };
 
 QString preferencesText()
@@ -151,15 +172,14 @@ private slots:
     void ownerLoginUpgradesThePlainPassword()
     {
         const auto state = started();
-        const int reselections = state->pageReselectionCount();
+        QSignalSpy sessionSpy(state.get(), &shell::AppState::sessionChanged);
         QSignalSpy companySpy(state.get(), &shell::AppState::currentCompanyChanged);
         QVERIFY(await(state->login("Sharma Repairs", "  owner ", "plain-old")));
+        QCOMPARE(sessionSpy.count(), 1);
         QCOMPARE(companySpy.count(), 1);
         QCOMPARE(companySpy.at(0).at(0).toLongLong(), m_companyId);
         QCOMPARE(state->currentCompany()->id, std::optional<qint64>(m_companyId));
-        QVERIFY(!state->currentUser());
         QCOMPARE(state->pageKey(), QStringLiteral("dashboard"));
-        QCOMPARE(state->pageReselectionCount(), reselections + 1);
         QVERIFY(state->hasPagePermission("admin_panel"));
 
         const auto company = await(data::CompanyRepository().findCompanyById(m_companyId));
@@ -221,13 +241,16 @@ private slots:
         QCOMPARE(state->pageKey(), QStringLiteral("inwards"));
         QCOMPARE(state->currentUser()->id, std::optional<qint64>(m_techId));
 
-        // A refused page changes nothing and tells nobody; the shown page again rebuilds it.
-        QSignalSpy spy(state.get(), &shell::AppState::changed);
+        // A refused page changes nothing and tells nobody; the shown page chosen again is announced as such.
+        QSignalSpy changedSpy(state.get(), &shell::AppState::changed);
+        QSignalSpy pageSpy(state.get(), &shell::AppState::pageChanged);
+        QSignalSpy reselectedSpy(state.get(), &shell::AppState::pageReselected);
         state->selectPage("billing");
-        QCOMPARE(spy.count(), 0);
-        const int reselections = state->pageReselectionCount();
+        QCOMPARE(changedSpy.count() + pageSpy.count() + reselectedSpy.count(), 0);
         state->selectPage("inwards");
-        QCOMPARE(state->pageReselectionCount(), reselections + 1);
+        QCOMPARE(reselectedSpy.count(), 1);
+        QCOMPARE(pageSpy.count(), 0);
+        QCOMPARE(state->pageKey(), QStringLiteral("inwards"));
 
         state = started();
         QCOMPARE(state->currentCompany()->id, std::optional<qint64>(m_companyId));
@@ -240,6 +263,43 @@ private slots:
         QCOMPARE(companySpy.at(0).at(0).toLongLong(), qint64(-1));
         QCOMPARE(activity().last(), QStringLiteral("LOGOUT|tech|User logged out: tech"));
         QVERIFY(!started()->currentCompany());
+    }
+
+    // The company's owner is a user while logged in: an "Admin" with every page, never stored, who is logged out
+    // like any other user.
+    void ownerIsAnAdministratorUntilLogout()
+    {
+        auto state = started();
+        QVERIFY(await(state->login("Sharma Repairs", "owner", "plain-old")));
+        for (const std::optional<data::User>& owner : {state->currentUser(), started()->currentUser()}) {
+            QVERIFY(owner);
+            QVERIFY(!owner->id);
+            QCOMPARE(owner->companyId, m_companyId);
+            QCOMPARE(owner->username, QStringLiteral("owner"));
+            QCOMPARE(owner->fullName, QStringLiteral("Sharma Repairs"));
+            QCOMPARE(owner->role, QStringLiteral("Admin"));
+            QCOMPARE(owner->permissions, QStringList{"all"});
+        }
+        state = started();
+        await(state->logout());
+        QCOMPARE(activity(),
+                 (QStringList{"LOGIN|owner|Company owner logged in: owner", "LOGOUT|owner|User logged out: owner"}));
+        const auto users = await(m_db->database().rawQuery("SELECT count(*) AS n FROM users"));
+        QCOMPARE(users.first().value("n").toInt(), 1);
+    }
+
+    // Whoever hears of a new session finds it stored already.
+    void sessionIsStoredBeforeItIsAnnounced()
+    {
+        const auto state = started();
+        platform::Preferences* prefs = await(platform::Preferences::instance());
+        QList<std::optional<qint64>> storedAtAnnouncement;
+        connect(state.get(), &shell::AppState::sessionChanged, this,
+                [&] { storedAtAnnouncement << prefs->getInt("loggedInUserId"); });
+        QVERIFY(await(state->login("Sharma Repairs", "tech", "tech-pass")));
+        await(state->logout());
+        QCOMPARE(storedAtAnnouncement, (QList<std::optional<qint64>>{m_techId, std::nullopt}));
+        QCOMPARE(prefs->getBool("isLoggedIn"), std::optional(false));
     }
 
     void editedPreferencesRestoreNothing()
@@ -257,6 +317,37 @@ private slots:
         QVERIFY(started()->currentCompany());
         await(platform::SecretStore::instance().remove("sessionToken"));
         QVERIFY(!started()->currentCompany());
+
+        // A technician's session turned into the owner's by removing the user's id.
+        state = started();
+        QVERIFY(await(state->login("Sharma Repairs", "tech", "tech-pass")));
+        prefs = await(platform::Preferences::instance());
+        await(prefs->remove("loggedInUserId"));
+        QVERIFY(!started()->currentCompany());
+    }
+
+    // Without protected storage the program says once that logins are not remembered, and stays quiet at every
+    // login after that.
+    void withoutProtectedStorageSessionsAreNotRemembered()
+    {
+        NoProtectedStorage none;
+        auto state = started();
+        QVERIFY(await(state->login("Sharma Repairs", "tech", "tech-pass")));
+        QVERIFY(await(state->login("Sharma Repairs", "owner", "plain-old")));
+        QCOMPARE(m_lines.filter("protected storage", Qt::CaseInsensitive),
+                 QStringList{"No protected storage on this PC: logins will not be remembered after the application "
+                             "closes."});
+        QVERIFY(state->currentCompany());
+        QVERIFY(!started()->currentCompany());
+    }
+
+    void celebrationsAreAnnouncedOneByOne()
+    {
+        const auto state = started();
+        QSignalSpy spy(state.get(), &shell::AppState::celebrationRequested);
+        state->triggerCelebration();
+        state->triggerCelebration();
+        QCOMPARE(spy.count(), 2);
     }
 
     void sidebarStateIsRemembered()

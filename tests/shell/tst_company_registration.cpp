@@ -23,10 +23,13 @@
 #include "ui/picker_field.h"
 #include "ui/searchable_list_dialog.h"
 #include "ui/text_field.h"
+#include "ui/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -176,6 +179,34 @@ private slots:
         QCOMPARE(state().companies().size(), message.isEmpty() ? 1 : 0);
     }
 
+    // A short window scrolls the form: with every message shown, no input, label or message is squeezed.
+    void aShortWindowScrollsTheFormRatherThanSqueezingIt()
+    {
+        ui::applyTheme(*qApp);
+        auto* screen = showScreen(true);
+        m_navigator->resize(1200, 680);
+        await(screen->submit());
+        QTest::qWait(50);
+        const QList<ui::FormField*> fields = screen->findChildren<ui::FormField*>();
+        QCOMPARE(fields.size(), 6);
+        for (const ui::FormField* field : fields) {
+            for (const QWidget* input : field->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (input->isHidden())
+                    continue;
+                const auto* label = qobject_cast<const QLabel*>(input);
+                const int needed = label ? label->heightForWidth(label->width()) : input->sizeHint().height();
+                QVERIFY2(input->height() >= needed, qPrintable(QStringLiteral("%1 of %2: %3 < %4")
+                                                                   .arg(input->metaObject()->className(),
+                                                                        field->findChild<QLabel*>("fieldLabel")->text())
+                                                                   .arg(input->height())
+                                                                   .arg(needed)));
+            }
+        }
+        QCOMPARE(fieldLabelled<ui::TextField>(screen, "Owner's Mobile")->message(),
+                 QStringLiteral("Please enter mobile number"));
+        qApp->setStyleSheet({});
+    }
+
     void countryComesFromThePicker()
     {
         auto* screen = showScreen(true);
@@ -195,7 +226,7 @@ private slots:
         startState();
         platform::Preferences* prefs = await(platform::Preferences::instance());
         await(prefs->setInt("loggedInUserId", 7)); // left by an earlier user's login
-        const int reselections = state().pageReselectionCount();
+        QSignalSpy sessionSpy(&state(), &shell::AppState::sessionChanged);
 
         QVERIFY(
             await(state().registerCompany("Asha Repairs", "owner", " pw ", "asha@example.in", "9876543210", "India")));
@@ -204,7 +235,7 @@ private slots:
         QCOMPARE(asha->name, QStringLiteral("Asha Repairs"));
         QVERIFY(!state().currentUser());
         QCOMPARE(state().pageKey(), QStringLiteral("dashboard"));
-        QCOMPARE(state().pageReselectionCount(), reselections + 1);
+        QCOMPARE(sessionSpy.count(), 1);
         QCOMPARE(prefs->getBool("isLoggedIn"), std::optional(true));
         QCOMPARE(prefs->getInt("loggedInCompanyId"), asha->id);
         QVERIFY(!prefs->contains("loggedInUserId"));

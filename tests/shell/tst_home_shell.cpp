@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -126,10 +127,11 @@ private slots:
                                                    "Setup & Settings: Google Drive Backup"};
         QTest::newRow("technician") << "tech" << 1024
                                     << QStringList{"Operations: Inwards", "Setup & Settings: Google Drive Backup"};
-        QTest::newRow("no current user (the owner)")
+        QTest::newRow("company owner")
             << "owner" << 1024
             << QStringList{"Dashboard", allOperations, allAccounts,
-                           "Setup & Settings: Settings|Sync Settings|Google Drive Backup|Masters", "Reports: Reports"};
+                           "Setup & Settings: Settings|Sync Settings|Google Drive Backup|Masters|Admin Panel",
+                           "Reports: Reports"};
         QTest::newRow("administrator")
             << "admin" << 1024
             << QStringList{"Dashboard", allOperations, allAccounts,
@@ -222,9 +224,14 @@ private slots:
         menu->findChild<shell::MenuRow*>("dashboardEntry")->click();
         const QPointer<QWidget> dashboard = shell.pageArea()->page();
         QCOMPARE(shownPage(shell), QStringLiteral("Dashboard"));
-        const int reselections = state.pageReselectionCount();
+        QSignalSpy reselected(&state, &shell::AppState::pageReselected);
         menu->findChild<shell::MenuRow*>("dashboardEntry")->click();
-        QCOMPARE(state.pageReselectionCount(), reselections + 1);
+        QCOMPARE(reselected.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(shell.pageArea()->page(), dashboard.data());
+
+        // A key of no page leads to the dashboard, which stays.
+        state.selectPage("no_such_page");
         QCoreApplication::processEvents();
         QCOMPARE(shell.pageArea()->page(), dashboard.data());
     }
@@ -282,7 +289,9 @@ private slots:
             items << button->text();
         QCOMPARE(items, (QStringList{"Dashboard", "Inward", "Payment", "Billing"}));
 
-        visibleButton(bar, "Billing")->click();
+        // A clicked tab takes no keyboard focus, so no focus frame is drawn on it.
+        QTest::mouseClick(visibleButton(bar, "Billing"), Qt::LeftButton);
+        QVERIFY(!visibleButton(bar, "Billing")->hasFocus());
         QCOMPARE(state.pageKey(), QStringLiteral("inwards"));
         QCOMPARE(shownPage(shell), QStringLiteral("Inwards"));
     }
@@ -296,6 +305,30 @@ private slots:
         chooseEntry(shell.drawer()->menu(), state, "Google Drive Backup");
         QVERIFY(!shell.drawer()->isOpen());
         QCOMPARE(state.pageKey(), QStringLiteral("inwards"));
+    }
+
+    // However long, the company's name stays in the bar over the page, cut short rather than widening the bar.
+    void companyNameStaysInTheBar_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 600;
+        QTest::newRow("wide") << 800;
+    }
+
+    void companyNameStaysInTheBar()
+    {
+        QFETCH(int, width);
+        shell::AppState& state = loggedIn("owner");
+        data::Company company = *state.currentCompany();
+        company.name = "Sharma Mobile Repairs and Computer Services of Greater Bengaluru Private Limited";
+        await(state.updateCompany(company));
+        shell::HomeShell& shell = showShell(width);
+        auto* name = visibleChild<QLabel>(&shell, "companyName");
+        QVERIFY(name);
+        QCOMPARE(name->text(), company.name);
+        QVERIFY(name->width() >= 60);
+        QVERIFY(name->mapTo(&shell, QPoint(name->width(), 0)).x() <= width);
+        QCOMPARE(shell.width(), width);
     }
 
     void switcherNeedsTwoCompanies()
@@ -393,7 +426,7 @@ private slots:
         QVERIFY(!state.currentCompany());
     }
 
-    void celebrationPlaysWhenTheCountGrows()
+    void celebrationPlaysWhenAskedFor()
     {
         shell::AppState& state = loggedIn("desk");
         state.triggerCelebration(); // before the shell: never played
@@ -442,7 +475,7 @@ private:
             qFatal("AppState did not finish starting");
     }
 
-    // Logs in to "Sharma Repairs"; "owner" with the company's own credentials, so that no user is current.
+    // Logs in to "Sharma Repairs"; "owner" with the company's own credentials.
     shell::AppState& loggedIn(const QString& username)
     {
         startState();

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace larkmend;
@@ -162,6 +163,22 @@ private slots:
         QCOMPARE(loginFrame()->errorText(), error);
         QCOMPARE(state().currentCompany().has_value(), loggedIn);
         QCOMPARE(fieldLabelled<ui::TextField>(m_screen.get(), "Username")->text(), username);
+    }
+
+    // Return in the password field logs in; pressed again while the login runs, it starts no second one.
+    void returnInThePasswordLogsInOnce()
+    {
+        addCompany("Asha Repairs", "owner", "pw");
+        showScreen();
+        QTRY_VERIFY(!fieldLabelled<ui::DropDownField>(m_screen.get(), "Select Company")->currentText().isEmpty());
+        fillLogin("owner", "pw");
+        QLineEdit* password = fieldLabelled<ui::TextField>(m_screen.get(), "Password")->lineEdit();
+        QTest::keyClick(password, Qt::Key_Return);
+        QTest::keyClick(password, Qt::Key_Return);
+        QTRY_VERIFY(state().currentCompany());
+        QTest::qWait(100);
+        const auto rows = await(m_db->database().rawQuery("SELECT id FROM activity_logs WHERE action_type = 'LOGIN'"));
+        QCOMPARE(rows.size(), 1);
     }
 
     void firstCompanyByNameIsPreselected()

@@ -41,7 +41,14 @@ private slots:
 
     void roleDefaults()
     {
-        QCOMPARE(shell::grantableModules().size(), 16);
+        QStringList modules;
+        for (const shell::Module& module : shell::grantableModules())
+            modules << module.pageKey + "=" + module.label;
+        QCOMPARE(modules, (QStringList{"dashboard=Dashboard", "clients=Clients", "vendors=Vendors", "inwards=Inwards",
+                                       "payments=Payments", "expenses=Expenses", "expense_categories=Expense Category",
+                                       "settings=Settings", "sync_settings=Sync Settings", "dropdowns=Masters",
+                                       "inventory=Inventory", "purchases=Purchases", "billing=Billing",
+                                       "quotations=Quotations", "daybook=Daybook", "profit_loss=Profit & Loss"}));
         QCOMPARE(shell::defaultModulesForRole("Admin").size(), 16);
         QCOMPARE(shell::defaultModulesForRole("Front Desk"),
                  (QStringList{"dashboard", "clients", "inwards", "payments", "billing", "quotations"}));

@@ -101,6 +101,33 @@ private slots:
         QCOMPARE(m_company->currentText(), QString());
     }
 
+    // Return or Enter in any field submits, as a desktop form does; other keys type.
+    void returnOrEnterInAFieldSubmits()
+    {
+        int submitted = 0;
+        m_form.setSubmit([&submitted] { ++submitted; });
+        QTest::keyClick(m_username->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(m_password->lineEdit(), Qt::Key_Enter);
+        QTest::keyClick(m_company->comboBox(), Qt::Key_Return);
+        QCOMPARE(submitted, 3);
+        QTest::keyClicks(m_username->lineEdit(), QStringLiteral("ab"));
+        QCOMPARE(submitted, 3);
+        QCOMPARE(m_username->text(), QStringLiteral("ab"));
+    }
+
+    // A message goes as soon as its field holds a value that passes, and not before.
+    void aMessageClearsOnceTheFieldIsValid()
+    {
+        QVERIFY(!m_form.validate());
+        QTest::keyClicks(m_username->lineEdit(), QStringLiteral(" "));
+        QCOMPARE(m_username->message(), QStringLiteral("Please enter username"));
+        QTest::keyClicks(m_username->lineEdit(), QStringLiteral("a"));
+        QCOMPARE(m_username->message(), QString());
+        m_company->setCurrentText(QStringLiteral("Asha Mobiles"));
+        QCOMPARE(m_company->message(), QString());
+        QCOMPARE(m_password->message(), QStringLiteral("Please enter password"));
+    }
+
 private:
     std::unique_ptr<QWidget> m_window;
     ui::DropDownField* m_company = nullptr;
