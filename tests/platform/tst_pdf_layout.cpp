@@ -1,10 +1,14 @@
+#include "await.h"
 #include "pdf_reading.h"
+
+#include "platform/app_error.h"
 
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_elements.h"
 #include "platform/pdf/pdf_table.h"
 
 #include <QTest>
+#include <QThread>
 
 using namespace larkmend;
 using namespace larkmend::platform::pdf;
@@ -110,6 +114,25 @@ private slots:
             QCOMPARE(all.count(QRegularExpression(QStringLiteral("\\bterms %1\\b").arg(i))), 1);
         QVERIFY(pages[0].contains(QStringLiteral("long terms 0")));
         QVERIFY(pages[1].contains(QStringLiteral("long terms 79")));
+    }
+
+    // The build runs on a worker; what it throws reaches the awaiting caller unchanged.
+    void workerBuildPassesItsFailureOn()
+    {
+        const QThread* ui = QThread::currentThread();
+        const QThread* builder = nullptr;
+        const QByteArray bytes = test::await(buildOnWorker([&builder] {
+            builder = QThread::currentThread();
+            return QByteArray("done");
+        }));
+        QCOMPARE(bytes, QByteArray("done"));
+        QVERIFY(builder != ui);
+        try {
+            test::await(buildOnWorker([]() -> QByteArray { throw platform::AppError(QStringLiteral("no room")); }));
+            QFAIL("the failure was lost");
+        } catch (const platform::AppError& error) {
+            QCOMPARE(error.message(), QStringLiteral("no room"));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/pdf/pdf_fonts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -15,25 +16,23 @@ namespace {
 // A width a touch above the measured one, so text laid out at its natural width does not wrap on rounding.
 constexpr qreal kWidthSlack = 0.01;
 
-// Lays the text out in lines `width` points wide (no limit when negative), aligned; answers the height in points.
+// Lays the text out in lines `width` points wide, aligned; answers the height in points.
 qreal layOut(QTextLayout& layout, qreal width, Qt::Alignment alignment)
 {
     QTextOption option;
-    option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    const qreal lineWidth = width < 0 ? 1e9 : width * kDotsPerPoint;
+    const qreal lineWidth = width * kDotsPerPoint;
     qreal y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(lineWidth);
+        const qreal free = std::max<qreal>(0, lineWidth - line.naturalTextWidth());
         qreal x = 0;
-        if (width >= 0) {
-            const qreal free = std::max<qreal>(0, lineWidth - line.naturalTextWidth());
-            if (alignment & Qt::AlignRight)
-                x = free;
-            else if (alignment & Qt::AlignHCenter)
-                x = free / 2;
-        }
+        if (alignment & Qt::AlignRight)
+            x = free;
+        else if (alignment & Qt::AlignHCenter)
+            x = free / 2;
         line.setPosition(QPointF(x, y));
         y += line.height();
     }
@@ -58,38 +57,40 @@ Text::Text(QString text, TextStyle style, Qt::Alignment alignment)
 qreal Text::naturalWidth() const
 {
     if (!m_naturalWidth) {
-        QTextLayout layout(m_text, documentFont(m_style.size, m_style.bold), metricsDevice());
-        layOut(layout, -1, m_alignment);
+        const QFontMetricsF metrics(documentFont(m_style.size, m_style.bold), metricsDevice());
         qreal widest = 0;
-        for (int i = 0; i < layout.lineCount(); ++i)
-            widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+        for (const QString& line : m_text.split(QChar::LineSeparator))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
         m_naturalWidth = widest / kDotsPerPoint + kWidthSlack;
     }
     return *m_naturalWidth;
 }
 
+const QTextLayout& Text::laidOut(qreal width) const
+{
+    if (!m_layout || width != m_layoutWidth) {
+        m_layout = std::make_shared<QTextLayout>(m_text, documentFont(m_style.size, m_style.bold), metricsDevice());
+        m_layoutHeight = layOut(*m_layout, width, m_alignment);
+        m_layoutWidth = width;
+    }
+    return *m_layout;
+}
+
 qreal Text::heightFor(qreal width) const
 {
-    if (width != m_cachedWidth) {
-        QTextLayout layout(m_text, documentFont(m_style.size, m_style.bold), metricsDevice());
-        m_cachedHeight = layOut(layout, width, m_alignment);
-        m_cachedWidth = width;
-    }
-    return m_cachedHeight;
+    laidOut(width);
+    return m_layoutHeight;
 }
 
 void Text::paint(Canvas& canvas, const QRectF& rect) const
 {
-    QTextLayout layout(m_text, documentFont(m_style.size, m_style.bold), metricsDevice());
-    layOut(layout, rect.width(), m_alignment);
     canvas.painter().setPen(m_style.color);
-    layout.draw(&canvas.painter(), Canvas::toDevice(rect.topLeft()));
+    laidOut(rect.width()).draw(&canvas.painter(), Canvas::toDevice(rect.topLeft()));
 }
 
 std::optional<Element::Parts> Text::splitAt(qreal width, qreal available) const
 {
-    QTextLayout layout(m_text, documentFont(m_style.size, m_style.bold), metricsDevice());
-    layOut(layout, width, m_alignment);
+    const QTextLayout& layout = laidOut(width);
     int fitting = 0;
     while (fitting < layout.lineCount()) {
         const QTextLine line = layout.lineAt(fitting);

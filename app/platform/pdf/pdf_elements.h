@@ -5,6 +5,8 @@
 #include <QMarginsF>
 #include <QString>
 
+class QTextLayout;
+
 #include <vector>
 
 namespace larkmend::platform::pdf {
@@ -22,12 +24,17 @@ public:
     std::optional<Parts> splitAt(qreal width, qreal available) const override;
 
 private:
+    // The text laid out at `width`, kept for the width it was last asked for (measuring and painting ask for
+    // the same one).
+    const QTextLayout& laidOut(qreal width) const;
+
     QString m_text;
     TextStyle m_style;
     Qt::Alignment m_alignment;
     mutable std::optional<qreal> m_naturalWidth;
-    mutable qreal m_cachedWidth = -1;
-    mutable qreal m_cachedHeight = 0;
+    mutable std::shared_ptr<QTextLayout> m_layout;
+    mutable qreal m_layoutWidth = -1;
+    mutable qreal m_layoutHeight = 0;
 };
 
 // Empty space of a fixed size; a vertical gap between blocks when made by gap().
