@@ -2,6 +2,10 @@
 #include "pdf_reading.h"
 
 #include "billing/documents/invoice_document.h"
+#include "platform/console.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QTest>
 
@@ -48,6 +52,17 @@ InvoiceDocumentInput bill()
     input.invoice.date = {QDateTime(QDate(2025, 3, 5), QTime(10, 0))};
     input.invoice.totalAmount = 1180;
     return input;
+}
+
+QString pngBase64()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 data::InwardEntry job()
@@ -281,6 +296,35 @@ private slots:
         const QByteArray pdf = billing::pdf::renderPdf({flow}, QStringLiteral("Job"));
         QCOMPARE(test::decodeCodesOnPage(pdf, 0), QStringList{QStringLiteral("JOB-12")});
         QVERIFY(flat(test::pdfPageTexts(pdf).value(0)).contains(QStringLiteral("Ph: 9847000000")));
+    }
+
+    // A logo stored as a data URL decodes like the signature; one that does not decode is left out, with one
+    // console line, and the document is still built.
+    void companyImagesPrintWhenTheyDecode_data()
+    {
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<int>("images");
+        QTest::addColumn<int>("consoleLines");
+        QTest::newRow("bare Base64") << pngBase64() << 2 << 0;
+        QTest::newRow("data URL") << QStringLiteral("data:image/png;base64,") + pngBase64() << 2 << 0;
+        QTest::newRow("undecodable") << QStringLiteral("data:image/png;base64,!!!") << 1 << 1;
+    }
+    void companyImagesPrintWhenTheyDecode()
+    {
+        QFETCH(QString, logo);
+        QFETCH(int, images);
+        QFETCH(int, consoleLines);
+        InvoiceDocumentInput input = bill();
+        input.company.logoBase64 = logo;
+        input.company.signatureBase64 = QStringLiteral("data:image/png;base64,") + pngBase64();
+        QStringList console;
+        const platform::ConsoleSink previous =
+            platform::setConsoleSink([&console](const QString& line) { console << line; });
+        const QByteArray pdf = billing::invoicePdfBytes(input);
+        platform::setConsoleSink(previous);
+        QCOMPARE(pdf.count("/Subtype /Image"), qsizetype(images));
+        QCOMPARE(console.size(), consoleLines);
+        QVERIFY(flat(test::pdfPageTexts(pdf).value(0)).contains(QStringLiteral("TAX INVOICE")));
     }
 
     void buildsOnAWorkerAndPrintsTheRupeeSign()

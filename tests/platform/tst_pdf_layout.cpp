@@ -116,6 +116,26 @@ private slots:
         QVERIFY(pages[1].contains(QStringLiteral("long terms 79")));
     }
 
+    // A text given its natural width stays on one line (rows and centred columns give texts that width).
+    void textFitsItsNaturalWidth_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("bold label") << QStringLiteral("Scan to Pay") << qreal(10) << true;
+        QTest::newRow("amount") << QStringLiteral("₹ 1180.00") << qreal(13) << true;
+        QTest::newRow("small") << QStringLiteral("UPI: shop.name@okbank") << qreal(8) << false;
+        QTest::newRow("two lines") << QStringLiteral("Taxable\nValue") << qreal(7) << true;
+    }
+    void textFitsItsNaturalWidth()
+    {
+        QFETCH(QString, value);
+        QFETCH(qreal, size);
+        QFETCH(bool, bold);
+        const ElementPtr element = text(value, {.size = size, .bold = bold});
+        QCOMPARE(element->heightFor(element->naturalWidth()), element->heightFor(1000));
+    }
+
     // The build runs on a worker; what it throws reaches the awaiting caller unchanged.
     void workerBuildPassesItsFailureOn()
     {

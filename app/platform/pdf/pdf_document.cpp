@@ -153,11 +153,6 @@ std::vector<Page> paginate(const std::vector<PageFlow>& flows)
 
 } // namespace
 
-int countPages(const std::vector<PageFlow>& flows)
-{
-    return int(paginate(flows).size());
-}
-
 QByteArray renderPdf(const std::vector<PageFlow>& flows, const QString& title)
 {
     const std::vector<Page> pages = paginate(flows);

@@ -31,9 +31,6 @@ struct PageFlow {
 // pages are painted (the layout runs until the count it assumed is the count it makes).
 QByteArray renderPdf(const std::vector<PageFlow>& flows, const QString& title);
 
-// The number of pages the flows take.
-int countPages(const std::vector<PageFlow>& flows);
-
 // Runs a document build (layout and serialisation) on a worker thread and resumes the caller with its bytes;
 // a failure of the build is raised again in the caller. The document faces are registered first.
 QCoro::Task<QByteArray> buildOnWorker(std::function<QByteArray()> build);

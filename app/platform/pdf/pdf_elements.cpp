@@ -2,11 +2,11 @@
 
 #include "platform/pdf/pdf_fonts.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace larkmend::platform::pdf {
@@ -57,10 +57,18 @@ Text::Text(QString text, TextStyle style, Qt::Alignment alignment)
 qreal Text::naturalWidth() const
 {
     if (!m_naturalWidth) {
-        const QFontMetricsF metrics(documentFont(m_style.size, m_style.bold), metricsDevice());
+        // Measured by the same layout that wraps it, so that the text fits its natural width on one line.
+        QTextLayout layout(m_text, documentFont(m_style.size, m_style.bold), metricsDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
         qreal widest = 0;
-        for (const QString& line : m_text.split(QChar::LineSeparator))
-            widest = std::max(widest, metrics.horizontalAdvance(line));
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::numeric_limits<int>::max());
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
         m_naturalWidth = widest / kDotsPerPoint + kWidthSlack;
     }
     return *m_naturalWidth;
