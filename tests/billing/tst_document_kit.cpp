@@ -1,39 +1,13 @@
+#include "console_capture.h"
+#include "image_bytes.h"
+
 #include "billing/documents/document_file_name.h"
 #include "billing/documents/pdf_document_service.h"
-#include "platform/console.h"
 
-#include <QBuffer>
 #include <QTest>
 
 using namespace larkmend;
 using billing::PdfDocumentService;
-
-namespace {
-
-// A 2 x 1 PNG as Base64.
-QString pngBase64()
-{
-    QImage image(2, 1, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-// Collects the console lines written while it lives.
-struct ConsoleCapture {
-    QStringList lines;
-    platform::ConsoleSink previous;
-    ConsoleCapture()
-        : previous(platform::setConsoleSink([this](const QString& line) { lines << line; }))
-    {
-    }
-    ~ConsoleCapture() { platform::setConsoleSink(previous); }
-};
-
-} // namespace
 
 class DocumentKitTest : public QObject {
     Q_OBJECT
@@ -246,8 +220,8 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("decodes");
-        QTest::newRow("bare") << pngBase64() << true;
-        QTest::newRow("data URL") << QStringLiteral("data:image/png;base64,") + pngBase64() << true;
+        QTest::newRow("bare") << test::pngBase64(QSize(2, 1)) << true;
+        QTest::newRow("data URL") << QStringLiteral("data:image/png;base64,") + test::pngBase64(QSize(2, 1)) << true;
         QTest::newRow("not Base64") << QStringLiteral("!!not base64!!") << false;
         QTest::newRow("not an image") << QString::fromLatin1(QByteArray("hello").toBase64()) << false;
         QTest::newRow("empty") << QString() << false;
@@ -259,7 +233,7 @@ private slots:
         data::Company company;
         company.logoBase64 = stored;
         company.signatureBase64 = stored;
-        ConsoleCapture console;
+        const test::ConsoleCapture console;
         const std::optional<QImage> logo = PdfDocumentService::decodeCompanyLogo(company);
         const std::optional<QImage> signature = PdfDocumentService::decodeCompanySignature(company);
         QCOMPARE(logo.has_value(), decodes);
@@ -267,10 +241,10 @@ private slots:
         if (decodes)
             QCOMPARE(logo->size(), QSize(2, 1));
         const bool failed = !decodes && !stored.isEmpty();
-        QCOMPARE(console.lines.size(), failed ? 2 : 0);
+        QCOMPARE(console.lines().size(), failed ? 2 : 0);
         if (failed) {
-            QVERIFY(console.lines[0].startsWith(QStringLiteral("Error decoding logo for PDF: ")));
-            QVERIFY(console.lines[1].startsWith(QStringLiteral("Error decoding signature for PDF: ")));
+            QVERIFY(console.lines()[0].startsWith(QStringLiteral("Error decoding logo for PDF: ")));
+            QVERIFY(console.lines()[1].startsWith(QStringLiteral("Error decoding signature for PDF: ")));
         }
     }
 

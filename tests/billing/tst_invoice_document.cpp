@@ -1,11 +1,9 @@
 #include "await.h"
+#include "console_capture.h"
+#include "image_bytes.h"
 #include "pdf_reading.h"
 
 #include "billing/documents/invoice_document.h"
-#include "platform/console.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <QTest>
 
@@ -52,17 +50,6 @@ InvoiceDocumentInput bill()
     input.invoice.date = {QDateTime(QDate(2025, 3, 5), QTime(10, 0))};
     input.invoice.totalAmount = 1180;
     return input;
-}
-
-QString pngBase64()
-{
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
 }
 
 data::InwardEntry job()
@@ -216,6 +203,19 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("Balance Due: ₹ 392.40")));
     }
 
+    // A product no longer in the list prints as "Unknown" without a code; the summary groups it under "-".
+    void unknownProductPrintsAsUnknown()
+    {
+        InvoiceDocumentInput input = bill();
+        input.items = {item(99, 1, 100)};
+        QVERIFY(flat(pagesOf(input).value(0)).contains(QStringLiteral("1 Unknown 1 ₹ 100.00")));
+        input.invoice.taxPercentage = 5;
+        const QString page = flat(pagesOf(input).value(0));
+        QVERIFY(page.contains(QStringLiteral("Unknown")));
+        const QString summary = page.mid(page.indexOf(QStringLiteral("Total Tax")));
+        QVERIFY(summary.contains(QStringLiteral("- 100.00 2.5% 2.50 2.5% 2.50 5.00")));
+    }
+
     // A long simple bill continues: header, table head and "Page x of y" on every page, totals after the last row.
     void longSimpleBillContinues()
     {
@@ -305,8 +305,9 @@ private slots:
         QTest::addColumn<QString>("logo");
         QTest::addColumn<int>("images");
         QTest::addColumn<int>("consoleLines");
-        QTest::newRow("bare Base64") << pngBase64() << 2 << 0;
-        QTest::newRow("data URL") << QStringLiteral("data:image/png;base64,") + pngBase64() << 2 << 0;
+        QTest::newRow("bare Base64") << test::pngBase64(QSize(40, 20)) << 2 << 0;
+        QTest::newRow("data URL") << QStringLiteral("data:image/png;base64,") + test::pngBase64(QSize(40, 20)) << 2
+                                  << 0;
         QTest::newRow("undecodable") << QStringLiteral("data:image/png;base64,!!!") << 1 << 1;
     }
     void companyImagesPrintWhenTheyDecode()
@@ -316,12 +317,14 @@ private slots:
         QFETCH(int, consoleLines);
         InvoiceDocumentInput input = bill();
         input.company.logoBase64 = logo;
-        input.company.signatureBase64 = QStringLiteral("data:image/png;base64,") + pngBase64();
+        input.company.signatureBase64 = QStringLiteral("data:image/png;base64,") + test::pngBase64(QSize(40, 20));
+        QByteArray pdf;
         QStringList console;
-        const platform::ConsoleSink previous =
-            platform::setConsoleSink([&console](const QString& line) { console << line; });
-        const QByteArray pdf = billing::invoicePdfBytes(input);
-        platform::setConsoleSink(previous);
+        {
+            const test::ConsoleCapture capture;
+            pdf = billing::invoicePdfBytes(input);
+            console = capture.lines();
+        }
         QCOMPARE(pdf.count("/Subtype /Image"), qsizetype(images));
         QCOMPARE(console.size(), consoleLines);
         QVERIFY(flat(test::pdfPageTexts(pdf).value(0)).contains(QStringLiteral("TAX INVOICE")));
