@@ -81,10 +81,6 @@ void loadDocumentFonts()
 
 QFont documentFont(qreal pointSize, bool bold)
 {
-    // Documents ask for a handful of sizes thousands of times; each thread keeps the fonts it made.
-    thread_local QHash<QPair<qreal, bool>, QFont> made;
-    if (const auto it = made.constFind({pointSize, bold}); it != made.constEnd())
-        return *it;
     QFont font;
     if (const QString& family = documentFamily(); !family.isEmpty())
         font.setFamily(family);
@@ -92,7 +88,6 @@ QFont documentFont(qreal pointSize, bool bold)
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
-    made.insert({pointSize, bold}, font);
     return font;
 }
 
