@@ -1,15 +1,12 @@
 #include "ui/theme.h"
 
+#include "platform/pdf/pdf_fonts.h"
 #include "ui/data_files.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFontDatabase>
+#include <QFont>
 #include <QPalette>
 #include <QStyleFactory>
-
-#include <optional>
 
 namespace larkmend::ui {
 
@@ -92,22 +89,6 @@ QFrame#messageBar QLabel { color: {card}; }
     return sheet;
 }
 
-// Loads the Noto Sans faces found in the folder; answers their family when one of them loaded.
-std::optional<QString> loadNotoSans(const QDir& folder)
-{
-    std::optional<QString> family;
-    for (const QString& face : {QStringLiteral("NotoSans-Regular.ttf"), QStringLiteral("NotoSans-Bold.ttf")}) {
-        const QString path = folder.filePath(face);
-        if (!QFile::exists(path))
-            continue;
-        const int id = QFontDatabase::addApplicationFont(path);
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (!family && !families.isEmpty())
-            family = families.first();
-    }
-    return family;
-}
-
 } // namespace
 
 QString cssColor(const QColor& color, int alpha)
@@ -119,10 +100,10 @@ void applyTheme(QApplication& application)
 {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setPalette(themePalette());
-    const QDir fonts(dataFilePath(QStringLiteral("fonts")));
-    if (const std::optional<QString> family = loadNotoSans(fonts)) {
+    if (const QString family = platform::pdf::registerNotoSans(dataFilePath(QStringLiteral("fonts")));
+        !family.isEmpty()) {
         QFont font = application.font();
-        font.setFamily(*family);
+        font.setFamily(family);
         application.setFont(font);
     }
     application.setStyleSheet(themeStyleSheet());

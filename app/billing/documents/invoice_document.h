@@ -1,0 +1,44 @@
+#pragma once
+
+#include "billing/documents/pdf_document_service.h"
+#include "data/records.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace larkmend::billing {
+
+// Everything an invoice document is made of, as plain records.
+struct InvoiceDocumentInput {
+    std::vector<data::Product> products; // to find each item's name and HSN code
+    data::Client client;
+    data::Company company;
+    data::Invoice invoice;
+    std::vector<data::InvoiceItem> items;
+    std::optional<data::InwardEntry> job;
+};
+
+// A bill without tax and without item GST is a simple bill; any tax makes it a GST tax invoice.
+bool usesGstLayout(const data::Invoice& invoice, const std::vector<data::InvoiceItem>& items);
+
+// The GST page's rows of a bill: its job row, one row per item, and the delivery row.
+std::vector<GstLineRow> invoiceGstRows(const InvoiceDocumentInput& input);
+
+// Adds the bill's GST tax invoice to the document.
+void buildInvoiceGstPage(std::vector<pdf::PageFlow>& document, const InvoiceDocumentInput& input);
+
+// The bill's pages, laid out in the layout its tax calls for.
+std::vector<pdf::PageFlow> invoiceDocument(const InvoiceDocumentInput& input);
+
+// The bill's PDF, built on the calling thread.
+QByteArray invoicePdfBytes(const InvoiceDocumentInput& input);
+
+// The bill's PDF, laid out and written on a worker thread.
+QCoro::Task<QByteArray> buildInvoicePdf(std::vector<data::Product> products, data::Client client, data::Company company,
+                                        data::Invoice invoice, std::vector<data::InvoiceItem> items,
+                                        std::optional<data::InwardEntry> job);
+
+} // namespace larkmend::billing

@@ -1,0 +1,76 @@
+#include "pdf_reading.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace larkmend::test {
+
+namespace {
+
+// QPdfDocument reads a file at once; a device it reads in the background.
+std::unique_ptr<QPdfDocument> openPdf(const QByteArray& pdf, QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("document.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return nullptr;
+    file.close();
+    auto document = std::make_unique<QPdfDocument>();
+    if (document->load(path) != QPdfDocument::Error::None)
+        return nullptr;
+    return document;
+}
+
+} // namespace
+
+QStringList pdfPageTexts(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<QPdfDocument> document = openPdf(pdf, dir);
+    QStringList pages;
+    if (!document)
+        return pages;
+    for (int page = 0; page < document->pageCount(); ++page)
+        pages << document->getAllText(page).text();
+    return pages;
+}
+
+QSizeF pdfPageSize(const QByteArray& pdf, int page)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<QPdfDocument> document = openPdf(pdf, dir);
+    return document ? document->pagePointSize(page) : QSizeF();
+}
+
+QStringList decodeCodesOnPage(const QByteArray& pdf, int page)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<QPdfDocument> document = openPdf(pdf, dir);
+    if (!document)
+        return {};
+    const QSizeF points = document->pagePointSize(page);
+    const qreal scale = 300.0 / 72.0;
+    QImage image = document->render(page, (points * scale).toSize());
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    if (!flat.save(png))
+        return {};
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    if (!zbar.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace larkmend::test
