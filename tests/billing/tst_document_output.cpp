@@ -396,7 +396,8 @@ private slots:
         const QString name = outcome == "write fails" ? QString(300, 'x') + ".pdf" : QStringLiteral("Invoice.pdf");
         const QString target = m_environment->filePath(name);
 
-        QCoro::Task<void> saving = billing::savePdfWithFilePicker(m_screen, pdf, QStringLiteral("Invoice_INV_7.pdf"));
+        // The name is made safe before the dialog suggests it.
+        QCoro::Task<void> saving = billing::savePdfWithFilePicker(m_screen, pdf, QStringLiteral("Invoice_INV/7.pdf"));
         QFileDialog* picker = nullptr;
         QTRY_VERIFY((picker = m_screen->findChild<QFileDialog*>()));
         QCOMPARE(picker->windowTitle(), QStringLiteral("Save PDF Document"));

@@ -1,5 +1,6 @@
 #include "billing/documents/document_output.h"
 
+#include "billing/documents/document_file_name.h"
 #include "billing/documents/document_printer.h"
 #include "billing/documents/pdf_preview.h"
 #include "platform/app_error.h"
@@ -121,8 +122,9 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget* context, OutputDocument docu
 void showDocumentOutputDialog(QWidget* context, const shell::AppState& appState, const QString& fileName,
                               const QByteArray& document, const QString& title)
 {
-    auto* dialog = new DocumentOutputDialog(context, {.pdf = document, .fileName = fileName, .title = title},
-                                            directPrinter(printSettings(appState)));
+    auto* dialog =
+        new DocumentOutputDialog(context, {.pdf = document, .fileName = safeDocumentFileName(fileName), .title = title},
+                                 directPrinter(printSettings(appState)));
     dialog->open();
 }
 
@@ -141,6 +143,7 @@ QCoro::Task<void> printDocument(QWidget* context, OutputDocument document, std::
 
 QCoro::Task<void> savePdfWithFilePicker(QWidget* parent, QByteArray document, QString fileName)
 {
+    fileName = safeDocumentFileName(fileName);
     QString failure;
     try {
         auto* dialog =

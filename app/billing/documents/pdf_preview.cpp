@@ -1,5 +1,6 @@
 #include "billing/documents/pdf_preview.h"
 
+#include "billing/documents/document_file_name.h"
 #include "billing/documents/document_printer.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
@@ -39,7 +40,7 @@ PdfPreviewScreen::PdfPreviewScreen(QByteArray pdf, QString title, QString fileNa
     : QWidget(parent)
     , m_pdf(std::move(pdf))
     , m_title(std::move(title))
-    , m_fileName(std::move(fileName))
+    , m_fileName(safeDocumentFileName(fileName))
     , m_buffer(new QBuffer(&m_pdf, this))
     , m_document(new QPdfDocument(this))
     , m_view(new QPdfView(this))

@@ -1,13 +1,12 @@
 #include "platform/pdf/pdf_document.h"
 
+#include "platform/background_task.h"
 #include "platform/pdf/pdf_fonts.h"
 
 #include <QBuffer>
-#include <QCoroFuture>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace larkmend::platform::pdf {
 
@@ -188,24 +187,8 @@ QByteArray renderPdf(const std::vector<PageFlow>& flows, const QString& title)
 
 QCoro::Task<QByteArray> buildOnWorker(std::function<QByteArray()> build)
 {
-    struct Outcome {
-        QByteArray bytes;
-        std::exception_ptr error;
-    };
     loadDocumentFonts();
-    QFuture<Outcome> building = QtConcurrent::run([build = std::move(build)] {
-        Outcome outcome;
-        try {
-            outcome.bytes = build();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
-    const Outcome outcome = co_await building;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.bytes;
+    return runInBackground<QByteArray>(std::move(build));
 }
 
 } // namespace larkmend::platform::pdf
