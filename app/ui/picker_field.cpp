@@ -17,7 +17,7 @@ constexpr int kProgressDiameter = 16;
 } // namespace
 
 // A combo box, so that the box looks and answers the keyboard like the other drop-downs of a form, whose
-// pop-up is the owner's dialog. It holds at most one item, the value; with none the placeholder shows.
+// pop-up is the owner's dialog. It holds at most one item, the value; without it the placeholder shows.
 class PickerBox : public QComboBox {
 public:
     PickerBox(std::function<void()> open, QWidget* parent)
@@ -93,26 +93,33 @@ QString PickerField::value() const
 void PickerField::setValue(const QString& value)
 {
     m_value = value;
-    m_box->clear();
-    if (!value.isEmpty())
-        m_box->addItem(value);
-    // A box with a placeholder does not take its first item by itself; a busy one keeps showing its busy text.
-    m_box->setCurrentIndex(isBusy() || value.isEmpty() ? -1 : 0);
+    showValue();
 }
 
 void PickerField::setPlaceholderText(const QString& text)
 {
     m_placeholder = text;
-    if (!isBusy())
-        m_box->setPlaceholderText(text);
+    showValue();
 }
 
 void PickerField::setBusyText(const QString& text)
 {
-    const bool busy = !text.isEmpty();
-    m_box->setBusy(busy);
-    m_box->setPlaceholderText(busy ? text : m_placeholder);
-    m_box->setCurrentIndex(busy || m_box->count() == 0 ? -1 : 0);
+    m_busyText = text;
+    m_box->setBusy(!text.isEmpty());
+    showValue();
+}
+
+// The box holds the value as its one item only while it shows it, so that neither the wheel nor the arrow keys
+// can bring it up over the busy text.
+void PickerField::showValue()
+{
+    const bool busy = isBusy();
+    m_box->setPlaceholderText(busy ? m_busyText : m_placeholder);
+    m_box->clear();
+    if (!busy && !m_value.isEmpty()) {
+        m_box->addItem(m_value);
+        m_box->setCurrentIndex(0);
+    }
 }
 
 bool PickerField::isBusy() const

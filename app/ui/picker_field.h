@@ -29,9 +29,12 @@ signals:
     void pickRequested();
 
 private:
+    void showValue();
+
     PickerBox* m_box;
     QString m_value;
     QString m_placeholder;
+    QString m_busyText;
 };
 
 } // namespace larkmend::ui

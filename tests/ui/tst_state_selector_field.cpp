@@ -191,8 +191,10 @@ private slots:
         QVERIFY(field->states().isEmpty());
         QCOMPARE(field->shownText(), QStringLiteral("Loading states..."));
         QCOMPARE(field->value(), QStringLiteral("Kerala"));
-        // A click while the states load opens nothing.
+        // While the states load, a click opens nothing and the arrow keys do not bring the value up.
         clickBox(field);
+        QTest::keyClick(field->findChild<QComboBox*>(), Qt::Key_Down);
+        QCOMPARE(field->shownText(), QStringLiteral("Loading states..."));
 
         // Only the last country's states count, whichever load ends first.
         field->setCountry("Bhutan");
