@@ -6,10 +6,10 @@
 //     bench_xlsx_upload [benchmark flags]
 
 #include "jobs/client_upload.h"
-#include "jobs/country_states.h"
 #include "platform/console.h"
 #include "platform/xlsx/xlsx_sheet_reader.h"
 #include "platform/xlsx/xlsx_writer.h"
+#include "ui/country_states.h"
 
 #include <QCoreApplication>
 
@@ -24,7 +24,7 @@ constexpr int kRows = 5000;
 QByteArray uploadWorkbook()
 {
     static const QByteArray bytes = [] {
-        const QStringList states = jobs::builtInIndianStates();
+        const QStringList states = ui::builtInIndianStates();
         const QStringList types = {"Dealer", "walk-in", "PREMIUM"};
         const QStringList sources = {"Google", "reference", "Self-findout", ""};
         xlsx::XlsxWriter writer;

@@ -1,9 +1,9 @@
 #include "jobs/client_upload.h"
 
 #include "jobs/client_rules.h"
-#include "jobs/country_states.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "ui/country_states.h"
 
 #include <QRegularExpression>
 
@@ -140,7 +140,7 @@ QCoro::Task<ClientUploadCheck> checkClientUpload(QByteArray workbook, qint64 com
     const QList<xlsx::SheetRow> rows = co_await reading;
     if (rows.isEmpty())
         co_return ClientUploadCheck{};
-    auto loadingStates = loadStatesOfCountry(country);
+    auto loadingStates = ui::loadStatesOfCountry(country);
     const QStringList states = co_await loadingStates;
     const ClientUploadContext context{
         .companyId = companyId, .country = country, .states = states, .now = {QDateTime::currentDateTime()}};

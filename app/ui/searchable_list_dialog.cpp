@@ -79,6 +79,9 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_items->setObjectName(QStringLiteral("items"));
     m_items->setItemDelegate(new TrailingMarkDelegate(m_items));
     m_items->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Rows tall enough to read a long list and to tap one; the check mark keeps the marked row as tall.
+    m_items->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 0; }"));
+    m_items->setIconSize(QSize(16, 16));
     const QIcon check = checkIcon();
     for (const QString& text : list.items) {
         auto* item = new QListWidgetItem(text, m_items);
@@ -131,7 +134,13 @@ void SearchableListDialog::choose(QListWidgetItem* item)
 
 QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList list)
 {
-    QPointer<SearchableListDialog> dialog = new SearchableListDialog(list, parent);
+    auto picking = pickFromList(new SearchableListDialog(list, parent));
+    co_return co_await picking;
+}
+
+QCoro::Task<std::optional<QString>> pickFromList(SearchableListDialog* built)
+{
+    QPointer<SearchableListDialog> dialog(built);
     const int result = co_await showDialog(dialog);
     if (result != QDialog::Accepted || !dialog)
         co_return std::nullopt;

@@ -48,5 +48,7 @@ private:
 // Shows the dialog over the parent's window and answers the chosen item, or none when it was closed without
 // a choice. Build the SearchableList into a named local before awaiting (no braced list inside co_await).
 QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList list);
+// The same for a dialog built already (one configured for its kind of item); it is deleted once it has finished.
+QCoro::Task<std::optional<QString>> pickFromList(SearchableListDialog* dialog);
 
 } // namespace larkmend::ui

@@ -4,8 +4,8 @@
 
 #include "jobs/client_template.h"
 #include "jobs/client_upload.h"
-#include "jobs/country_states.h"
 #include "platform/xlsx/xlsx_sheet_reader.h"
+#include "ui/country_states.h"
 
 #include <QtTest>
 
@@ -39,7 +39,7 @@ private slots:
     // The template, uploaded unchanged by a company in India, gives exactly the client of its sample row.
     void roundTrip()
     {
-        const QStringList states = await(jobs::loadStatesOfCountry("India"));
+        const QStringList states = await(ui::loadStatesOfCountry("India"));
         const QByteArray workbook = await(jobs::buildClientTemplate(states));
         const jobs::ClientUploadCheck check = await(jobs::checkClientUpload(workbook, 7, "India"));
         QCOMPARE(check.failures, QStringList());
@@ -76,7 +76,7 @@ private slots:
     void dropDowns_data()
     {
         QTest::addColumn<QStringList>("states");
-        QTest::newRow("India") << await(jobs::loadStatesOfCountry("India"));
+        QTest::newRow("India") << await(ui::loadStatesOfCountry("India"));
         QTest::newRow("one state") << QStringList{"Only"};
         QTest::newRow("no states") << QStringList();
     }

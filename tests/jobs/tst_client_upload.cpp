@@ -2,9 +2,9 @@
 #include "zip_archive.h"
 
 #include "jobs/client_upload.h"
-#include "jobs/country_states.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "ui/country_states.h"
 
 #include <QtTest>
 
@@ -39,7 +39,7 @@ QStringList validRowWith(const QMap<int, QString>& changes)
 
 jobs::ClientUploadContext contextFor(const QString& country)
 {
-    const QStringList states = country == "India" ? await(jobs::loadStatesOfCountry(country)) : QStringList();
+    const QStringList states = country == "India" ? await(ui::loadStatesOfCountry(country)) : QStringList();
     return {.companyId = 7, .country = country, .states = states, .now = {QDateTime(QDate(2025, 3, 1), QTime(10, 0))}};
 }
 

@@ -3,6 +3,7 @@
 #include "ui/form_field.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -51,6 +52,16 @@ inline QToolButton* visibleButton(const QWidget* parent, const QString& text)
         if (button->isVisible() && button->text() == text)
             return button;
     return nullptr;
+}
+
+// The texts of the list's items that are not hidden (by a search), in their order.
+inline QStringList shownListItems(const QListWidget* list)
+{
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        if (!list->item(row)->isHidden())
+            shown << list->item(row)->text();
+    return shown;
 }
 
 } // namespace larkmend::test

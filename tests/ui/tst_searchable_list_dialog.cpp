@@ -1,4 +1,5 @@
 #include "await.h"
+#include "widget_lookup.h"
 
 #include "ui/searchable_list_dialog.h"
 
@@ -10,19 +11,7 @@
 
 using namespace larkmend;
 using larkmend::test::await;
-
-namespace {
-
-QStringList shownItems(const QListWidget* list)
-{
-    QStringList shown;
-    for (int row = 0; row < list->count(); ++row)
-        if (!list->item(row)->isHidden())
-            shown << list->item(row)->text();
-    return shown;
-}
-
-} // namespace
+using larkmend::test::shownListItems;
 
 class SearchableListDialogTest : public QObject {
     Q_OBJECT
@@ -62,7 +51,7 @@ private slots:
 
         QTest::keyClicks(search, query);
         auto* list = dialog->findChild<QListWidget*>("items");
-        QCOMPARE(shownItems(list), shown);
+        QCOMPARE(shownListItems(list), shown);
         QCOMPARE(list->isVisible(), !shown.isEmpty());
         QCOMPARE(dialog->findChild<QLabel*>("empty")->isVisible(), shown.isEmpty());
         QCOMPARE(dialog->findChild<QLabel*>("empty")->text(), QStringLiteral("No states match search query"));

@@ -1,4 +1,4 @@
-#include "jobs/country_states.h"
+#include "ui/country_states.h"
 
 #include "platform/app_error.h"
 #include "platform/background_task.h"
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace larkmend::jobs {
+namespace larkmend::ui {
 
 using platform::AppError;
 
@@ -61,7 +61,7 @@ const QStringList& builtInIndianStates()
 
 QString countryStatesDataSetPath()
 {
-    return ui::dataFilePath(QStringLiteral("assets/data/country_states.json"));
+    return dataFilePath(QStringLiteral("assets/data/country_states.json"));
 }
 
 QStringList statesInDataSet(const QByteArray& dataSet, const QString& country)
@@ -117,4 +117,4 @@ QCoro::Task<QStringList> loadStatesOfCountry(QString country, QString dataSetPat
     co_return fallback;
 }
 
-} // namespace larkmend::jobs
+} // namespace larkmend::ui

@@ -1,7 +1,7 @@
 #include "await.h"
 
-#include "jobs/country_states.h"
 #include "platform/console.h"
+#include "ui/country_states.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,7 +15,7 @@ namespace {
 
 QStringList sortedBuiltIn()
 {
-    QStringList names = jobs::builtInIndianStates();
+    QStringList names = ui::builtInIndianStates();
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -55,7 +55,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, first);
         QFETCH(QString, last);
-        const QStringList states = await(jobs::loadStatesOfCountry(country));
+        const QStringList states = await(ui::loadStatesOfCountry(country));
         QCOMPARE(states.size(), count);
         QVERIFY(std::is_sorted(states.cbegin(), states.cend()));
         if (count > 0) {
@@ -100,7 +100,7 @@ private slots:
         }
         QStringList lines;
         const auto previous = platform::setConsoleSink([&lines](const QString& line) { lines.append(line); });
-        const QStringList states = await(jobs::loadStatesOfCountry(country, path));
+        const QStringList states = await(ui::loadStatesOfCountry(country, path));
         platform::setConsoleSink(previous);
 
         QCOMPARE(states.size(), count);

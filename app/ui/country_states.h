@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace larkmend::jobs {
+namespace larkmend::ui {
 
 // India's 28 states and 8 union territories, in that order: what India offers when the data set yields none.
 const QStringList& builtInIndianStates();
@@ -23,4 +23,4 @@ QStringList statesInDataSet(const QByteArray& dataSet, const QString& country);
 // built-in names.
 QCoro::Task<QStringList> loadStatesOfCountry(QString country, QString dataSetPath = countryStatesDataSetPath());
 
-} // namespace larkmend::jobs
+} // namespace larkmend::ui
