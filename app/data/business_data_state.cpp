@@ -39,7 +39,7 @@ QCoro::Task<qint64> insertProductWithOpeningStock(Product product, qint64 openin
     auto inserting = repository.insertProduct(std::move(product));
     const qint64 productId = co_await inserting;
     if (openingStock > 0) {
-        auto stocking = repository.setOpeningStock(companyId, productId, openingStock);
+        auto stocking = repository.setOpeningStock(companyId, Id<Product>(productId), openingStock);
         co_await stocking;
     }
     co_return productId;
@@ -53,7 +53,7 @@ QCoro::Task<void> updateProductWithOpeningStock(Product product, qint64 openingS
     // A product without id fails here, before its id is used.
     auto updating = repository.updateProductRecord(std::move(product));
     co_await updating;
-    auto stocking = repository.setOpeningStock(companyId, *productId, openingStock);
+    auto stocking = repository.setOpeningStock(companyId, Id<Product>(*productId), openingStock);
     co_await stocking;
 }
 
@@ -61,8 +61,8 @@ QCoro::Task<void> updateProductWithOpeningStock(Product product, qint64 openingS
 template<typename Record, typename Repository>
 struct PageSource {
     using RepositoryType = Repository;
-    QCoro::Task<qint64> (Repository::*count)(qint64, QString) const;
-    QCoro::Task<QList<Record>> (Repository::*rows)(qint64, int, QString) const;
+    QCoro::Task<qint64> (Repository::*count)(CompanyId, QString) const;
+    QCoro::Task<QList<Record>> (Repository::*rows)(CompanyId, int, QString) const;
     QString failure;
 };
 
@@ -422,22 +422,23 @@ QCoro::Task<void> BusinessDataState::goToPurchaseReturnsPage(qint64 companyId, i
                     m_purchaseReturnPage.list.isValidPage(page));
 }
 
-QCoro::Task<QList<InvoiceItem>> BusinessDataState::getInvoiceItems(qint64 invoiceId) const
+QCoro::Task<QList<InvoiceItem>> BusinessDataState::getInvoiceItems(Id<Invoice> invoiceId) const
 {
     return onOwnRepository(&BusinessRepository::listInvoiceItems, m_currentCompanyId, invoiceId);
 }
 
-QCoro::Task<QList<QuotationItem>> BusinessDataState::getQuotationItems(qint64 quotationId) const
+QCoro::Task<QList<QuotationItem>> BusinessDataState::getQuotationItems(Id<Quotation> quotationId) const
 {
     return onOwnRepository(&BusinessRepository::listQuotationItems, m_currentCompanyId, quotationId);
 }
 
-QCoro::Task<QList<SalesReturnItem>> BusinessDataState::getSalesReturnItems(qint64 salesReturnId) const
+QCoro::Task<QList<SalesReturnItem>> BusinessDataState::getSalesReturnItems(Id<SalesReturn> salesReturnId) const
 {
     return onOwnRepository(&ReturnsRepository::listSalesReturnItems, m_currentCompanyId, salesReturnId);
 }
 
-QCoro::Task<QList<PurchaseReturnItem>> BusinessDataState::getPurchaseReturnItems(qint64 purchaseReturnId) const
+QCoro::Task<QList<PurchaseReturnItem>>
+BusinessDataState::getPurchaseReturnItems(Id<PurchaseReturn> purchaseReturnId) const
 {
     return onOwnRepository(&ReturnsRepository::listPurchaseReturnItems, m_currentCompanyId, purchaseReturnId);
 }
@@ -450,7 +451,7 @@ QCoro::Task<QList<Invoice>> BusinessDataState::getDraftBills() const
     co_return co_await reading;
 }
 
-QCoro::Task<qint64> BusinessDataState::getOpeningStock(qint64 productId) const
+QCoro::Task<qint64> BusinessDataState::getOpeningStock(Id<Product> productId) const
 {
     return onOwnRepository(&BusinessRepository::getOpeningStock, m_currentCompanyId, productId);
 }
@@ -502,14 +503,15 @@ QCoro::Task<void> BusinessDataState::saveInvoice(Invoice invoice, QList<InvoiceI
     return addInvoice(std::move(invoice), std::move(items));
 }
 
-QCoro::Task<void> BusinessDataState::deleteInvoice(qint64 invoiceId)
+QCoro::Task<void> BusinessDataState::deleteInvoice(Id<Invoice> invoiceId)
 {
     return storeThenReload(onOwnRepository(&BusinessRepository::softDeleteInvoice, m_currentCompanyId, invoiceId));
 }
 
-QCoro::Task<void> BusinessDataState::setQuotationBilled(qint64 quotationId)
+QCoro::Task<void> BusinessDataState::setQuotationBilled(Id<Quotation> quotationId)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markQuotationBilled, m_currentCompanyId, quotationId));
+    return storeThenReload(
+        withoutResult(onOwnRepository(&BusinessRepository::markQuotationBilled, m_currentCompanyId, quotationId)));
 }
 
 QCoro::Task<void> BusinessDataState::addQuotation(Quotation quotation, QList<QuotationItem> items)
@@ -524,9 +526,10 @@ QCoro::Task<void> BusinessDataState::editQuotation(Quotation quotation, QList<Qu
         onOwnRepository(&BusinessRepository::updateQuotation, std::move(quotation), std::move(items)));
 }
 
-QCoro::Task<void> BusinessDataState::deleteQuotation(qint64 quotationId)
+QCoro::Task<void> BusinessDataState::deleteQuotation(Id<Quotation> quotationId)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::softDeleteQuotation, m_currentCompanyId, quotationId));
+    return storeThenReload(
+        withoutResult(onOwnRepository(&BusinessRepository::softDeleteQuotation, m_currentCompanyId, quotationId)));
 }
 
 QCoro::Task<qint64> BusinessDataState::addProduct(Product product, qint64 openingStock)
@@ -539,7 +542,7 @@ QCoro::Task<void> BusinessDataState::updateProduct(Product product, qint64 openi
     return storeThenReload(updateProductWithOpeningStock(std::move(product), openingStock));
 }
 
-QCoro::Task<void> BusinessDataState::deleteProduct(qint64 productId)
+QCoro::Task<void> BusinessDataState::deleteProduct(Id<Product> productId)
 {
     return storeThenReload(onOwnRepository(&BusinessRepository::hardDeleteProduct, m_currentCompanyId, productId));
 }
@@ -549,17 +552,19 @@ QCoro::Task<void> BusinessDataState::addPurchase(Purchase purchase)
     return storeThenReload(withoutResult(onOwnRepository(&BusinessRepository::insertPurchase, std::move(purchase))));
 }
 
-QCoro::Task<void> BusinessDataState::deletePurchaseRow(qint64 purchaseId)
+QCoro::Task<void> BusinessDataState::deletePurchaseRow(Id<Purchase> purchaseId)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markPurchaseDeleted, m_currentCompanyId, purchaseId));
+    return storeThenReload(
+        withoutResult(onOwnRepository(&BusinessRepository::markPurchaseDeleted, m_currentCompanyId, purchaseId)));
 }
 
 QCoro::Task<void> BusinessDataState::deletePurchaseBill(QString invoiceNo, QString sellerName)
 {
     if (m_currentCompanyId == -1)
         co_return;
-    auto storing = storeThenReload(onOwnRepository(&BusinessRepository::markPurchaseBillDeleted, m_currentCompanyId,
-                                                   std::move(invoiceNo), std::move(sellerName)));
+    auto storing =
+        storeThenReload(withoutResult(onOwnRepository(&BusinessRepository::markPurchaseBillDeleted, m_currentCompanyId,
+                                                      std::move(invoiceNo), std::move(sellerName))));
     co_await storing;
 }
 
@@ -569,14 +574,14 @@ QCoro::Task<qint64> BusinessDataState::addSalesReturn(SalesReturn salesReturn, Q
         onOwnRepository(&ReturnsRepository::insertSalesReturn, std::move(salesReturn), std::move(items)));
 }
 
-QCoro::Task<qint64> BusinessDataState::editSalesReturn(qint64 salesReturnId, SalesReturn salesReturn,
+QCoro::Task<qint64> BusinessDataState::editSalesReturn(Id<SalesReturn> salesReturnId, SalesReturn salesReturn,
                                                        QList<SalesReturnItem> items)
 {
     return storeThenReload(onOwnRepository(&ReturnsRepository::updateSalesReturn, salesReturnId, std::move(salesReturn),
                                            std::move(items)));
 }
 
-QCoro::Task<void> BusinessDataState::deleteSalesReturn(qint64 salesReturnId)
+QCoro::Task<void> BusinessDataState::deleteSalesReturn(Id<SalesReturn> salesReturnId)
 {
     return storeThenReload(onOwnRepository(&ReturnsRepository::removeSalesReturn, m_currentCompanyId, salesReturnId));
 }
@@ -587,14 +592,15 @@ QCoro::Task<qint64> BusinessDataState::addPurchaseReturn(PurchaseReturn purchase
         onOwnRepository(&ReturnsRepository::insertPurchaseReturn, std::move(purchaseReturn), std::move(items)));
 }
 
-QCoro::Task<qint64> BusinessDataState::editPurchaseReturn(qint64 purchaseReturnId, PurchaseReturn purchaseReturn,
+QCoro::Task<qint64> BusinessDataState::editPurchaseReturn(Id<PurchaseReturn> purchaseReturnId,
+                                                          PurchaseReturn purchaseReturn,
                                                           QList<PurchaseReturnItem> items)
 {
     return storeThenReload(onOwnRepository(&ReturnsRepository::updatePurchaseReturn, purchaseReturnId,
                                            std::move(purchaseReturn), std::move(items)));
 }
 
-QCoro::Task<void> BusinessDataState::deletePurchaseReturn(qint64 purchaseReturnId)
+QCoro::Task<void> BusinessDataState::deletePurchaseReturn(Id<PurchaseReturn> purchaseReturnId)
 {
     return storeThenReload(
         onOwnRepository(&ReturnsRepository::removePurchaseReturn, m_currentCompanyId, purchaseReturnId));
@@ -614,16 +620,16 @@ QCoro::Task<void> BusinessDataState::addMaster(QCoro::Task<qint64> (BusinessRepo
 }
 
 template<typename Entry>
-QCoro::Task<void> BusinessDataState::renameMaster(QCoro::Task<void> (BusinessRepository::*update)(Entry) const,
-                                                  qint64 id, QString name)
+QCoro::Task<void> BusinessDataState::renameMaster(QCoro::Task<int> (BusinessRepository::*update)(Entry) const,
+                                                  Id<Entry> id, QString name)
 {
     if (m_currentCompanyId == -1)
         co_return;
     Entry entry;
-    entry.id = id;
+    entry.id = id.value();
     entry.companyId = m_currentCompanyId;
     entry.name = std::move(name);
-    auto storing = storeThenReload(onOwnRepository(update, std::move(entry)));
+    auto storing = storeThenReload(withoutResult(onOwnRepository(update, std::move(entry))));
     co_await storing;
 }
 
@@ -632,14 +638,15 @@ QCoro::Task<void> BusinessDataState::addEquipment(QString name)
     return addMaster(&BusinessRepository::insertEquipment, std::move(name));
 }
 
-QCoro::Task<void> BusinessDataState::updateEquipment(qint64 id, QString name)
+QCoro::Task<void> BusinessDataState::updateEquipment(Id<Equipment> id, QString name)
 {
     return renameMaster(&BusinessRepository::updateEquipmentRecord, id, std::move(name));
 }
 
-QCoro::Task<void> BusinessDataState::deleteEquipment(qint64 id)
+QCoro::Task<void> BusinessDataState::deleteEquipment(Id<Equipment> id)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markEquipmentDeleted, m_currentCompanyId, id));
+    return storeThenReload(
+        withoutResult(onOwnRepository(&BusinessRepository::markEquipmentDeleted, m_currentCompanyId, id)));
 }
 
 QCoro::Task<void> BusinessDataState::addProblem(QString name)
@@ -647,14 +654,15 @@ QCoro::Task<void> BusinessDataState::addProblem(QString name)
     return addMaster(&BusinessRepository::insertProblem, std::move(name));
 }
 
-QCoro::Task<void> BusinessDataState::updateProblem(qint64 id, QString name)
+QCoro::Task<void> BusinessDataState::updateProblem(Id<Problem> id, QString name)
 {
     return renameMaster(&BusinessRepository::updateProblemRecord, id, std::move(name));
 }
 
-QCoro::Task<void> BusinessDataState::deleteProblem(qint64 id)
+QCoro::Task<void> BusinessDataState::deleteProblem(Id<Problem> id)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markProblemDeleted, m_currentCompanyId, id));
+    return storeThenReload(
+        withoutResult(onOwnRepository(&BusinessRepository::markProblemDeleted, m_currentCompanyId, id)));
 }
 
 QCoro::Task<void> BusinessDataState::addCategory(QString name)
@@ -662,14 +670,15 @@ QCoro::Task<void> BusinessDataState::addCategory(QString name)
     return addMaster(&BusinessRepository::insertCategory, std::move(name));
 }
 
-QCoro::Task<void> BusinessDataState::updateCategory(qint64 id, QString name)
+QCoro::Task<void> BusinessDataState::updateCategory(Id<Category> id, QString name)
 {
     return renameMaster(&BusinessRepository::updateCategoryRecord, id, std::move(name));
 }
 
-QCoro::Task<void> BusinessDataState::deleteCategory(qint64 id)
+QCoro::Task<void> BusinessDataState::deleteCategory(Id<Category> id)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markCategoryDeleted, m_currentCompanyId, id));
+    return storeThenReload(
+        withoutResult(onOwnRepository(&BusinessRepository::markCategoryDeleted, m_currentCompanyId, id)));
 }
 
 QCoro::Task<void> BusinessDataState::addLocation(QString name)
@@ -677,9 +686,10 @@ QCoro::Task<void> BusinessDataState::addLocation(QString name)
     return addMaster(&BusinessRepository::insertLocation, std::move(name));
 }
 
-QCoro::Task<void> BusinessDataState::deleteLocation(qint64 id)
+QCoro::Task<void> BusinessDataState::deleteLocation(Id<Location> id)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markLocationDeleted, m_currentCompanyId, id));
+    return storeThenReload(
+        withoutResult(onOwnRepository(&BusinessRepository::markLocationDeleted, m_currentCompanyId, id)));
 }
 
 } // namespace larkmend::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/paged_list.h"
+#include "data/record_id.h"
 #include "data/records.h"
 #include "platform/sqlite/row.h"
 
@@ -79,12 +80,12 @@ public:
 
     // Reads within the held company; they change nothing and their failures reach the caller. Without a
     // company the drafts and the suppressed-ITC rows are empty.
-    QCoro::Task<QList<InvoiceItem>> getInvoiceItems(qint64 invoiceId) const;
-    QCoro::Task<QList<QuotationItem>> getQuotationItems(qint64 quotationId) const;
-    QCoro::Task<QList<SalesReturnItem>> getSalesReturnItems(qint64 salesReturnId) const;
-    QCoro::Task<QList<PurchaseReturnItem>> getPurchaseReturnItems(qint64 purchaseReturnId) const;
+    QCoro::Task<QList<InvoiceItem>> getInvoiceItems(Id<Invoice> invoiceId) const;
+    QCoro::Task<QList<QuotationItem>> getQuotationItems(Id<Quotation> quotationId) const;
+    QCoro::Task<QList<SalesReturnItem>> getSalesReturnItems(Id<SalesReturn> salesReturnId) const;
+    QCoro::Task<QList<PurchaseReturnItem>> getPurchaseReturnItems(Id<PurchaseReturn> purchaseReturnId) const;
     QCoro::Task<QList<Invoice>> getDraftBills() const;
-    QCoro::Task<qint64> getOpeningStock(qint64 productId) const;
+    QCoro::Task<qint64> getOpeningStock(Id<Product> productId) const;
     QCoro::Task<sqlite::Rows> getSuppressedItcRows() const;
 
     // Writes: each stores, then reloads. A failed store reaches the caller and reloads nothing. Records carry
@@ -94,42 +95,43 @@ public:
     QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
     // Adds a bill without id, edits one with an id.
     QCoro::Task<void> saveInvoice(Invoice invoice, QList<InvoiceItem> items);
-    QCoro::Task<void> deleteInvoice(qint64 invoiceId);
-    QCoro::Task<void> setQuotationBilled(qint64 quotationId);
+    QCoro::Task<void> deleteInvoice(Id<Invoice> invoiceId);
+    QCoro::Task<void> setQuotationBilled(Id<Quotation> quotationId);
     QCoro::Task<void> addQuotation(Quotation quotation, QList<QuotationItem> items);
     QCoro::Task<void> editQuotation(Quotation quotation, QList<QuotationItem> items);
-    QCoro::Task<void> deleteQuotation(qint64 quotationId);
+    QCoro::Task<void> deleteQuotation(Id<Quotation> quotationId);
 
     // An opening stock above 0 is stored as the product's opening-stock purchase. Returns the new product's id.
     QCoro::Task<qint64> addProduct(Product product, qint64 openingStock = 0);
     // An opening stock below 1 retires the product's opening-stock purchase.
     QCoro::Task<void> updateProduct(Product product, qint64 openingStock);
-    QCoro::Task<void> deleteProduct(qint64 productId);
+    QCoro::Task<void> deleteProduct(Id<Product> productId);
     QCoro::Task<void> addPurchase(Purchase purchase);
-    QCoro::Task<void> deletePurchaseRow(qint64 purchaseId);
+    QCoro::Task<void> deletePurchaseRow(Id<Purchase> purchaseId);
     // Every row of the purchase bill with exactly this number and seller.
     QCoro::Task<void> deletePurchaseBill(QString invoiceNo, QString sellerName);
 
     // An add returns the new return's id, an edit the id of the return it rewrote.
     QCoro::Task<qint64> addSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items);
-    QCoro::Task<qint64> editSalesReturn(qint64 salesReturnId, SalesReturn salesReturn, QList<SalesReturnItem> items);
-    QCoro::Task<void> deleteSalesReturn(qint64 salesReturnId);
+    QCoro::Task<qint64> editSalesReturn(Id<SalesReturn> salesReturnId, SalesReturn salesReturn,
+                                        QList<SalesReturnItem> items);
+    QCoro::Task<void> deleteSalesReturn(Id<SalesReturn> salesReturnId);
     QCoro::Task<qint64> addPurchaseReturn(PurchaseReturn purchaseReturn, QList<PurchaseReturnItem> items);
-    QCoro::Task<qint64> editPurchaseReturn(qint64 purchaseReturnId, PurchaseReturn purchaseReturn,
+    QCoro::Task<qint64> editPurchaseReturn(Id<PurchaseReturn> purchaseReturnId, PurchaseReturn purchaseReturn,
                                            QList<PurchaseReturnItem> items);
-    QCoro::Task<void> deletePurchaseReturn(qint64 purchaseReturnId);
+    QCoro::Task<void> deletePurchaseReturn(Id<PurchaseReturn> purchaseReturnId);
 
     QCoro::Task<void> addEquipment(QString name);
-    QCoro::Task<void> updateEquipment(qint64 id, QString name);
-    QCoro::Task<void> deleteEquipment(qint64 id);
+    QCoro::Task<void> updateEquipment(Id<Equipment> id, QString name);
+    QCoro::Task<void> deleteEquipment(Id<Equipment> id);
     QCoro::Task<void> addProblem(QString name);
-    QCoro::Task<void> updateProblem(qint64 id, QString name);
-    QCoro::Task<void> deleteProblem(qint64 id);
+    QCoro::Task<void> updateProblem(Id<Problem> id, QString name);
+    QCoro::Task<void> deleteProblem(Id<Problem> id);
     QCoro::Task<void> addCategory(QString name);
-    QCoro::Task<void> updateCategory(qint64 id, QString name);
-    QCoro::Task<void> deleteCategory(qint64 id);
+    QCoro::Task<void> updateCategory(Id<Category> id, QString name);
+    QCoro::Task<void> deleteCategory(Id<Category> id);
     QCoro::Task<void> addLocation(QString name);
-    QCoro::Task<void> deleteLocation(qint64 id);
+    QCoro::Task<void> deleteLocation(Id<Location> id);
 
 signals:
     void changed();
@@ -164,7 +166,7 @@ private:
     template<typename Entry>
     QCoro::Task<void> addMaster(QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const, QString name);
     template<typename Entry>
-    QCoro::Task<void> renameMaster(QCoro::Task<void> (BusinessRepository::*update)(Entry) const, qint64 id,
+    QCoro::Task<void> renameMaster(QCoro::Task<int> (BusinessRepository::*update)(Entry) const, Id<Entry> id,
                                    QString name);
 
     qint64 m_currentCompanyId = -1;

@@ -143,9 +143,9 @@ QCoro::Task<bool> ClientsState::updateClient(Client client)
                            });
 }
 
-QCoro::Task<bool> ClientsState::softDeleteClient(qint64 companyId, qint64 clientId)
+QCoro::Task<bool> ClientsState::softDeleteClient(CompanyId companyId, Id<Client> clientId)
 {
-    return storeThenReload(companyId, QStringLiteral("Error soft deleting client: "),
+    return storeThenReload(companyId.value(), QStringLiteral("Error soft deleting client: "),
                            [companyId, clientId](const ClientRepository& repository) {
                                return repository.markClientDeleted(companyId, clientId);
                            });

@@ -2,6 +2,7 @@
 
 #include "data/company_records.h"
 #include "data/paged_list.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -36,7 +37,7 @@ public:
     // Each stores, then reloads the page and every client of the company; false after a failed store.
     QCoro::Task<bool> addClient(Client client);
     QCoro::Task<bool> updateClient(Client client);
-    QCoro::Task<bool> softDeleteClient(qint64 companyId, qint64 clientId);
+    QCoro::Task<bool> softDeleteClient(CompanyId companyId, Id<Client> clientId);
 
 signals:
     void changed();

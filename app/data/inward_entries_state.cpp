@@ -203,10 +203,10 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByJ
         });
 }
 
-QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryById(qint64 companyId, qint64 id)
+QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryById(qint64 companyId, Id<InwardEntry> id)
 {
     return lookupEntry(
-        companyId, [id](const InwardEntry& entry) { return entry.id == id; },
+        companyId, [id](const InwardEntry& entry) { return entry.id == id.value(); },
         [companyId, id](const InwardEntryRepository& repository) {
             return repository.findInwardEntryById(companyId, id);
         });

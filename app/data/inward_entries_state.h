@@ -2,6 +2,7 @@
 
 #include "data/inward_entry.h"
 #include "data/paged_list.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -43,7 +44,7 @@ public:
     // The company's job from the held list of all jobs, else from the database; none when there is none or the
     // read fails (its error then kept as lastError). Neither notifies.
     QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryByJobId(qint64 companyId, QString jobId);
-    QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryById(qint64 companyId, qint64 id);
+    QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryById(qint64 companyId, Id<InwardEntry> id);
 
     // Each stores the job, then reloads every job, the page the list stands on and the unbilled jobs of the job's
     // company. False after a failed store, with its error as lastError; a failed reload keeps its error but the

@@ -134,23 +134,24 @@ QCoro::Task<bool> PaymentsState::createPayment(Payment payment, QList<PaymentAdj
     });
 }
 
-QCoro::Task<bool> PaymentsState::deletePayment(qint64 paymentId, qint64 companyId)
+QCoro::Task<bool> PaymentsState::deletePayment(CompanyId companyId, Id<Payment> paymentId)
 {
-    return storeThenReload(companyId, [paymentId, companyId](const PaymentRepository& repository) {
+    return storeThenReload(companyId.value(), [paymentId, companyId](const PaymentRepository& repository) {
         return repository.deletePaymentWithReversal(companyId, paymentId);
     });
 }
 
-QCoro::Task<bool> PaymentsState::updatePayment(qint64 paymentId, QString paymentMode, QString date, QString remarks,
-                                               qint64 companyId)
+QCoro::Task<bool> PaymentsState::updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode,
+                                               QString date, QString remarks)
 {
-    return storeThenReload(companyId, [paymentId, paymentMode = std::move(paymentMode), date = std::move(date),
-                                       remarks = std::move(remarks), companyId](const PaymentRepository& repository) {
-        return repository.updatePaymentDetails(companyId, paymentId, paymentMode, date, remarks);
-    });
+    return storeThenReload(companyId.value(),
+                           [paymentId, paymentMode = std::move(paymentMode), date = std::move(date),
+                            remarks = std::move(remarks), companyId](const PaymentRepository& repository) {
+                               return repository.updatePaymentDetails(companyId, paymentId, paymentMode, date, remarks);
+                           });
 }
 
-QCoro::Task<sqlite::Rows> PaymentsState::loadPaymentBreakup(qint64 companyId, qint64 paymentId) const
+QCoro::Task<sqlite::Rows> PaymentsState::loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const
 {
     const PaymentRepository repository;
     auto loading = repository.loadPaymentBreakup(companyId, paymentId);

@@ -2,6 +2,7 @@
 
 #include "data/billing_records.h"
 #include "data/paged_list.h"
+#include "data/record_id.h"
 #include "platform/sqlite/row.h"
 
 #include <QCoroTask>
@@ -37,12 +38,12 @@ public:
 
     // Each stores, then reloads the company's payments; true when both have run, false after a failed store.
     QCoro::Task<bool> createPayment(Payment payment, QList<PaymentAdjustment> adjustments);
-    QCoro::Task<bool> deletePayment(qint64 paymentId, qint64 companyId);
-    QCoro::Task<bool> updatePayment(qint64 paymentId, QString paymentMode, QString date, QString remarks,
-                                    qint64 companyId);
+    QCoro::Task<bool> deletePayment(CompanyId companyId, Id<Payment> paymentId);
+    QCoro::Task<bool> updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
+                                    QString remarks);
 
     // The bills the payment settled (see PaymentRepository::loadPaymentBreakup); failures reach the caller.
-    QCoro::Task<sqlite::Rows> loadPaymentBreakup(qint64 companyId, qint64 paymentId) const;
+    QCoro::Task<sqlite::Rows> loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const;
 
 signals:
     void changed();

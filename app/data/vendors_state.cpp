@@ -98,9 +98,9 @@ QCoro::Task<void> VendorsState::updateVendor(Vendor vendor)
     });
 }
 
-QCoro::Task<void> VendorsState::softDeleteVendor(qint64 vendorId, qint64 companyId)
+QCoro::Task<void> VendorsState::softDeleteVendor(CompanyId companyId, Id<Vendor> vendorId)
 {
-    return storeThenReload(companyId, [companyId, vendorId](const VendorRepository& repository) {
+    return storeThenReload(companyId.value(), [companyId, vendorId](const VendorRepository& repository) {
         return repository.markVendorDeleted(companyId, vendorId);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "data/company_records.h"
 #include "data/paged_list.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -32,7 +33,7 @@ public:
     // reloads nothing.
     QCoro::Task<void> addVendor(Vendor vendor);
     QCoro::Task<void> updateVendor(Vendor vendor);
-    QCoro::Task<void> softDeleteVendor(qint64 vendorId, qint64 companyId);
+    QCoro::Task<void> softDeleteVendor(CompanyId companyId, Id<Vendor> vendorId);
 
 signals:
     void changed();

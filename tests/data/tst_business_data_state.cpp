@@ -189,7 +189,7 @@ private slots:
         QVERIFY(await(state.getDraftBills()).isEmpty());
         QVERIFY(await(state.getSuppressedItcRows()).isEmpty());
         await(state.addEquipment("Laptop"));
-        await(state.updateCategory(1, "Screens"));
+        await(state.updateCategory(data::Id<data::Category>(1), "Screens"));
         await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(m_lines, QStringList{});
@@ -294,14 +294,14 @@ private slots:
         await(state.saveInvoice(invoice, {item}));
         QCOMPARE(state.allInvoices().size(), 3);
         QCOMPARE(stockOf(state, "Screen"), 5);
-        QCOMPARE(await(state.getInvoiceItems(*invoice.id)).first().quantity, 1);
+        QCOMPARE(await(state.getInvoiceItems(data::Id<data::Invoice>(*invoice.id))).first().quantity, 1);
 
-        await(state.deleteInvoice(*invoice.id));
+        await(state.deleteInvoice(data::Id<data::Invoice>(*invoice.id)));
         QCOMPARE(state.allInvoices().size(), 2);
         QCOMPARE(stockOf(state, "Screen"), 6);
 
         const qint64 quotation = state.allQuotations().first().id.value();
-        await(state.setQuotationBilled(quotation));
+        await(state.setQuotationBilled(data::Id<data::Quotation>(quotation)));
         QVERIFY(state.allQuotations().first().isBilled);
 
         // An edited return keeps its id.
@@ -309,10 +309,11 @@ private slots:
         data::SalesReturnItem returned;
         returned.productId = screen;
         returned.quantity = 3;
-        const qint64 edited = await(state.editSalesReturn(*salesReturn.id, salesReturn, {returned}));
+        const qint64 edited =
+            await(state.editSalesReturn(data::Id<data::SalesReturn>(*salesReturn.id), salesReturn, {returned}));
         QCOMPARE(edited, *salesReturn.id);
         QCOMPARE(stockOf(state, "Screen"), 8);
-        await(state.deleteSalesReturn(edited));
+        await(state.deleteSalesReturn(data::Id<data::SalesReturn>(edited)));
         QCOMPARE(keys(state.allSalesReturns(), [](const data::SalesReturn& r) { return r.remarks; }), "SR-2");
         QCOMPARE(stockOf(state, "Screen"), 5);
     }
@@ -325,14 +326,14 @@ private slots:
 
         const qint64 cable = await(state.addProduct({.companyId = m_company, .name = "Cable"}, 7));
         QCOMPARE(stockOf(state, "Cable"), 7);
-        QCOMPARE(await(state.getOpeningStock(cable)), 7);
+        QCOMPARE(await(state.getOpeningStock(data::Id<data::Product>(cable))), 7);
         QCOMPARE(state.allPurchases().size(), 3);
 
         data::Product renamed = productNamed(state, "Cable");
         renamed.name = "HDMI Cable";
         await(state.updateProduct(renamed, 0));
         QCOMPARE(stockOf(state, "HDMI Cable"), 0);
-        await(state.deleteProduct(cable));
+        await(state.deleteProduct(data::Id<data::Product>(cable)));
         QCOMPARE(keys(state.allProducts(), [](const data::Product& p) { return p.name; }), "Adapter,Battery,Screen");
 
         await(state.addPurchase({.companyId = m_company,
@@ -342,18 +343,18 @@ private slots:
                                  .sellerName = "Lakshmi Traders",
                                  .invoiceNo = "PB-1"}));
         QCOMPARE(stockOf(state, "Adapter"), 2);
-        await(state.deletePurchaseRow(state.allPurchases().last().id.value()));
+        await(state.deletePurchaseRow(data::Id<data::Purchase>(state.allPurchases().last().id.value())));
         QCOMPARE(keys(state.allPurchases(), [](const data::Purchase& p) { return p.invoiceNo; }), "PB-1,PB-2");
         await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
         QCOMPARE(keys(state.allPurchases(), [](const data::Purchase& p) { return p.invoiceNo; }), "PB-2");
 
         await(state.addEquipment("Printer"));
         const qint64 printer = state.allEquipments().at(2).id.value();
-        await(state.updateEquipment(printer, "Camera"));
+        await(state.updateEquipment(data::Id<data::Equipment>(printer), "Camera"));
         QCOMPARE(keys(state.allEquipments(), [](const data::Equipment& e) { return e.name; }), "Camera,Desktop,Laptop");
-        await(state.deleteEquipment(printer));
+        await(state.deleteEquipment(data::Id<data::Equipment>(printer)));
         await(state.addLocation("Rack C"));
-        await(state.deleteLocation(state.allLocations().first().id.value()));
+        await(state.deleteLocation(data::Id<data::Location>(state.allLocations().first().id.value())));
         QCOMPARE(keys(state.allLocations(), [](const data::Location& l) { return l.name; }), "Rack B,Rack C");
         QCOMPARE(snapshot(state).first(), "equipments: Desktop,Laptop");
     }
@@ -366,7 +367,8 @@ private slots:
         load(state, m_company);
         QSignalSpy changed(&state, &BusinessDataState::changed);
 
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.deleteProduct(productId(state, "Screen"))));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                                 await(state.deleteProduct(data::Id<data::Product>(productId(state, "Screen")))));
         data::Quotation foreign = state.allQuotations().first();
         foreign.companyId = m_other;
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.editQuotation(foreign, {})));
@@ -551,7 +553,8 @@ private slots:
                                                  .isDeleted = random.bounded(5) == 0}));
                 break;
             case 2:
-                await(m_business.setOpeningStock(company, anyProduct(), random.bounded(-1, 6)));
+                await(
+                    m_business.setOpeningStock(company, data::Id<data::Product>(anyProduct()), random.bounded(-1, 6)));
                 break;
             case 3: {
                 data::Invoice invoice = bill(company, QStringLiteral("INV-%1").arg(event), day(1 + random.bounded(28)));
@@ -565,7 +568,7 @@ private slots:
                 }
                 const qint64 invoiceId = await(m_business.insertInvoice(invoice, items));
                 if (random.bounded(5) == 0)
-                    await(m_business.softDeleteInvoice(company, invoiceId));
+                    await(m_business.softDeleteInvoice(company, data::Id<data::Invoice>(invoiceId)));
                 break;
             }
             case 4: {
@@ -592,7 +595,7 @@ private slots:
         for (qint64 company : {m_company, m_other}) {
             const QHash<qint64, qint64> all = await(m_business.getAllProductStock(company));
             for (qint64 product : products) {
-                const qint64 one = await(m_business.getProductStock(company, product));
+                const qint64 one = await(m_business.getProductStock(company, data::Id<data::Product>(product)));
                 QCOMPARE(all.value(product), one);
                 moved += one != 0;
             }
@@ -612,8 +615,8 @@ private:
             await(m_business.insertCategory({.companyId = m_company, .name = name}));
         for (const char* name : {"Rack B", "Rack A"})
             await(m_business.insertLocation({.companyId = m_company, .name = name}));
-        await(m_business.markEquipmentDeleted(
-            m_company, await(m_business.insertEquipment({.companyId = m_company, .name = "Tablet"}))));
+        await(m_business.markEquipmentDeleted(m_company, data::Id<data::Equipment>(await(m_business.insertEquipment(
+                                                             {.companyId = m_company, .name = "Tablet"})))));
         await(m_business.insertEquipment({.companyId = m_other, .name = "Phone"}));
 
         const qint64 screen = await(m_business.insertProduct({.companyId = m_company, .name = "Screen"}));
@@ -623,7 +626,8 @@ private:
 
         addPurchase(m_company, screen, 10, day(10), "PB-1");
         addPurchase(m_company, battery, 6, day(15), "PB-2");
-        await(m_business.markPurchaseDeleted(m_company, addPurchase(m_company, screen, 4, day(16), "PB-DEL")));
+        await(m_business.markPurchaseDeleted(
+            m_company, data::Id<data::Purchase>(addPurchase(m_company, screen, 4, day(16), "PB-DEL"))));
 
         const auto quote = [&](const QString& number, const QString& date) {
             data::Quotation quotation;
@@ -635,7 +639,7 @@ private:
         };
         quote("QTN-1", day(1));
         quote("QTN-2", day(5));
-        await(m_business.softDeleteQuotation(m_company, quote("QTN-3", day(6))));
+        await(m_business.softDeleteQuotation(m_company, data::Id<data::Quotation>(quote("QTN-3", day(6)))));
 
         data::InvoiceItem sold;
         sold.productId = screen;
@@ -646,8 +650,8 @@ private:
         draft.isDraft = true;
         sold.quantity = 2;
         await(m_business.insertInvoice(draft, {sold}));
-        await(m_business.softDeleteInvoice(m_company,
-                                           await(m_business.insertInvoice(bill(m_company, "INV-3", day(4)), {sold}))));
+        await(m_business.softDeleteInvoice(m_company, data::Id<data::Invoice>(await(m_business.insertInvoice(
+                                                          bill(m_company, "INV-3", day(4)), {sold})))));
 
         await(m_returns.insertSalesReturn(
             {.companyId = m_company, .clientId = m_client, .returnDate = at(day(20)), .remarks = "SR-1"},

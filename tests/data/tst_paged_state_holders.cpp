@@ -484,7 +484,7 @@ private slots:
         QVERIFY(await(state.updateClient(renamed)));
         QCOMPARE(clientNames(state.allClients()), (QStringList{"Meena General Stores", "Asha Traders"}));
 
-        QVERIFY(await(state.softDeleteClient(m_company, *renamed.id)));
+        QVERIFY(await(state.softDeleteClient(m_company, data::Id<data::Client>(*renamed.id))));
         QCOMPARE(clientNames(state.page().pageRows), QStringList{"Asha Traders"});
         QCOMPARE(state.page().totalCount, 1);
         QCOMPARE(clientNames(state.allClients()), QStringList{"Asha Traders"});
@@ -522,7 +522,7 @@ private slots:
         else if (operation == QLatin1String("update"))
             QVERIFY(!await(state.updateClient(edited)));
         else if (operation == QLatin1String("soft delete"))
-            QVERIFY(!await(state.softDeleteClient(m_company, id)));
+            QVERIFY(!await(state.softDeleteClient(m_company, data::Id<data::Client>(id))));
         else
             await(state.fetchAllClients(m_company));
 
@@ -543,12 +543,13 @@ private slots:
         data::AppDatabase::instance().setRestoring(true);
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.addVendor(vendor(m_company, 2))));
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.updateVendor(stored)));
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.softDeleteVendor(*stored.id, m_company)));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                                 await(state.softDeleteVendor(m_company, data::Id<data::Vendor>(*stored.id))));
         QCOMPARE(changes.size(), 0);
         QVERIFY(m_lines.isEmpty());
 
         data::AppDatabase::instance().setRestoring(false);
-        await(state.softDeleteVendor(*stored.id, m_company));
+        await(state.softDeleteVendor(m_company, data::Id<data::Vendor>(*stored.id)));
         QVERIFY(state.page().pageRows.isEmpty());
         QCOMPARE(state.page().totalCount, 0);
     }
@@ -565,13 +566,13 @@ private slots:
         const qint64 id = *state.allPayments().first().id;
         QVERIFY(!state.isLoading());
 
-        QVERIFY(await(state.updatePayment(id, "Cash", "2025-03-09", "Counter", m_company)));
+        QVERIFY(await(state.updatePayment(m_company, data::Id<data::Payment>(id), "Cash", "2025-03-09", "Counter")));
         QCOMPARE(state.allPayments().first().paymentMode, QStringLiteral("Cash"));
         QCOMPARE(state.page().pageRows.first().remarks, QStringLiteral("Counter"));
 
         data::AppDatabase::instance().setRestoring(true);
         changes.clear();
-        QVERIFY(!await(state.deletePayment(id, m_company)));
+        QVERIFY(!await(state.deletePayment(m_company, data::Id<data::Payment>(id))));
         QVERIFY(!state.isLoading());
         QCOMPARE(changes.size(), 2);
         QCOMPARE(state.allPayments().size(), 1);
@@ -579,7 +580,7 @@ private slots:
         QVERIFY(m_lines.isEmpty());
 
         data::AppDatabase::instance().setRestoring(false);
-        QVERIFY(await(state.deletePayment(id, m_company)));
+        QVERIFY(await(state.deletePayment(m_company, data::Id<data::Payment>(id))));
         QVERIFY(state.allPayments().isEmpty());
         QVERIFY(state.page().pageRows.isEmpty());
     }
@@ -685,16 +686,18 @@ private slots:
         QSignalSpy changes(&state, &data::InwardEntriesState::changed);
 
         QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->equipment, QString());
-        QCOMPARE(await(state.lookupInwardEntryById(m_company, held))->equipment, QString());
+        QCOMPARE(await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(held)))->equipment,
+                 QString());
         QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K02"))->id, later);
-        QCOMPARE(await(state.lookupInwardEntryById(m_company, later))->jobId, QStringLiteral("K02"));
+        QCOMPARE(await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(later)))->jobId,
+                 QStringLiteral("K02"));
         QVERIFY(!await(state.lookupInwardEntryByJobId(m_company, "K03")));
         QVERIFY(!await(state.lookupInwardEntryByJobId(m_other, "K01")));
         QVERIFY(!state.lastError());
 
         data::AppDatabase::instance().setRestoring(true);
         QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->id, held);
-        QVERIFY(!await(state.lookupInwardEntryById(m_company, later)));
+        QVERIFY(!await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(later))));
         QCOMPARE(state.lastError(), std::optional<QString>(kRestoring));
         QCOMPARE(changes.size(), 0);
     }
