@@ -1,7 +1,6 @@
 #include "data/business_data_state.h"
 
 #include "data/business_repository.h"
-#include "data/page_read.h"
 #include "data/returns_repository.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
@@ -57,28 +56,6 @@ QCoro::Task<void> updateProductWithOpeningStock(Product product, qint64 openingS
     co_await stocking;
 }
 
-// Where a paged list's count and page come from, and how its failure starts on the console.
-template<typename Record, typename Repository>
-struct PageSource {
-    using RepositoryType = Repository;
-    QCoro::Task<qint64> (Repository::*count)(CompanyId, QString) const;
-    QCoro::Task<QList<Record>> (Repository::*rows)(CompanyId, int, QString) const;
-    QString failure;
-};
-
-const PageSource<Invoice, BusinessRepository> kInvoicePages{&BusinessRepository::countInvoices,
-                                                            &BusinessRepository::listInvoicesPage,
-                                                            QStringLiteral("Error fetching paginated invoices: ")};
-const PageSource<Quotation, BusinessRepository> kQuotationPages{
-    &BusinessRepository::countQuotations, &BusinessRepository::listQuotationsPage,
-    QStringLiteral("Error fetching paginated quotations: ")};
-const PageSource<SalesReturn, ReturnsRepository> kSalesReturnPages{
-    &ReturnsRepository::countSalesReturns, &ReturnsRepository::listSalesReturnsPage,
-    QStringLiteral("Error fetching paginated sales returns: ")};
-const PageSource<PurchaseReturn, ReturnsRepository> kPurchaseReturnPages{
-    &ReturnsRepository::countPurchaseReturns, &ReturnsRepository::listPurchaseReturnsPage,
-    QStringLiteral("Error fetching paginated purchase returns: ")};
-
 // Awaits a list of a reload and stores it, unless the holder is gone or holds another company by then;
 // false when the reload has to stop there.
 template<typename Record>
@@ -110,7 +87,28 @@ struct BusinessDataState::ReloadBatch {
 
 BusinessDataState::BusinessDataState(QObject* parent)
     : QObject(parent)
+    , m_invoicePage(PagedListState<Invoice>::over<BusinessRepository>(
+          &BusinessRepository::countInvoices, &BusinessRepository::listInvoicesPage,
+          QStringLiteral("Error fetching paginated invoices: "), this))
+    , m_quotationPage(PagedListState<Quotation>::over<BusinessRepository>(
+          &BusinessRepository::countQuotations, &BusinessRepository::listQuotationsPage,
+          QStringLiteral("Error fetching paginated quotations: "), this))
+    , m_salesReturnPage(PagedListState<SalesReturn>::over<ReturnsRepository>(
+          &ReturnsRepository::countSalesReturns, &ReturnsRepository::listSalesReturnsPage,
+          QStringLiteral("Error fetching paginated sales returns: "), this))
+    , m_purchaseReturnPage(PagedListState<PurchaseReturn>::over<ReturnsRepository>(
+          &ReturnsRepository::countPurchaseReturns, &ReturnsRepository::listPurchaseReturnsPage,
+          QStringLiteral("Error fetching paginated purchase returns: "), this))
 {
+    for (PagedListBase* page :
+         std::initializer_list<PagedListBase*>{m_invoicePage, m_quotationPage, m_salesReturnPage, m_purchaseReturnPage})
+        connect(page, &PagedListBase::changed, this, &BusinessDataState::changed);
+}
+
+bool BusinessDataState::isLoading() const
+{
+    return m_loading.isLoading() || m_invoicePage->isLoading() || m_quotationPage->isLoading() ||
+           m_salesReturnPage->isLoading() || m_purchaseReturnPage->isLoading();
 }
 
 void BusinessDataState::setCurrentCompany(qint64 companyId)
@@ -256,170 +254,104 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
     }
 }
 
-template<typename Record, typename Source>
-QCoro::Task<void> BusinessDataState::fetchPage(PagedFeed<Record> BusinessDataState::*feed, Source source,
-                                               qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::fetchInvoicesPage(CompanyId companyId, bool resetPage)
 {
-    QPointer<BusinessDataState> self(this);
-    PagedFeed<Record>& paged = this->*feed;
-    if (resetPage)
-        paged.list.currentPage = 0;
-    const quint64 ticket = paged.generation.begin();
-    m_loading.begin();
-    emit changed();
-
-    auto reading = readPage<Record, typename Source::RepositoryType>(companyId, paged.list.offset(),
-                                                                     paged.list.searchQuery, source.count, source.rows);
-    const PageRead<Record> read = co_await reading;
-    if (!self)
-        co_return;
-    if (paged.generation.isCurrent(ticket)) {
-        read.applyTo(paged.list);
-        if (read.failure)
-            platform::consoleLine(source.failure + *read.failure);
-    }
-    m_loading.end();
-    emit changed();
+    return m_invoicePage->fetch(companyId, resetPage);
 }
 
-template<typename Record, typename Source>
-QCoro::Task<void> BusinessDataState::searchPage(PagedFeed<Record> BusinessDataState::*feed, Source source,
-                                                qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::searchInvoices(CompanyId companyId, QString text)
 {
-    (this->*feed).list.searchQuery = std::move(text);
-    auto fetching = fetchPage(feed, source, companyId, true);
-    co_await fetching;
+    return m_invoicePage->search(companyId, std::move(text));
 }
 
-template<typename Record, typename Source>
-QCoro::Task<void> BusinessDataState::movePage(PagedFeed<Record> BusinessDataState::*feed, Source source,
-                                              qint64 companyId, int page, bool allowed)
+QCoro::Task<void> BusinessDataState::nextInvoicesPage(CompanyId companyId)
 {
-    if (!allowed)
-        co_return;
-    (this->*feed).list.currentPage = page;
-    auto fetching = fetchPage(feed, source, companyId, false);
-    co_await fetching;
+    return m_invoicePage->nextPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::fetchInvoicesPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::previousInvoicesPage(CompanyId companyId)
 {
-    return fetchPage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, resetPage);
+    return m_invoicePage->previousPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::searchInvoices(qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::goToInvoicesPage(CompanyId companyId, int page)
 {
-    return searchPage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, std::move(text));
+    return m_invoicePage->goToPage(companyId, page);
 }
 
-QCoro::Task<void> BusinessDataState::nextInvoicesPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::fetchQuotationsPage(CompanyId companyId, bool resetPage)
 {
-    const PagedList<Invoice>& list = m_invoicePage.list;
-    return movePage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, list.currentPage + 1,
-                    list.hasNextPage());
+    return m_quotationPage->fetch(companyId, resetPage);
 }
 
-QCoro::Task<void> BusinessDataState::previousInvoicesPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::searchQuotations(CompanyId companyId, QString text)
 {
-    const PagedList<Invoice>& list = m_invoicePage.list;
-    return movePage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, list.currentPage - 1,
-                    list.hasPreviousPage());
+    return m_quotationPage->search(companyId, std::move(text));
 }
 
-QCoro::Task<void> BusinessDataState::goToInvoicesPage(qint64 companyId, int page)
+QCoro::Task<void> BusinessDataState::nextQuotationsPage(CompanyId companyId)
 {
-    return movePage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, page,
-                    m_invoicePage.list.isValidPage(page));
+    return m_quotationPage->nextPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::fetchQuotationsPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::previousQuotationsPage(CompanyId companyId)
 {
-    return fetchPage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, resetPage);
+    return m_quotationPage->previousPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::searchQuotations(qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::goToQuotationsPage(CompanyId companyId, int page)
 {
-    return searchPage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, std::move(text));
+    return m_quotationPage->goToPage(companyId, page);
 }
 
-QCoro::Task<void> BusinessDataState::nextQuotationsPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::fetchSalesReturnsPage(CompanyId companyId, bool resetPage)
 {
-    const PagedList<Quotation>& list = m_quotationPage.list;
-    return movePage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, list.currentPage + 1,
-                    list.hasNextPage());
+    return m_salesReturnPage->fetch(companyId, resetPage);
 }
 
-QCoro::Task<void> BusinessDataState::previousQuotationsPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::searchSalesReturns(CompanyId companyId, QString text)
 {
-    const PagedList<Quotation>& list = m_quotationPage.list;
-    return movePage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, list.currentPage - 1,
-                    list.hasPreviousPage());
+    return m_salesReturnPage->search(companyId, std::move(text));
 }
 
-QCoro::Task<void> BusinessDataState::goToQuotationsPage(qint64 companyId, int page)
+QCoro::Task<void> BusinessDataState::nextSalesReturnsPage(CompanyId companyId)
 {
-    return movePage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, page,
-                    m_quotationPage.list.isValidPage(page));
+    return m_salesReturnPage->nextPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::fetchSalesReturnsPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::previousSalesReturnsPage(CompanyId companyId)
 {
-    return fetchPage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, resetPage);
+    return m_salesReturnPage->previousPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::searchSalesReturns(qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::goToSalesReturnsPage(CompanyId companyId, int page)
 {
-    return searchPage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, std::move(text));
+    return m_salesReturnPage->goToPage(companyId, page);
 }
 
-QCoro::Task<void> BusinessDataState::nextSalesReturnsPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::fetchPurchaseReturnsPage(CompanyId companyId, bool resetPage)
 {
-    const PagedList<SalesReturn>& list = m_salesReturnPage.list;
-    return movePage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, list.currentPage + 1,
-                    list.hasNextPage());
+    return m_purchaseReturnPage->fetch(companyId, resetPage);
 }
 
-QCoro::Task<void> BusinessDataState::previousSalesReturnsPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::searchPurchaseReturns(CompanyId companyId, QString text)
 {
-    const PagedList<SalesReturn>& list = m_salesReturnPage.list;
-    return movePage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, list.currentPage - 1,
-                    list.hasPreviousPage());
+    return m_purchaseReturnPage->search(companyId, std::move(text));
 }
 
-QCoro::Task<void> BusinessDataState::goToSalesReturnsPage(qint64 companyId, int page)
+QCoro::Task<void> BusinessDataState::nextPurchaseReturnsPage(CompanyId companyId)
 {
-    return movePage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, page,
-                    m_salesReturnPage.list.isValidPage(page));
+    return m_purchaseReturnPage->nextPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::fetchPurchaseReturnsPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::previousPurchaseReturnsPage(CompanyId companyId)
 {
-    return fetchPage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, resetPage);
+    return m_purchaseReturnPage->previousPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::searchPurchaseReturns(qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::goToPurchaseReturnsPage(CompanyId companyId, int page)
 {
-    return searchPage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, std::move(text));
-}
-
-QCoro::Task<void> BusinessDataState::nextPurchaseReturnsPage(qint64 companyId)
-{
-    const PagedList<PurchaseReturn>& list = m_purchaseReturnPage.list;
-    return movePage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, list.currentPage + 1,
-                    list.hasNextPage());
-}
-
-QCoro::Task<void> BusinessDataState::previousPurchaseReturnsPage(qint64 companyId)
-{
-    const PagedList<PurchaseReturn>& list = m_purchaseReturnPage.list;
-    return movePage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, list.currentPage - 1,
-                    list.hasPreviousPage());
-}
-
-QCoro::Task<void> BusinessDataState::goToPurchaseReturnsPage(qint64 companyId, int page)
-{
-    return movePage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, page,
-                    m_purchaseReturnPage.list.isValidPage(page));
+    return m_purchaseReturnPage->goToPage(companyId, page);
 }
 
 QCoro::Task<QList<InvoiceItem>> BusinessDataState::getInvoiceItems(Id<Invoice> invoiceId) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/paged_list.h"
+#include "data/paged_list_state.h"
 #include "data/record_id.h"
 #include "data/records.h"
 #include "platform/sqlite/row.h"
@@ -30,7 +30,7 @@ public:
     // -1 while no company is held.
     qint64 currentCompanyId() const { return m_currentCompanyId; }
     // True while a reload, a page load or both run.
-    bool isLoading() const { return m_loading.isLoading(); }
+    bool isLoading() const;
 
     // Live masters by name; every product by name with its stock; live purchases, quotations and bills (no
     // drafts) newest first; every return newest first.
@@ -45,10 +45,15 @@ public:
     const QList<SalesReturn>& allSalesReturns() const { return m_allSalesReturns; }
     const QList<PurchaseReturn>& allPurchaseReturns() const { return m_allPurchaseReturns; }
 
-    const PagedList<Invoice>& invoicePage() const { return m_invoicePage.list; }
-    const PagedList<Quotation>& quotationPage() const { return m_quotationPage.list; }
-    const PagedList<SalesReturn>& salesReturnPage() const { return m_salesReturnPage.list; }
-    const PagedList<PurchaseReturn>& purchaseReturnPage() const { return m_purchaseReturnPage.list; }
+    const PagedList<Invoice>& invoicePage() const { return m_invoicePage->list(); }
+    const PagedList<Quotation>& quotationPage() const { return m_quotationPage->list(); }
+    const PagedList<SalesReturn>& salesReturnPage() const { return m_salesReturnPage->list(); }
+    const PagedList<PurchaseReturn>& purchaseReturnPage() const { return m_purchaseReturnPage->list(); }
+    // The pages as the list screens bind to them.
+    PagedListState<Invoice>& pagedInvoices() { return *m_invoicePage; }
+    PagedListState<Quotation>& pagedQuotations() { return *m_quotationPage; }
+    PagedListState<SalesReturn>& pagedSalesReturns() { return *m_salesReturnPage; }
+    PagedListState<PurchaseReturn>& pagedPurchaseReturns() { return *m_purchaseReturnPage; }
 
     // A new company is stored and its reload started (not awaited); the company already held changes nothing.
     void setCurrentCompany(qint64 companyId);
@@ -57,26 +62,26 @@ public:
 
     // Page loads: the page the list stands on (the first with resetPage), under its search text. A search
     // starts from the first page; navigation moves only to a page that exists.
-    QCoro::Task<void> fetchInvoicesPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> searchInvoices(qint64 companyId, QString text);
-    QCoro::Task<void> nextInvoicesPage(qint64 companyId);
-    QCoro::Task<void> previousInvoicesPage(qint64 companyId);
-    QCoro::Task<void> goToInvoicesPage(qint64 companyId, int page);
-    QCoro::Task<void> fetchQuotationsPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> searchQuotations(qint64 companyId, QString text);
-    QCoro::Task<void> nextQuotationsPage(qint64 companyId);
-    QCoro::Task<void> previousQuotationsPage(qint64 companyId);
-    QCoro::Task<void> goToQuotationsPage(qint64 companyId, int page);
-    QCoro::Task<void> fetchSalesReturnsPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> searchSalesReturns(qint64 companyId, QString text);
-    QCoro::Task<void> nextSalesReturnsPage(qint64 companyId);
-    QCoro::Task<void> previousSalesReturnsPage(qint64 companyId);
-    QCoro::Task<void> goToSalesReturnsPage(qint64 companyId, int page);
-    QCoro::Task<void> fetchPurchaseReturnsPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> searchPurchaseReturns(qint64 companyId, QString text);
-    QCoro::Task<void> nextPurchaseReturnsPage(qint64 companyId);
-    QCoro::Task<void> previousPurchaseReturnsPage(qint64 companyId);
-    QCoro::Task<void> goToPurchaseReturnsPage(qint64 companyId, int page);
+    QCoro::Task<void> fetchInvoicesPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> searchInvoices(CompanyId companyId, QString text);
+    QCoro::Task<void> nextInvoicesPage(CompanyId companyId);
+    QCoro::Task<void> previousInvoicesPage(CompanyId companyId);
+    QCoro::Task<void> goToInvoicesPage(CompanyId companyId, int page);
+    QCoro::Task<void> fetchQuotationsPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> searchQuotations(CompanyId companyId, QString text);
+    QCoro::Task<void> nextQuotationsPage(CompanyId companyId);
+    QCoro::Task<void> previousQuotationsPage(CompanyId companyId);
+    QCoro::Task<void> goToQuotationsPage(CompanyId companyId, int page);
+    QCoro::Task<void> fetchSalesReturnsPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> searchSalesReturns(CompanyId companyId, QString text);
+    QCoro::Task<void> nextSalesReturnsPage(CompanyId companyId);
+    QCoro::Task<void> previousSalesReturnsPage(CompanyId companyId);
+    QCoro::Task<void> goToSalesReturnsPage(CompanyId companyId, int page);
+    QCoro::Task<void> fetchPurchaseReturnsPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> searchPurchaseReturns(CompanyId companyId, QString text);
+    QCoro::Task<void> nextPurchaseReturnsPage(CompanyId companyId);
+    QCoro::Task<void> previousPurchaseReturnsPage(CompanyId companyId);
+    QCoro::Task<void> goToPurchaseReturnsPage(CompanyId companyId, int page);
 
     // Reads within the held company; they change nothing and their failures reach the caller. Without a
     // company the drafts and the suppressed-ITC rows are empty.
@@ -137,28 +142,11 @@ signals:
     void changed();
 
 private:
-    // One paged list and the count of its loads, so that only the newest load is kept.
-    template<typename Record>
-    struct PagedFeed {
-        PagedList<Record> list;
-        LoadGeneration generation;
-    };
     struct ReloadBatch;
 
     // One run of the reload, for one company from start to end.
     QCoro::Task<void> loadCompany(qint64 companyId);
-    bool holds(qint64 companyId) const { return m_currentCompanyId == companyId; }
-
-    template<typename Record, typename Source>
-    QCoro::Task<void> fetchPage(PagedFeed<Record> BusinessDataState::*feed, Source source, qint64 companyId,
-                                bool resetPage);
-    template<typename Record, typename Source>
-    QCoro::Task<void> searchPage(PagedFeed<Record> BusinessDataState::*feed, Source source, qint64 companyId,
-                                 QString text);
-    // Moves to `page` and loads it when `allowed`; otherwise nothing happens.
-    template<typename Record, typename Source>
-    QCoro::Task<void> movePage(PagedFeed<Record> BusinessDataState::*feed, Source source, qint64 companyId, int page,
-                               bool allowed);
+    bool holds(CompanyId companyId) const { return m_currentCompanyId == companyId; }
 
     // Awaits a store that runs on repositories of its own, then reloads unless the holder is gone.
     QCoro::Task<void> storeThenReload(QCoro::Task<void> storing);
@@ -185,10 +173,10 @@ private:
     QList<SalesReturn> m_allSalesReturns;
     QList<PurchaseReturn> m_allPurchaseReturns;
 
-    PagedFeed<Invoice> m_invoicePage;
-    PagedFeed<Quotation> m_quotationPage;
-    PagedFeed<SalesReturn> m_salesReturnPage;
-    PagedFeed<PurchaseReturn> m_purchaseReturnPage;
+    PagedListState<Invoice>* m_invoicePage;
+    PagedListState<Quotation>* m_quotationPage;
+    PagedListState<SalesReturn>* m_salesReturnPage;
+    PagedListState<PurchaseReturn>* m_purchaseReturnPage;
 };
 
 } // namespace larkmend::data

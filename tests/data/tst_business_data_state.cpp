@@ -94,11 +94,11 @@ PageView viewOf(const data::PagedList<Record>& list)
 
 // The operations of one paged list.
 struct PagedOperations {
-    QCoro::Task<void> (BusinessDataState::*fetch)(qint64, bool);
-    QCoro::Task<void> (BusinessDataState::*search)(qint64, QString);
-    QCoro::Task<void> (BusinessDataState::*next)(qint64);
-    QCoro::Task<void> (BusinessDataState::*previous)(qint64);
-    QCoro::Task<void> (BusinessDataState::*goTo)(qint64, int);
+    QCoro::Task<void> (BusinessDataState::*fetch)(data::CompanyId, bool);
+    QCoro::Task<void> (BusinessDataState::*search)(data::CompanyId, QString);
+    QCoro::Task<void> (BusinessDataState::*next)(data::CompanyId);
+    QCoro::Task<void> (BusinessDataState::*previous)(data::CompanyId);
+    QCoro::Task<void> (BusinessDataState::*goTo)(data::CompanyId, int);
     PageView (*view)(const BusinessDataState&);
 };
 
