@@ -14,14 +14,20 @@
 
 namespace larkmend::data {
 
-class BusinessRepository;
+class BillsState;
+class MastersState;
+class ProductsState;
+class PurchasesState;
+class QuotationsState;
+class ReturnsState;
 
-// The business data of one company for the screens that sell, buy and bill: the masters, the products with
-// their stock, the purchases, quotations and bills, the returns, and four paged lists (bills, quotations,
-// sales returns, purchase returns). It remembers its company and reloads everything with fetchAll after
-// every write. A reload reads one company from start to end; reloads asked for while one runs are served by
-// one more run. A page load that a newer load of the same list has overtaken is dropped. A failed load keeps
-// the previous data. Emits changed() whenever the loading flag or a list changes.
+// The business data of one company for the screens that sell, buy and bill, as one front over the holders of
+// its subjects: masters, products with their stock, purchases, bills and drafts, quotations, returns (each
+// owns its lists and its writes; the front forwards with the company it holds). It remembers its company and
+// reloads everything with fetchAll when the company changes; a write refreshes only what it touched (the rows
+// it wrote, the page on screen, the stock of the products it moved). A reload reads one company from start to
+// end; reloads asked for while one runs are served by one more run. A failed load keeps the previous data.
+// Emits changed() whenever the loading flag or a list changes.
 class BusinessDataState : public QObject {
     Q_OBJECT
 public:
@@ -32,28 +38,36 @@ public:
     // True while a reload, a page load or both run.
     bool isLoading() const;
 
+    // The holders of the subjects, for the screens that bind to one of them.
+    MastersState& masters() { return *m_masters; }
+    ProductsState& products() { return *m_products; }
+    PurchasesState& purchases() { return *m_purchases; }
+    BillsState& bills() { return *m_bills; }
+    QuotationsState& quotations() { return *m_quotations; }
+    ReturnsState& returns() { return *m_returns; }
+
     // Live masters by name; every product by name with its stock; live purchases, quotations and bills (no
     // drafts) newest first; every return newest first.
-    const QList<Equipment>& allEquipments() const { return m_allEquipments; }
-    const QList<Problem>& allProblems() const { return m_allProblems; }
-    const QList<Category>& allCategories() const { return m_allCategories; }
-    const QList<Location>& allLocations() const { return m_allLocations; }
-    const QList<Product>& allProducts() const { return m_allProducts; }
-    const QList<Purchase>& allPurchases() const { return m_allPurchases; }
-    const QList<Quotation>& allQuotations() const { return m_allQuotations; }
-    const QList<Invoice>& allInvoices() const { return m_allInvoices; }
-    const QList<SalesReturn>& allSalesReturns() const { return m_allSalesReturns; }
-    const QList<PurchaseReturn>& allPurchaseReturns() const { return m_allPurchaseReturns; }
+    const QList<Equipment>& allEquipments() const;
+    const QList<Problem>& allProblems() const;
+    const QList<Category>& allCategories() const;
+    const QList<Location>& allLocations() const;
+    const QList<Product>& allProducts() const;
+    const QList<Purchase>& allPurchases() const;
+    const QList<Quotation>& allQuotations() const;
+    const QList<Invoice>& allInvoices() const;
+    const QList<SalesReturn>& allSalesReturns() const;
+    const QList<PurchaseReturn>& allPurchaseReturns() const;
 
-    const PagedList<Invoice>& invoicePage() const { return m_invoicePage->list(); }
-    const PagedList<Quotation>& quotationPage() const { return m_quotationPage->list(); }
-    const PagedList<SalesReturn>& salesReturnPage() const { return m_salesReturnPage->list(); }
-    const PagedList<PurchaseReturn>& purchaseReturnPage() const { return m_purchaseReturnPage->list(); }
+    const PagedList<Invoice>& invoicePage() const;
+    const PagedList<Quotation>& quotationPage() const;
+    const PagedList<SalesReturn>& salesReturnPage() const;
+    const PagedList<PurchaseReturn>& purchaseReturnPage() const;
     // The pages as the list screens bind to them.
-    PagedListState<Invoice>& pagedInvoices() { return *m_invoicePage; }
-    PagedListState<Quotation>& pagedQuotations() { return *m_quotationPage; }
-    PagedListState<SalesReturn>& pagedSalesReturns() { return *m_salesReturnPage; }
-    PagedListState<PurchaseReturn>& pagedPurchaseReturns() { return *m_purchaseReturnPage; }
+    PagedListState<Invoice>& pagedInvoices();
+    PagedListState<Quotation>& pagedQuotations();
+    PagedListState<SalesReturn>& pagedSalesReturns();
+    PagedListState<PurchaseReturn>& pagedPurchaseReturns();
 
     // A new company is stored and its reload started (not awaited); the company already held changes nothing.
     void setCurrentCompany(qint64 companyId);
@@ -93,9 +107,9 @@ public:
     QCoro::Task<qint64> getOpeningStock(Id<Product> productId) const;
     QCoro::Task<sqlite::Rows> getSuppressedItcRows() const;
 
-    // Writes: each stores, then reloads. A failed store reaches the caller and reloads nothing. Records carry
-    // their company; writes by id act within the held company. Adding or renaming a master, and deleting a
-    // purchase bill, do nothing while no company is held.
+    // Writes: each stores, then refreshes what it touched. A failed store reaches the caller and refreshes
+    // nothing. Records carry their company; writes by id act within the held company. Adding or renaming a
+    // master, and deleting a purchase bill, do nothing while no company is held.
     QCoro::Task<void> addInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
     // Adds a bill without id, edits one with an id.
@@ -146,37 +160,20 @@ private:
 
     // One run of the reload, for one company from start to end.
     QCoro::Task<void> loadCompany(qint64 companyId);
-    bool holds(CompanyId companyId) const { return m_currentCompanyId == companyId; }
-
-    // Awaits a store that runs on repositories of its own, then reloads unless the holder is gone.
-    QCoro::Task<void> storeThenReload(QCoro::Task<void> storing);
-    QCoro::Task<qint64> storeThenReload(QCoro::Task<qint64> storing);
-    template<typename Entry>
-    QCoro::Task<void> addMaster(QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const, QString name);
-    template<typename Entry>
-    QCoro::Task<void> renameMaster(QCoro::Task<int> (BusinessRepository::*update)(Entry) const, Id<Entry> id,
-                                   QString name);
+    bool holds(qint64 companyId) const { return m_currentCompanyId == companyId; }
+    void holdCompany(qint64 companyId);
 
     qint64 m_currentCompanyId = -1;
     LoadingCount m_loading;
     // The reload under way, if any.
     std::shared_ptr<ReloadBatch> m_reload;
 
-    QList<Equipment> m_allEquipments;
-    QList<Problem> m_allProblems;
-    QList<Category> m_allCategories;
-    QList<Location> m_allLocations;
-    QList<Product> m_allProducts;
-    QList<Purchase> m_allPurchases;
-    QList<Quotation> m_allQuotations;
-    QList<Invoice> m_allInvoices;
-    QList<SalesReturn> m_allSalesReturns;
-    QList<PurchaseReturn> m_allPurchaseReturns;
-
-    PagedListState<Invoice>* m_invoicePage;
-    PagedListState<Quotation>* m_quotationPage;
-    PagedListState<SalesReturn>* m_salesReturnPage;
-    PagedListState<PurchaseReturn>* m_purchaseReturnPage;
+    ProductsState* m_products;
+    MastersState* m_masters;
+    PurchasesState* m_purchases;
+    BillsState* m_bills;
+    QuotationsState* m_quotations;
+    ReturnsState* m_returns;
 };
 
 } // namespace larkmend::data

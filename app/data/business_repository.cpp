@@ -22,7 +22,8 @@ const QString kIsDeleted = QStringLiteral("is_deleted");
 const QString kLiveOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0");
 const QString kBillsOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 0");
 const QString kByName = QStringLiteral("name ASC");
-const QString kNewestFirst = QStringLiteral("date DESC");
+// Rows of one date come newest stored first, so a list and a row written into it agree on the order.
+const QString kNewestFirst = QStringLiteral("date DESC, id DESC");
 
 template<typename Entry>
 QCoro::Task<QList<Entry>> listMasters(AppDatabase& appDatabase, const QString& table, CompanyId companyId)
@@ -95,6 +96,34 @@ QCoro::Task<QList<Invoice>> BusinessRepository::loadDraftBills(CompanyId company
                                              {companyId.value()}, kNewestFirst));
 }
 
+QCoro::Task<std::optional<Invoice>> BusinessRepository::getInvoice(CompanyId companyId, Id<Invoice> invoiceId) const
+{
+    return queryFirstRecord<Invoice>(m_database, kInvoices,
+                                     listOptions(kIdInCompany, {invoiceId.value(), companyId.value()}));
+}
+
+QCoro::Task<std::optional<Quotation>> BusinessRepository::getQuotation(CompanyId companyId,
+                                                                       Id<Quotation> quotationId) const
+{
+    return queryFirstRecord<Quotation>(m_database, kQuotations,
+                                       listOptions(kIdInCompany, {quotationId.value(), companyId.value()}));
+}
+
+QCoro::Task<QList<Purchase>> BusinessRepository::listPurchasesOfProducts(CompanyId companyId,
+                                                                         QList<Id<Product>> products) const
+{
+    QVariantList args{companyId.value()};
+    QStringList marks;
+    for (const Id<Product> product : products) {
+        args << product.value();
+        marks << QStringLiteral("?");
+    }
+    return queryRecords<Purchase>(
+        m_database, kPurchases,
+        listOptions(kLiveOfCompany + QStringLiteral(" AND product_id IN (%1)").arg(marks.join(QLatin1Char(','))), args,
+                    kNewestFirst));
+}
+
 QCoro::Task<QList<InvoiceItem>> BusinessRepository::listInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const
 {
     return queryRecords<InvoiceItem>(
@@ -125,7 +154,7 @@ QCoro::Task<QList<Invoice>> BusinessRepository::listInvoicesPage(CompanyId compa
                                                    "LEFT JOIN clients c ON i.client_id = c.id\n"
                                                    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
                                                    "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)\n"
-                                                   "ORDER BY i.date DESC\n"
+                                                   "ORDER BY i.date DESC, i.id DESC\n"
                                                    "LIMIT ? OFFSET ?"),
                                     {companyId.value(), pattern, pattern, pattern, kPageSize, offset});
 }
@@ -159,7 +188,7 @@ QCoro::Task<QList<Quotation>> BusinessRepository::listQuotationsPage(CompanyId c
                                                      "LEFT JOIN clients c ON q.client_id = c.id\n"
                                                      "WHERE q.company_id = ? AND q.is_deleted = 0\n"
                                                      "AND (q.quotation_number LIKE ? OR c.name LIKE ?)\n"
-                                                     "ORDER BY q.date DESC\n"
+                                                     "ORDER BY q.date DESC, q.id DESC\n"
                                                      "LIMIT ? OFFSET ?"),
                                       {companyId.value(), pattern, pattern, kPageSize, offset});
 }

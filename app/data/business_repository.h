@@ -32,6 +32,12 @@ public:
     QCoro::Task<QList<Invoice>> listInvoices(CompanyId companyId) const;
     QCoro::Task<QList<Invoice>> loadDraftBills(CompanyId companyId) const;
 
+    // One row of the company by its id, whatever its flags; none when the company has no such row.
+    QCoro::Task<std::optional<Invoice>> getInvoice(CompanyId companyId, Id<Invoice> invoiceId) const;
+    QCoro::Task<std::optional<Quotation>> getQuotation(CompanyId companyId, Id<Quotation> quotationId) const;
+    // The live purchases of the given products, newest first.
+    QCoro::Task<QList<Purchase>> listPurchasesOfProducts(CompanyId companyId, QList<Id<Product>> products) const;
+
     // The items of one document of the company, in stored order.
     QCoro::Task<QList<InvoiceItem>> listInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const;
     QCoro::Task<QList<QuotationItem>> listQuotationItems(CompanyId companyId, Id<Quotation> quotationId) const;
@@ -49,6 +55,8 @@ public:
     // The same stock for every product of the company at once, by product id, in one job of four grouped
     // queries; a product that nothing moved is absent (its stock is 0).
     QCoro::Task<QHash<qint64, qint64>> getAllProductStock(CompanyId companyId) const;
+    // The stock of the given products, by product id, in one job.
+    QCoro::Task<QHash<qint64, qint64>> getStockOfProducts(CompanyId companyId, QList<Id<Product>> products) const;
     // The quantity of the product's live opening-stock row, 0 without one.
     QCoro::Task<qint64> getOpeningStock(CompanyId companyId, Id<Product> productId) const;
     // Below 1 retires the opening-stock row; 1 or more writes it, reviving a retired row (its date kept).

@@ -60,7 +60,8 @@ qint64 productStock(sqlite::Executor& e, CompanyId companyId, qint64 productId)
     return purchased + returnedByClients - returnedToVendors - sold;
 }
 
-// The four sums of productStock per product, each over the company's rows in one grouped statement.
+// The four sums of productStock per product, each over the company's rows in one grouped statement. The scans
+// are forced: walking the product_id indexes row by row costs several times a plain scan of the whole table.
 QHash<qint64, qint64> allProductStock(sqlite::Executor& e, CompanyId companyId)
 {
     struct Movement {
@@ -68,17 +69,19 @@ QHash<qint64, qint64> allProductStock(sqlite::Executor& e, CompanyId companyId)
         QString sql;
     };
     const QList<Movement> movements{
-        {+1, QStringLiteral("SELECT product_id, SUM(quantity) as total FROM purchases\n"
+        {+1, QStringLiteral("SELECT product_id, SUM(quantity) as total FROM purchases NOT INDEXED\n"
                             "WHERE company_id = ? AND is_deleted = 0 GROUP BY product_id")},
-        {-1, QStringLiteral("SELECT ii.product_id, SUM(ii.quantity) as total FROM invoice_items ii\n"
+        {-1, QStringLiteral("SELECT ii.product_id, SUM(ii.quantity) as total FROM invoice_items ii NOT INDEXED\n"
                             "JOIN invoices i ON i.id = ii.invoice_id\n"
                             "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 GROUP BY ii.product_id")},
-        {+1, QStringLiteral("SELECT sri.product_id, SUM(sri.quantity) as total FROM sales_return_items sri\n"
-                            "JOIN sales_returns sr ON sr.id = sri.sales_return_id\n"
-                            "WHERE sr.company_id = ? GROUP BY sri.product_id")},
-        {-1, QStringLiteral("SELECT pri.product_id, SUM(pri.quantity) as total FROM purchase_return_items pri\n"
-                            "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id\n"
-                            "WHERE pr.company_id = ? GROUP BY pri.product_id")},
+        {+1,
+         QStringLiteral("SELECT sri.product_id, SUM(sri.quantity) as total FROM sales_return_items sri NOT INDEXED\n"
+                        "JOIN sales_returns sr ON sr.id = sri.sales_return_id\n"
+                        "WHERE sr.company_id = ? GROUP BY sri.product_id")},
+        {-1,
+         QStringLiteral("SELECT pri.product_id, SUM(pri.quantity) as total FROM purchase_return_items pri NOT INDEXED\n"
+                        "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id\n"
+                        "WHERE pr.company_id = ? GROUP BY pri.product_id")},
     };
     QHash<qint64, qint64> stock;
     for (const Movement& movement : movements) {
@@ -183,6 +186,19 @@ QCoro::Task<qint64> BusinessRepository::getProductStock(CompanyId companyId, Id<
     const sqlite::Database db = co_await m_database.getDatabase();
     auto computing = db.run([companyId, productId = product.value()](sqlite::Executor& e) {
         return productStock(e, companyId, productId);
+    });
+    co_return co_await computing;
+}
+
+QCoro::Task<QHash<qint64, qint64>> BusinessRepository::getStockOfProducts(CompanyId companyId,
+                                                                          QList<Id<Product>> products) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto computing = db.run([companyId, products](sqlite::Executor& e) {
+        QHash<qint64, qint64> stock;
+        for (const Id<Product> product : products)
+            stock.insert(product.value(), productStock(e, companyId, product.value()));
+        return stock;
     });
     co_return co_await computing;
 }

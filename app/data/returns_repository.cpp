@@ -20,7 +20,8 @@ const ReturnTables kPurchaseReturns{QStringLiteral("purchase_returns"), QStringL
                                     QStringLiteral("purchase_return_id"), QStringLiteral("Purchase return")};
 
 const QString kOfCompany = QStringLiteral("company_id = ?");
-const QString kNewestFirst = QStringLiteral("return_date DESC");
+// Returns of one date come newest stored first, so a list and a row written into it agree on the order.
+const QString kNewestFirst = QStringLiteral("return_date DESC, id DESC");
 
 template<typename Item>
 QCoro::Task<QList<Item>> listItems(AppDatabase& appDatabase, const ReturnTables& tables, CompanyId companyId,
@@ -91,6 +92,20 @@ QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturns(Compan
                                         listOptions(kOfCompany, {companyId.value()}, kNewestFirst));
 }
 
+QCoro::Task<std::optional<SalesReturn>> ReturnsRepository::getSalesReturn(CompanyId companyId,
+                                                                          Id<SalesReturn> salesReturnId) const
+{
+    return queryFirstRecord<SalesReturn>(m_database, kSalesReturns.returns,
+                                         listOptions(kIdInCompany, {salesReturnId.value(), companyId.value()}));
+}
+
+QCoro::Task<std::optional<PurchaseReturn>>
+ReturnsRepository::getPurchaseReturn(CompanyId companyId, Id<PurchaseReturn> purchaseReturnId) const
+{
+    return queryFirstRecord<PurchaseReturn>(m_database, kPurchaseReturns.returns,
+                                            listOptions(kIdInCompany, {purchaseReturnId.value(), companyId.value()}));
+}
+
 QCoro::Task<QList<SalesReturnItem>> ReturnsRepository::listSalesReturnItems(CompanyId companyId,
                                                                             Id<SalesReturn> salesReturnId) const
 {
@@ -116,7 +131,7 @@ QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturnsPage(CompanyI
                                                        "LEFT JOIN clients c ON sr.client_id = c.id\n"
                                                        "WHERE sr.company_id = ?\n"
                                                        "AND (c.name LIKE ? OR sr.remarks LIKE ?)\n"
-                                                       "ORDER BY sr.return_date DESC\n"
+                                                       "ORDER BY sr.return_date DESC, sr.id DESC\n"
                                                        "LIMIT ? OFFSET ?"),
                                         {companyId.value(), pattern, pattern, kPageSize, offset});
 }
@@ -148,7 +163,7 @@ QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturnsPage(Co
                                                           "LEFT JOIN vendors v ON pr.vendor_id = v.id\n"
                                                           "WHERE pr.company_id = ?\n"
                                                           "AND (v.name LIKE ? OR pr.remarks LIKE ?)\n"
-                                                          "ORDER BY pr.return_date DESC\n"
+                                                          "ORDER BY pr.return_date DESC, pr.id DESC\n"
                                                           "LIMIT ? OFFSET ?"),
                                            {companyId.value(), pattern, pattern, kPageSize, offset});
 }

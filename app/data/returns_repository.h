@@ -21,6 +21,10 @@ public:
     // Every return of the company, newest return date first.
     QCoro::Task<QList<SalesReturn>> listSalesReturns(CompanyId companyId) const;
     QCoro::Task<QList<PurchaseReturn>> listPurchaseReturns(CompanyId companyId) const;
+    // One return of the company by its id; none when the company has no such return.
+    QCoro::Task<std::optional<SalesReturn>> getSalesReturn(CompanyId companyId, Id<SalesReturn> salesReturnId) const;
+    QCoro::Task<std::optional<PurchaseReturn>> getPurchaseReturn(CompanyId companyId,
+                                                                 Id<PurchaseReturn> purchaseReturnId) const;
     // The items of one return of the company, in stored order.
     QCoro::Task<QList<SalesReturnItem>> listSalesReturnItems(CompanyId companyId, Id<SalesReturn> salesReturnId) const;
     QCoro::Task<QList<PurchaseReturnItem>> listPurchaseReturnItems(CompanyId companyId,
