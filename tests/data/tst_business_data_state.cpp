@@ -76,6 +76,45 @@ QStringList snapshot(const BusinessDataState& state)
     };
 }
 
+// Every stored value of every record the holder shows, stock included, list by list.
+template<typename List>
+QString contents(const List& list)
+{
+    QStringList records;
+    for (const auto& record : list) {
+        QStringList values;
+        const sqlite::Row row = record.toRow();
+        for (const QVariant& value : row.values())
+            values << value.toString();
+        records << values.join(QLatin1Char('|'));
+    }
+    return records.join(QStringLiteral("\n"));
+}
+
+QStringList fullSnapshot(const BusinessDataState& state)
+{
+    QStringList stock;
+    for (const data::Product& product : state.allProducts())
+        stock << QStringLiteral("%1=%2").arg(product.id.value_or(-1)).arg(product.stock);
+    return snapshot(state) + QStringList{
+                                 contents(state.allEquipments()),
+                                 contents(state.allProblems()),
+                                 contents(state.allCategories()),
+                                 contents(state.allLocations()),
+                                 contents(state.allProducts()),
+                                 stock.join(QLatin1Char(',')),
+                                 contents(state.allPurchases()),
+                                 contents(state.allQuotations()),
+                                 contents(state.allInvoices()),
+                                 contents(state.allSalesReturns()),
+                                 contents(state.allPurchaseReturns()),
+                                 contents(state.invoicePage().pageRows),
+                                 contents(state.quotationPage().pageRows),
+                                 contents(state.salesReturnPage().pageRows),
+                                 contents(state.purchaseReturnPage().pageRows),
+                             };
+}
+
 // What a paged list shows, whichever its record.
 struct PageView {
     int totalCount = 0;
@@ -357,6 +396,136 @@ private slots:
         await(state.deleteLocation(data::Id<data::Location>(state.allLocations().first().id.value())));
         QCOMPARE(keys(state.allLocations(), [](const data::Location& l) { return l.name; }), "Rack B,Rack C");
         QCOMPARE(snapshot(state).first(), "equipments: Desktop,Laptop");
+    }
+
+    // A write refreshes only what it touched, and that is enough: afterwards the holder shows what a full
+    // reload of the company reads.
+    void aWriteLeavesWhatAFullReloadReads_data()
+    {
+        QTest::addColumn<QString>("write");
+        for (const char* write : {"add bill",
+                                  "edit bill",
+                                  "add draft",
+                                  "delete bill",
+                                  "add quotation",
+                                  "edit quotation",
+                                  "bill quotation",
+                                  "delete quotation",
+                                  "add product",
+                                  "edit product",
+                                  "delete product",
+                                  "add purchase",
+                                  "delete purchase row",
+                                  "delete purchase bill",
+                                  "add sales return",
+                                  "edit sales return",
+                                  "delete sales return",
+                                  "add purchase return",
+                                  "edit purchase return",
+                                  "delete purchase return",
+                                  "add equipment",
+                                  "rename problem",
+                                  "delete category",
+                                  "add location"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+
+    void aWriteLeavesWhatAFullReloadReads()
+    {
+        QFETCH(QString, write);
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+        const qint64 screen = productId(state, "Screen");
+        const qint64 battery = productId(state, "Battery");
+        const auto line = [](qint64 product, qint64 quantity) {
+            data::InvoiceItem item;
+            item.productId = product;
+            item.quantity = quantity;
+            return item;
+        };
+
+        if (write == "add bill") {
+            await(state.saveInvoice(bill(m_company, "INV-9", day(2)), {line(screen, 2), line(battery, 1)}));
+        } else if (write == "edit bill") {
+            data::Invoice edited = state.allInvoices().last();
+            edited.totalAmount = 999.0;
+            edited.date = at(day(12));
+            await(state.saveInvoice(edited, {line(battery, 2)}));
+        } else if (write == "add draft") {
+            data::Invoice draft = bill(m_company, "DRAFT-2", day(9));
+            draft.isDraft = true;
+            await(state.saveInvoice(draft, {line(screen, 1)}));
+        } else if (write == "delete bill") {
+            await(state.deleteInvoice(data::Id<data::Invoice>(*state.allInvoices().last().id)));
+        } else if (write == "add quotation") {
+            data::Quotation quotation;
+            quotation.companyId = m_company;
+            quotation.clientId = m_client;
+            quotation.quotationNumber = "QTN-9";
+            quotation.date = at(day(5));
+            await(state.addQuotation(quotation, {}));
+        } else if (write == "edit quotation") {
+            data::Quotation edited = state.allQuotations().first();
+            edited.date = at(day(7));
+            await(state.editQuotation(edited, {}));
+        } else if (write == "bill quotation") {
+            await(state.setQuotationBilled(data::Id<data::Quotation>(*state.allQuotations().last().id)));
+        } else if (write == "delete quotation") {
+            await(state.deleteQuotation(data::Id<data::Quotation>(*state.allQuotations().first().id)));
+        } else if (write == "add product") {
+            await(state.addProduct({.companyId = m_company, .name = "Cable"}, 4));
+        } else if (write == "edit product") {
+            data::Product edited = productNamed(state, "Adapter");
+            edited.name = "Zener";
+            await(state.updateProduct(edited, 3));
+        } else if (write == "delete product") {
+            await(state.deleteProduct(data::Id<data::Product>(productId(state, "Adapter"))));
+        } else if (write == "add purchase") {
+            await(state.addPurchase({.companyId = m_company,
+                                     .productId = battery,
+                                     .quantity = 5,
+                                     .date = at(day(15)),
+                                     .invoiceNo = "PB-9"}));
+        } else if (write == "delete purchase row") {
+            await(state.deletePurchaseRow(data::Id<data::Purchase>(*state.allPurchases().first().id)));
+        } else if (write == "delete purchase bill") {
+            await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
+        } else if (write == "add sales return") {
+            await(state.addSalesReturn(
+                {.companyId = m_company, .clientId = m_client, .returnDate = at(day(20)), .remarks = "SR-9"},
+                {{.productId = battery, .quantity = 2}}));
+        } else if (write == "edit sales return") {
+            data::SalesReturn edited = state.allSalesReturns().last();
+            edited.returnDate = at(day(25));
+            await(state.editSalesReturn(data::Id<data::SalesReturn>(*edited.id), edited,
+                                        {{.productId = battery, .quantity = 1}}));
+        } else if (write == "delete sales return") {
+            await(state.deleteSalesReturn(data::Id<data::SalesReturn>(*state.allSalesReturns().last().id)));
+        } else if (write == "add purchase return") {
+            await(state.addPurchaseReturn(
+                {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(21)), .remarks = "PR-9"},
+                {{.productId = battery, .quantity = 1}}));
+        } else if (write == "edit purchase return") {
+            data::PurchaseReturn edited = state.allPurchaseReturns().first();
+            await(state.editPurchaseReturn(data::Id<data::PurchaseReturn>(*edited.id), edited,
+                                           {{.productId = battery, .quantity = 3}}));
+        } else if (write == "delete purchase return") {
+            await(state.deletePurchaseReturn(data::Id<data::PurchaseReturn>(*state.allPurchaseReturns().first().id)));
+        } else if (write == "add equipment") {
+            await(state.addEquipment("Printer"));
+        } else if (write == "rename problem") {
+            await(state.updateProblem(data::Id<data::Problem>(*state.allProblems().first().id), "Water damage"));
+        } else if (write == "delete category") {
+            await(state.deleteCategory(data::Id<data::Category>(*state.allCategories().first().id)));
+        } else if (write == "add location") {
+            await(state.addLocation("Rack 0"));
+        }
+        QVERIFY(!state.isLoading());
+
+        BusinessDataState fresh;
+        load(fresh, m_company);
+        QCOMPARE(fullSnapshot(state), fullSnapshot(fresh));
     }
 
     // A write that fails reaches the caller and reloads nothing.
