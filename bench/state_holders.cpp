@@ -379,7 +379,7 @@ QCoro::Task<void> stockOneByOne(qint64 companyId, QList<qint64> productIds)
 {
     const data::BusinessRepository repository;
     for (qint64 productId : productIds) {
-        auto computing = repository.getProductStock(companyId, productId);
+        auto computing = repository.getProductStock(companyId, data::Id<data::Product>(productId));
         co_await computing;
     }
 }

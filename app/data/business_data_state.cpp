@@ -1,8 +1,11 @@
 #include "data/business_data_state.h"
 
-#include "data/business_repository.h"
-#include "data/page_read.h"
-#include "data/returns_repository.h"
+#include "data/bills_state.h"
+#include "data/masters_state.h"
+#include "data/products_state.h"
+#include "data/purchases_state.h"
+#include "data/quotations_state.h"
+#include "data/returns_state.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 
@@ -10,91 +13,14 @@
 #include <QPointer>
 #include <QPromise>
 
-#include <optional>
-
 namespace larkmend::data {
 
 namespace {
-
-// Runs one repository operation on a repository of its own, so that it depends on no holder.
-template<typename Result, typename Repository, typename... Params, typename... Args>
-QCoro::Task<Result> onOwnRepository(QCoro::Task<Result> (Repository::*operation)(Params...) const, Args... args)
-{
-    const Repository repository;
-    auto running = (repository.*operation)(std::move(args)...);
-    co_return co_await running;
-}
 
 template<typename Result>
 QCoro::Task<void> withoutResult(QCoro::Task<Result> task)
 {
     co_await task;
-}
-
-// The product, then its opening-stock purchase when it has one.
-QCoro::Task<qint64> insertProductWithOpeningStock(Product product, qint64 openingStock)
-{
-    const BusinessRepository repository;
-    const qint64 companyId = product.companyId;
-    auto inserting = repository.insertProduct(std::move(product));
-    const qint64 productId = co_await inserting;
-    if (openingStock > 0) {
-        auto stocking = repository.setOpeningStock(companyId, productId, openingStock);
-        co_await stocking;
-    }
-    co_return productId;
-}
-
-QCoro::Task<void> updateProductWithOpeningStock(Product product, qint64 openingStock)
-{
-    const BusinessRepository repository;
-    const qint64 companyId = product.companyId;
-    const std::optional<qint64> productId = product.id;
-    // A product without id fails here, before its id is used.
-    auto updating = repository.updateProductRecord(std::move(product));
-    co_await updating;
-    auto stocking = repository.setOpeningStock(companyId, *productId, openingStock);
-    co_await stocking;
-}
-
-// Where a paged list's count and page come from, and how its failure starts on the console.
-template<typename Record, typename Repository>
-struct PageSource {
-    using RepositoryType = Repository;
-    QCoro::Task<qint64> (Repository::*count)(qint64, QString) const;
-    QCoro::Task<QList<Record>> (Repository::*rows)(qint64, int, QString) const;
-    QString failure;
-};
-
-const PageSource<Invoice, BusinessRepository> kInvoicePages{&BusinessRepository::countInvoices,
-                                                            &BusinessRepository::listInvoicesPage,
-                                                            QStringLiteral("Error fetching paginated invoices: ")};
-const PageSource<Quotation, BusinessRepository> kQuotationPages{
-    &BusinessRepository::countQuotations, &BusinessRepository::listQuotationsPage,
-    QStringLiteral("Error fetching paginated quotations: ")};
-const PageSource<SalesReturn, ReturnsRepository> kSalesReturnPages{
-    &ReturnsRepository::countSalesReturns, &ReturnsRepository::listSalesReturnsPage,
-    QStringLiteral("Error fetching paginated sales returns: ")};
-const PageSource<PurchaseReturn, ReturnsRepository> kPurchaseReturnPages{
-    &ReturnsRepository::countPurchaseReturns, &ReturnsRepository::listPurchaseReturnsPage,
-    QStringLiteral("Error fetching paginated purchase returns: ")};
-
-// Awaits a list of a reload and stores it, unless the holder is gone or holds another company by then;
-// false when the reload has to stop there.
-template<typename Record>
-QCoro::Task<bool> keepList(QPointer<BusinessDataState> holder, qint64 companyId, QList<Record> BusinessDataState::*list,
-                           QCoro::Task<QList<Record>> reading)
-{
-    QList<Record> records = co_await reading;
-    if (!holder || holder->currentCompanyId() != companyId)
-        co_return false;
-    holder.data()->*list = std::move(records);
-    co_return true;
-}
-
-QString currentError()
-{
-    return platform::describeError(std::current_exception());
 }
 
 } // namespace
@@ -110,14 +36,134 @@ struct BusinessDataState::ReloadBatch {
 
 BusinessDataState::BusinessDataState(QObject* parent)
     : QObject(parent)
+    , m_products(new ProductsState(this))
+    , m_masters(new MastersState(this))
+    , m_purchases(new PurchasesState(*m_products, this))
+    , m_bills(new BillsState(*m_products, this))
+    , m_quotations(new QuotationsState(this))
+    , m_returns(new ReturnsState(*m_products, this))
 {
+    connect(m_products, &ProductsState::changed, this, &BusinessDataState::changed);
+    connect(m_masters, &MastersState::changed, this, &BusinessDataState::changed);
+    connect(m_purchases, &PurchasesState::changed, this, &BusinessDataState::changed);
+    connect(m_bills, &BillsState::changed, this, &BusinessDataState::changed);
+    connect(m_quotations, &QuotationsState::changed, this, &BusinessDataState::changed);
+    connect(m_returns, &ReturnsState::changed, this, &BusinessDataState::changed);
+}
+
+bool BusinessDataState::isLoading() const
+{
+    return m_loading.isLoading() || m_bills->pagedInvoices().isLoading() ||
+           m_quotations->pagedQuotations().isLoading() || m_returns->pagedSalesReturns().isLoading() ||
+           m_returns->pagedPurchaseReturns().isLoading();
+}
+
+const QList<Equipment>& BusinessDataState::allEquipments() const
+{
+    return m_masters->allEquipments();
+}
+
+const QList<Problem>& BusinessDataState::allProblems() const
+{
+    return m_masters->allProblems();
+}
+
+const QList<Category>& BusinessDataState::allCategories() const
+{
+    return m_masters->allCategories();
+}
+
+const QList<Location>& BusinessDataState::allLocations() const
+{
+    return m_masters->allLocations();
+}
+
+const QList<Product>& BusinessDataState::allProducts() const
+{
+    return m_products->allProducts();
+}
+
+const QList<Purchase>& BusinessDataState::allPurchases() const
+{
+    return m_purchases->allPurchases();
+}
+
+const QList<Quotation>& BusinessDataState::allQuotations() const
+{
+    return m_quotations->allQuotations();
+}
+
+const QList<Invoice>& BusinessDataState::allInvoices() const
+{
+    return m_bills->allInvoices();
+}
+
+const QList<SalesReturn>& BusinessDataState::allSalesReturns() const
+{
+    return m_returns->allSalesReturns();
+}
+
+const QList<PurchaseReturn>& BusinessDataState::allPurchaseReturns() const
+{
+    return m_returns->allPurchaseReturns();
+}
+
+const PagedList<Invoice>& BusinessDataState::invoicePage() const
+{
+    return m_bills->pagedInvoices().list();
+}
+
+const PagedList<Quotation>& BusinessDataState::quotationPage() const
+{
+    return m_quotations->pagedQuotations().list();
+}
+
+const PagedList<SalesReturn>& BusinessDataState::salesReturnPage() const
+{
+    return m_returns->pagedSalesReturns().list();
+}
+
+const PagedList<PurchaseReturn>& BusinessDataState::purchaseReturnPage() const
+{
+    return m_returns->pagedPurchaseReturns().list();
+}
+
+PagedListState<Invoice>& BusinessDataState::pagedInvoices()
+{
+    return m_bills->pagedInvoices();
+}
+
+PagedListState<Quotation>& BusinessDataState::pagedQuotations()
+{
+    return m_quotations->pagedQuotations();
+}
+
+PagedListState<SalesReturn>& BusinessDataState::pagedSalesReturns()
+{
+    return m_returns->pagedSalesReturns();
+}
+
+PagedListState<PurchaseReturn>& BusinessDataState::pagedPurchaseReturns()
+{
+    return m_returns->pagedPurchaseReturns();
+}
+
+void BusinessDataState::holdCompany(qint64 companyId)
+{
+    m_currentCompanyId = companyId;
+    m_masters->setCompany(companyId);
+    m_products->setCompany(companyId);
+    m_purchases->setCompany(companyId);
+    m_bills->setCompany(companyId);
+    m_quotations->setCompany(companyId);
+    m_returns->setCompany(companyId);
 }
 
 void BusinessDataState::setCurrentCompany(qint64 companyId)
 {
     if (companyId == m_currentCompanyId)
         return;
-    m_currentCompanyId = companyId;
+    holdCompany(companyId);
     fetchAll(); // started, not awaited
 }
 
@@ -151,348 +197,205 @@ QCoro::Task<void> BusinessDataState::fetchAll()
     batch->done.finish();
 }
 
+// Each subject keeps what it read only while the company is still held; a run for a company no longer held
+// stops at its next step, and the run that follows loads the new one.
 QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
 {
     QPointer<BusinessDataState> self(this);
-    // A run for a company that is no longer held stops; the run that follows loads the new one.
     const auto wanted = [&self, companyId] { return self && self->holds(companyId); };
-    const BusinessRepository business;
-    const ReturnsRepository returns;
     try {
-        auto equipments =
-            keepList(self, companyId, &BusinessDataState::m_allEquipments, business.listEquipments(companyId));
-        if (!co_await equipments)
+        auto masters = m_masters->load(companyId);
+        if (!co_await masters || !wanted())
             co_return;
-        auto problems = keepList(self, companyId, &BusinessDataState::m_allProblems, business.listProblems(companyId));
-        if (!co_await problems)
+        auto products = m_products->load(companyId);
+        if (!co_await products || !wanted())
             co_return;
-        auto categories =
-            keepList(self, companyId, &BusinessDataState::m_allCategories, business.listCategories(companyId));
-        if (!co_await categories)
+        auto purchases = m_purchases->load(companyId);
+        if (!co_await purchases || !wanted())
             co_return;
-        auto locations =
-            keepList(self, companyId, &BusinessDataState::m_allLocations, business.listLocations(companyId));
-        if (!co_await locations)
+        auto quotations = m_quotations->load(companyId);
+        if (!co_await quotations || !wanted())
             co_return;
-
-        auto listingProducts = business.listProducts(companyId);
-        QList<Product> products = co_await listingProducts;
-        if (!wanted())
-            co_return;
-        try {
-            auto computing = business.getAllProductStock(companyId);
-            const QHash<qint64, qint64> stock = co_await computing;
-            for (Product& product : products)
-                product.stock = stock.value(product.id.value_or(-1));
-        } catch (...) {
-            const QString error = currentError();
-            for (const Product& product : products)
-                platform::consoleLine(QStringLiteral("Error fetching product stock for ") +
-                                      QString::number(product.id.value_or(-1)) + QStringLiteral(": ") + error);
-        }
-        if (!wanted())
-            co_return;
-        m_allProducts = std::move(products);
-
-        try {
-            auto purchases =
-                keepList(self, companyId, &BusinessDataState::m_allPurchases, business.listPurchases(companyId));
-            if (!co_await purchases)
-                co_return;
-            platform::consoleLine(QStringLiteral("Successfully fetched %1 purchases.").arg(m_allPurchases.size()));
-        } catch (...) {
-            platform::consoleLine(QStringLiteral("Error fetching purchases: ") + currentError());
-        }
-        if (!wanted())
-            co_return;
-        try {
-            auto quotations =
-                keepList(self, companyId, &BusinessDataState::m_allQuotations, business.listQuotations(companyId));
-            if (!co_await quotations)
-                co_return;
-        } catch (...) {
-            platform::consoleLine(QStringLiteral("Error fetching quotations: ") + currentError());
-        }
-        if (!wanted())
-            co_return;
-        try {
-            auto invoices =
-                keepList(self, companyId, &BusinessDataState::m_allInvoices, business.listInvoices(companyId));
-            if (!co_await invoices)
-                co_return;
-        } catch (...) {
-            platform::consoleLine(QStringLiteral("Error fetching invoices: ") + currentError());
-        }
-        if (!wanted())
+        auto invoices = m_bills->load(companyId);
+        if (!co_await invoices || !wanted())
             co_return;
 
         // The pages keep the index the screens left them at.
-        auto invoicePage = fetchInvoicesPage(companyId, false);
+        auto invoicePage = m_bills->pagedInvoices().fetch(companyId);
         co_await invoicePage;
         if (!wanted())
             co_return;
-        auto quotationPage = fetchQuotationsPage(companyId, false);
+        auto quotationPage = m_quotations->pagedQuotations().fetch(companyId);
         co_await quotationPage;
         if (!wanted())
             co_return;
-        auto salesReturnPage = fetchSalesReturnsPage(companyId, false);
+        auto salesReturnPage = m_returns->pagedSalesReturns().fetch(companyId);
         co_await salesReturnPage;
         if (!wanted())
             co_return;
-        auto purchaseReturnPage = fetchPurchaseReturnsPage(companyId, false);
+        auto purchaseReturnPage = m_returns->pagedPurchaseReturns().fetch(companyId);
         co_await purchaseReturnPage;
         if (!wanted())
             co_return;
 
-        auto salesReturns =
-            keepList(self, companyId, &BusinessDataState::m_allSalesReturns, returns.listSalesReturns(companyId));
-        if (!co_await salesReturns)
-            co_return;
-        auto purchaseReturns =
-            keepList(self, companyId, &BusinessDataState::m_allPurchaseReturns, returns.listPurchaseReturns(companyId));
-        co_await purchaseReturns;
+        auto returns = m_returns->load(companyId);
+        co_await returns;
     } catch (...) {
-        platform::consoleLine(QStringLiteral("Critical error in fetchAll: ") + currentError());
+        platform::consoleLine(QStringLiteral("Critical error in fetchAll: ") +
+                              platform::describeError(std::current_exception()));
     }
 }
 
-template<typename Record, typename Source>
-QCoro::Task<void> BusinessDataState::fetchPage(PagedFeed<Record> BusinessDataState::*feed, Source source,
-                                               qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::fetchInvoicesPage(CompanyId companyId, bool resetPage)
 {
-    QPointer<BusinessDataState> self(this);
-    PagedFeed<Record>& paged = this->*feed;
-    if (resetPage)
-        paged.list.currentPage = 0;
-    const quint64 ticket = paged.generation.begin();
-    m_loading.begin();
-    emit changed();
-
-    auto reading = readPage<Record, typename Source::RepositoryType>(companyId, paged.list.offset(),
-                                                                     paged.list.searchQuery, source.count, source.rows);
-    const PageRead<Record> read = co_await reading;
-    if (!self)
-        co_return;
-    if (paged.generation.isCurrent(ticket)) {
-        read.applyTo(paged.list);
-        if (read.failure)
-            platform::consoleLine(source.failure + *read.failure);
-    }
-    m_loading.end();
-    emit changed();
+    return m_bills->pagedInvoices().fetch(companyId, resetPage);
 }
 
-template<typename Record, typename Source>
-QCoro::Task<void> BusinessDataState::searchPage(PagedFeed<Record> BusinessDataState::*feed, Source source,
-                                                qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::searchInvoices(CompanyId companyId, QString text)
 {
-    (this->*feed).list.searchQuery = std::move(text);
-    auto fetching = fetchPage(feed, source, companyId, true);
-    co_await fetching;
+    return m_bills->pagedInvoices().search(companyId, std::move(text));
 }
 
-template<typename Record, typename Source>
-QCoro::Task<void> BusinessDataState::movePage(PagedFeed<Record> BusinessDataState::*feed, Source source,
-                                              qint64 companyId, int page, bool allowed)
+QCoro::Task<void> BusinessDataState::nextInvoicesPage(CompanyId companyId)
 {
-    if (!allowed)
-        co_return;
-    (this->*feed).list.currentPage = page;
-    auto fetching = fetchPage(feed, source, companyId, false);
-    co_await fetching;
+    return m_bills->pagedInvoices().nextPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::fetchInvoicesPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::previousInvoicesPage(CompanyId companyId)
 {
-    return fetchPage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, resetPage);
+    return m_bills->pagedInvoices().previousPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::searchInvoices(qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::goToInvoicesPage(CompanyId companyId, int page)
 {
-    return searchPage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, std::move(text));
+    return m_bills->pagedInvoices().goToPage(companyId, page);
 }
 
-QCoro::Task<void> BusinessDataState::nextInvoicesPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::fetchQuotationsPage(CompanyId companyId, bool resetPage)
 {
-    const PagedList<Invoice>& list = m_invoicePage.list;
-    return movePage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, list.currentPage + 1,
-                    list.hasNextPage());
+    return m_quotations->pagedQuotations().fetch(companyId, resetPage);
 }
 
-QCoro::Task<void> BusinessDataState::previousInvoicesPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::searchQuotations(CompanyId companyId, QString text)
 {
-    const PagedList<Invoice>& list = m_invoicePage.list;
-    return movePage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, list.currentPage - 1,
-                    list.hasPreviousPage());
+    return m_quotations->pagedQuotations().search(companyId, std::move(text));
 }
 
-QCoro::Task<void> BusinessDataState::goToInvoicesPage(qint64 companyId, int page)
+QCoro::Task<void> BusinessDataState::nextQuotationsPage(CompanyId companyId)
 {
-    return movePage(&BusinessDataState::m_invoicePage, kInvoicePages, companyId, page,
-                    m_invoicePage.list.isValidPage(page));
+    return m_quotations->pagedQuotations().nextPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::fetchQuotationsPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::previousQuotationsPage(CompanyId companyId)
 {
-    return fetchPage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, resetPage);
+    return m_quotations->pagedQuotations().previousPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::searchQuotations(qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::goToQuotationsPage(CompanyId companyId, int page)
 {
-    return searchPage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, std::move(text));
+    return m_quotations->pagedQuotations().goToPage(companyId, page);
 }
 
-QCoro::Task<void> BusinessDataState::nextQuotationsPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::fetchSalesReturnsPage(CompanyId companyId, bool resetPage)
 {
-    const PagedList<Quotation>& list = m_quotationPage.list;
-    return movePage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, list.currentPage + 1,
-                    list.hasNextPage());
+    return m_returns->pagedSalesReturns().fetch(companyId, resetPage);
 }
 
-QCoro::Task<void> BusinessDataState::previousQuotationsPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::searchSalesReturns(CompanyId companyId, QString text)
 {
-    const PagedList<Quotation>& list = m_quotationPage.list;
-    return movePage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, list.currentPage - 1,
-                    list.hasPreviousPage());
+    return m_returns->pagedSalesReturns().search(companyId, std::move(text));
 }
 
-QCoro::Task<void> BusinessDataState::goToQuotationsPage(qint64 companyId, int page)
+QCoro::Task<void> BusinessDataState::nextSalesReturnsPage(CompanyId companyId)
 {
-    return movePage(&BusinessDataState::m_quotationPage, kQuotationPages, companyId, page,
-                    m_quotationPage.list.isValidPage(page));
+    return m_returns->pagedSalesReturns().nextPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::fetchSalesReturnsPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::previousSalesReturnsPage(CompanyId companyId)
 {
-    return fetchPage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, resetPage);
+    return m_returns->pagedSalesReturns().previousPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::searchSalesReturns(qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::goToSalesReturnsPage(CompanyId companyId, int page)
 {
-    return searchPage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, std::move(text));
+    return m_returns->pagedSalesReturns().goToPage(companyId, page);
 }
 
-QCoro::Task<void> BusinessDataState::nextSalesReturnsPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::fetchPurchaseReturnsPage(CompanyId companyId, bool resetPage)
 {
-    const PagedList<SalesReturn>& list = m_salesReturnPage.list;
-    return movePage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, list.currentPage + 1,
-                    list.hasNextPage());
+    return m_returns->pagedPurchaseReturns().fetch(companyId, resetPage);
 }
 
-QCoro::Task<void> BusinessDataState::previousSalesReturnsPage(qint64 companyId)
+QCoro::Task<void> BusinessDataState::searchPurchaseReturns(CompanyId companyId, QString text)
 {
-    const PagedList<SalesReturn>& list = m_salesReturnPage.list;
-    return movePage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, list.currentPage - 1,
-                    list.hasPreviousPage());
+    return m_returns->pagedPurchaseReturns().search(companyId, std::move(text));
 }
 
-QCoro::Task<void> BusinessDataState::goToSalesReturnsPage(qint64 companyId, int page)
+QCoro::Task<void> BusinessDataState::nextPurchaseReturnsPage(CompanyId companyId)
 {
-    return movePage(&BusinessDataState::m_salesReturnPage, kSalesReturnPages, companyId, page,
-                    m_salesReturnPage.list.isValidPage(page));
+    return m_returns->pagedPurchaseReturns().nextPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::fetchPurchaseReturnsPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> BusinessDataState::previousPurchaseReturnsPage(CompanyId companyId)
 {
-    return fetchPage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, resetPage);
+    return m_returns->pagedPurchaseReturns().previousPage(companyId);
 }
 
-QCoro::Task<void> BusinessDataState::searchPurchaseReturns(qint64 companyId, QString text)
+QCoro::Task<void> BusinessDataState::goToPurchaseReturnsPage(CompanyId companyId, int page)
 {
-    return searchPage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, std::move(text));
+    return m_returns->pagedPurchaseReturns().goToPage(companyId, page);
 }
 
-QCoro::Task<void> BusinessDataState::nextPurchaseReturnsPage(qint64 companyId)
+QCoro::Task<QList<InvoiceItem>> BusinessDataState::getInvoiceItems(Id<Invoice> invoiceId) const
 {
-    const PagedList<PurchaseReturn>& list = m_purchaseReturnPage.list;
-    return movePage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, list.currentPage + 1,
-                    list.hasNextPage());
+    return m_bills->getInvoiceItems(m_currentCompanyId, invoiceId);
 }
 
-QCoro::Task<void> BusinessDataState::previousPurchaseReturnsPage(qint64 companyId)
+QCoro::Task<QList<QuotationItem>> BusinessDataState::getQuotationItems(Id<Quotation> quotationId) const
 {
-    const PagedList<PurchaseReturn>& list = m_purchaseReturnPage.list;
-    return movePage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, list.currentPage - 1,
-                    list.hasPreviousPage());
+    return m_quotations->getQuotationItems(m_currentCompanyId, quotationId);
 }
 
-QCoro::Task<void> BusinessDataState::goToPurchaseReturnsPage(qint64 companyId, int page)
+QCoro::Task<QList<SalesReturnItem>> BusinessDataState::getSalesReturnItems(Id<SalesReturn> salesReturnId) const
 {
-    return movePage(&BusinessDataState::m_purchaseReturnPage, kPurchaseReturnPages, companyId, page,
-                    m_purchaseReturnPage.list.isValidPage(page));
+    return m_returns->getSalesReturnItems(m_currentCompanyId, salesReturnId);
 }
 
-QCoro::Task<QList<InvoiceItem>> BusinessDataState::getInvoiceItems(qint64 invoiceId) const
+QCoro::Task<QList<PurchaseReturnItem>>
+BusinessDataState::getPurchaseReturnItems(Id<PurchaseReturn> purchaseReturnId) const
 {
-    return onOwnRepository(&BusinessRepository::listInvoiceItems, m_currentCompanyId, invoiceId);
-}
-
-QCoro::Task<QList<QuotationItem>> BusinessDataState::getQuotationItems(qint64 quotationId) const
-{
-    return onOwnRepository(&BusinessRepository::listQuotationItems, m_currentCompanyId, quotationId);
-}
-
-QCoro::Task<QList<SalesReturnItem>> BusinessDataState::getSalesReturnItems(qint64 salesReturnId) const
-{
-    return onOwnRepository(&ReturnsRepository::listSalesReturnItems, m_currentCompanyId, salesReturnId);
-}
-
-QCoro::Task<QList<PurchaseReturnItem>> BusinessDataState::getPurchaseReturnItems(qint64 purchaseReturnId) const
-{
-    return onOwnRepository(&ReturnsRepository::listPurchaseReturnItems, m_currentCompanyId, purchaseReturnId);
+    return m_returns->getPurchaseReturnItems(m_currentCompanyId, purchaseReturnId);
 }
 
 QCoro::Task<QList<Invoice>> BusinessDataState::getDraftBills() const
 {
     if (m_currentCompanyId == -1)
         co_return QList<Invoice>();
-    auto reading = onOwnRepository(&BusinessRepository::loadDraftBills, m_currentCompanyId);
+    auto reading = m_bills->getDraftBills(m_currentCompanyId);
     co_return co_await reading;
 }
 
-QCoro::Task<qint64> BusinessDataState::getOpeningStock(qint64 productId) const
+QCoro::Task<qint64> BusinessDataState::getOpeningStock(Id<Product> productId) const
 {
-    return onOwnRepository(&BusinessRepository::getOpeningStock, m_currentCompanyId, productId);
+    return m_products->getOpeningStock(m_currentCompanyId, productId);
 }
 
 QCoro::Task<sqlite::Rows> BusinessDataState::getSuppressedItcRows() const
 {
     if (m_currentCompanyId == -1)
         co_return sqlite::Rows();
-    auto reading = onOwnRepository(&BusinessRepository::listSuppressedItcRows, m_currentCompanyId);
+    auto reading = m_bills->getSuppressedItcRows(m_currentCompanyId);
     co_return co_await reading;
-}
-
-QCoro::Task<void> BusinessDataState::storeThenReload(QCoro::Task<void> storing)
-{
-    QPointer<BusinessDataState> self(this);
-    co_await storing;
-    if (!self)
-        co_return;
-    auto reloading = fetchAll();
-    co_await reloading;
-}
-
-QCoro::Task<qint64> BusinessDataState::storeThenReload(QCoro::Task<qint64> storing)
-{
-    QPointer<BusinessDataState> self(this);
-    const qint64 id = co_await storing;
-    if (self) {
-        auto reloading = fetchAll();
-        co_await reloading;
-    }
-    co_return id;
 }
 
 QCoro::Task<void> BusinessDataState::addInvoice(Invoice invoice, QList<InvoiceItem> items)
 {
-    return storeThenReload(
-        withoutResult(onOwnRepository(&BusinessRepository::insertInvoice, std::move(invoice), std::move(items))));
+    return withoutResult(m_bills->addInvoice(std::move(invoice), std::move(items)));
 }
 
 QCoro::Task<void> BusinessDataState::editInvoice(Invoice invoice, QList<InvoiceItem> items)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::updateInvoice, std::move(invoice), std::move(items)));
+    return m_bills->editInvoice(std::move(invoice), std::move(items));
 }
 
 QCoro::Task<void> BusinessDataState::saveInvoice(Invoice invoice, QList<InvoiceItem> items)
@@ -502,184 +405,196 @@ QCoro::Task<void> BusinessDataState::saveInvoice(Invoice invoice, QList<InvoiceI
     return addInvoice(std::move(invoice), std::move(items));
 }
 
-QCoro::Task<void> BusinessDataState::deleteInvoice(qint64 invoiceId)
+QCoro::Task<void> BusinessDataState::deleteInvoice(Id<Invoice> invoiceId)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::softDeleteInvoice, m_currentCompanyId, invoiceId));
+    return m_bills->deleteInvoice(m_currentCompanyId, invoiceId);
 }
 
-QCoro::Task<void> BusinessDataState::setQuotationBilled(qint64 quotationId)
+QCoro::Task<void> BusinessDataState::setQuotationBilled(Id<Quotation> quotationId)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markQuotationBilled, m_currentCompanyId, quotationId));
+    return m_quotations->setQuotationBilled(m_currentCompanyId, quotationId);
 }
 
 QCoro::Task<void> BusinessDataState::addQuotation(Quotation quotation, QList<QuotationItem> items)
 {
-    return storeThenReload(
-        withoutResult(onOwnRepository(&BusinessRepository::insertQuotation, std::move(quotation), std::move(items))));
+    return withoutResult(m_quotations->addQuotation(std::move(quotation), std::move(items)));
 }
 
 QCoro::Task<void> BusinessDataState::editQuotation(Quotation quotation, QList<QuotationItem> items)
 {
-    return storeThenReload(
-        onOwnRepository(&BusinessRepository::updateQuotation, std::move(quotation), std::move(items)));
+    return m_quotations->editQuotation(std::move(quotation), std::move(items));
 }
 
-QCoro::Task<void> BusinessDataState::deleteQuotation(qint64 quotationId)
+QCoro::Task<void> BusinessDataState::deleteQuotation(Id<Quotation> quotationId)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::softDeleteQuotation, m_currentCompanyId, quotationId));
+    return m_quotations->deleteQuotation(m_currentCompanyId, quotationId);
 }
 
+// A product write moves its opening-stock purchase too.
 QCoro::Task<qint64> BusinessDataState::addProduct(Product product, qint64 openingStock)
 {
-    return storeThenReload(insertProductWithOpeningStock(std::move(product), openingStock));
+    QPointer<BusinessDataState> self(this);
+    const CompanyId companyId = product.companyId;
+    auto adding = m_products->addProduct(std::move(product), openingStock);
+    const qint64 productId = co_await adding;
+    if (self) {
+        auto refreshing = m_purchases->refreshPurchasesOf(companyId, {productId});
+        co_await refreshing;
+    }
+    co_return productId;
 }
 
 QCoro::Task<void> BusinessDataState::updateProduct(Product product, qint64 openingStock)
 {
-    return storeThenReload(updateProductWithOpeningStock(std::move(product), openingStock));
+    QPointer<BusinessDataState> self(this);
+    const CompanyId companyId = product.companyId;
+    const qint64 productId = product.id.value_or(0);
+    auto updating = m_products->updateProduct(std::move(product), openingStock);
+    co_await updating;
+    if (self) {
+        auto refreshing = m_purchases->refreshPurchasesOf(companyId, {productId});
+        co_await refreshing;
+    }
 }
 
-QCoro::Task<void> BusinessDataState::deleteProduct(qint64 productId)
+QCoro::Task<void> BusinessDataState::deleteProduct(Id<Product> productId)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::hardDeleteProduct, m_currentCompanyId, productId));
+    QPointer<BusinessDataState> self(this);
+    const CompanyId companyId = m_currentCompanyId;
+    auto deleting = m_products->deleteProduct(companyId, productId);
+    co_await deleting;
+    if (self) {
+        auto refreshing = m_purchases->refreshPurchasesOf(companyId, {productId.value()});
+        co_await refreshing;
+    }
 }
 
 QCoro::Task<void> BusinessDataState::addPurchase(Purchase purchase)
 {
-    return storeThenReload(withoutResult(onOwnRepository(&BusinessRepository::insertPurchase, std::move(purchase))));
+    return withoutResult(m_purchases->addPurchase(std::move(purchase)));
 }
 
-QCoro::Task<void> BusinessDataState::deletePurchaseRow(qint64 purchaseId)
+QCoro::Task<void> BusinessDataState::deletePurchaseRow(Id<Purchase> purchaseId)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markPurchaseDeleted, m_currentCompanyId, purchaseId));
+    return m_purchases->deletePurchaseRow(m_currentCompanyId, purchaseId);
 }
 
 QCoro::Task<void> BusinessDataState::deletePurchaseBill(QString invoiceNo, QString sellerName)
 {
     if (m_currentCompanyId == -1)
         co_return;
-    auto storing = storeThenReload(onOwnRepository(&BusinessRepository::markPurchaseBillDeleted, m_currentCompanyId,
-                                                   std::move(invoiceNo), std::move(sellerName)));
-    co_await storing;
+    auto deleting = m_purchases->deletePurchaseBill(m_currentCompanyId, std::move(invoiceNo), std::move(sellerName));
+    co_await deleting;
 }
 
 QCoro::Task<qint64> BusinessDataState::addSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items)
 {
-    return storeThenReload(
-        onOwnRepository(&ReturnsRepository::insertSalesReturn, std::move(salesReturn), std::move(items)));
+    return m_returns->addSalesReturn(std::move(salesReturn), std::move(items));
 }
 
-QCoro::Task<qint64> BusinessDataState::editSalesReturn(qint64 salesReturnId, SalesReturn salesReturn,
+QCoro::Task<qint64> BusinessDataState::editSalesReturn(Id<SalesReturn> salesReturnId, SalesReturn salesReturn,
                                                        QList<SalesReturnItem> items)
 {
-    return storeThenReload(onOwnRepository(&ReturnsRepository::updateSalesReturn, salesReturnId, std::move(salesReturn),
-                                           std::move(items)));
+    return m_returns->editSalesReturn(salesReturnId, std::move(salesReturn), std::move(items));
 }
 
-QCoro::Task<void> BusinessDataState::deleteSalesReturn(qint64 salesReturnId)
+QCoro::Task<void> BusinessDataState::deleteSalesReturn(Id<SalesReturn> salesReturnId)
 {
-    return storeThenReload(onOwnRepository(&ReturnsRepository::removeSalesReturn, m_currentCompanyId, salesReturnId));
+    return m_returns->deleteSalesReturn(m_currentCompanyId, salesReturnId);
 }
 
 QCoro::Task<qint64> BusinessDataState::addPurchaseReturn(PurchaseReturn purchaseReturn, QList<PurchaseReturnItem> items)
 {
-    return storeThenReload(
-        onOwnRepository(&ReturnsRepository::insertPurchaseReturn, std::move(purchaseReturn), std::move(items)));
+    return m_returns->addPurchaseReturn(std::move(purchaseReturn), std::move(items));
 }
 
-QCoro::Task<qint64> BusinessDataState::editPurchaseReturn(qint64 purchaseReturnId, PurchaseReturn purchaseReturn,
+QCoro::Task<qint64> BusinessDataState::editPurchaseReturn(Id<PurchaseReturn> purchaseReturnId,
+                                                          PurchaseReturn purchaseReturn,
                                                           QList<PurchaseReturnItem> items)
 {
-    return storeThenReload(onOwnRepository(&ReturnsRepository::updatePurchaseReturn, purchaseReturnId,
-                                           std::move(purchaseReturn), std::move(items)));
+    return m_returns->editPurchaseReturn(purchaseReturnId, std::move(purchaseReturn), std::move(items));
 }
 
-QCoro::Task<void> BusinessDataState::deletePurchaseReturn(qint64 purchaseReturnId)
+QCoro::Task<void> BusinessDataState::deletePurchaseReturn(Id<PurchaseReturn> purchaseReturnId)
 {
-    return storeThenReload(
-        onOwnRepository(&ReturnsRepository::removePurchaseReturn, m_currentCompanyId, purchaseReturnId));
+    return m_returns->deletePurchaseReturn(m_currentCompanyId, purchaseReturnId);
 }
 
-template<typename Entry>
-QCoro::Task<void> BusinessDataState::addMaster(QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const,
-                                               QString name)
-{
-    if (m_currentCompanyId == -1)
-        co_return;
-    Entry entry;
-    entry.companyId = m_currentCompanyId;
-    entry.name = std::move(name);
-    auto storing = storeThenReload(withoutResult(onOwnRepository(insert, std::move(entry))));
-    co_await storing;
-}
-
-template<typename Entry>
-QCoro::Task<void> BusinessDataState::renameMaster(QCoro::Task<void> (BusinessRepository::*update)(Entry) const,
-                                                  qint64 id, QString name)
-{
-    if (m_currentCompanyId == -1)
-        co_return;
-    Entry entry;
-    entry.id = id;
-    entry.companyId = m_currentCompanyId;
-    entry.name = std::move(name);
-    auto storing = storeThenReload(onOwnRepository(update, std::move(entry)));
-    co_await storing;
-}
-
+// Adding or renaming a master needs a held company to build the entry with.
 QCoro::Task<void> BusinessDataState::addEquipment(QString name)
 {
-    return addMaster(&BusinessRepository::insertEquipment, std::move(name));
+    if (m_currentCompanyId == -1)
+        co_return;
+    auto adding = m_masters->addEquipment(m_currentCompanyId, std::move(name));
+    co_await adding;
 }
 
-QCoro::Task<void> BusinessDataState::updateEquipment(qint64 id, QString name)
+QCoro::Task<void> BusinessDataState::updateEquipment(Id<Equipment> id, QString name)
 {
-    return renameMaster(&BusinessRepository::updateEquipmentRecord, id, std::move(name));
+    if (m_currentCompanyId == -1)
+        co_return;
+    auto renaming = m_masters->updateEquipment(m_currentCompanyId, id, std::move(name));
+    co_await renaming;
 }
 
-QCoro::Task<void> BusinessDataState::deleteEquipment(qint64 id)
+QCoro::Task<void> BusinessDataState::deleteEquipment(Id<Equipment> id)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markEquipmentDeleted, m_currentCompanyId, id));
+    return m_masters->deleteEquipment(m_currentCompanyId, id);
 }
 
 QCoro::Task<void> BusinessDataState::addProblem(QString name)
 {
-    return addMaster(&BusinessRepository::insertProblem, std::move(name));
+    if (m_currentCompanyId == -1)
+        co_return;
+    auto adding = m_masters->addProblem(m_currentCompanyId, std::move(name));
+    co_await adding;
 }
 
-QCoro::Task<void> BusinessDataState::updateProblem(qint64 id, QString name)
+QCoro::Task<void> BusinessDataState::updateProblem(Id<Problem> id, QString name)
 {
-    return renameMaster(&BusinessRepository::updateProblemRecord, id, std::move(name));
+    if (m_currentCompanyId == -1)
+        co_return;
+    auto renaming = m_masters->updateProblem(m_currentCompanyId, id, std::move(name));
+    co_await renaming;
 }
 
-QCoro::Task<void> BusinessDataState::deleteProblem(qint64 id)
+QCoro::Task<void> BusinessDataState::deleteProblem(Id<Problem> id)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markProblemDeleted, m_currentCompanyId, id));
+    return m_masters->deleteProblem(m_currentCompanyId, id);
 }
 
 QCoro::Task<void> BusinessDataState::addCategory(QString name)
 {
-    return addMaster(&BusinessRepository::insertCategory, std::move(name));
+    if (m_currentCompanyId == -1)
+        co_return;
+    auto adding = m_masters->addCategory(m_currentCompanyId, std::move(name));
+    co_await adding;
 }
 
-QCoro::Task<void> BusinessDataState::updateCategory(qint64 id, QString name)
+QCoro::Task<void> BusinessDataState::updateCategory(Id<Category> id, QString name)
 {
-    return renameMaster(&BusinessRepository::updateCategoryRecord, id, std::move(name));
+    if (m_currentCompanyId == -1)
+        co_return;
+    auto renaming = m_masters->updateCategory(m_currentCompanyId, id, std::move(name));
+    co_await renaming;
 }
 
-QCoro::Task<void> BusinessDataState::deleteCategory(qint64 id)
+QCoro::Task<void> BusinessDataState::deleteCategory(Id<Category> id)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markCategoryDeleted, m_currentCompanyId, id));
+    return m_masters->deleteCategory(m_currentCompanyId, id);
 }
 
 QCoro::Task<void> BusinessDataState::addLocation(QString name)
 {
-    return addMaster(&BusinessRepository::insertLocation, std::move(name));
+    if (m_currentCompanyId == -1)
+        co_return;
+    auto adding = m_masters->addLocation(m_currentCompanyId, std::move(name));
+    co_await adding;
 }
 
-QCoro::Task<void> BusinessDataState::deleteLocation(qint64 id)
+QCoro::Task<void> BusinessDataState::deleteLocation(Id<Location> id)
 {
-    return storeThenReload(onOwnRepository(&BusinessRepository::markLocationDeleted, m_currentCompanyId, id));
+    return m_masters->deleteLocation(m_currentCompanyId, id);
 }
 
 } // namespace larkmend::data

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/paged_list.h"
+#include "data/paged_list_state.h"
+#include "data/record_id.h"
 #include "data/records.h"
 #include "platform/sqlite/row.h"
 
@@ -13,14 +14,20 @@
 
 namespace larkmend::data {
 
-class BusinessRepository;
+class BillsState;
+class MastersState;
+class ProductsState;
+class PurchasesState;
+class QuotationsState;
+class ReturnsState;
 
-// The business data of one company for the screens that sell, buy and bill: the masters, the products with
-// their stock, the purchases, quotations and bills, the returns, and four paged lists (bills, quotations,
-// sales returns, purchase returns). It remembers its company and reloads everything with fetchAll after
-// every write. A reload reads one company from start to end; reloads asked for while one runs are served by
-// one more run. A page load that a newer load of the same list has overtaken is dropped. A failed load keeps
-// the previous data. Emits changed() whenever the loading flag or a list changes.
+// The business data of one company for the screens that sell, buy and bill, as one front over the holders of
+// its subjects: masters, products with their stock, purchases, bills and drafts, quotations, returns (each
+// owns its lists and its writes; the front forwards with the company it holds). It remembers its company and
+// reloads everything with fetchAll when the company changes; a write refreshes only what it touched (the rows
+// it wrote, the page on screen, the stock of the products it moved). A reload reads one company from start to
+// end; reloads asked for while one runs are served by one more run. A failed load keeps the previous data.
+// Emits changed() whenever the loading flag or a list changes.
 class BusinessDataState : public QObject {
     Q_OBJECT
 public:
@@ -29,25 +36,38 @@ public:
     // -1 while no company is held.
     qint64 currentCompanyId() const { return m_currentCompanyId; }
     // True while a reload, a page load or both run.
-    bool isLoading() const { return m_loading.isLoading(); }
+    bool isLoading() const;
+
+    // The holders of the subjects, for the screens that bind to one of them.
+    MastersState& masters() { return *m_masters; }
+    ProductsState& products() { return *m_products; }
+    PurchasesState& purchases() { return *m_purchases; }
+    BillsState& bills() { return *m_bills; }
+    QuotationsState& quotations() { return *m_quotations; }
+    ReturnsState& returns() { return *m_returns; }
 
     // Live masters by name; every product by name with its stock; live purchases, quotations and bills (no
     // drafts) newest first; every return newest first.
-    const QList<Equipment>& allEquipments() const { return m_allEquipments; }
-    const QList<Problem>& allProblems() const { return m_allProblems; }
-    const QList<Category>& allCategories() const { return m_allCategories; }
-    const QList<Location>& allLocations() const { return m_allLocations; }
-    const QList<Product>& allProducts() const { return m_allProducts; }
-    const QList<Purchase>& allPurchases() const { return m_allPurchases; }
-    const QList<Quotation>& allQuotations() const { return m_allQuotations; }
-    const QList<Invoice>& allInvoices() const { return m_allInvoices; }
-    const QList<SalesReturn>& allSalesReturns() const { return m_allSalesReturns; }
-    const QList<PurchaseReturn>& allPurchaseReturns() const { return m_allPurchaseReturns; }
+    const QList<Equipment>& allEquipments() const;
+    const QList<Problem>& allProblems() const;
+    const QList<Category>& allCategories() const;
+    const QList<Location>& allLocations() const;
+    const QList<Product>& allProducts() const;
+    const QList<Purchase>& allPurchases() const;
+    const QList<Quotation>& allQuotations() const;
+    const QList<Invoice>& allInvoices() const;
+    const QList<SalesReturn>& allSalesReturns() const;
+    const QList<PurchaseReturn>& allPurchaseReturns() const;
 
-    const PagedList<Invoice>& invoicePage() const { return m_invoicePage.list; }
-    const PagedList<Quotation>& quotationPage() const { return m_quotationPage.list; }
-    const PagedList<SalesReturn>& salesReturnPage() const { return m_salesReturnPage.list; }
-    const PagedList<PurchaseReturn>& purchaseReturnPage() const { return m_purchaseReturnPage.list; }
+    const PagedList<Invoice>& invoicePage() const;
+    const PagedList<Quotation>& quotationPage() const;
+    const PagedList<SalesReturn>& salesReturnPage() const;
+    const PagedList<PurchaseReturn>& purchaseReturnPage() const;
+    // The pages as the list screens bind to them.
+    PagedListState<Invoice>& pagedInvoices();
+    PagedListState<Quotation>& pagedQuotations();
+    PagedListState<SalesReturn>& pagedSalesReturns();
+    PagedListState<PurchaseReturn>& pagedPurchaseReturns();
 
     // A new company is stored and its reload started (not awaited); the company already held changes nothing.
     void setCurrentCompany(qint64 companyId);
@@ -56,137 +76,104 @@ public:
 
     // Page loads: the page the list stands on (the first with resetPage), under its search text. A search
     // starts from the first page; navigation moves only to a page that exists.
-    QCoro::Task<void> fetchInvoicesPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> searchInvoices(qint64 companyId, QString text);
-    QCoro::Task<void> nextInvoicesPage(qint64 companyId);
-    QCoro::Task<void> previousInvoicesPage(qint64 companyId);
-    QCoro::Task<void> goToInvoicesPage(qint64 companyId, int page);
-    QCoro::Task<void> fetchQuotationsPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> searchQuotations(qint64 companyId, QString text);
-    QCoro::Task<void> nextQuotationsPage(qint64 companyId);
-    QCoro::Task<void> previousQuotationsPage(qint64 companyId);
-    QCoro::Task<void> goToQuotationsPage(qint64 companyId, int page);
-    QCoro::Task<void> fetchSalesReturnsPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> searchSalesReturns(qint64 companyId, QString text);
-    QCoro::Task<void> nextSalesReturnsPage(qint64 companyId);
-    QCoro::Task<void> previousSalesReturnsPage(qint64 companyId);
-    QCoro::Task<void> goToSalesReturnsPage(qint64 companyId, int page);
-    QCoro::Task<void> fetchPurchaseReturnsPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> searchPurchaseReturns(qint64 companyId, QString text);
-    QCoro::Task<void> nextPurchaseReturnsPage(qint64 companyId);
-    QCoro::Task<void> previousPurchaseReturnsPage(qint64 companyId);
-    QCoro::Task<void> goToPurchaseReturnsPage(qint64 companyId, int page);
+    QCoro::Task<void> fetchInvoicesPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> searchInvoices(CompanyId companyId, QString text);
+    QCoro::Task<void> nextInvoicesPage(CompanyId companyId);
+    QCoro::Task<void> previousInvoicesPage(CompanyId companyId);
+    QCoro::Task<void> goToInvoicesPage(CompanyId companyId, int page);
+    QCoro::Task<void> fetchQuotationsPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> searchQuotations(CompanyId companyId, QString text);
+    QCoro::Task<void> nextQuotationsPage(CompanyId companyId);
+    QCoro::Task<void> previousQuotationsPage(CompanyId companyId);
+    QCoro::Task<void> goToQuotationsPage(CompanyId companyId, int page);
+    QCoro::Task<void> fetchSalesReturnsPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> searchSalesReturns(CompanyId companyId, QString text);
+    QCoro::Task<void> nextSalesReturnsPage(CompanyId companyId);
+    QCoro::Task<void> previousSalesReturnsPage(CompanyId companyId);
+    QCoro::Task<void> goToSalesReturnsPage(CompanyId companyId, int page);
+    QCoro::Task<void> fetchPurchaseReturnsPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> searchPurchaseReturns(CompanyId companyId, QString text);
+    QCoro::Task<void> nextPurchaseReturnsPage(CompanyId companyId);
+    QCoro::Task<void> previousPurchaseReturnsPage(CompanyId companyId);
+    QCoro::Task<void> goToPurchaseReturnsPage(CompanyId companyId, int page);
 
     // Reads within the held company; they change nothing and their failures reach the caller. Without a
     // company the drafts and the suppressed-ITC rows are empty.
-    QCoro::Task<QList<InvoiceItem>> getInvoiceItems(qint64 invoiceId) const;
-    QCoro::Task<QList<QuotationItem>> getQuotationItems(qint64 quotationId) const;
-    QCoro::Task<QList<SalesReturnItem>> getSalesReturnItems(qint64 salesReturnId) const;
-    QCoro::Task<QList<PurchaseReturnItem>> getPurchaseReturnItems(qint64 purchaseReturnId) const;
+    QCoro::Task<QList<InvoiceItem>> getInvoiceItems(Id<Invoice> invoiceId) const;
+    QCoro::Task<QList<QuotationItem>> getQuotationItems(Id<Quotation> quotationId) const;
+    QCoro::Task<QList<SalesReturnItem>> getSalesReturnItems(Id<SalesReturn> salesReturnId) const;
+    QCoro::Task<QList<PurchaseReturnItem>> getPurchaseReturnItems(Id<PurchaseReturn> purchaseReturnId) const;
     QCoro::Task<QList<Invoice>> getDraftBills() const;
-    QCoro::Task<qint64> getOpeningStock(qint64 productId) const;
+    QCoro::Task<qint64> getOpeningStock(Id<Product> productId) const;
     QCoro::Task<sqlite::Rows> getSuppressedItcRows() const;
 
-    // Writes: each stores, then reloads. A failed store reaches the caller and reloads nothing. Records carry
-    // their company; writes by id act within the held company. Adding or renaming a master, and deleting a
-    // purchase bill, do nothing while no company is held.
+    // Writes: each stores, then refreshes what it touched. A failed store reaches the caller and refreshes
+    // nothing. Records carry their company; writes by id act within the held company. Adding or renaming a
+    // master, and deleting a purchase bill, do nothing while no company is held.
     QCoro::Task<void> addInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
     // Adds a bill without id, edits one with an id.
     QCoro::Task<void> saveInvoice(Invoice invoice, QList<InvoiceItem> items);
-    QCoro::Task<void> deleteInvoice(qint64 invoiceId);
-    QCoro::Task<void> setQuotationBilled(qint64 quotationId);
+    QCoro::Task<void> deleteInvoice(Id<Invoice> invoiceId);
+    QCoro::Task<void> setQuotationBilled(Id<Quotation> quotationId);
     QCoro::Task<void> addQuotation(Quotation quotation, QList<QuotationItem> items);
     QCoro::Task<void> editQuotation(Quotation quotation, QList<QuotationItem> items);
-    QCoro::Task<void> deleteQuotation(qint64 quotationId);
+    QCoro::Task<void> deleteQuotation(Id<Quotation> quotationId);
 
     // An opening stock above 0 is stored as the product's opening-stock purchase. Returns the new product's id.
     QCoro::Task<qint64> addProduct(Product product, qint64 openingStock = 0);
     // An opening stock below 1 retires the product's opening-stock purchase.
     QCoro::Task<void> updateProduct(Product product, qint64 openingStock);
-    QCoro::Task<void> deleteProduct(qint64 productId);
+    QCoro::Task<void> deleteProduct(Id<Product> productId);
     QCoro::Task<void> addPurchase(Purchase purchase);
-    QCoro::Task<void> deletePurchaseRow(qint64 purchaseId);
+    QCoro::Task<void> deletePurchaseRow(Id<Purchase> purchaseId);
     // Every row of the purchase bill with exactly this number and seller.
     QCoro::Task<void> deletePurchaseBill(QString invoiceNo, QString sellerName);
 
     // An add returns the new return's id, an edit the id of the return it rewrote.
     QCoro::Task<qint64> addSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items);
-    QCoro::Task<qint64> editSalesReturn(qint64 salesReturnId, SalesReturn salesReturn, QList<SalesReturnItem> items);
-    QCoro::Task<void> deleteSalesReturn(qint64 salesReturnId);
+    QCoro::Task<qint64> editSalesReturn(Id<SalesReturn> salesReturnId, SalesReturn salesReturn,
+                                        QList<SalesReturnItem> items);
+    QCoro::Task<void> deleteSalesReturn(Id<SalesReturn> salesReturnId);
     QCoro::Task<qint64> addPurchaseReturn(PurchaseReturn purchaseReturn, QList<PurchaseReturnItem> items);
-    QCoro::Task<qint64> editPurchaseReturn(qint64 purchaseReturnId, PurchaseReturn purchaseReturn,
+    QCoro::Task<qint64> editPurchaseReturn(Id<PurchaseReturn> purchaseReturnId, PurchaseReturn purchaseReturn,
                                            QList<PurchaseReturnItem> items);
-    QCoro::Task<void> deletePurchaseReturn(qint64 purchaseReturnId);
+    QCoro::Task<void> deletePurchaseReturn(Id<PurchaseReturn> purchaseReturnId);
 
     QCoro::Task<void> addEquipment(QString name);
-    QCoro::Task<void> updateEquipment(qint64 id, QString name);
-    QCoro::Task<void> deleteEquipment(qint64 id);
+    QCoro::Task<void> updateEquipment(Id<Equipment> id, QString name);
+    QCoro::Task<void> deleteEquipment(Id<Equipment> id);
     QCoro::Task<void> addProblem(QString name);
-    QCoro::Task<void> updateProblem(qint64 id, QString name);
-    QCoro::Task<void> deleteProblem(qint64 id);
+    QCoro::Task<void> updateProblem(Id<Problem> id, QString name);
+    QCoro::Task<void> deleteProblem(Id<Problem> id);
     QCoro::Task<void> addCategory(QString name);
-    QCoro::Task<void> updateCategory(qint64 id, QString name);
-    QCoro::Task<void> deleteCategory(qint64 id);
+    QCoro::Task<void> updateCategory(Id<Category> id, QString name);
+    QCoro::Task<void> deleteCategory(Id<Category> id);
     QCoro::Task<void> addLocation(QString name);
-    QCoro::Task<void> deleteLocation(qint64 id);
+    QCoro::Task<void> deleteLocation(Id<Location> id);
 
 signals:
     void changed();
 
 private:
-    // One paged list and the count of its loads, so that only the newest load is kept.
-    template<typename Record>
-    struct PagedFeed {
-        PagedList<Record> list;
-        LoadGeneration generation;
-    };
     struct ReloadBatch;
 
     // One run of the reload, for one company from start to end.
     QCoro::Task<void> loadCompany(qint64 companyId);
     bool holds(qint64 companyId) const { return m_currentCompanyId == companyId; }
-
-    template<typename Record, typename Source>
-    QCoro::Task<void> fetchPage(PagedFeed<Record> BusinessDataState::*feed, Source source, qint64 companyId,
-                                bool resetPage);
-    template<typename Record, typename Source>
-    QCoro::Task<void> searchPage(PagedFeed<Record> BusinessDataState::*feed, Source source, qint64 companyId,
-                                 QString text);
-    // Moves to `page` and loads it when `allowed`; otherwise nothing happens.
-    template<typename Record, typename Source>
-    QCoro::Task<void> movePage(PagedFeed<Record> BusinessDataState::*feed, Source source, qint64 companyId, int page,
-                               bool allowed);
-
-    // Awaits a store that runs on repositories of its own, then reloads unless the holder is gone.
-    QCoro::Task<void> storeThenReload(QCoro::Task<void> storing);
-    QCoro::Task<qint64> storeThenReload(QCoro::Task<qint64> storing);
-    template<typename Entry>
-    QCoro::Task<void> addMaster(QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const, QString name);
-    template<typename Entry>
-    QCoro::Task<void> renameMaster(QCoro::Task<void> (BusinessRepository::*update)(Entry) const, qint64 id,
-                                   QString name);
+    void holdCompany(qint64 companyId);
 
     qint64 m_currentCompanyId = -1;
     LoadingCount m_loading;
     // The reload under way, if any.
     std::shared_ptr<ReloadBatch> m_reload;
 
-    QList<Equipment> m_allEquipments;
-    QList<Problem> m_allProblems;
-    QList<Category> m_allCategories;
-    QList<Location> m_allLocations;
-    QList<Product> m_allProducts;
-    QList<Purchase> m_allPurchases;
-    QList<Quotation> m_allQuotations;
-    QList<Invoice> m_allInvoices;
-    QList<SalesReturn> m_allSalesReturns;
-    QList<PurchaseReturn> m_allPurchaseReturns;
-
-    PagedFeed<Invoice> m_invoicePage;
-    PagedFeed<Quotation> m_quotationPage;
-    PagedFeed<SalesReturn> m_salesReturnPage;
-    PagedFeed<PurchaseReturn> m_purchaseReturnPage;
+    ProductsState* m_products;
+    MastersState* m_masters;
+    PurchasesState* m_purchases;
+    BillsState* m_bills;
+    QuotationsState* m_quotations;
+    ReturnsState* m_returns;
 };
 
 } // namespace larkmend::data

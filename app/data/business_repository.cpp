@@ -1,6 +1,5 @@
 #include "data/business_repository.h"
 
-#include "data/query_parts.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
@@ -23,18 +22,19 @@ const QString kIsDeleted = QStringLiteral("is_deleted");
 const QString kLiveOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0");
 const QString kBillsOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 0");
 const QString kByName = QStringLiteral("name ASC");
-const QString kNewestFirst = QStringLiteral("date DESC");
+// Rows of one date come newest stored first, so a list and a row written into it agree on the order.
+const QString kNewestFirst = QStringLiteral("date DESC, id DESC");
 
 template<typename Entry>
-QCoro::Task<QList<Entry>> listMasters(AppDatabase& appDatabase, const QString& table, qint64 companyId)
+QCoro::Task<QList<Entry>> listMasters(AppDatabase& appDatabase, const QString& table, CompanyId companyId)
 {
-    return queryRecords<Entry>(appDatabase, table, listOptions(kLiveOfCompany, {companyId}, kByName));
+    return queryRecords<Entry>(appDatabase, table, listOptions(kLiveOfCompany, {companyId.value()}, kByName));
 }
 
 template<typename Kind>
-QCoro::Task<void> updateMaster(AppDatabase& appDatabase, const QString& table, const MasterEntry<Kind>& entry)
+QCoro::Task<int> updateMaster(AppDatabase& appDatabase, const QString& table, const MasterEntry<Kind>& entry)
 {
-    return updateCompanyRow(appDatabase, table, entry.toRow(), entry.id, entry.companyId,
+    return updateCompanyRow(appDatabase, table, entry.toRow(), entry.companyId, entry.id,
                             QLatin1String(Kind::recordName));
 }
 
@@ -45,132 +45,167 @@ BusinessRepository::BusinessRepository(AppDatabase& database)
 {
 }
 
-QCoro::Task<QList<Equipment>> BusinessRepository::listEquipments(qint64 companyId) const
+QCoro::Task<QList<Equipment>> BusinessRepository::listEquipments(CompanyId companyId) const
 {
     return listMasters<Equipment>(m_database, kEquipments, companyId);
 }
 
-QCoro::Task<QList<Problem>> BusinessRepository::listProblems(qint64 companyId) const
+QCoro::Task<QList<Problem>> BusinessRepository::listProblems(CompanyId companyId) const
 {
     return listMasters<Problem>(m_database, kProblems, companyId);
 }
 
-QCoro::Task<QList<Category>> BusinessRepository::listCategories(qint64 companyId) const
+QCoro::Task<QList<Category>> BusinessRepository::listCategories(CompanyId companyId) const
 {
     return listMasters<Category>(m_database, kCategories, companyId);
 }
 
-QCoro::Task<QList<Location>> BusinessRepository::listLocations(qint64 companyId) const
+QCoro::Task<QList<Location>> BusinessRepository::listLocations(CompanyId companyId) const
 {
     return listMasters<Location>(m_database, kLocations, companyId);
 }
 
-QCoro::Task<QList<Product>> BusinessRepository::listProducts(qint64 companyId) const
+QCoro::Task<QList<Product>> BusinessRepository::listProducts(CompanyId companyId) const
 {
     return queryRecords<Product>(m_database, kProducts,
-                                 listOptions(QStringLiteral("company_id = ?"), {companyId}, kByName));
+                                 listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, kByName));
 }
 
-QCoro::Task<QList<Purchase>> BusinessRepository::listPurchases(qint64 companyId) const
+QCoro::Task<QList<Purchase>> BusinessRepository::listPurchases(CompanyId companyId) const
 {
-    return queryRecords<Purchase>(m_database, kPurchases, listOptions(kLiveOfCompany, {companyId}, kNewestFirst));
+    return queryRecords<Purchase>(m_database, kPurchases,
+                                  listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst));
 }
 
-QCoro::Task<QList<Quotation>> BusinessRepository::listQuotations(qint64 companyId) const
+QCoro::Task<QList<Quotation>> BusinessRepository::listQuotations(CompanyId companyId) const
 {
-    return queryRecords<Quotation>(m_database, kQuotations, listOptions(kLiveOfCompany, {companyId}, kNewestFirst));
+    return queryRecords<Quotation>(m_database, kQuotations,
+                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst));
 }
 
-QCoro::Task<QList<Invoice>> BusinessRepository::listInvoices(qint64 companyId) const
+QCoro::Task<QList<Invoice>> BusinessRepository::listInvoices(CompanyId companyId) const
 {
-    return queryRecords<Invoice>(m_database, kInvoices, listOptions(kBillsOfCompany, {companyId}, kNewestFirst));
+    return queryRecords<Invoice>(m_database, kInvoices,
+                                 listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst));
 }
 
-QCoro::Task<QList<Invoice>> BusinessRepository::loadDraftBills(qint64 companyId) const
+QCoro::Task<QList<Invoice>> BusinessRepository::loadDraftBills(CompanyId companyId) const
 {
-    return queryRecords<Invoice>(
-        m_database, kInvoices,
-        listOptions(QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 1"), {companyId}, kNewestFirst));
+    return queryRecords<Invoice>(m_database, kInvoices,
+                                 listOptions(QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 1"),
+                                             {companyId.value()}, kNewestFirst));
 }
 
-QCoro::Task<QList<InvoiceItem>> BusinessRepository::listInvoiceItems(qint64 companyId, qint64 invoiceId) const
+QCoro::Task<std::optional<Invoice>> BusinessRepository::getInvoice(CompanyId companyId, Id<Invoice> invoiceId) const
+{
+    return queryFirstRecord<Invoice>(m_database, kInvoices,
+                                     listOptions(kIdInCompany, {invoiceId.value(), companyId.value()}));
+}
+
+QCoro::Task<std::optional<Quotation>> BusinessRepository::getQuotation(CompanyId companyId,
+                                                                       Id<Quotation> quotationId) const
+{
+    return queryFirstRecord<Quotation>(m_database, kQuotations,
+                                       listOptions(kIdInCompany, {quotationId.value(), companyId.value()}));
+}
+
+QCoro::Task<QList<Purchase>> BusinessRepository::listPurchasesOfProducts(CompanyId companyId,
+                                                                         QList<Id<Product>> products) const
+{
+    QVariantList args{companyId.value()};
+    QStringList marks;
+    for (const Id<Product> product : products) {
+        args << product.value();
+        marks << QStringLiteral("?");
+    }
+    return queryRecords<Purchase>(
+        m_database, kPurchases,
+        listOptions(kLiveOfCompany + QStringLiteral(" AND product_id IN (%1)").arg(marks.join(QLatin1Char(','))), args,
+                    kNewestFirst));
+}
+
+QCoro::Task<QList<InvoiceItem>> BusinessRepository::listInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const
 {
     return queryRecords<InvoiceItem>(
         m_database, kInvoiceItems,
         listOptions(QStringLiteral("invoice_id = ? AND invoice_id IN (SELECT id FROM invoices WHERE company_id = ?)"),
-                    {invoiceId, companyId}));
+                    {invoiceId.value(), companyId.value()}));
 }
 
-QCoro::Task<QList<QuotationItem>> BusinessRepository::listQuotationItems(qint64 companyId, qint64 quotationId) const
+QCoro::Task<QList<QuotationItem>> BusinessRepository::listQuotationItems(CompanyId companyId,
+                                                                         Id<Quotation> quotationId) const
 {
     return queryRecords<QuotationItem>(
         m_database, kQuotationItems,
         listOptions(
             QStringLiteral("quotation_id = ? AND quotation_id IN (SELECT id FROM quotations WHERE company_id = ?)"),
-            {quotationId, companyId}));
+            {quotationId.value(), companyId.value()}));
 }
 
-QCoro::Task<QList<Invoice>> BusinessRepository::listInvoicesPage(qint64 companyId, int offset, QString search) const
+QCoro::Task<QList<Invoice>> BusinessRepository::listInvoicesPage(CompanyId companyId, int offset, QString search) const
 {
     if (search.isEmpty())
-        return queryRecords<Invoice>(m_database, kInvoices,
-                                     pageOptions(listOptions(kBillsOfCompany, {companyId}, kNewestFirst), offset));
+        return queryRecords<Invoice>(
+            m_database, kInvoices,
+            pageOptions(listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
     return rawQueryRecords<Invoice>(m_database, kInvoices,
                                     QStringLiteral("SELECT i.* FROM invoices i\n"
                                                    "LEFT JOIN clients c ON i.client_id = c.id\n"
                                                    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
                                                    "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)\n"
-                                                   "ORDER BY i.date DESC\n"
+                                                   "ORDER BY i.date DESC, i.id DESC\n"
                                                    "LIMIT ? OFFSET ?"),
-                                    {companyId, pattern, pattern, pattern, kPageSize, offset});
+                                    {companyId.value(), pattern, pattern, pattern, kPageSize, offset});
 }
 
-QCoro::Task<qint64> BusinessRepository::countInvoices(qint64 companyId, QString search) const
+QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QString search) const
 {
     if (search.isEmpty())
         return queryCount(
             m_database,
             QStringLiteral("SELECT COUNT(*) FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0"),
-            {companyId});
+            {companyId.value()});
     const QString pattern = searchPattern(search);
     return queryCount(m_database,
                       QStringLiteral("SELECT COUNT(*) FROM invoices i\n"
                                      "LEFT JOIN clients c ON i.client_id = c.id\n"
                                      "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
                                      "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)"),
-                      {companyId, pattern, pattern, pattern});
+                      {companyId.value(), pattern, pattern, pattern});
 }
 
-QCoro::Task<QList<Quotation>> BusinessRepository::listQuotationsPage(qint64 companyId, int offset, QString search) const
+QCoro::Task<QList<Quotation>> BusinessRepository::listQuotationsPage(CompanyId companyId, int offset,
+                                                                     QString search) const
 {
     if (search.isEmpty())
-        return queryRecords<Quotation>(m_database, kQuotations,
-                                       pageOptions(listOptions(kLiveOfCompany, {companyId}, kNewestFirst), offset));
+        return queryRecords<Quotation>(
+            m_database, kQuotations,
+            pageOptions(listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
     return rawQueryRecords<Quotation>(m_database, kQuotations,
                                       QStringLiteral("SELECT q.* FROM quotations q\n"
                                                      "LEFT JOIN clients c ON q.client_id = c.id\n"
                                                      "WHERE q.company_id = ? AND q.is_deleted = 0\n"
                                                      "AND (q.quotation_number LIKE ? OR c.name LIKE ?)\n"
-                                                     "ORDER BY q.date DESC\n"
+                                                     "ORDER BY q.date DESC, q.id DESC\n"
                                                      "LIMIT ? OFFSET ?"),
-                                      {companyId, pattern, pattern, kPageSize, offset});
+                                      {companyId.value(), pattern, pattern, kPageSize, offset});
 }
 
-QCoro::Task<qint64> BusinessRepository::countQuotations(qint64 companyId, QString search) const
+QCoro::Task<qint64> BusinessRepository::countQuotations(CompanyId companyId, QString search) const
 {
     if (search.isEmpty())
         return queryCount(m_database,
                           QStringLiteral("SELECT COUNT(*) FROM quotations WHERE company_id = ? AND is_deleted = 0"),
-                          {companyId});
+                          {companyId.value()});
     const QString pattern = searchPattern(search);
     return queryCount(m_database,
                       QStringLiteral("SELECT COUNT(*) FROM quotations q\n"
                                      "LEFT JOIN clients c ON q.client_id = c.id\n"
                                      "WHERE q.company_id = ? AND q.is_deleted = 0\n"
                                      "AND (q.quotation_number LIKE ? OR c.name LIKE ?)"),
-                      {companyId, pattern, pattern});
+                      {companyId.value(), pattern, pattern});
 }
 
 QCoro::Task<qint64> BusinessRepository::insertProduct(Product product) const
@@ -178,9 +213,9 @@ QCoro::Task<qint64> BusinessRepository::insertProduct(Product product) const
     return insertRow(m_database, kProducts, product.toRow());
 }
 
-QCoro::Task<void> BusinessRepository::updateProductRecord(Product product) const
+QCoro::Task<int> BusinessRepository::updateProductRecord(Product product) const
 {
-    return updateCompanyRow(m_database, kProducts, product.toRow(), product.id, product.companyId,
+    return updateCompanyRow(m_database, kProducts, product.toRow(), product.companyId, product.id,
                             QStringLiteral("Product"));
 }
 
@@ -189,22 +224,22 @@ QCoro::Task<qint64> BusinessRepository::insertPurchase(Purchase purchase) const
     return insertRow(m_database, kPurchases, purchase.toRow());
 }
 
-QCoro::Task<void> BusinessRepository::markPurchaseDeleted(qint64 companyId, qint64 purchaseId) const
+QCoro::Task<int> BusinessRepository::markPurchaseDeleted(CompanyId companyId, Id<Purchase> purchaseId) const
 {
-    return setCompanyRowFlag(m_database, kPurchases, kIsDeleted, purchaseId, companyId);
+    return setCompanyRowFlag(m_database, kPurchases, kIsDeleted, companyId, purchaseId.value());
 }
 
-QCoro::Task<void> BusinessRepository::markPurchaseBillDeleted(qint64 companyId, QString invoiceNo,
-                                                              QString sellerName) const
+QCoro::Task<int> BusinessRepository::markPurchaseBillDeleted(CompanyId companyId, QString invoiceNo,
+                                                             QString sellerName) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     sqlite::Row deleted;
     deleted.insert(kIsDeleted, flagValue(true));
-    QVariantList whereArgs{companyId, invoiceNo, sellerName};
+    QVariantList whereArgs{companyId.value(), invoiceNo, sellerName};
     auto updating =
         db.update(kPurchases, std::move(deleted),
                   QStringLiteral("company_id = ? AND invoice_no = ? AND seller_name = ?"), std::move(whereArgs));
-    co_await updating;
+    co_return co_await updating;
 }
 
 QCoro::Task<qint64> BusinessRepository::insertQuotation(Quotation quotation, QList<QuotationItem> items) const
@@ -224,24 +259,24 @@ QCoro::Task<void> BusinessRepository::updateQuotation(Quotation quotation, QList
     auto updating = db.transaction([quotation, items](sqlite::Executor& e) {
         const QString record = QStringLiteral("Quotation");
         const qint64 quotationId = requireId(quotation.id, record);
-        updateOwnedRow(e, kQuotations, quotation.toRow(), quotationId, quotation.companyId, record);
+        updateOwnedRow(e, kQuotations, quotation.toRow(), quotation.companyId, quotationId, record);
         e.remove(kQuotationItems, QStringLiteral("quotation_id = ?"), {quotationId});
         insertLinkedRows(e, kQuotationItems, QStringLiteral("quotation_id"), quotationId, items);
     });
     co_await updating;
 }
 
-QCoro::Task<void> BusinessRepository::markQuotationBilled(qint64 companyId, qint64 quotationId) const
+QCoro::Task<int> BusinessRepository::markQuotationBilled(CompanyId companyId, Id<Quotation> quotationId) const
 {
-    return setCompanyRowFlag(m_database, kQuotations, QStringLiteral("is_billed"), quotationId, companyId);
+    return setCompanyRowFlag(m_database, kQuotations, QStringLiteral("is_billed"), companyId, quotationId.value());
 }
 
-QCoro::Task<void> BusinessRepository::softDeleteQuotation(qint64 companyId, qint64 quotationId) const
+QCoro::Task<int> BusinessRepository::softDeleteQuotation(CompanyId companyId, Id<Quotation> quotationId) const
 {
-    return setCompanyRowFlag(m_database, kQuotations, kIsDeleted, quotationId, companyId);
+    return setCompanyRowFlag(m_database, kQuotations, kIsDeleted, companyId, quotationId.value());
 }
 
-QCoro::Task<sqlite::Rows> BusinessRepository::listSuppressedItcRows(qint64 companyId) const
+QCoro::Task<sqlite::Rows> BusinessRepository::listSuppressedItcRows(CompanyId companyId) const
 {
     return rawQueryRows(m_database,
                         QStringLiteral("SELECT strftime('%Y-%m', i.date) as month, p.name as product_name,\n"
@@ -254,7 +289,7 @@ QCoro::Task<sqlite::Rows> BusinessRepository::listSuppressedItcRows(qint64 compa
                                        "AND ii.gst_percentage = 0 AND ii.consumed_input_gst > 0\n"
                                        "GROUP BY month, p.id\n"
                                        "ORDER BY month DESC, p.name ASC"),
-                        {companyId});
+                        {companyId.value()});
 }
 
 QCoro::Task<qint64> BusinessRepository::insertEquipment(Equipment entry) const
@@ -262,14 +297,14 @@ QCoro::Task<qint64> BusinessRepository::insertEquipment(Equipment entry) const
     return insertRow(m_database, kEquipments, entry.toRow());
 }
 
-QCoro::Task<void> BusinessRepository::updateEquipmentRecord(Equipment entry) const
+QCoro::Task<int> BusinessRepository::updateEquipmentRecord(Equipment entry) const
 {
     return updateMaster(m_database, kEquipments, entry);
 }
 
-QCoro::Task<void> BusinessRepository::markEquipmentDeleted(qint64 companyId, qint64 id) const
+QCoro::Task<int> BusinessRepository::markEquipmentDeleted(CompanyId companyId, Id<Equipment> id) const
 {
-    return setCompanyRowFlag(m_database, kEquipments, kIsDeleted, id, companyId);
+    return setCompanyRowFlag(m_database, kEquipments, kIsDeleted, companyId, id.value());
 }
 
 QCoro::Task<qint64> BusinessRepository::insertProblem(Problem entry) const
@@ -277,14 +312,14 @@ QCoro::Task<qint64> BusinessRepository::insertProblem(Problem entry) const
     return insertRow(m_database, kProblems, entry.toRow());
 }
 
-QCoro::Task<void> BusinessRepository::updateProblemRecord(Problem entry) const
+QCoro::Task<int> BusinessRepository::updateProblemRecord(Problem entry) const
 {
     return updateMaster(m_database, kProblems, entry);
 }
 
-QCoro::Task<void> BusinessRepository::markProblemDeleted(qint64 companyId, qint64 id) const
+QCoro::Task<int> BusinessRepository::markProblemDeleted(CompanyId companyId, Id<Problem> id) const
 {
-    return setCompanyRowFlag(m_database, kProblems, kIsDeleted, id, companyId);
+    return setCompanyRowFlag(m_database, kProblems, kIsDeleted, companyId, id.value());
 }
 
 QCoro::Task<qint64> BusinessRepository::insertCategory(Category entry) const
@@ -292,14 +327,14 @@ QCoro::Task<qint64> BusinessRepository::insertCategory(Category entry) const
     return insertRow(m_database, kCategories, entry.toRow());
 }
 
-QCoro::Task<void> BusinessRepository::updateCategoryRecord(Category entry) const
+QCoro::Task<int> BusinessRepository::updateCategoryRecord(Category entry) const
 {
     return updateMaster(m_database, kCategories, entry);
 }
 
-QCoro::Task<void> BusinessRepository::markCategoryDeleted(qint64 companyId, qint64 id) const
+QCoro::Task<int> BusinessRepository::markCategoryDeleted(CompanyId companyId, Id<Category> id) const
 {
-    return setCompanyRowFlag(m_database, kCategories, kIsDeleted, id, companyId);
+    return setCompanyRowFlag(m_database, kCategories, kIsDeleted, companyId, id.value());
 }
 
 QCoro::Task<qint64> BusinessRepository::insertLocation(Location entry) const
@@ -307,9 +342,9 @@ QCoro::Task<qint64> BusinessRepository::insertLocation(Location entry) const
     return insertRow(m_database, kLocations, entry.toRow());
 }
 
-QCoro::Task<void> BusinessRepository::markLocationDeleted(qint64 companyId, qint64 id) const
+QCoro::Task<int> BusinessRepository::markLocationDeleted(CompanyId companyId, Id<Location> id) const
 {
-    return setCompanyRowFlag(m_database, kLocations, kIsDeleted, id, companyId);
+    return setCompanyRowFlag(m_database, kLocations, kIsDeleted, companyId, id.value());
 }
 
 } // namespace larkmend::data

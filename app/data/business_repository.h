@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/app_database.h"
+#include "data/record_id.h"
 #include "data/records.h"
 
 #include <QCoroTask>
@@ -21,55 +22,63 @@ public:
 
     // Whole lists of one company: masters and products by name, purchases, quotations and bills newest first.
     // Bills exclude drafts; loadDraftBills lists only the drafts.
-    QCoro::Task<QList<Equipment>> listEquipments(qint64 companyId) const;
-    QCoro::Task<QList<Problem>> listProblems(qint64 companyId) const;
-    QCoro::Task<QList<Category>> listCategories(qint64 companyId) const;
-    QCoro::Task<QList<Location>> listLocations(qint64 companyId) const;
-    QCoro::Task<QList<Product>> listProducts(qint64 companyId) const;
-    QCoro::Task<QList<Purchase>> listPurchases(qint64 companyId) const;
-    QCoro::Task<QList<Quotation>> listQuotations(qint64 companyId) const;
-    QCoro::Task<QList<Invoice>> listInvoices(qint64 companyId) const;
-    QCoro::Task<QList<Invoice>> loadDraftBills(qint64 companyId) const;
+    QCoro::Task<QList<Equipment>> listEquipments(CompanyId companyId) const;
+    QCoro::Task<QList<Problem>> listProblems(CompanyId companyId) const;
+    QCoro::Task<QList<Category>> listCategories(CompanyId companyId) const;
+    QCoro::Task<QList<Location>> listLocations(CompanyId companyId) const;
+    QCoro::Task<QList<Product>> listProducts(CompanyId companyId) const;
+    QCoro::Task<QList<Purchase>> listPurchases(CompanyId companyId) const;
+    QCoro::Task<QList<Quotation>> listQuotations(CompanyId companyId) const;
+    QCoro::Task<QList<Invoice>> listInvoices(CompanyId companyId) const;
+    QCoro::Task<QList<Invoice>> loadDraftBills(CompanyId companyId) const;
+
+    // One row of the company by its id, whatever its flags; none when the company has no such row.
+    QCoro::Task<std::optional<Invoice>> getInvoice(CompanyId companyId, Id<Invoice> invoiceId) const;
+    QCoro::Task<std::optional<Quotation>> getQuotation(CompanyId companyId, Id<Quotation> quotationId) const;
+    // The live purchases of the given products, newest first.
+    QCoro::Task<QList<Purchase>> listPurchasesOfProducts(CompanyId companyId, QList<Id<Product>> products) const;
 
     // The items of one document of the company, in stored order.
-    QCoro::Task<QList<InvoiceItem>> listInvoiceItems(qint64 companyId, qint64 invoiceId) const;
-    QCoro::Task<QList<QuotationItem>> listQuotationItems(qint64 companyId, qint64 quotationId) const;
+    QCoro::Task<QList<InvoiceItem>> listInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const;
+    QCoro::Task<QList<QuotationItem>> listQuotationItems(CompanyId companyId, Id<Quotation> quotationId) const;
 
     // Pages of 10 rows from `offset`, and the number of rows the same search lists. An empty search means no
     // condition; otherwise bills match on number, client name or job number, quotations on number or client name.
-    QCoro::Task<QList<Invoice>> listInvoicesPage(qint64 companyId, int offset, QString search) const;
-    QCoro::Task<qint64> countInvoices(qint64 companyId, QString search) const;
-    QCoro::Task<QList<Quotation>> listQuotationsPage(qint64 companyId, int offset, QString search) const;
-    QCoro::Task<qint64> countQuotations(qint64 companyId, QString search) const;
+    QCoro::Task<QList<Invoice>> listInvoicesPage(CompanyId companyId, int offset, QString search) const;
+    QCoro::Task<qint64> countInvoices(CompanyId companyId, QString search) const;
+    QCoro::Task<QList<Quotation>> listQuotationsPage(CompanyId companyId, int offset, QString search) const;
+    QCoro::Task<qint64> countQuotations(CompanyId companyId, QString search) const;
 
     // Live purchases plus quantities returned by clients, minus quantities returned to vendors and sold on bills
     // that are neither deleted nor drafts. Not bounded below.
-    QCoro::Task<qint64> getProductStock(qint64 companyId, qint64 productId) const;
+    QCoro::Task<qint64> getProductStock(CompanyId companyId, Id<Product> productId) const;
     // The same stock for every product of the company at once, by product id, in one job of four grouped
     // queries; a product that nothing moved is absent (its stock is 0).
-    QCoro::Task<QHash<qint64, qint64>> getAllProductStock(qint64 companyId) const;
+    QCoro::Task<QHash<qint64, qint64>> getAllProductStock(CompanyId companyId) const;
+    // The stock of the given products, by product id, in one job.
+    QCoro::Task<QHash<qint64, qint64>> getStockOfProducts(CompanyId companyId, QList<Id<Product>> products) const;
     // The quantity of the product's live opening-stock row, 0 without one.
-    QCoro::Task<qint64> getOpeningStock(qint64 companyId, qint64 productId) const;
+    QCoro::Task<qint64> getOpeningStock(CompanyId companyId, Id<Product> productId) const;
     // Below 1 retires the opening-stock row; 1 or more writes it, reviving a retired row (its date kept).
-    QCoro::Task<void> setOpeningStock(qint64 companyId, qint64 productId, qint64 quantity) const;
+    QCoro::Task<void> setOpeningStock(CompanyId companyId, Id<Product> productId, qint64 quantity) const;
     // The purchases row that holds a product's opening stock, dated now.
-    static Purchase openingStockPurchase(qint64 companyId, qint64 productId, qint64 quantity);
+    static Purchase openingStockPurchase(CompanyId companyId, Id<Product> productId, qint64 quantity);
 
     QCoro::Task<qint64> insertProduct(Product product) const;
-    QCoro::Task<void> updateProductRecord(Product product) const;
+    QCoro::Task<int> updateProductRecord(Product product) const;
     // Removes the product with its opening-stock row. Refused with an AppError naming what still refers to the
     // product (purchases, bills, quotations, returns, allocations): deleting it would take their lines along.
-    QCoro::Task<void> hardDeleteProduct(qint64 companyId, qint64 productId) const;
+    QCoro::Task<void> hardDeleteProduct(CompanyId companyId, Id<Product> productId) const;
     QCoro::Task<qint64> insertPurchase(Purchase purchase) const;
-    QCoro::Task<void> markPurchaseDeleted(qint64 companyId, qint64 purchaseId) const;
+    QCoro::Task<int> markPurchaseDeleted(CompanyId companyId, Id<Purchase> purchaseId) const;
     // Every row of one purchase bill, matched exactly on its number and seller.
-    QCoro::Task<void> markPurchaseBillDeleted(qint64 companyId, QString invoiceNo, QString sellerName) const;
+    QCoro::Task<int> markPurchaseBillDeleted(CompanyId companyId, QString invoiceNo, QString sellerName) const;
 
     // A quotation and its items are written together; an update replaces the items (they get new ids).
     QCoro::Task<qint64> insertQuotation(Quotation quotation, QList<QuotationItem> items) const;
     QCoro::Task<void> updateQuotation(Quotation quotation, QList<QuotationItem> items) const;
-    QCoro::Task<void> markQuotationBilled(qint64 companyId, qint64 quotationId) const;
-    QCoro::Task<void> softDeleteQuotation(qint64 companyId, qint64 quotationId) const;
+    QCoro::Task<int> markQuotationBilled(CompanyId companyId, Id<Quotation> quotationId) const;
+    QCoro::Task<int> softDeleteQuotation(CompanyId companyId, Id<Quotation> quotationId) const;
 
     // A bill and its items are written together. A line sold without any GST on a bill that is not a draft draws
     // its quantity from the company's taxed purchases of its product, oldest first; each draw is recorded in
@@ -79,24 +88,24 @@ public:
     QCoro::Task<void> updateInvoice(Invoice invoice, QList<InvoiceItem> items) const;
     // Marks the bill deleted, reopens its repair job ("Received") and releases its allocations. Its items,
     // payments and paid amount stay.
-    QCoro::Task<void> softDeleteInvoice(qint64 companyId, qint64 invoiceId) const;
+    QCoro::Task<void> softDeleteInvoice(CompanyId companyId, Id<Invoice> invoiceId) const;
     // Per month and product: quantity and input GST of the lines sold without GST that drew on taxed purchases
     // (keys month, product_name, total_qty_sold_non_gst, total_itc_accumulated), newest month first.
-    QCoro::Task<sqlite::Rows> listSuppressedItcRows(qint64 companyId) const;
+    QCoro::Task<sqlite::Rows> listSuppressedItcRows(CompanyId companyId) const;
 
     // Masters: an insert returns the new id; a rename rewrites the entry's row; a delete marks it deleted.
     // Locations have no rename.
     QCoro::Task<qint64> insertEquipment(Equipment entry) const;
-    QCoro::Task<void> updateEquipmentRecord(Equipment entry) const;
-    QCoro::Task<void> markEquipmentDeleted(qint64 companyId, qint64 id) const;
+    QCoro::Task<int> updateEquipmentRecord(Equipment entry) const;
+    QCoro::Task<int> markEquipmentDeleted(CompanyId companyId, Id<Equipment> id) const;
     QCoro::Task<qint64> insertProblem(Problem entry) const;
-    QCoro::Task<void> updateProblemRecord(Problem entry) const;
-    QCoro::Task<void> markProblemDeleted(qint64 companyId, qint64 id) const;
+    QCoro::Task<int> updateProblemRecord(Problem entry) const;
+    QCoro::Task<int> markProblemDeleted(CompanyId companyId, Id<Problem> id) const;
     QCoro::Task<qint64> insertCategory(Category entry) const;
-    QCoro::Task<void> updateCategoryRecord(Category entry) const;
-    QCoro::Task<void> markCategoryDeleted(qint64 companyId, qint64 id) const;
+    QCoro::Task<int> updateCategoryRecord(Category entry) const;
+    QCoro::Task<int> markCategoryDeleted(CompanyId companyId, Id<Category> id) const;
     QCoro::Task<qint64> insertLocation(Location entry) const;
-    QCoro::Task<void> markLocationDeleted(qint64 companyId, qint64 id) const;
+    QCoro::Task<int> markLocationDeleted(CompanyId companyId, Id<Location> id) const;
 
 private:
     AppDatabase& m_database;

@@ -1,7 +1,6 @@
 // Bills: their transactions with the input-GST allocation, and their soft delete.
 #include "data/business_repository.h"
 
-#include "data/query_parts.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
@@ -28,7 +27,7 @@ bool drawsInputGst(const Invoice& invoice, const InvoiceItem& item)
 // Draws the line's quantity from the company's taxed purchases of its product, oldest first, recording each draw
 // against the bill; returns the input GST of what was drawn. Allocations already written in this transaction,
 // for earlier lines of the same bill, count as taken.
-double allocateInputGst(sqlite::Executor& e, qint64 companyId, qint64 invoiceId, const InvoiceItem& item,
+double allocateInputGst(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId, const InvoiceItem& item,
                         const QString& createdAt)
 {
     const sqlite::Rows purchases = e.rawQuery(
@@ -38,7 +37,7 @@ double allocateInputGst(sqlite::Executor& e, qint64 companyId, qint64 invoiceId,
                        "FROM purchases p\n"
                        "WHERE p.company_id = ? AND p.product_id = ? AND p.is_deleted = 0 AND p.gst_percentage > 0\n"
                        "ORDER BY p.date ASC"),
-        {companyId, item.productId});
+        {companyId.value(), item.productId});
     qint64 remaining = item.quantity;
     double consumed = 0.0;
     for (const sqlite::Row& purchase : purchases) {
@@ -93,16 +92,16 @@ qint64 insertInvoiceWithAllocations(sqlite::Executor& e, const Invoice& invoice,
 void updateInvoiceWithAllocations(sqlite::Executor& e, const Invoice& invoice, const QList<InvoiceItem>& items)
 {
     const qint64 invoiceId = requireId(invoice.id, kInvoiceRecord);
-    updateOwnedRow(e, kInvoices, invoice.toRow(), invoiceId, invoice.companyId, kInvoiceRecord);
+    updateOwnedRow(e, kInvoices, invoice.toRow(), invoice.companyId, invoiceId, kInvoiceRecord);
     const QVariantList ofInvoice{invoiceId};
     e.remove(kInvoiceItems, QStringLiteral("invoice_id = ?"), ofInvoice);
     e.remove(kSalesAllocations, QStringLiteral("invoice_id = ?"), ofInvoice);
     insertItemsWithAllocations(e, invoice, invoiceId, items);
 }
 
-void softDeleteInvoiceRows(sqlite::Executor& e, qint64 companyId, qint64 invoiceId)
+void softDeleteInvoiceRows(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId)
 {
-    const QVariantList invoiceInCompany{invoiceId, companyId};
+    const QVariantList invoiceInCompany{invoiceId, companyId.value()};
     sqlite::QueryOptions options = listOptions(kIdInCompany, invoiceInCompany);
     options.columns = QStringList{QStringLiteral("job_id"), QStringLiteral("inward_id")};
     const sqlite::Rows rows = e.query(kInvoices, options);
@@ -114,10 +113,10 @@ void softDeleteInvoiceRows(sqlite::Executor& e, qint64 companyId, qint64 invoice
     const sqlite::Row received{{QStringLiteral("status"), QStringLiteral("Received")}};
     const QString jobs = QStringLiteral("inward_entries");
     if (const std::optional<qint64> inwardId = read.optionalInteger(QStringLiteral("inward_id"))) {
-        e.update(jobs, received, kIdInCompany, {*inwardId, companyId});
+        e.update(jobs, received, kIdInCompany, {*inwardId, companyId.value()});
     } else if (const std::optional<QString> jobId = read.optionalText(QStringLiteral("job_id"));
                jobId && !jobId->isEmpty()) {
-        e.update(jobs, received, QStringLiteral("job_id = ? AND company_id = ?"), {*jobId, companyId});
+        e.update(jobs, received, QStringLiteral("job_id = ? AND company_id = ?"), {*jobId, companyId.value()});
     }
 
     const sqlite::Row deleted{{QStringLiteral("is_deleted"), flagValue(true)}};
@@ -144,11 +143,12 @@ QCoro::Task<void> BusinessRepository::updateInvoice(Invoice invoice, QList<Invoi
     co_await updating;
 }
 
-QCoro::Task<void> BusinessRepository::softDeleteInvoice(qint64 companyId, qint64 invoiceId) const
+QCoro::Task<void> BusinessRepository::softDeleteInvoice(CompanyId companyId, Id<Invoice> invoice) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto deleting =
-        db.transaction([companyId, invoiceId](sqlite::Executor& e) { softDeleteInvoiceRows(e, companyId, invoiceId); });
+    auto deleting = db.transaction([companyId, invoiceId = invoice.value()](sqlite::Executor& e) {
+        softDeleteInvoiceRows(e, companyId, invoiceId);
+    });
     co_await deleting;
 }
 

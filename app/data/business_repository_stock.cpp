@@ -1,7 +1,6 @@
 // Stock of products: its computation, the opening-stock row and the removal of a product.
 #include "data/business_repository.h"
 
-#include "data/query_parts.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 #include "platform/app_error.h"
@@ -31,9 +30,9 @@ qint64 summedQuantity(sqlite::Executor& e, const QString& sql, const QVariantLis
     return wholeNumber(e.rawQuery(sql, args), QStringLiteral("total"));
 }
 
-qint64 productStock(sqlite::Executor& e, qint64 companyId, qint64 productId)
+qint64 productStock(sqlite::Executor& e, CompanyId companyId, qint64 productId)
 {
-    const QVariantList args{companyId, productId};
+    const QVariantList args{companyId.value(), productId};
     const qint64 purchased = summedQuantity(
         e,
         QStringLiteral(
@@ -61,29 +60,32 @@ qint64 productStock(sqlite::Executor& e, qint64 companyId, qint64 productId)
     return purchased + returnedByClients - returnedToVendors - sold;
 }
 
-// The four sums of productStock per product, each over the company's rows in one grouped statement.
-QHash<qint64, qint64> allProductStock(sqlite::Executor& e, qint64 companyId)
+// The four sums of productStock per product, each over the company's rows in one grouped statement. The scans
+// are forced: walking the product_id indexes row by row costs several times a plain scan of the whole table.
+QHash<qint64, qint64> allProductStock(sqlite::Executor& e, CompanyId companyId)
 {
     struct Movement {
         int sign;
         QString sql;
     };
     const QList<Movement> movements{
-        {+1, QStringLiteral("SELECT product_id, SUM(quantity) as total FROM purchases\n"
+        {+1, QStringLiteral("SELECT product_id, SUM(quantity) as total FROM purchases NOT INDEXED\n"
                             "WHERE company_id = ? AND is_deleted = 0 GROUP BY product_id")},
-        {-1, QStringLiteral("SELECT ii.product_id, SUM(ii.quantity) as total FROM invoice_items ii\n"
+        {-1, QStringLiteral("SELECT ii.product_id, SUM(ii.quantity) as total FROM invoice_items ii NOT INDEXED\n"
                             "JOIN invoices i ON i.id = ii.invoice_id\n"
                             "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 GROUP BY ii.product_id")},
-        {+1, QStringLiteral("SELECT sri.product_id, SUM(sri.quantity) as total FROM sales_return_items sri\n"
-                            "JOIN sales_returns sr ON sr.id = sri.sales_return_id\n"
-                            "WHERE sr.company_id = ? GROUP BY sri.product_id")},
-        {-1, QStringLiteral("SELECT pri.product_id, SUM(pri.quantity) as total FROM purchase_return_items pri\n"
-                            "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id\n"
-                            "WHERE pr.company_id = ? GROUP BY pri.product_id")},
+        {+1,
+         QStringLiteral("SELECT sri.product_id, SUM(sri.quantity) as total FROM sales_return_items sri NOT INDEXED\n"
+                        "JOIN sales_returns sr ON sr.id = sri.sales_return_id\n"
+                        "WHERE sr.company_id = ? GROUP BY sri.product_id")},
+        {-1,
+         QStringLiteral("SELECT pri.product_id, SUM(pri.quantity) as total FROM purchase_return_items pri NOT INDEXED\n"
+                        "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id\n"
+                        "WHERE pr.company_id = ? GROUP BY pri.product_id")},
     };
     QHash<qint64, qint64> stock;
     for (const Movement& movement : movements) {
-        for (const sqlite::Row& row : e.rawQuery(movement.sql, {companyId})) {
+        for (const sqlite::Row& row : e.rawQuery(movement.sql, {companyId.value()})) {
             // Each sum read as productStock reads it: a whole number, the fraction dropped.
             stock[row.value(QStringLiteral("product_id")).toLongLong()] +=
                 movement.sign * qint64(row.value(QStringLiteral("total")).toDouble());
@@ -92,18 +94,19 @@ QHash<qint64, qint64> allProductStock(sqlite::Executor& e, qint64 companyId)
     return stock;
 }
 
-void writeOpeningStock(sqlite::Executor& e, qint64 companyId, qint64 productId, qint64 quantity)
+void writeOpeningStock(sqlite::Executor& e, CompanyId companyId, qint64 productId, qint64 quantity)
 {
-    if (!companyHoldsRow(e, kProducts, productId, companyId))
+    if (!companyHoldsRow(e, kProducts, companyId, productId))
         return;
     sqlite::QueryOptions options =
         listOptions(QStringLiteral("company_id = ? AND product_id = ? AND invoice_no = ? AND seller_name = ?"),
-                    {companyId, productId, kOpeningInvoiceNo, kOpeningSeller}, QStringLiteral("id ASC"));
+                    {companyId.value(), productId, kOpeningInvoiceNo, kOpeningSeller}, QStringLiteral("id ASC"));
     options.columns = QStringList{QStringLiteral("id")};
     const sqlite::Rows rows = e.query(kPurchases, options);
     if (rows.isEmpty()) {
         if (quantity > 0)
-            e.insert(kPurchases, BusinessRepository::openingStockPurchase(companyId, productId, quantity).toRow());
+            e.insert(kPurchases,
+                     BusinessRepository::openingStockPurchase(companyId, Id<Product>(productId), quantity).toRow());
         return;
     }
     // A retired row is revived rather than doubled, so the product keeps one opening-stock row with its first date.
@@ -151,9 +154,9 @@ QStringList productReferences(sqlite::Executor& e, qint64 productId)
 
 // The foreign keys would take every row that names the product along, bill lines included, so a product that
 // anything names stays.
-void deleteUnreferencedProduct(sqlite::Executor& e, qint64 companyId, qint64 productId)
+void deleteUnreferencedProduct(sqlite::Executor& e, CompanyId companyId, qint64 productId)
 {
-    if (!companyHoldsRow(e, kProducts, productId, companyId))
+    if (!companyHoldsRow(e, kProducts, companyId, productId))
         return;
     const QStringList references = productReferences(e, productId);
     if (!references.isEmpty())
@@ -161,16 +164,16 @@ void deleteUnreferencedProduct(sqlite::Executor& e, qint64 companyId, qint64 pro
                                      .arg(references.join(QStringLiteral(", "))));
     e.remove(kPurchases, QStringLiteral("product_id = ? AND invoice_no = ? AND seller_name = ?"),
              {productId, kOpeningInvoiceNo, kOpeningSeller});
-    e.remove(kProducts, kIdInCompany, {productId, companyId});
+    e.remove(kProducts, kIdInCompany, {productId, companyId.value()});
 }
 
 } // namespace
 
-Purchase BusinessRepository::openingStockPurchase(qint64 companyId, qint64 productId, qint64 quantity)
+Purchase BusinessRepository::openingStockPurchase(CompanyId companyId, Id<Product> productId, qint64 quantity)
 {
     return Purchase{
-        .companyId = companyId,
-        .productId = productId,
+        .companyId = companyId.value(),
+        .productId = productId.value(),
         .quantity = quantity,
         .date = DateTime{QDateTime::currentDateTime()},
         .sellerName = kOpeningSeller,
@@ -178,46 +181,61 @@ Purchase BusinessRepository::openingStockPurchase(qint64 companyId, qint64 produ
     };
 }
 
-QCoro::Task<qint64> BusinessRepository::getProductStock(qint64 companyId, qint64 productId) const
+QCoro::Task<qint64> BusinessRepository::getProductStock(CompanyId companyId, Id<Product> product) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto computing =
-        db.run([companyId, productId](sqlite::Executor& e) { return productStock(e, companyId, productId); });
+    auto computing = db.run([companyId, productId = product.value()](sqlite::Executor& e) {
+        return productStock(e, companyId, productId);
+    });
     co_return co_await computing;
 }
 
-QCoro::Task<QHash<qint64, qint64>> BusinessRepository::getAllProductStock(qint64 companyId) const
+QCoro::Task<QHash<qint64, qint64>> BusinessRepository::getStockOfProducts(CompanyId companyId,
+                                                                          QList<Id<Product>> products) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto computing = db.run([companyId, products](sqlite::Executor& e) {
+        QHash<qint64, qint64> stock;
+        for (const Id<Product> product : products)
+            stock.insert(product.value(), productStock(e, companyId, product.value()));
+        return stock;
+    });
+    co_return co_await computing;
+}
+
+QCoro::Task<QHash<qint64, qint64>> BusinessRepository::getAllProductStock(CompanyId companyId) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto computing = db.run([companyId](sqlite::Executor& e) { return allProductStock(e, companyId); });
     co_return co_await computing;
 }
 
-QCoro::Task<qint64> BusinessRepository::getOpeningStock(qint64 companyId, qint64 productId) const
+QCoro::Task<qint64> BusinessRepository::getOpeningStock(CompanyId companyId, Id<Product> product) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     sqlite::QueryOptions options = listOptions(
         QStringLiteral("product_id = ? AND invoice_no = ? AND seller_name = ? AND is_deleted = 0 AND company_id = ?"),
-        {productId, kOpeningInvoiceNo, kOpeningSeller, companyId});
+        {product.value(), kOpeningInvoiceNo, kOpeningSeller, companyId.value()});
     auto querying = db.query(kPurchases, std::move(options));
     const sqlite::Rows rows = co_await querying;
     co_return wholeNumber(rows, QStringLiteral("quantity"));
 }
 
-QCoro::Task<void> BusinessRepository::setOpeningStock(qint64 companyId, qint64 productId, qint64 quantity) const
+QCoro::Task<void> BusinessRepository::setOpeningStock(CompanyId companyId, Id<Product> product, qint64 quantity) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto writing = db.transaction([companyId, productId, quantity](sqlite::Executor& e) {
+    auto writing = db.transaction([companyId, productId = product.value(), quantity](sqlite::Executor& e) {
         writeOpeningStock(e, companyId, productId, quantity);
     });
     co_await writing;
 }
 
-QCoro::Task<void> BusinessRepository::hardDeleteProduct(qint64 companyId, qint64 productId) const
+QCoro::Task<void> BusinessRepository::hardDeleteProduct(CompanyId companyId, Id<Product> product) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto deleting = db.transaction(
-        [companyId, productId](sqlite::Executor& e) { deleteUnreferencedProduct(e, companyId, productId); });
+    auto deleting = db.transaction([companyId, productId = product.value()](sqlite::Executor& e) {
+        deleteUnreferencedProduct(e, companyId, productId);
+    });
     co_await deleting;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/app_database.h"
 #include "data/company_records.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,11 +18,11 @@ public:
     explicit ClientRepository(AppDatabase& database = AppDatabase::instance());
 
     // Newest first.
-    QCoro::Task<QList<Client>> listClients(qint64 companyId, int limit, int offset, QString search) const;
+    QCoro::Task<QList<Client>> listClients(CompanyId companyId, int limit, int offset, QString search) const;
     // The number of clients the same search lists, without limit and offset.
-    QCoro::Task<qint64> countClients(qint64 companyId, QString search) const;
+    QCoro::Task<qint64> countClients(CompanyId companyId, QString search) const;
     // Returns the rows changed: 0 for an id of no client of the company.
-    QCoro::Task<int> markClientDeleted(qint64 companyId, qint64 clientId) const;
+    QCoro::Task<int> markClientDeleted(CompanyId companyId, Id<Client> clientId) const;
     QCoro::Task<qint64> insertClient(Client client) const;
     // Rewrites every column of the row of the client's id within the client's company; returns the rows changed.
     QCoro::Task<int> updateClientRecord(Client client) const;

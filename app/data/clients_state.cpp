@@ -1,7 +1,6 @@
 #include "data/clients_state.h"
 
 #include "data/client_repository.h"
-#include "data/page_read.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 
@@ -14,22 +13,25 @@ namespace {
 // The screens that need every client read this many at most.
 constexpr int kAllClientsLimit = 10000;
 
-QCoro::Task<QList<Client>> listClientsPage(const ClientRepository& repository, qint64 companyId, int offset,
+QCoro::Task<QList<Client>> listClientsPage(const ClientRepository& repository, CompanyId companyId, int offset,
                                            QString search)
 {
-    return repository.listClients(companyId, PagedList<Client>::pageSize, offset, std::move(search));
+    return repository.listClients(companyId, kPageSize, offset, std::move(search));
 }
 
 } // namespace
 
 ClientsState::ClientsState(QObject* parent)
     : QObject(parent)
+    , m_page(PagedListState<Client>::over<ClientRepository>(&ClientRepository::countClients, &listClientsPage,
+                                                            QStringLiteral("Error fetching clients: "), this))
 {
+    connect(m_page, &PagedListBase::changed, this, &ClientsState::changed);
 }
 
 // The reloads report their own failures, so a store that went through answers true whatever they meet.
 template<typename Write>
-QCoro::Task<bool> ClientsState::storeThenReload(qint64 companyId, QString failureLine, Write write)
+QCoro::Task<bool> ClientsState::storeThenReload(CompanyId companyId, QString failureLine, bool deletes, Write write)
 {
     QPointer<ClientsState> self(this);
     try {
@@ -42,7 +44,7 @@ QCoro::Task<bool> ClientsState::storeThenReload(qint64 companyId, QString failur
     }
     if (!self)
         co_return true;
-    auto fetchingPage = fetchClientsPage(companyId);
+    auto fetchingPage = deletes ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
     co_await fetchingPage;
     if (!self)
         co_return true;
@@ -51,28 +53,12 @@ QCoro::Task<bool> ClientsState::storeThenReload(qint64 companyId, QString failur
     co_return true;
 }
 
-QCoro::Task<void> ClientsState::fetchClientsPage(qint64 companyId)
+QCoro::Task<void> ClientsState::fetchClientsPage(CompanyId companyId)
 {
-    QPointer<ClientsState> self(this);
-    const quint64 ticket = m_pageGeneration.begin();
-    m_loading.begin();
-    emit changed();
-
-    auto reading = readPage<Client, ClientRepository>(companyId, m_page.offset(), m_page.searchQuery,
-                                                      &ClientRepository::countClients, &listClientsPage);
-    const PageRead<Client> read = co_await reading;
-    if (!self)
-        co_return;
-    if (m_pageGeneration.isCurrent(ticket)) {
-        read.applyTo(m_page);
-        if (read.failure)
-            platform::consoleLine(QStringLiteral("Error fetching clients: ") + *read.failure);
-    }
-    m_loading.end();
-    emit changed();
+    return m_page->fetch(companyId);
 }
 
-QCoro::Task<void> ClientsState::fetchAllClients(qint64 companyId)
+QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
 {
     QPointer<ClientsState> self(this);
     const quint64 ticket = m_allClientsGeneration.begin();
@@ -91,61 +77,46 @@ QCoro::Task<void> ClientsState::fetchAllClients(qint64 companyId)
     }
 }
 
-QCoro::Task<void> ClientsState::searchClients(qint64 companyId, QString text)
+QCoro::Task<void> ClientsState::searchClients(CompanyId companyId, QString text)
 {
-    m_page.searchQuery = std::move(text);
-    m_page.currentPage = 0;
-    auto fetching = fetchClientsPage(companyId);
-    co_await fetching;
+    return m_page->search(companyId, std::move(text));
 }
 
-QCoro::Task<void> ClientsState::nextClientsPage(qint64 companyId)
+QCoro::Task<void> ClientsState::nextClientsPage(CompanyId companyId)
 {
-    if (!m_page.hasNextPage())
-        co_return;
-    ++m_page.currentPage;
-    auto fetching = fetchClientsPage(companyId);
-    co_await fetching;
+    return m_page->nextPage(companyId);
 }
 
-QCoro::Task<void> ClientsState::previousClientsPage(qint64 companyId)
+QCoro::Task<void> ClientsState::previousClientsPage(CompanyId companyId)
 {
-    if (!m_page.hasPreviousPage())
-        co_return;
-    --m_page.currentPage;
-    auto fetching = fetchClientsPage(companyId);
-    co_await fetching;
+    return m_page->previousPage(companyId);
 }
 
-QCoro::Task<void> ClientsState::goToClientsPage(qint64 companyId, int page)
+QCoro::Task<void> ClientsState::goToClientsPage(CompanyId companyId, int page)
 {
-    if (!m_page.isValidPage(page))
-        co_return;
-    m_page.currentPage = page;
-    auto fetching = fetchClientsPage(companyId);
-    co_await fetching;
+    return m_page->goToPage(companyId, page);
 }
 
 QCoro::Task<bool> ClientsState::addClient(Client client)
 {
-    const qint64 companyId = client.companyId;
+    const CompanyId companyId = client.companyId;
     return storeThenReload(
-        companyId, QStringLiteral("Error adding client: "),
+        companyId, QStringLiteral("Error adding client: "), false,
         [client = std::move(client)](const ClientRepository& repository) { return repository.insertClient(client); });
 }
 
 QCoro::Task<bool> ClientsState::updateClient(Client client)
 {
-    const qint64 companyId = client.companyId;
-    return storeThenReload(companyId, QStringLiteral("Error updating client: "),
+    const CompanyId companyId = client.companyId;
+    return storeThenReload(companyId, QStringLiteral("Error updating client: "), false,
                            [client = std::move(client)](const ClientRepository& repository) {
                                return repository.updateClientRecord(client);
                            });
 }
 
-QCoro::Task<bool> ClientsState::softDeleteClient(qint64 companyId, qint64 clientId)
+QCoro::Task<bool> ClientsState::softDeleteClient(CompanyId companyId, Id<Client> clientId)
 {
-    return storeThenReload(companyId, QStringLiteral("Error soft deleting client: "),
+    return storeThenReload(companyId, QStringLiteral("Error soft deleting client: "), true,
                            [companyId, clientId](const ClientRepository& repository) {
                                return repository.markClientDeleted(companyId, clientId);
                            });

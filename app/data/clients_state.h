@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/company_records.h"
-#include "data/paged_list.h"
+#include "data/paged_list_state.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,35 +20,36 @@ class ClientsState : public QObject {
 public:
     explicit ClientsState(QObject* parent = nullptr);
 
-    const PagedList<Client>& page() const { return m_page; }
+    const PagedList<Client>& page() const { return m_page->list(); }
+    // The page as the list screens bind to it.
+    PagedListState<Client>& pagedClients() { return *m_page; }
     // Every client of the company that is not deleted, newest first.
     const QList<Client>& allClients() const { return m_allClients; }
-    bool isLoading() const { return m_loading.isLoading(); }
+    bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
 
     // Reloads the page the list stands on, with its search text.
-    QCoro::Task<void> fetchClientsPage(qint64 companyId);
-    QCoro::Task<void> fetchAllClients(qint64 companyId);
-    // Searches from the first page; the text is taken as typed.
-    QCoro::Task<void> searchClients(qint64 companyId, QString text);
-    QCoro::Task<void> nextClientsPage(qint64 companyId);
-    QCoro::Task<void> previousClientsPage(qint64 companyId);
-    QCoro::Task<void> goToClientsPage(qint64 companyId, int page);
+    QCoro::Task<void> fetchClientsPage(CompanyId companyId);
+    QCoro::Task<void> fetchAllClients(CompanyId companyId);
+    // Searches from the first page; the text is taken as typed. Navigation moves only to a page that exists.
+    QCoro::Task<void> searchClients(CompanyId companyId, QString text);
+    QCoro::Task<void> nextClientsPage(CompanyId companyId);
+    QCoro::Task<void> previousClientsPage(CompanyId companyId);
+    QCoro::Task<void> goToClientsPage(CompanyId companyId, int page);
 
     // Each stores, then reloads the page and every client of the company; false after a failed store.
     QCoro::Task<bool> addClient(Client client);
     QCoro::Task<bool> updateClient(Client client);
-    QCoro::Task<bool> softDeleteClient(qint64 companyId, qint64 clientId);
+    QCoro::Task<bool> softDeleteClient(CompanyId companyId, Id<Client> clientId);
 
 signals:
     void changed();
 
 private:
     template<typename Write>
-    QCoro::Task<bool> storeThenReload(qint64 companyId, QString failureLine, Write write);
+    QCoro::Task<bool> storeThenReload(CompanyId companyId, QString failureLine, bool deletes, Write write);
 
     QList<Client> m_allClients;
-    PagedList<Client> m_page;
-    LoadGeneration m_pageGeneration;
+    PagedListState<Client>* m_page;
     LoadGeneration m_allClientsGeneration;
     LoadingCount m_loading;
 };

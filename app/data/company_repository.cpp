@@ -1,7 +1,6 @@
 #include "data/company_repository.h"
 
-#include "data/query_parts.h"
-#include "data/record_list.h"
+#include "data/repository_queries.h"
 #include "data/row_reader.h"
 
 namespace larkmend::data {
@@ -53,17 +52,15 @@ QCoro::Task<bool> CompanyRepository::companyNameExists(QString name) const
 
 QCoro::Task<QList<Company>> CompanyRepository::listCompanies() const
 {
-    const sqlite::Database db = co_await m_database.getDatabase();
     sqlite::QueryOptions options;
     options.orderBy = QStringLiteral("name ASC");
-    auto reading = queryRecordList<Company>(db, kCompanies, std::move(options));
-    co_return co_await reading;
+    return queryRecords<Company>(m_database, kCompanies, std::move(options));
 }
 
-QCoro::Task<std::optional<Company>> CompanyRepository::findCompanyById(qint64 id) const
+QCoro::Task<std::optional<Company>> CompanyRepository::findCompanyById(CompanyId id) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto querying = db.query(kCompanies, firstWhere(QStringLiteral("id = ?"), id));
+    auto querying = db.query(kCompanies, firstWhere(QStringLiteral("id = ?"), id.value()));
     const sqlite::Rows rows = co_await querying;
     co_return firstCompany(rows);
 }
@@ -90,10 +87,10 @@ QCoro::Task<qint64> CompanyRepository::insertCompany(Company company) const
     co_return co_await inserting;
 }
 
-QCoro::Task<void> CompanyRepository::markDefaultCompany(qint64 id) const
+QCoro::Task<void> CompanyRepository::markDefaultCompany(CompanyId companyId) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto marking = db.transaction([id](sqlite::Executor& e) {
+    auto marking = db.transaction([id = companyId.value()](sqlite::Executor& e) {
         e.update(kCompanies, sqlite::Row{{QStringLiteral("is_default"), flagValue(false)}});
         e.update(kCompanies, sqlite::Row{{QStringLiteral("is_default"), flagValue(true)}}, QStringLiteral("id = ?"),
                  {id});

@@ -2,6 +2,7 @@
 
 #include "data/app_database.h"
 #include "data/company_records.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -21,13 +22,13 @@ public:
     QCoro::Task<std::optional<Company>> findCompanyByName(QString name) const;
     QCoro::Task<bool> companyNameExists(QString name) const;
     QCoro::Task<QList<Company>> listCompanies() const;
-    QCoro::Task<std::optional<Company>> findCompanyById(qint64 id) const;
+    QCoro::Task<std::optional<Company>> findCompanyById(CompanyId id) const;
     QCoro::Task<void> updateCompanyRecord(Company company) const;
     // The first company ever stored becomes the default; the signature is added later by an update, so a new
     // company starts without one. A name that another company has fails.
     QCoro::Task<qint64> insertCompany(Company company) const;
     // Makes this company the one default, in one transaction; an id of no company leaves none the default.
-    QCoro::Task<void> markDefaultCompany(qint64 id) const;
+    QCoro::Task<void> markDefaultCompany(CompanyId companyId) const;
 
 private:
     AppDatabase& m_database;

@@ -1,15 +1,19 @@
 #include "data/dashboard_repository.h"
 
-#include "data/app_database.h"
-#include "data/query_parts.h"
+#include "data/repository_queries.h"
 
 namespace larkmend::data {
 
-QCoro::Task<DashboardCounters> DashboardRepository::dashboardCounters(qint64 companyId) const
+DashboardRepository::DashboardRepository(AppDatabase& database)
+    : m_database(database)
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    auto counting = db.run([companyId](sqlite::Executor& e) {
-        const QVariantList args{companyId};
+}
+
+QCoro::Task<DashboardCounters> DashboardRepository::dashboardCounters(CompanyId companyId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto counting = db.run([company = companyId.value()](sqlite::Executor& e) {
+        const QVariantList args{company};
         DashboardCounters counters;
         counters.totalClients = firstInteger(
             e.rawQuery(QStringLiteral("SELECT count(*) as count FROM clients WHERE company_id = ?"), args));
@@ -25,11 +29,11 @@ QCoro::Task<DashboardCounters> DashboardRepository::dashboardCounters(qint64 com
     co_return co_await counting;
 }
 
-QCoro::Task<RevenueSeries> DashboardRepository::revenueSeries(qint64 companyId, QDate start, QDate end) const
+QCoro::Task<RevenueSeries> DashboardRepository::revenueSeries(CompanyId companyId, QDate start, QDate end) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
+    const sqlite::Database db = co_await m_database.getDatabase();
     const QString format = QStringLiteral("yyyy-MM-dd");
-    const QVariantList args{companyId, start.toString(format), end.toString(format)};
+    const QVariantList args{companyId.value(), start.toString(format), end.toString(format)};
     auto reading = db.run([args](sqlite::Executor& e) {
         RevenueSeries series;
         series.totalRevenue = firstReal(e.rawQuery(

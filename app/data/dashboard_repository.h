@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/app_database.h"
+#include "data/record_id.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QMap>
@@ -25,9 +28,14 @@ struct RevenueSeries {
 // works on whole days.
 class DashboardRepository {
 public:
-    QCoro::Task<DashboardCounters> dashboardCounters(qint64 companyId) const;
+    explicit DashboardRepository(AppDatabase& database = AppDatabase::instance());
+
+    QCoro::Task<DashboardCounters> dashboardCounters(CompanyId companyId) const;
     // From the first to the last day, both included.
-    QCoro::Task<RevenueSeries> revenueSeries(qint64 companyId, QDate start, QDate end) const;
+    QCoro::Task<RevenueSeries> revenueSeries(CompanyId companyId, QDate start, QDate end) const;
+
+private:
+    AppDatabase& m_database;
 };
 
 } // namespace larkmend::data

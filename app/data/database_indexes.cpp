@@ -18,6 +18,12 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_created ON payments(company_id, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_company_created "
                        "ON inward_entries(company_id, created_at)"),
+        // The stock of the few products a write named, read right after the write.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_product ON invoice_items(product_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_product ON purchases(product_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_return_items_product ON sales_return_items(product_id)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_purchase_return_items_product ON purchase_return_items(product_id)"),
     };
     for (const QString& statement : statements)
         db.execute(statement);

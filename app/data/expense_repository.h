@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/app_database.h"
+#include "data/record_id.h"
 #include "platform/sqlite/row.h"
 
 #include <QCoroTask>
@@ -7,27 +9,36 @@
 
 namespace larkmend::data {
 
+// The rows of `expense_categories` and `expenses` have no record type; these name their ids.
+struct ExpenseCategory;
+struct Expense;
+
 // Expense categories and expenses, read and written as column maps. Expense rows as read carry one more key,
 // `category_name`, the name of their category (absent when the category row is missing). A category or an
 // expense is reached by its id only within its own company. An empty search text means no search; otherwise
 // the category's name and the remarks are matched with LIKE.
 class ExpenseRepository {
 public:
+    explicit ExpenseRepository(AppDatabase& database = AppDatabase::instance());
+
     // By name.
-    QCoro::Task<sqlite::Rows> listExpenseCategories(qint64 companyId) const;
-    QCoro::Task<qint64> insertExpenseCategory(qint64 companyId, QString name) const;
-    QCoro::Task<int> renameExpenseCategory(qint64 companyId, qint64 categoryId, QString name) const;
+    QCoro::Task<sqlite::Rows> listExpenseCategories(CompanyId companyId) const;
+    QCoro::Task<qint64> insertExpenseCategory(CompanyId companyId, QString name) const;
+    QCoro::Task<int> renameExpenseCategory(CompanyId companyId, Id<ExpenseCategory> categoryId, QString name) const;
     // Refused while expenses are recorded under the category: the delete would take them with it.
-    QCoro::Task<int> deleteExpenseCategory(qint64 companyId, qint64 categoryId) const;
+    QCoro::Task<int> deleteExpenseCategory(CompanyId companyId, Id<ExpenseCategory> categoryId) const;
     // A page of 10, latest date first.
-    QCoro::Task<sqlite::Rows> listExpensesPage(qint64 companyId, int offset, QString search) const;
+    QCoro::Task<sqlite::Rows> listExpensesPage(CompanyId companyId, int offset, QString search) const;
     // The number of expenses the same search lists, without limit and offset.
-    QCoro::Task<qint64> countExpenses(qint64 companyId, QString search) const;
+    QCoro::Task<qint64> countExpenses(CompanyId companyId, QString search) const;
     // Latest date first.
-    QCoro::Task<sqlite::Rows> listExpenses(qint64 companyId) const;
+    QCoro::Task<sqlite::Rows> listExpenses(CompanyId companyId) const;
     QCoro::Task<qint64> insertExpense(sqlite::Row values) const;
-    QCoro::Task<int> updateExpense(qint64 companyId, qint64 expenseId, sqlite::Row values) const;
-    QCoro::Task<int> deleteExpense(qint64 companyId, qint64 expenseId) const;
+    QCoro::Task<int> updateExpense(CompanyId companyId, Id<Expense> expenseId, sqlite::Row values) const;
+    QCoro::Task<int> deleteExpense(CompanyId companyId, Id<Expense> expenseId) const;
+
+private:
+    AppDatabase& m_database;
 };
 
 } // namespace larkmend::data

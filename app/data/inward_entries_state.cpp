@@ -1,7 +1,6 @@
 #include "data/inward_entries_state.h"
 
 #include "data/inward_entry_repository.h"
-#include "data/page_read.h"
 #include "platform/app_error.h"
 
 #include <QPointer>
@@ -24,7 +23,20 @@ QList<InwardEntry> withoutBilled(const QList<InwardEntry>& entries)
 
 InwardEntriesState::InwardEntriesState(QObject* parent)
     : QObject(parent)
+    , m_page(PagedListState<InwardEntry>::over<InwardEntryRepository>(
+          &InwardEntryRepository::countInwardEntries, &InwardEntryRepository::listInwardEntriesPage,
+          QStringLiteral("Error fetching inward entries: "), this))
 {
+    connect(m_page, &PagedListBase::changed, this, &InwardEntriesState::changed);
+}
+
+QCoro::Task<void> InwardEntriesState::keepPageFailure(QCoro::Task<void> loading)
+{
+    QPointer<InwardEntriesState> self(this);
+    m_lastError.reset();
+    co_await loading;
+    if (self && m_page->lastFailure())
+        m_lastError = m_page->lastFailure();
 }
 
 void InwardEntriesState::beginLoad()
@@ -41,7 +53,7 @@ void InwardEntriesState::endLoad()
 }
 
 // One read serves both lists when both are asked for, so they always come from the same rows.
-QCoro::Task<void> InwardEntriesState::loadEntryLists(qint64 companyId, EntryLists lists)
+QCoro::Task<void> InwardEntriesState::loadEntryLists(CompanyId companyId, EntryLists lists)
 {
     QPointer<InwardEntriesState> self(this);
     const bool intoAll = lists != EntryLists::Unbilled;
@@ -76,7 +88,7 @@ QCoro::Task<void> InwardEntriesState::loadEntryLists(qint64 companyId, EntryList
 }
 
 template<typename Write>
-QCoro::Task<bool> InwardEntriesState::storeThenReload(qint64 companyId, Write write)
+QCoro::Task<bool> InwardEntriesState::storeThenReload(CompanyId companyId, Write write)
 {
     QPointer<InwardEntriesState> self(this);
     m_loading.begin();
@@ -109,11 +121,11 @@ QCoro::Task<bool> InwardEntriesState::storeThenReload(qint64 companyId, Write wr
 }
 
 template<typename Matches, typename Find>
-QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupEntry(qint64 companyId, Matches matches, Find find)
+QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupEntry(CompanyId companyId, Matches matches, Find find)
 {
     QPointer<InwardEntriesState> self(this);
     for (const InwardEntry& entry : std::as_const(m_allEntries)) {
-        if (entry.companyId == companyId && matches(entry))
+        if (entry.companyId == companyId.value() && matches(entry))
             co_return std::optional<InwardEntry>(entry);
     }
     try {
@@ -128,73 +140,42 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupEntry(qint64 c
     co_return std::nullopt;
 }
 
-QCoro::Task<void> InwardEntriesState::fetchInwardEntriesPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> InwardEntriesState::fetchInwardEntriesPage(CompanyId companyId, bool resetPage)
 {
-    QPointer<InwardEntriesState> self(this);
-    if (resetPage)
-        m_page.currentPage = 0;
-    const quint64 ticket = m_pageGeneration.begin();
-    beginLoad();
-
-    auto reading = readPage<InwardEntry, InwardEntryRepository>(companyId, m_page.offset(), m_page.searchQuery,
-                                                                &InwardEntryRepository::countInwardEntries,
-                                                                &InwardEntryRepository::listInwardEntriesPage);
-    const PageRead<InwardEntry> read = co_await reading;
-    if (!self)
-        co_return;
-    if (m_pageGeneration.isCurrent(ticket)) {
-        read.applyTo(m_page);
-        if (read.failure)
-            m_lastError = read.failure;
-    }
-    endLoad();
+    return keepPageFailure(m_page->fetch(companyId, resetPage));
 }
 
-QCoro::Task<void> InwardEntriesState::loadAllInwardEntries(qint64 companyId)
+QCoro::Task<void> InwardEntriesState::loadAllInwardEntries(CompanyId companyId)
 {
     return loadEntryLists(companyId, EntryLists::All);
 }
 
-QCoro::Task<void> InwardEntriesState::loadUnbilledInwardEntries(qint64 companyId)
+QCoro::Task<void> InwardEntriesState::loadUnbilledInwardEntries(CompanyId companyId)
 {
     return loadEntryLists(companyId, EntryLists::Unbilled);
 }
 
-QCoro::Task<void> InwardEntriesState::searchInwardEntries(qint64 companyId, QString text)
+QCoro::Task<void> InwardEntriesState::searchInwardEntries(CompanyId companyId, QString text)
 {
-    m_page.searchQuery = std::move(text);
-    auto fetching = fetchInwardEntriesPage(companyId);
-    co_await fetching;
+    return keepPageFailure(m_page->search(companyId, std::move(text)));
 }
 
-QCoro::Task<void> InwardEntriesState::nextInwardEntriesPage(qint64 companyId)
+QCoro::Task<void> InwardEntriesState::nextInwardEntriesPage(CompanyId companyId)
 {
-    if (!m_page.hasNextPage())
-        co_return;
-    ++m_page.currentPage;
-    auto fetching = fetchInwardEntriesPage(companyId, false);
-    co_await fetching;
+    return keepPageFailure(m_page->nextPage(companyId));
 }
 
-QCoro::Task<void> InwardEntriesState::previousInwardEntriesPage(qint64 companyId)
+QCoro::Task<void> InwardEntriesState::previousInwardEntriesPage(CompanyId companyId)
 {
-    if (!m_page.hasPreviousPage())
-        co_return;
-    --m_page.currentPage;
-    auto fetching = fetchInwardEntriesPage(companyId, false);
-    co_await fetching;
+    return keepPageFailure(m_page->previousPage(companyId));
 }
 
-QCoro::Task<void> InwardEntriesState::goToInwardEntriesPage(qint64 companyId, int page)
+QCoro::Task<void> InwardEntriesState::goToInwardEntriesPage(CompanyId companyId, int page)
 {
-    if (!m_page.isValidPage(page))
-        co_return;
-    m_page.currentPage = page;
-    auto fetching = fetchInwardEntriesPage(companyId, false);
-    co_await fetching;
+    return keepPageFailure(m_page->goToPage(companyId, page));
 }
 
-QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByJobId(qint64 companyId, QString jobId)
+QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByJobId(CompanyId companyId, QString jobId)
 {
     return lookupEntry(
         companyId, [jobId](const InwardEntry& entry) { return entry.jobId == jobId; },
@@ -203,10 +184,11 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByJ
         });
 }
 
-QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryById(qint64 companyId, qint64 id)
+QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryById(CompanyId companyId,
+                                                                                  Id<InwardEntry> id)
 {
     return lookupEntry(
-        companyId, [id](const InwardEntry& entry) { return entry.id == id; },
+        companyId, [id](const InwardEntry& entry) { return entry.id == id.value(); },
         [companyId, id](const InwardEntryRepository& repository) {
             return repository.findInwardEntryById(companyId, id);
         });
@@ -214,7 +196,7 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByI
 
 QCoro::Task<bool> InwardEntriesState::addJob(InwardEntry entry)
 {
-    const qint64 companyId = entry.companyId;
+    const CompanyId companyId = entry.companyId;
     return storeThenReload(companyId, [entry = std::move(entry)](const InwardEntryRepository& repository) {
         return repository.insertInwardEntry(entry);
     });
@@ -222,7 +204,7 @@ QCoro::Task<bool> InwardEntriesState::addJob(InwardEntry entry)
 
 QCoro::Task<bool> InwardEntriesState::updateJob(InwardEntry entry)
 {
-    const qint64 companyId = entry.companyId;
+    const CompanyId companyId = entry.companyId;
     return storeThenReload(companyId, [entry = std::move(entry)](const InwardEntryRepository& repository) {
         return repository.updateInwardEntryRecord(entry);
     });

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/inward_entry.h"
-#include "data/paged_list.h"
+#include "data/paged_list_state.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,27 +24,29 @@ public:
 
     // Every job of the company, newest first.
     const QList<InwardEntry>& allEntries() const { return m_allEntries; }
-    bool isLoading() const { return m_loading.isLoading(); }
+    bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
     // The text of the last failure; each load clears it when it starts.
     const std::optional<QString>& lastError() const { return m_lastError; }
-    const PagedList<InwardEntry>& page() const { return m_page; }
+    const PagedList<InwardEntry>& page() const { return m_page->list(); }
+    // The page as the list screens bind to it.
+    PagedListState<InwardEntry>& pagedEntries() { return *m_page; }
     // The jobs of the company whose status is not "billed" (case ignored), newest first.
     const QList<InwardEntry>& unbilledEntries() const { return m_unbilledEntries; }
 
     // Reloads the page, from the first one when resetPage is set.
-    QCoro::Task<void> fetchInwardEntriesPage(qint64 companyId, bool resetPage = true);
-    QCoro::Task<void> loadAllInwardEntries(qint64 companyId);
-    QCoro::Task<void> loadUnbilledInwardEntries(qint64 companyId);
+    QCoro::Task<void> fetchInwardEntriesPage(CompanyId companyId, bool resetPage = true);
+    QCoro::Task<void> loadAllInwardEntries(CompanyId companyId);
+    QCoro::Task<void> loadUnbilledInwardEntries(CompanyId companyId);
     // Searches from the first page; the text is taken as given.
-    QCoro::Task<void> searchInwardEntries(qint64 companyId, QString text);
-    QCoro::Task<void> nextInwardEntriesPage(qint64 companyId);
-    QCoro::Task<void> previousInwardEntriesPage(qint64 companyId);
-    QCoro::Task<void> goToInwardEntriesPage(qint64 companyId, int page);
+    QCoro::Task<void> searchInwardEntries(CompanyId companyId, QString text);
+    QCoro::Task<void> nextInwardEntriesPage(CompanyId companyId);
+    QCoro::Task<void> previousInwardEntriesPage(CompanyId companyId);
+    QCoro::Task<void> goToInwardEntriesPage(CompanyId companyId, int page);
 
     // The company's job from the held list of all jobs, else from the database; none when there is none or the
     // read fails (its error then kept as lastError). Neither notifies.
-    QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryByJobId(qint64 companyId, QString jobId);
-    QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryById(qint64 companyId, qint64 id);
+    QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryByJobId(CompanyId companyId, QString jobId);
+    QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryById(CompanyId companyId, Id<InwardEntry> id);
 
     // Each stores the job, then reloads every job, the page the list stands on and the unbilled jobs of the job's
     // company. False after a failed store, with its error as lastError; a failed reload keeps its error but the
@@ -58,20 +61,21 @@ private:
     // Which lists one read of the company's jobs fills.
     enum class EntryLists { All, Unbilled, Both };
 
-    QCoro::Task<void> loadEntryLists(qint64 companyId, EntryLists lists);
+    QCoro::Task<void> loadEntryLists(CompanyId companyId, EntryLists lists);
     template<typename Write>
-    QCoro::Task<bool> storeThenReload(qint64 companyId, Write write);
+    QCoro::Task<bool> storeThenReload(CompanyId companyId, Write write);
+    // Awaits a load of the page and keeps its failure as lastError.
+    QCoro::Task<void> keepPageFailure(QCoro::Task<void> loading);
     template<typename Matches, typename Find>
-    QCoro::Task<std::optional<InwardEntry>> lookupEntry(qint64 companyId, Matches matches, Find find);
+    QCoro::Task<std::optional<InwardEntry>> lookupEntry(CompanyId companyId, Matches matches, Find find);
     void beginLoad();
     void endLoad();
 
     QList<InwardEntry> m_allEntries;
     LoadingCount m_loading;
     std::optional<QString> m_lastError;
-    PagedList<InwardEntry> m_page;
+    PagedListState<InwardEntry>* m_page;
     QList<InwardEntry> m_unbilledEntries;
-    LoadGeneration m_pageGeneration;
     LoadGeneration m_allEntriesGeneration;
     LoadGeneration m_unbilledGeneration;
 };

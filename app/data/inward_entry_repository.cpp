@@ -1,9 +1,6 @@
 #include "data/inward_entry_repository.h"
 
-#include "data/app_database.h"
-#include "data/query_parts.h"
-#include "data/record_list.h"
-#include "data/row_reader.h"
+#include "data/repository_queries.h"
 
 namespace larkmend::data {
 
@@ -11,106 +8,85 @@ namespace {
 
 const QString kInwardEntries = QStringLiteral("inward_entries");
 
-sqlite::QueryOptions companyEntries(qint64 companyId)
-{
-    sqlite::QueryOptions options;
-    options.where = QStringLiteral("company_id = ?");
-    options.whereArgs = {companyId};
-    options.orderBy = QStringLiteral("created_at DESC");
-    return options;
-}
+// The whole list of a company's jobs stops at this many.
+constexpr int kAllEntriesLimit = 100000;
 
-QCoro::Task<std::optional<InwardEntry>> findFirst(QString condition, QVariantList args)
+sqlite::QueryOptions companyEntries(CompanyId companyId)
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    sqlite::QueryOptions options;
-    options.where = std::move(condition);
-    options.whereArgs = std::move(args);
-    auto querying = db.query(kInwardEntries, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return InwardEntry::fromRow(rows.first());
+    return listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, QStringLiteral("created_at DESC"));
 }
 
 } // namespace
 
-QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntriesPage(qint64 companyId, int offset,
+InwardEntryRepository::InwardEntryRepository(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntriesPage(CompanyId companyId, int offset,
                                                                              QString search) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    if (search.isEmpty()) {
-        sqlite::QueryOptions options = companyEntries(companyId);
-        options.limit = 10;
-        options.offset = offset;
-        auto reading = queryRecordList<InwardEntry>(db, kInwardEntries, std::move(options));
-        co_return co_await reading;
-    }
+    if (search.isEmpty())
+        return queryRecords<InwardEntry>(m_database, kInwardEntries, pageOptions(companyEntries(companyId), offset));
     const QString pattern = searchPattern(search);
-    QVariantList args{companyId, pattern, pattern, pattern, pattern, 10, offset};
-    auto reading = rawQueryRecordList<InwardEntry>(
-        db, kInwardEntries,
+    return rawQueryRecords<InwardEntry>(
+        m_database, kInwardEntries,
         QStringLiteral("SELECT i.* FROM inward_entries i\n"
                        "LEFT JOIN clients c ON i.client_id = c.id\n"
                        "WHERE i.company_id = ?\n"
                        "AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?)\n"
                        "ORDER BY i.created_at DESC\n"
                        "LIMIT ? OFFSET ?"),
-        std::move(args));
-    co_return co_await reading;
+        {companyId.value(), pattern, pattern, pattern, pattern, kPageSize, offset});
 }
 
-QCoro::Task<qint64> InwardEntryRepository::countInwardEntries(qint64 companyId, QString search) const
+QCoro::Task<qint64> InwardEntryRepository::countInwardEntries(CompanyId companyId, QString search) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM inward_entries WHERE company_id = ?");
-    QVariantList args{companyId};
-    if (!search.isEmpty()) {
-        const QString pattern = searchPattern(search);
-        sql = QStringLiteral("SELECT COUNT(*) FROM inward_entries i\n"
-                             "LEFT JOIN clients c ON i.client_id = c.id\n"
-                             "WHERE i.company_id = ?\n"
-                             "AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?)");
-        args << pattern << pattern << pattern << pattern;
-    }
-    auto counting = db.rawQuery(std::move(sql), std::move(args));
-    const sqlite::Rows rows = co_await counting;
-    co_return firstInteger(rows);
+    if (search.isEmpty())
+        return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM inward_entries WHERE company_id = ?"),
+                          {companyId.value()});
+    const QString pattern = searchPattern(search);
+    return queryCount(
+        m_database,
+        QStringLiteral("SELECT COUNT(*) FROM inward_entries i\n"
+                       "LEFT JOIN clients c ON i.client_id = c.id\n"
+                       "WHERE i.company_id = ?\n"
+                       "AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?)"),
+        {companyId.value(), pattern, pattern, pattern, pattern});
 }
 
-QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntries(qint64 companyId) const
+QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntries(CompanyId companyId) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
     sqlite::QueryOptions options = companyEntries(companyId);
-    options.limit = 100000;
+    options.limit = kAllEntriesLimit;
     options.offset = 0;
-    auto reading = queryRecordList<InwardEntry>(db, kInwardEntries, std::move(options));
-    co_return co_await reading;
+    return queryRecords<InwardEntry>(m_database, kInwardEntries, std::move(options));
 }
 
-QCoro::Task<std::optional<InwardEntry>> InwardEntryRepository::findInwardEntryByJobId(qint64 companyId,
+QCoro::Task<std::optional<InwardEntry>> InwardEntryRepository::findInwardEntryByJobId(CompanyId companyId,
                                                                                       QString jobId) const
 {
-    return findFirst(QStringLiteral("job_id = ? AND company_id = ?"), {jobId, companyId});
+    return queryFirstRecord<InwardEntry>(
+        m_database, kInwardEntries,
+        listOptions(QStringLiteral("job_id = ? AND company_id = ?"), {jobId, companyId.value()}));
 }
 
-QCoro::Task<std::optional<InwardEntry>> InwardEntryRepository::findInwardEntryById(qint64 companyId, qint64 id) const
+QCoro::Task<std::optional<InwardEntry>> InwardEntryRepository::findInwardEntryById(CompanyId companyId,
+                                                                                   Id<InwardEntry> id) const
 {
-    return findFirst(kIdInCompany, {id, companyId});
+    return queryFirstRecord<InwardEntry>(m_database, kInwardEntries,
+                                         listOptions(kIdInCompany, {id.value(), companyId.value()}));
 }
 
 QCoro::Task<qint64> InwardEntryRepository::insertInwardEntry(InwardEntry entry) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    auto inserting = db.insert(kInwardEntries, entry.toRow());
-    co_return co_await inserting;
+    return insertRow(m_database, kInwardEntries, entry.toRow());
 }
 
 QCoro::Task<int> InwardEntryRepository::updateInwardEntryRecord(InwardEntry entry) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    auto updating = db.update(kInwardEntries, entry.toRow(), kIdInCompany, {nullable(entry.id), entry.companyId});
-    co_return co_await updating;
+    return updateCompanyRow(m_database, kInwardEntries, entry.toRow(), entry.companyId, entry.id,
+                            QStringLiteral("Inward entry"));
 }
 
 } // namespace larkmend::data

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/app_database.h"
 #include "data/inward_entry.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -15,17 +17,22 @@ namespace larkmend::data {
 // number, the serial or IMEI number, the client's name and the equipment are matched with LIKE.
 class InwardEntryRepository {
 public:
+    explicit InwardEntryRepository(AppDatabase& database = AppDatabase::instance());
+
     // A page of 10, newest first.
-    QCoro::Task<QList<InwardEntry>> listInwardEntriesPage(qint64 companyId, int offset, QString search) const;
+    QCoro::Task<QList<InwardEntry>> listInwardEntriesPage(CompanyId companyId, int offset, QString search) const;
     // The number of jobs the same search lists, without limit and offset.
-    QCoro::Task<qint64> countInwardEntries(qint64 companyId, QString search) const;
+    QCoro::Task<qint64> countInwardEntries(CompanyId companyId, QString search) const;
     // Every job of the company, newest first.
-    QCoro::Task<QList<InwardEntry>> listInwardEntries(qint64 companyId) const;
-    QCoro::Task<std::optional<InwardEntry>> findInwardEntryByJobId(qint64 companyId, QString jobId) const;
-    QCoro::Task<std::optional<InwardEntry>> findInwardEntryById(qint64 companyId, qint64 id) const;
+    QCoro::Task<QList<InwardEntry>> listInwardEntries(CompanyId companyId) const;
+    QCoro::Task<std::optional<InwardEntry>> findInwardEntryByJobId(CompanyId companyId, QString jobId) const;
+    QCoro::Task<std::optional<InwardEntry>> findInwardEntryById(CompanyId companyId, Id<InwardEntry> id) const;
     QCoro::Task<qint64> insertInwardEntry(InwardEntry entry) const;
     // Rewrites every column of the row of the entry's id within the entry's company; returns the rows changed.
     QCoro::Task<int> updateInwardEntryRecord(InwardEntry entry) const;
+
+private:
+    AppDatabase& m_database;
 };
 
 } // namespace larkmend::data

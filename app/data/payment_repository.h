@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/app_database.h"
 #include "data/billing_records.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,23 +15,29 @@ namespace larkmend::data {
 // client's name, the payment mode and the type are matched with LIKE.
 class PaymentRepository {
 public:
+    explicit PaymentRepository(AppDatabase& database = AppDatabase::instance());
+
     // A page of 10, newest first.
-    QCoro::Task<QList<Payment>> listPaymentsPage(qint64 companyId, int offset, QString search) const;
+    QCoro::Task<QList<Payment>> listPaymentsPage(CompanyId companyId, int offset, QString search) const;
     // The number of payments the same search lists, without limit and offset.
-    QCoro::Task<qint64> countPayments(qint64 companyId, QString search) const;
+    QCoro::Task<qint64> countPayments(CompanyId companyId, QString search) const;
     // Newest first.
-    QCoro::Task<QList<Payment>> listPayments(qint64 companyId) const;
+    QCoro::Task<QList<Payment>> listPayments(CompanyId companyId) const;
     // Changes the mode, date and remarks only, so no bill balance moves.
-    QCoro::Task<void> updatePaymentDetails(qint64 companyId, qint64 paymentId, QString paymentMode, QString date,
-                                           QString remarks) const;
+    // Returns the rows changed.
+    QCoro::Task<int> updatePaymentDetails(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
+                                          QString remarks) const;
     // Rows of `amount_adjusted`, `invoice_number`, `date` and `total_amount`: one per bill the payment settled.
-    QCoro::Task<sqlite::Rows> loadPaymentBreakup(qint64 companyId, qint64 paymentId) const;
+    QCoro::Task<sqlite::Rows> loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const;
     // Stores the payment and sets each adjustment against its bill, raising the bill's paid amount, in one
     // transaction; returns the payment's id. A bill that is missing or of another company fails it whole.
     QCoro::Task<qint64> insertPaymentWithAdjustments(Payment payment, QList<PaymentAdjustment> adjustments) const;
     // Lowers each settled bill's paid amount by what the payment set against it and removes the payment with its
     // adjustments, in one transaction.
-    QCoro::Task<void> deletePaymentWithReversal(qint64 companyId, qint64 paymentId) const;
+    QCoro::Task<void> deletePaymentWithReversal(CompanyId companyId, Id<Payment> paymentId) const;
+
+private:
+    AppDatabase& m_database;
 };
 
 } // namespace larkmend::data

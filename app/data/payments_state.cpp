@@ -1,6 +1,5 @@
 #include "data/payments_state.h"
 
-#include "data/page_read.h"
 #include "data/payment_repository.h"
 
 #include <QPointer>
@@ -11,11 +10,15 @@ namespace larkmend::data {
 
 PaymentsState::PaymentsState(QObject* parent)
     : QObject(parent)
+    , m_page(PagedListState<Payment>::over<PaymentRepository>(&PaymentRepository::countPayments,
+                                                              &PaymentRepository::listPaymentsPage,
+                                                              QStringLiteral("Error fetching payments: "), this))
 {
+    connect(m_page, &PagedListBase::changed, this, &PaymentsState::changed);
 }
 
 template<typename Write>
-QCoro::Task<bool> PaymentsState::storeThenReload(qint64 companyId, Write write)
+QCoro::Task<bool> PaymentsState::storeThenReload(CompanyId companyId, bool deletes, Write write)
 {
     QPointer<PaymentsState> self(this);
     m_loading.begin();
@@ -31,7 +34,7 @@ QCoro::Task<bool> PaymentsState::storeThenReload(qint64 companyId, Write write)
     if (!self)
         co_return stored;
     if (stored) {
-        auto reloading = reloadAllPayments(companyId);
+        auto reloading = reloadAll(companyId, deletes);
         co_await reloading;
         if (!self)
             co_return true;
@@ -41,28 +44,17 @@ QCoro::Task<bool> PaymentsState::storeThenReload(qint64 companyId, Write write)
     co_return stored;
 }
 
-QCoro::Task<void> PaymentsState::fetchPaymentsPage(qint64 companyId, bool resetPage)
+QCoro::Task<void> PaymentsState::fetchPaymentsPage(CompanyId companyId, bool resetPage)
 {
-    QPointer<PaymentsState> self(this);
-    if (resetPage)
-        m_page.currentPage = 0;
-    const quint64 ticket = m_pageGeneration.begin();
-    m_loading.begin();
-    emit changed();
-
-    auto reading =
-        readPage<Payment, PaymentRepository>(companyId, m_page.offset(), m_page.searchQuery,
-                                             &PaymentRepository::countPayments, &PaymentRepository::listPaymentsPage);
-    const PageRead<Payment> read = co_await reading;
-    if (!self)
-        co_return;
-    if (m_pageGeneration.isCurrent(ticket))
-        read.applyTo(m_page);
-    m_loading.end();
-    emit changed();
+    return m_page->fetch(companyId, resetPage);
 }
 
-QCoro::Task<void> PaymentsState::reloadAllPayments(qint64 companyId)
+QCoro::Task<void> PaymentsState::reloadAllPayments(CompanyId companyId)
+{
+    return reloadAll(companyId, false);
+}
+
+QCoro::Task<void> PaymentsState::reloadAll(CompanyId companyId, bool afterDelete)
 {
     QPointer<PaymentsState> self(this);
     const quint64 ticket = m_allPaymentsGeneration.begin();
@@ -82,7 +74,7 @@ QCoro::Task<void> PaymentsState::reloadAllPayments(qint64 companyId)
         co_return;
     if (payments && m_allPaymentsGeneration.isCurrent(ticket)) {
         m_allPayments = std::move(*payments);
-        auto fetching = fetchPaymentsPage(companyId, false);
+        auto fetching = afterDelete ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
         co_await fetching;
         if (!self)
             co_return;
@@ -91,66 +83,54 @@ QCoro::Task<void> PaymentsState::reloadAllPayments(qint64 companyId)
     emit changed();
 }
 
-QCoro::Task<void> PaymentsState::searchPayments(qint64 companyId, QString text)
+QCoro::Task<void> PaymentsState::searchPayments(CompanyId companyId, QString text)
 {
-    m_page.searchQuery = std::move(text);
-    auto fetching = fetchPaymentsPage(companyId);
-    co_await fetching;
+    return m_page->search(companyId, std::move(text));
 }
 
-QCoro::Task<void> PaymentsState::nextPaymentsPage(qint64 companyId)
+QCoro::Task<void> PaymentsState::nextPaymentsPage(CompanyId companyId)
 {
-    if (!m_page.hasNextPage())
-        co_return;
-    ++m_page.currentPage;
-    auto fetching = fetchPaymentsPage(companyId, false);
-    co_await fetching;
+    return m_page->nextPage(companyId);
 }
 
-QCoro::Task<void> PaymentsState::previousPaymentsPage(qint64 companyId)
+QCoro::Task<void> PaymentsState::previousPaymentsPage(CompanyId companyId)
 {
-    if (!m_page.hasPreviousPage())
-        co_return;
-    --m_page.currentPage;
-    auto fetching = fetchPaymentsPage(companyId, false);
-    co_await fetching;
+    return m_page->previousPage(companyId);
 }
 
-QCoro::Task<void> PaymentsState::goToPaymentsPage(qint64 companyId, int page)
+QCoro::Task<void> PaymentsState::goToPaymentsPage(CompanyId companyId, int page)
 {
-    if (!m_page.isValidPage(page))
-        co_return;
-    m_page.currentPage = page;
-    auto fetching = fetchPaymentsPage(companyId, false);
-    co_await fetching;
+    return m_page->goToPage(companyId, page);
 }
 
 QCoro::Task<bool> PaymentsState::createPayment(Payment payment, QList<PaymentAdjustment> adjustments)
 {
-    const qint64 companyId = payment.companyId;
-    return storeThenReload(companyId, [payment = std::move(payment),
-                                       adjustments = std::move(adjustments)](const PaymentRepository& repository) {
-        return repository.insertPaymentWithAdjustments(payment, adjustments);
-    });
+    const CompanyId companyId = payment.companyId;
+    return storeThenReload(
+        companyId, false,
+        [payment = std::move(payment), adjustments = std::move(adjustments)](const PaymentRepository& repository) {
+            return repository.insertPaymentWithAdjustments(payment, adjustments);
+        });
 }
 
-QCoro::Task<bool> PaymentsState::deletePayment(qint64 paymentId, qint64 companyId)
+QCoro::Task<bool> PaymentsState::deletePayment(CompanyId companyId, Id<Payment> paymentId)
 {
-    return storeThenReload(companyId, [paymentId, companyId](const PaymentRepository& repository) {
+    return storeThenReload(companyId, true, [paymentId, companyId](const PaymentRepository& repository) {
         return repository.deletePaymentWithReversal(companyId, paymentId);
     });
 }
 
-QCoro::Task<bool> PaymentsState::updatePayment(qint64 paymentId, QString paymentMode, QString date, QString remarks,
-                                               qint64 companyId)
+QCoro::Task<bool> PaymentsState::updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode,
+                                               QString date, QString remarks)
 {
-    return storeThenReload(companyId, [paymentId, paymentMode = std::move(paymentMode), date = std::move(date),
-                                       remarks = std::move(remarks), companyId](const PaymentRepository& repository) {
-        return repository.updatePaymentDetails(companyId, paymentId, paymentMode, date, remarks);
-    });
+    return storeThenReload(companyId, false,
+                           [paymentId, paymentMode = std::move(paymentMode), date = std::move(date),
+                            remarks = std::move(remarks), companyId](const PaymentRepository& repository) {
+                               return repository.updatePaymentDetails(companyId, paymentId, paymentMode, date, remarks);
+                           });
 }
 
-QCoro::Task<sqlite::Rows> PaymentsState::loadPaymentBreakup(qint64 companyId, qint64 paymentId) const
+QCoro::Task<sqlite::Rows> PaymentsState::loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const
 {
     const PaymentRepository repository;
     auto loading = repository.loadPaymentBreakup(companyId, paymentId);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/billing_records.h"
-#include "data/paged_list.h"
+#include "data/paged_list_state.h"
+#include "data/record_id.h"
 #include "platform/sqlite/row.h"
 
 #include <QCoroTask>
@@ -14,7 +15,7 @@ namespace larkmend::data {
 // The payments received, for the screens: one page of the company's payments with its search, and every payment
 // of the company. Company-blind: each operation takes the company from its caller and the holder keeps what the
 // last call loaded. A load that a newer load of the same list has overtaken is dropped. Failed loads keep the
-// previous lists and report nothing. Emits changed() whenever the loading flag or a list changes.
+// previous lists. Emits changed() whenever the loading flag or a list changes.
 class PaymentsState : public QObject {
     Q_OBJECT
 public:
@@ -22,39 +23,42 @@ public:
 
     // Every payment of the company, newest first.
     const QList<Payment>& allPayments() const { return m_allPayments; }
-    bool isLoading() const { return m_loading.isLoading(); }
-    const PagedList<Payment>& page() const { return m_page; }
+    bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
+    const PagedList<Payment>& page() const { return m_page->list(); }
+    // The page as the list screens bind to it.
+    PagedListState<Payment>& pagedPayments() { return *m_page; }
 
     // Reloads the page, from the first one when resetPage is set.
-    QCoro::Task<void> fetchPaymentsPage(qint64 companyId, bool resetPage = true);
+    QCoro::Task<void> fetchPaymentsPage(CompanyId companyId, bool resetPage = true);
     // Reloads every payment of the company, then the page the list stands on.
-    QCoro::Task<void> reloadAllPayments(qint64 companyId);
+    QCoro::Task<void> reloadAllPayments(CompanyId companyId);
     // Searches from the first page; the text is taken as given.
-    QCoro::Task<void> searchPayments(qint64 companyId, QString text);
-    QCoro::Task<void> nextPaymentsPage(qint64 companyId);
-    QCoro::Task<void> previousPaymentsPage(qint64 companyId);
-    QCoro::Task<void> goToPaymentsPage(qint64 companyId, int page);
+    QCoro::Task<void> searchPayments(CompanyId companyId, QString text);
+    QCoro::Task<void> nextPaymentsPage(CompanyId companyId);
+    QCoro::Task<void> previousPaymentsPage(CompanyId companyId);
+    QCoro::Task<void> goToPaymentsPage(CompanyId companyId, int page);
 
     // Each stores, then reloads the company's payments; true when both have run, false after a failed store.
     QCoro::Task<bool> createPayment(Payment payment, QList<PaymentAdjustment> adjustments);
-    QCoro::Task<bool> deletePayment(qint64 paymentId, qint64 companyId);
-    QCoro::Task<bool> updatePayment(qint64 paymentId, QString paymentMode, QString date, QString remarks,
-                                    qint64 companyId);
+    QCoro::Task<bool> deletePayment(CompanyId companyId, Id<Payment> paymentId);
+    QCoro::Task<bool> updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
+                                    QString remarks);
 
     // The bills the payment settled (see PaymentRepository::loadPaymentBreakup); failures reach the caller.
-    QCoro::Task<sqlite::Rows> loadPaymentBreakup(qint64 companyId, qint64 paymentId) const;
+    QCoro::Task<sqlite::Rows> loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const;
 
 signals:
     void changed();
 
 private:
+    // Every payment, then the page; after a delete the page moves back to the last one that still has rows.
+    QCoro::Task<void> reloadAll(CompanyId companyId, bool afterDelete);
     template<typename Write>
-    QCoro::Task<bool> storeThenReload(qint64 companyId, Write write);
+    QCoro::Task<bool> storeThenReload(CompanyId companyId, bool deletes, Write write);
 
     QList<Payment> m_allPayments;
     LoadingCount m_loading;
-    PagedList<Payment> m_page;
-    LoadGeneration m_pageGeneration;
+    PagedListState<Payment>* m_page;
     LoadGeneration m_allPaymentsGeneration;
 };
 

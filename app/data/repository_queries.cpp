@@ -1,10 +1,34 @@
 #include "data/repository_queries.h"
 
-#include "data/query_parts.h"
 #include "data/row_reader.h"
-#include "platform/app_error.h"
 
 namespace larkmend::data {
+
+namespace {
+
+QVariant firstValue(const sqlite::Rows& rows)
+{
+    if (rows.isEmpty() || rows.first().values().isEmpty())
+        return {};
+    return rows.first().values().first();
+}
+
+} // namespace
+
+QString searchPattern(const QString& search)
+{
+    return QLatin1Char('%') + search + QLatin1Char('%');
+}
+
+qint64 firstInteger(const sqlite::Rows& rows)
+{
+    return firstValue(rows).toLongLong();
+}
+
+double firstReal(const sqlite::Rows& rows)
+{
+    return firstValue(rows).toDouble();
+}
 
 sqlite::QueryOptions listOptions(const QString& where, const QVariantList& whereArgs, const QString& orderBy)
 {
@@ -22,6 +46,13 @@ sqlite::QueryOptions pageOptions(sqlite::QueryOptions options, int offset)
     return options;
 }
 
+QCoro::Task<sqlite::Rows> queryRows(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options)
+{
+    const sqlite::Database db = co_await appDatabase.getDatabase();
+    auto querying = db.query(std::move(table), std::move(options));
+    co_return co_await querying;
+}
+
 QCoro::Task<sqlite::Rows> rawQueryRows(AppDatabase& appDatabase, QString sql, QVariantList args)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
@@ -31,9 +62,8 @@ QCoro::Task<sqlite::Rows> rawQueryRows(AppDatabase& appDatabase, QString sql, QV
 
 QCoro::Task<qint64> queryCount(AppDatabase& appDatabase, QString sql, QVariantList args)
 {
-    const sqlite::Database db = co_await appDatabase.getDatabase();
-    auto counting = db.rawQuery(std::move(sql), std::move(args));
-    const sqlite::Rows rows = co_await counting;
+    auto querying = rawQueryRows(appDatabase, std::move(sql), std::move(args));
+    const sqlite::Rows rows = co_await querying;
     co_return firstInteger(rows);
 }
 
@@ -44,37 +74,50 @@ QCoro::Task<qint64> insertRow(AppDatabase& appDatabase, QString table, sqlite::R
     co_return co_await inserting;
 }
 
-QCoro::Task<void> updateCompanyRow(AppDatabase& appDatabase, QString table, sqlite::Row values,
-                                   std::optional<qint64> id, qint64 companyId, QString record)
+QCoro::Task<int> updateRows(AppDatabase& appDatabase, QString table, sqlite::Row values, QString where,
+                            QVariantList whereArgs)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
-    QVariantList whereArgs{requireId(id, record), companyId};
-    auto updating = db.update(std::move(table), std::move(values), kIdInCompany, std::move(whereArgs));
-    co_await updating;
+    auto updating = db.update(std::move(table), std::move(values), std::move(where), std::move(whereArgs));
+    co_return co_await updating;
 }
 
-QCoro::Task<void> setCompanyRowFlag(AppDatabase& appDatabase, QString table, QString column, qint64 id,
-                                    qint64 companyId)
+QCoro::Task<int> deleteRows(AppDatabase& appDatabase, QString table, QString where, QVariantList whereArgs)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
+    auto deleting = db.remove(std::move(table), std::move(where), std::move(whereArgs));
+    co_return co_await deleting;
+}
+
+QCoro::Task<int> updateCompanyRow(AppDatabase& appDatabase, QString table, sqlite::Row values, CompanyId companyId,
+                                  std::optional<qint64> id, QString record)
+{
+    QVariantList whereArgs{requireId(id, record), companyId.value()};
+    auto updating = updateRows(appDatabase, std::move(table), std::move(values), kIdInCompany, std::move(whereArgs));
+    co_return co_await updating;
+}
+
+QCoro::Task<int> setCompanyRowFlag(AppDatabase& appDatabase, QString table, QString column, CompanyId companyId,
+                                   qint64 id)
+{
     sqlite::Row flag;
     flag.insert(column, flagValue(true));
-    QVariantList whereArgs{id, companyId};
-    auto updating = db.update(std::move(table), std::move(flag), kIdInCompany, std::move(whereArgs));
-    co_await updating;
+    QVariantList whereArgs{id, companyId.value()};
+    auto updating = updateRows(appDatabase, std::move(table), std::move(flag), kIdInCompany, std::move(whereArgs));
+    co_return co_await updating;
 }
 
-bool companyHoldsRow(sqlite::Executor& e, const QString& table, qint64 id, qint64 companyId)
+bool companyHoldsRow(sqlite::Executor& e, const QString& table, CompanyId companyId, qint64 id)
 {
-    sqlite::QueryOptions options = listOptions(kIdInCompany, {id, companyId});
+    sqlite::QueryOptions options = listOptions(kIdInCompany, {id, companyId.value()});
     options.columns = QStringList{QStringLiteral("id")};
     return !e.query(table, options).isEmpty();
 }
 
-void updateOwnedRow(sqlite::Executor& e, const QString& table, const sqlite::Row& values, qint64 id, qint64 companyId,
-                    const QString& record)
+void updateOwnedRow(sqlite::Executor& e, const QString& table, const sqlite::Row& values, CompanyId companyId,
+                    qint64 id, const QString& record)
 {
-    if (e.update(table, values, kIdInCompany, {id, companyId}) == 0)
+    if (e.update(table, values, kIdInCompany, {id, companyId.value()}) == 0)
         throw platform::AppError(QStringLiteral("%1 %2 does not exist in this company.").arg(record).arg(id));
 }
 

@@ -1,6 +1,5 @@
 #include "data/returns_repository.h"
 
-#include "data/query_parts.h"
 #include "data/repository_queries.h"
 
 namespace larkmend::data {
@@ -21,15 +20,16 @@ const ReturnTables kPurchaseReturns{QStringLiteral("purchase_returns"), QStringL
                                     QStringLiteral("purchase_return_id"), QStringLiteral("Purchase return")};
 
 const QString kOfCompany = QStringLiteral("company_id = ?");
-const QString kNewestFirst = QStringLiteral("return_date DESC");
+// Returns of one date come newest stored first, so a list and a row written into it agree on the order.
+const QString kNewestFirst = QStringLiteral("return_date DESC, id DESC");
 
 template<typename Item>
-QCoro::Task<QList<Item>> listItems(AppDatabase& appDatabase, const ReturnTables& tables, qint64 companyId,
+QCoro::Task<QList<Item>> listItems(AppDatabase& appDatabase, const ReturnTables& tables, CompanyId companyId,
                                    qint64 returnId)
 {
     const QString where =
         QStringLiteral("%1 = ? AND %1 IN (SELECT id FROM %2 WHERE company_id = ?)").arg(tables.link, tables.returns);
-    return queryRecords<Item>(appDatabase, tables.items, listOptions(where, {returnId, companyId}));
+    return queryRecords<Item>(appDatabase, tables.items, listOptions(where, {returnId, companyId.value()}));
 }
 
 template<typename Return, typename Item>
@@ -53,7 +53,7 @@ QCoro::Task<qint64> replaceReturn(AppDatabase& appDatabase, ReturnTables tables,
     auto replacing = db.transaction([tables, returnId, header, items](sqlite::Executor& e) {
         sqlite::Row row = header.toRow();
         row.remove(QStringLiteral("id"));
-        updateOwnedRow(e, tables.returns, row, returnId, header.companyId, tables.record);
+        updateOwnedRow(e, tables.returns, row, header.companyId, returnId, tables.record);
         e.remove(tables.items, tables.link + QStringLiteral(" = ?"), {returnId});
         insertLinkedRows(e, tables.items, tables.link, returnId, items);
         return returnId;
@@ -61,14 +61,14 @@ QCoro::Task<qint64> replaceReturn(AppDatabase& appDatabase, ReturnTables tables,
     co_return co_await replacing;
 }
 
-QCoro::Task<void> removeReturn(AppDatabase& appDatabase, ReturnTables tables, qint64 companyId, qint64 returnId)
+QCoro::Task<void> removeReturn(AppDatabase& appDatabase, ReturnTables tables, CompanyId companyId, qint64 returnId)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
     auto removing = db.transaction([tables, companyId, returnId](sqlite::Executor& e) {
-        if (!companyHoldsRow(e, tables.returns, returnId, companyId))
+        if (!companyHoldsRow(e, tables.returns, companyId, returnId))
             return;
         e.remove(tables.items, tables.link + QStringLiteral(" = ?"), {returnId});
-        e.remove(tables.returns, kIdInCompany, {returnId, companyId});
+        e.remove(tables.returns, kIdInCompany, {returnId, companyId.value()});
     });
     co_await removing;
 }
@@ -80,90 +80,106 @@ ReturnsRepository::ReturnsRepository(AppDatabase& database)
 {
 }
 
-QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturns(qint64 companyId) const
+QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturns(CompanyId companyId) const
 {
     return queryRecords<SalesReturn>(m_database, kSalesReturns.returns,
-                                     listOptions(kOfCompany, {companyId}, kNewestFirst));
+                                     listOptions(kOfCompany, {companyId.value()}, kNewestFirst));
 }
 
-QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturns(qint64 companyId) const
+QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturns(CompanyId companyId) const
 {
     return queryRecords<PurchaseReturn>(m_database, kPurchaseReturns.returns,
-                                        listOptions(kOfCompany, {companyId}, kNewestFirst));
+                                        listOptions(kOfCompany, {companyId.value()}, kNewestFirst));
 }
 
-QCoro::Task<QList<SalesReturnItem>> ReturnsRepository::listSalesReturnItems(qint64 companyId,
-                                                                            qint64 salesReturnId) const
+QCoro::Task<std::optional<SalesReturn>> ReturnsRepository::getSalesReturn(CompanyId companyId,
+                                                                          Id<SalesReturn> salesReturnId) const
 {
-    return listItems<SalesReturnItem>(m_database, kSalesReturns, companyId, salesReturnId);
+    return queryFirstRecord<SalesReturn>(m_database, kSalesReturns.returns,
+                                         listOptions(kIdInCompany, {salesReturnId.value(), companyId.value()}));
 }
 
-QCoro::Task<QList<PurchaseReturnItem>> ReturnsRepository::listPurchaseReturnItems(qint64 companyId,
-                                                                                  qint64 purchaseReturnId) const
+QCoro::Task<std::optional<PurchaseReturn>>
+ReturnsRepository::getPurchaseReturn(CompanyId companyId, Id<PurchaseReturn> purchaseReturnId) const
 {
-    return listItems<PurchaseReturnItem>(m_database, kPurchaseReturns, companyId, purchaseReturnId);
+    return queryFirstRecord<PurchaseReturn>(m_database, kPurchaseReturns.returns,
+                                            listOptions(kIdInCompany, {purchaseReturnId.value(), companyId.value()}));
 }
 
-QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturnsPage(qint64 companyId, int offset,
+QCoro::Task<QList<SalesReturnItem>> ReturnsRepository::listSalesReturnItems(CompanyId companyId,
+                                                                            Id<SalesReturn> salesReturnId) const
+{
+    return listItems<SalesReturnItem>(m_database, kSalesReturns, companyId, salesReturnId.value());
+}
+
+QCoro::Task<QList<PurchaseReturnItem>>
+ReturnsRepository::listPurchaseReturnItems(CompanyId companyId, Id<PurchaseReturn> purchaseReturnId) const
+{
+    return listItems<PurchaseReturnItem>(m_database, kPurchaseReturns, companyId, purchaseReturnId.value());
+}
+
+QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturnsPage(CompanyId companyId, int offset,
                                                                         QString search) const
 {
     if (search.isEmpty())
-        return queryRecords<SalesReturn>(m_database, kSalesReturns.returns,
-                                         pageOptions(listOptions(kOfCompany, {companyId}, kNewestFirst), offset));
+        return queryRecords<SalesReturn>(
+            m_database, kSalesReturns.returns,
+            pageOptions(listOptions(kOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
     return rawQueryRecords<SalesReturn>(m_database, kSalesReturns.returns,
                                         QStringLiteral("SELECT sr.* FROM sales_returns sr\n"
                                                        "LEFT JOIN clients c ON sr.client_id = c.id\n"
                                                        "WHERE sr.company_id = ?\n"
                                                        "AND (c.name LIKE ? OR sr.remarks LIKE ?)\n"
-                                                       "ORDER BY sr.return_date DESC\n"
+                                                       "ORDER BY sr.return_date DESC, sr.id DESC\n"
                                                        "LIMIT ? OFFSET ?"),
-                                        {companyId, pattern, pattern, kPageSize, offset});
+                                        {companyId.value(), pattern, pattern, kPageSize, offset});
 }
 
-QCoro::Task<qint64> ReturnsRepository::countSalesReturns(qint64 companyId, QString search) const
+QCoro::Task<qint64> ReturnsRepository::countSalesReturns(CompanyId companyId, QString search) const
 {
     if (search.isEmpty())
         return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM sales_returns WHERE company_id = ?"),
-                          {companyId});
+                          {companyId.value()});
     const QString pattern = searchPattern(search);
     return queryCount(m_database,
                       QStringLiteral("SELECT COUNT(*) FROM sales_returns sr\n"
                                      "LEFT JOIN clients c ON sr.client_id = c.id\n"
                                      "WHERE sr.company_id = ?\n"
                                      "AND (c.name LIKE ? OR sr.remarks LIKE ?)"),
-                      {companyId, pattern, pattern});
+                      {companyId.value(), pattern, pattern});
 }
 
-QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturnsPage(qint64 companyId, int offset,
+QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturnsPage(CompanyId companyId, int offset,
                                                                               QString search) const
 {
     if (search.isEmpty())
-        return queryRecords<PurchaseReturn>(m_database, kPurchaseReturns.returns,
-                                            pageOptions(listOptions(kOfCompany, {companyId}, kNewestFirst), offset));
+        return queryRecords<PurchaseReturn>(
+            m_database, kPurchaseReturns.returns,
+            pageOptions(listOptions(kOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
     return rawQueryRecords<PurchaseReturn>(m_database, kPurchaseReturns.returns,
                                            QStringLiteral("SELECT pr.* FROM purchase_returns pr\n"
                                                           "LEFT JOIN vendors v ON pr.vendor_id = v.id\n"
                                                           "WHERE pr.company_id = ?\n"
                                                           "AND (v.name LIKE ? OR pr.remarks LIKE ?)\n"
-                                                          "ORDER BY pr.return_date DESC\n"
+                                                          "ORDER BY pr.return_date DESC, pr.id DESC\n"
                                                           "LIMIT ? OFFSET ?"),
-                                           {companyId, pattern, pattern, kPageSize, offset});
+                                           {companyId.value(), pattern, pattern, kPageSize, offset});
 }
 
-QCoro::Task<qint64> ReturnsRepository::countPurchaseReturns(qint64 companyId, QString search) const
+QCoro::Task<qint64> ReturnsRepository::countPurchaseReturns(CompanyId companyId, QString search) const
 {
     if (search.isEmpty())
         return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM purchase_returns WHERE company_id = ?"),
-                          {companyId});
+                          {companyId.value()});
     const QString pattern = searchPattern(search);
     return queryCount(m_database,
                       QStringLiteral("SELECT COUNT(*) FROM purchase_returns pr\n"
                                      "LEFT JOIN vendors v ON pr.vendor_id = v.id\n"
                                      "WHERE pr.company_id = ?\n"
                                      "AND (v.name LIKE ? OR pr.remarks LIKE ?)"),
-                      {companyId, pattern, pattern});
+                      {companyId.value(), pattern, pattern});
 }
 
 QCoro::Task<qint64> ReturnsRepository::insertSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items) const
@@ -171,15 +187,15 @@ QCoro::Task<qint64> ReturnsRepository::insertSalesReturn(SalesReturn salesReturn
     return insertReturn(m_database, kSalesReturns, std::move(salesReturn), std::move(items));
 }
 
-QCoro::Task<qint64> ReturnsRepository::updateSalesReturn(qint64 salesReturnId, SalesReturn salesReturn,
+QCoro::Task<qint64> ReturnsRepository::updateSalesReturn(Id<SalesReturn> salesReturnId, SalesReturn salesReturn,
                                                          QList<SalesReturnItem> items) const
 {
-    return replaceReturn(m_database, kSalesReturns, salesReturnId, std::move(salesReturn), std::move(items));
+    return replaceReturn(m_database, kSalesReturns, salesReturnId.value(), std::move(salesReturn), std::move(items));
 }
 
-QCoro::Task<void> ReturnsRepository::removeSalesReturn(qint64 companyId, qint64 salesReturnId) const
+QCoro::Task<void> ReturnsRepository::removeSalesReturn(CompanyId companyId, Id<SalesReturn> salesReturnId) const
 {
-    return removeReturn(m_database, kSalesReturns, companyId, salesReturnId);
+    return removeReturn(m_database, kSalesReturns, companyId, salesReturnId.value());
 }
 
 QCoro::Task<qint64> ReturnsRepository::insertPurchaseReturn(PurchaseReturn purchaseReturn,
@@ -188,15 +204,18 @@ QCoro::Task<qint64> ReturnsRepository::insertPurchaseReturn(PurchaseReturn purch
     return insertReturn(m_database, kPurchaseReturns, std::move(purchaseReturn), std::move(items));
 }
 
-QCoro::Task<qint64> ReturnsRepository::updatePurchaseReturn(qint64 purchaseReturnId, PurchaseReturn purchaseReturn,
+QCoro::Task<qint64> ReturnsRepository::updatePurchaseReturn(Id<PurchaseReturn> purchaseReturnId,
+                                                            PurchaseReturn purchaseReturn,
                                                             QList<PurchaseReturnItem> items) const
 {
-    return replaceReturn(m_database, kPurchaseReturns, purchaseReturnId, std::move(purchaseReturn), std::move(items));
+    return replaceReturn(m_database, kPurchaseReturns, purchaseReturnId.value(), std::move(purchaseReturn),
+                         std::move(items));
 }
 
-QCoro::Task<void> ReturnsRepository::removePurchaseReturn(qint64 companyId, qint64 purchaseReturnId) const
+QCoro::Task<void> ReturnsRepository::removePurchaseReturn(CompanyId companyId,
+                                                          Id<PurchaseReturn> purchaseReturnId) const
 {
-    return removeReturn(m_database, kPurchaseReturns, companyId, purchaseReturnId);
+    return removeReturn(m_database, kPurchaseReturns, companyId, purchaseReturnId.value());
 }
 
 } // namespace larkmend::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/app_database.h"
+#include "data/record_id.h"
 #include "data/records.h"
 
 #include <QCoroTask>
@@ -18,29 +19,34 @@ public:
     explicit ReturnsRepository(AppDatabase& database = AppDatabase::instance());
 
     // Every return of the company, newest return date first.
-    QCoro::Task<QList<SalesReturn>> listSalesReturns(qint64 companyId) const;
-    QCoro::Task<QList<PurchaseReturn>> listPurchaseReturns(qint64 companyId) const;
+    QCoro::Task<QList<SalesReturn>> listSalesReturns(CompanyId companyId) const;
+    QCoro::Task<QList<PurchaseReturn>> listPurchaseReturns(CompanyId companyId) const;
+    // One return of the company by its id; none when the company has no such return.
+    QCoro::Task<std::optional<SalesReturn>> getSalesReturn(CompanyId companyId, Id<SalesReturn> salesReturnId) const;
+    QCoro::Task<std::optional<PurchaseReturn>> getPurchaseReturn(CompanyId companyId,
+                                                                 Id<PurchaseReturn> purchaseReturnId) const;
     // The items of one return of the company, in stored order.
-    QCoro::Task<QList<SalesReturnItem>> listSalesReturnItems(qint64 companyId, qint64 salesReturnId) const;
-    QCoro::Task<QList<PurchaseReturnItem>> listPurchaseReturnItems(qint64 companyId, qint64 purchaseReturnId) const;
+    QCoro::Task<QList<SalesReturnItem>> listSalesReturnItems(CompanyId companyId, Id<SalesReturn> salesReturnId) const;
+    QCoro::Task<QList<PurchaseReturnItem>> listPurchaseReturnItems(CompanyId companyId,
+                                                                   Id<PurchaseReturn> purchaseReturnId) const;
 
     // Pages of 10 rows from `offset`, and the number of rows the same search lists. An empty search means no
     // condition; otherwise a return matches on its client's (vendor's) name or its remarks.
-    QCoro::Task<QList<SalesReturn>> listSalesReturnsPage(qint64 companyId, int offset, QString search) const;
-    QCoro::Task<qint64> countSalesReturns(qint64 companyId, QString search) const;
-    QCoro::Task<QList<PurchaseReturn>> listPurchaseReturnsPage(qint64 companyId, int offset, QString search) const;
-    QCoro::Task<qint64> countPurchaseReturns(qint64 companyId, QString search) const;
+    QCoro::Task<QList<SalesReturn>> listSalesReturnsPage(CompanyId companyId, int offset, QString search) const;
+    QCoro::Task<qint64> countSalesReturns(CompanyId companyId, QString search) const;
+    QCoro::Task<QList<PurchaseReturn>> listPurchaseReturnsPage(CompanyId companyId, int offset, QString search) const;
+    QCoro::Task<qint64> countPurchaseReturns(CompanyId companyId, QString search) const;
 
     // An insert returns the new return's id. An update rewrites the return under its own id (so its credit or
     // debit note keeps its number) and replaces its items; it returns that id. The company is the record's.
     QCoro::Task<qint64> insertSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items) const;
-    QCoro::Task<qint64> updateSalesReturn(qint64 salesReturnId, SalesReturn salesReturn,
+    QCoro::Task<qint64> updateSalesReturn(Id<SalesReturn> salesReturnId, SalesReturn salesReturn,
                                           QList<SalesReturnItem> items) const;
-    QCoro::Task<void> removeSalesReturn(qint64 companyId, qint64 salesReturnId) const;
+    QCoro::Task<void> removeSalesReturn(CompanyId companyId, Id<SalesReturn> salesReturnId) const;
     QCoro::Task<qint64> insertPurchaseReturn(PurchaseReturn purchaseReturn, QList<PurchaseReturnItem> items) const;
-    QCoro::Task<qint64> updatePurchaseReturn(qint64 purchaseReturnId, PurchaseReturn purchaseReturn,
+    QCoro::Task<qint64> updatePurchaseReturn(Id<PurchaseReturn> purchaseReturnId, PurchaseReturn purchaseReturn,
                                              QList<PurchaseReturnItem> items) const;
-    QCoro::Task<void> removePurchaseReturn(qint64 companyId, qint64 purchaseReturnId) const;
+    QCoro::Task<void> removePurchaseReturn(CompanyId companyId, Id<PurchaseReturn> purchaseReturnId) const;
 
 private:
     AppDatabase& m_database;

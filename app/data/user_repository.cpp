@@ -1,8 +1,6 @@
 #include "data/user_repository.h"
 
-#include "data/app_database.h"
-#include "data/query_parts.h"
-#include "data/record_list.h"
+#include "data/repository_queries.h"
 #include "data/row_reader.h"
 
 namespace larkmend::data {
@@ -13,64 +11,46 @@ const QString kUsers = QStringLiteral("users");
 
 } // namespace
 
-QCoro::Task<QList<User>> UserRepository::listCompanyUsers(qint64 companyId) const
+UserRepository::UserRepository(AppDatabase& database)
+    : m_database(database)
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    sqlite::QueryOptions options;
-    options.where = QStringLiteral("company_id = ?");
-    options.whereArgs = {companyId};
-    options.orderBy = QStringLiteral("full_name ASC");
-    auto reading = queryRecordList<User>(db, kUsers, std::move(options));
-    co_return co_await reading;
 }
 
-QCoro::Task<std::optional<User>> UserRepository::findUserById(qint64 companyId, qint64 id) const
+QCoro::Task<QList<User>> UserRepository::listCompanyUsers(CompanyId companyId) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    sqlite::QueryOptions options;
-    options.where = kIdInCompany;
-    options.whereArgs = {id, companyId};
-    options.limit = 1;
-    auto querying = db.query(kUsers, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return User::fromRow(rows.first());
+    return queryRecords<User>(
+        m_database, kUsers,
+        listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, QStringLiteral("full_name ASC")));
 }
 
-QCoro::Task<std::optional<User>> UserRepository::findUserByUsername(qint64 companyId, QString username) const
+QCoro::Task<std::optional<User>> UserRepository::findUserById(CompanyId companyId, Id<User> id) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    sqlite::QueryOptions options;
-    options.where = QStringLiteral("company_id = ? AND username = ?");
-    options.whereArgs = {companyId, username};
+    sqlite::QueryOptions options = listOptions(kIdInCompany, {id.value(), companyId.value()});
     options.limit = 1;
-    auto querying = db.query(kUsers, std::move(options));
-    const sqlite::Rows rows = co_await querying;
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return User::fromRow(rows.first());
+    return queryFirstRecord<User>(m_database, kUsers, std::move(options));
+}
+
+QCoro::Task<std::optional<User>> UserRepository::findUserByUsername(CompanyId companyId, QString username) const
+{
+    sqlite::QueryOptions options =
+        listOptions(QStringLiteral("company_id = ? AND username = ?"), {companyId.value(), username});
+    options.limit = 1;
+    return queryFirstRecord<User>(m_database, kUsers, std::move(options));
 }
 
 QCoro::Task<qint64> UserRepository::insertUser(User user) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    auto inserting = db.insert(kUsers, user.toRow());
-    co_return co_await inserting;
+    return insertRow(m_database, kUsers, user.toRow());
 }
 
 QCoro::Task<int> UserRepository::updateUserRecord(User user) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    auto updating = db.update(kUsers, user.toRow(), kIdInCompany, {nullable(user.id), user.companyId});
-    co_return co_await updating;
+    return updateCompanyRow(m_database, kUsers, user.toRow(), user.companyId, user.id, QStringLiteral("User"));
 }
 
-QCoro::Task<int> UserRepository::deleteUserRecord(qint64 companyId, qint64 id) const
+QCoro::Task<int> UserRepository::deleteUserRecord(CompanyId companyId, Id<User> id) const
 {
-    const sqlite::Database db = co_await AppDatabase::instance().getDatabase();
-    auto deleting = db.remove(kUsers, kIdInCompany, {id, companyId});
-    co_return co_await deleting;
+    return deleteRows(m_database, kUsers, kIdInCompany, {id.value(), companyId.value()});
 }
 
 } // namespace larkmend::data

@@ -1,8 +1,6 @@
 #include "data/vendors_state.h"
 
-#include "data/page_read.h"
 #include "data/vendor_repository.h"
-#include "platform/console.h"
 
 #include <QPointer>
 
@@ -10,11 +8,15 @@ namespace larkmend::data {
 
 VendorsState::VendorsState(QObject* parent)
     : QObject(parent)
+    , m_page(PagedListState<Vendor>::over<VendorRepository>(&VendorRepository::countVendors,
+                                                            &VendorRepository::listVendors,
+                                                            QStringLiteral("Error fetching vendors: "), this))
 {
+    connect(m_page, &PagedListBase::changed, this, &VendorsState::changed);
 }
 
 template<typename Write>
-QCoro::Task<void> VendorsState::storeThenReload(qint64 companyId, Write write)
+QCoro::Task<void> VendorsState::storeThenReload(CompanyId companyId, bool deletes, Write write)
 {
     QPointer<VendorsState> self(this);
     const VendorRepository repository;
@@ -22,85 +24,54 @@ QCoro::Task<void> VendorsState::storeThenReload(qint64 companyId, Write write)
     co_await writing;
     if (!self)
         co_return;
-    auto fetching = fetchVendorsPage(companyId);
+    auto fetching = deletes ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
     co_await fetching;
 }
 
-QCoro::Task<void> VendorsState::fetchVendorsPage(qint64 companyId)
+QCoro::Task<void> VendorsState::fetchVendorsPage(CompanyId companyId)
 {
-    QPointer<VendorsState> self(this);
-    const quint64 ticket = m_pageGeneration.begin();
-    m_loading.begin();
-    emit changed();
-
-    auto reading = readPage<Vendor, VendorRepository>(companyId, m_page.offset(), m_page.searchQuery,
-                                                      &VendorRepository::countVendors, &VendorRepository::listVendors);
-    const PageRead<Vendor> read = co_await reading;
-    if (!self)
-        co_return;
-    if (m_pageGeneration.isCurrent(ticket)) {
-        read.applyTo(m_page);
-        if (read.failure)
-            platform::consoleLine(QStringLiteral("Error fetching vendors: ") + *read.failure);
-    }
-    m_loading.end();
-    emit changed();
+    return m_page->fetch(companyId);
 }
 
-QCoro::Task<void> VendorsState::searchVendors(qint64 companyId, QString text)
+QCoro::Task<void> VendorsState::searchVendors(CompanyId companyId, QString text)
 {
-    m_page.searchQuery = std::move(text);
-    m_page.currentPage = 0;
-    auto fetching = fetchVendorsPage(companyId);
-    co_await fetching;
+    return m_page->search(companyId, std::move(text));
 }
 
-QCoro::Task<void> VendorsState::nextVendorsPage(qint64 companyId)
+QCoro::Task<void> VendorsState::nextVendorsPage(CompanyId companyId)
 {
-    if (!m_page.hasNextPage())
-        co_return;
-    ++m_page.currentPage;
-    auto fetching = fetchVendorsPage(companyId);
-    co_await fetching;
+    return m_page->nextPage(companyId);
 }
 
-QCoro::Task<void> VendorsState::previousVendorsPage(qint64 companyId)
+QCoro::Task<void> VendorsState::previousVendorsPage(CompanyId companyId)
 {
-    if (!m_page.hasPreviousPage())
-        co_return;
-    --m_page.currentPage;
-    auto fetching = fetchVendorsPage(companyId);
-    co_await fetching;
+    return m_page->previousPage(companyId);
 }
 
-QCoro::Task<void> VendorsState::goToVendorsPage(qint64 companyId, int page)
+QCoro::Task<void> VendorsState::goToVendorsPage(CompanyId companyId, int page)
 {
-    if (!m_page.isValidPage(page))
-        co_return;
-    m_page.currentPage = page;
-    auto fetching = fetchVendorsPage(companyId);
-    co_await fetching;
+    return m_page->goToPage(companyId, page);
 }
 
 QCoro::Task<void> VendorsState::addVendor(Vendor vendor)
 {
-    const qint64 companyId = vendor.companyId;
-    return storeThenReload(companyId, [vendor = std::move(vendor)](const VendorRepository& repository) {
+    const CompanyId companyId = vendor.companyId;
+    return storeThenReload(companyId, false, [vendor = std::move(vendor)](const VendorRepository& repository) {
         return repository.insertVendor(vendor);
     });
 }
 
 QCoro::Task<void> VendorsState::updateVendor(Vendor vendor)
 {
-    const qint64 companyId = vendor.companyId;
-    return storeThenReload(companyId, [vendor = std::move(vendor)](const VendorRepository& repository) {
+    const CompanyId companyId = vendor.companyId;
+    return storeThenReload(companyId, false, [vendor = std::move(vendor)](const VendorRepository& repository) {
         return repository.updateVendorRecord(vendor);
     });
 }
 
-QCoro::Task<void> VendorsState::softDeleteVendor(qint64 vendorId, qint64 companyId)
+QCoro::Task<void> VendorsState::softDeleteVendor(CompanyId companyId, Id<Vendor> vendorId)
 {
-    return storeThenReload(companyId, [companyId, vendorId](const VendorRepository& repository) {
+    return storeThenReload(companyId, true, [companyId, vendorId](const VendorRepository& repository) {
         return repository.markVendorDeleted(companyId, vendorId);
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/company_records.h"
-#include "data/paged_list.h"
+#include "data/paged_list_state.h"
+#include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,33 +18,33 @@ class VendorsState : public QObject {
 public:
     explicit VendorsState(QObject* parent = nullptr);
 
-    const PagedList<Vendor>& page() const { return m_page; }
-    bool isLoading() const { return m_loading.isLoading(); }
+    const PagedList<Vendor>& page() const { return m_page->list(); }
+    // The page as the list screens bind to it.
+    PagedListState<Vendor>& pagedVendors() { return *m_page; }
+    bool isLoading() const { return m_page->isLoading(); }
 
     // Reloads the page the list stands on, with its search text.
-    QCoro::Task<void> fetchVendorsPage(qint64 companyId);
-    // Searches from the first page; the text is taken as typed.
-    QCoro::Task<void> searchVendors(qint64 companyId, QString text);
-    QCoro::Task<void> nextVendorsPage(qint64 companyId);
-    QCoro::Task<void> previousVendorsPage(qint64 companyId);
-    QCoro::Task<void> goToVendorsPage(qint64 companyId, int page);
+    QCoro::Task<void> fetchVendorsPage(CompanyId companyId);
+    // Searches from the first page; the text is taken as typed. Navigation moves only to a page that exists.
+    QCoro::Task<void> searchVendors(CompanyId companyId, QString text);
+    QCoro::Task<void> nextVendorsPage(CompanyId companyId);
+    QCoro::Task<void> previousVendorsPage(CompanyId companyId);
+    QCoro::Task<void> goToVendorsPage(CompanyId companyId, int page);
 
     // Each stores, then reloads the page of the vendor's company. A failed store reaches the caller and
     // reloads nothing.
     QCoro::Task<void> addVendor(Vendor vendor);
     QCoro::Task<void> updateVendor(Vendor vendor);
-    QCoro::Task<void> softDeleteVendor(qint64 vendorId, qint64 companyId);
+    QCoro::Task<void> softDeleteVendor(CompanyId companyId, Id<Vendor> vendorId);
 
 signals:
     void changed();
 
 private:
     template<typename Write>
-    QCoro::Task<void> storeThenReload(qint64 companyId, Write write);
+    QCoro::Task<void> storeThenReload(CompanyId companyId, bool deletes, Write write);
 
-    PagedList<Vendor> m_page;
-    LoadGeneration m_pageGeneration;
-    LoadingCount m_loading;
+    PagedListState<Vendor>* m_page;
 };
 
 } // namespace larkmend::data

@@ -163,7 +163,7 @@ QCoro::Task<void> AppState::restoreSession()
         co_return;
     std::optional<data::User> user;
     if (userId) {
-        user = co_await data::UserRepository().findUserById(*companyId, *userId);
+        user = co_await data::UserRepository().findUserById(*companyId, data::Id<data::User>(*userId));
         if (!self || !user)
             co_return;
     } else {

@@ -336,8 +336,8 @@ private:
         const int openingRows = qMin(m_size.products / 5, m_size.purchases / 10);
         QList<data::Purchase> rows;
         for (int i = 0; i < openingRows; ++i) {
-            data::Purchase opening =
-                data::BusinessRepository::openingStockPurchase(m_companyId, m_products[i * 5].id, between(1, 12));
+            data::Purchase opening = data::BusinessRepository::openingStockPurchase(
+                m_companyId, data::Id<data::Product>(m_products[i * 5].id), between(1, 12));
             opening.date = {kFirstDay};
             rows << opening;
         }
@@ -491,7 +491,7 @@ private:
             const data::Invoice& invoice = invoices[i];
             bool live = !invoice.isDraft;
             if (live && chance(1)) {
-                auto deleting = repository.softDeleteInvoice(m_companyId, ids[i]);
+                auto deleting = repository.softDeleteInvoice(m_companyId, data::Id<data::Invoice>(ids[i]));
                 co_await deleting;
                 live = false;
             }

@@ -76,6 +76,45 @@ QStringList snapshot(const BusinessDataState& state)
     };
 }
 
+// Every stored value of every record the holder shows, stock included, list by list.
+template<typename List>
+QString contents(const List& list)
+{
+    QStringList records;
+    for (const auto& record : list) {
+        QStringList values;
+        const sqlite::Row row = record.toRow();
+        for (const QVariant& value : row.values())
+            values << value.toString();
+        records << values.join(QLatin1Char('|'));
+    }
+    return records.join(QStringLiteral("\n"));
+}
+
+QStringList fullSnapshot(const BusinessDataState& state)
+{
+    QStringList stock;
+    for (const data::Product& product : state.allProducts())
+        stock << QStringLiteral("%1=%2").arg(product.id.value_or(-1)).arg(product.stock);
+    return snapshot(state) + QStringList{
+                                 contents(state.allEquipments()),
+                                 contents(state.allProblems()),
+                                 contents(state.allCategories()),
+                                 contents(state.allLocations()),
+                                 contents(state.allProducts()),
+                                 stock.join(QLatin1Char(',')),
+                                 contents(state.allPurchases()),
+                                 contents(state.allQuotations()),
+                                 contents(state.allInvoices()),
+                                 contents(state.allSalesReturns()),
+                                 contents(state.allPurchaseReturns()),
+                                 contents(state.invoicePage().pageRows),
+                                 contents(state.quotationPage().pageRows),
+                                 contents(state.salesReturnPage().pageRows),
+                                 contents(state.purchaseReturnPage().pageRows),
+                             };
+}
+
 // What a paged list shows, whichever its record.
 struct PageView {
     int totalCount = 0;
@@ -94,11 +133,11 @@ PageView viewOf(const data::PagedList<Record>& list)
 
 // The operations of one paged list.
 struct PagedOperations {
-    QCoro::Task<void> (BusinessDataState::*fetch)(qint64, bool);
-    QCoro::Task<void> (BusinessDataState::*search)(qint64, QString);
-    QCoro::Task<void> (BusinessDataState::*next)(qint64);
-    QCoro::Task<void> (BusinessDataState::*previous)(qint64);
-    QCoro::Task<void> (BusinessDataState::*goTo)(qint64, int);
+    QCoro::Task<void> (BusinessDataState::*fetch)(data::CompanyId, bool);
+    QCoro::Task<void> (BusinessDataState::*search)(data::CompanyId, QString);
+    QCoro::Task<void> (BusinessDataState::*next)(data::CompanyId);
+    QCoro::Task<void> (BusinessDataState::*previous)(data::CompanyId);
+    QCoro::Task<void> (BusinessDataState::*goTo)(data::CompanyId, int);
     PageView (*view)(const BusinessDataState&);
 };
 
@@ -189,7 +228,7 @@ private slots:
         QVERIFY(await(state.getDraftBills()).isEmpty());
         QVERIFY(await(state.getSuppressedItcRows()).isEmpty());
         await(state.addEquipment("Laptop"));
-        await(state.updateCategory(1, "Screens"));
+        await(state.updateCategory(data::Id<data::Category>(1), "Screens"));
         await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(m_lines, QStringList{});
@@ -294,14 +333,14 @@ private slots:
         await(state.saveInvoice(invoice, {item}));
         QCOMPARE(state.allInvoices().size(), 3);
         QCOMPARE(stockOf(state, "Screen"), 5);
-        QCOMPARE(await(state.getInvoiceItems(*invoice.id)).first().quantity, 1);
+        QCOMPARE(await(state.getInvoiceItems(data::Id<data::Invoice>(*invoice.id))).first().quantity, 1);
 
-        await(state.deleteInvoice(*invoice.id));
+        await(state.deleteInvoice(data::Id<data::Invoice>(*invoice.id)));
         QCOMPARE(state.allInvoices().size(), 2);
         QCOMPARE(stockOf(state, "Screen"), 6);
 
         const qint64 quotation = state.allQuotations().first().id.value();
-        await(state.setQuotationBilled(quotation));
+        await(state.setQuotationBilled(data::Id<data::Quotation>(quotation)));
         QVERIFY(state.allQuotations().first().isBilled);
 
         // An edited return keeps its id.
@@ -309,10 +348,11 @@ private slots:
         data::SalesReturnItem returned;
         returned.productId = screen;
         returned.quantity = 3;
-        const qint64 edited = await(state.editSalesReturn(*salesReturn.id, salesReturn, {returned}));
+        const qint64 edited =
+            await(state.editSalesReturn(data::Id<data::SalesReturn>(*salesReturn.id), salesReturn, {returned}));
         QCOMPARE(edited, *salesReturn.id);
         QCOMPARE(stockOf(state, "Screen"), 8);
-        await(state.deleteSalesReturn(edited));
+        await(state.deleteSalesReturn(data::Id<data::SalesReturn>(edited)));
         QCOMPARE(keys(state.allSalesReturns(), [](const data::SalesReturn& r) { return r.remarks; }), "SR-2");
         QCOMPARE(stockOf(state, "Screen"), 5);
     }
@@ -325,14 +365,14 @@ private slots:
 
         const qint64 cable = await(state.addProduct({.companyId = m_company, .name = "Cable"}, 7));
         QCOMPARE(stockOf(state, "Cable"), 7);
-        QCOMPARE(await(state.getOpeningStock(cable)), 7);
+        QCOMPARE(await(state.getOpeningStock(data::Id<data::Product>(cable))), 7);
         QCOMPARE(state.allPurchases().size(), 3);
 
         data::Product renamed = productNamed(state, "Cable");
         renamed.name = "HDMI Cable";
         await(state.updateProduct(renamed, 0));
         QCOMPARE(stockOf(state, "HDMI Cable"), 0);
-        await(state.deleteProduct(cable));
+        await(state.deleteProduct(data::Id<data::Product>(cable)));
         QCOMPARE(keys(state.allProducts(), [](const data::Product& p) { return p.name; }), "Adapter,Battery,Screen");
 
         await(state.addPurchase({.companyId = m_company,
@@ -342,20 +382,150 @@ private slots:
                                  .sellerName = "Lakshmi Traders",
                                  .invoiceNo = "PB-1"}));
         QCOMPARE(stockOf(state, "Adapter"), 2);
-        await(state.deletePurchaseRow(state.allPurchases().last().id.value()));
+        await(state.deletePurchaseRow(data::Id<data::Purchase>(state.allPurchases().last().id.value())));
         QCOMPARE(keys(state.allPurchases(), [](const data::Purchase& p) { return p.invoiceNo; }), "PB-1,PB-2");
         await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
         QCOMPARE(keys(state.allPurchases(), [](const data::Purchase& p) { return p.invoiceNo; }), "PB-2");
 
         await(state.addEquipment("Printer"));
         const qint64 printer = state.allEquipments().at(2).id.value();
-        await(state.updateEquipment(printer, "Camera"));
+        await(state.updateEquipment(data::Id<data::Equipment>(printer), "Camera"));
         QCOMPARE(keys(state.allEquipments(), [](const data::Equipment& e) { return e.name; }), "Camera,Desktop,Laptop");
-        await(state.deleteEquipment(printer));
+        await(state.deleteEquipment(data::Id<data::Equipment>(printer)));
         await(state.addLocation("Rack C"));
-        await(state.deleteLocation(state.allLocations().first().id.value()));
+        await(state.deleteLocation(data::Id<data::Location>(state.allLocations().first().id.value())));
         QCOMPARE(keys(state.allLocations(), [](const data::Location& l) { return l.name; }), "Rack B,Rack C");
         QCOMPARE(snapshot(state).first(), "equipments: Desktop,Laptop");
+    }
+
+    // A write refreshes only what it touched, and that is enough: afterwards the holder shows what a full
+    // reload of the company reads.
+    void aWriteLeavesWhatAFullReloadReads_data()
+    {
+        QTest::addColumn<QString>("write");
+        for (const char* write : {"add bill",
+                                  "edit bill",
+                                  "add draft",
+                                  "delete bill",
+                                  "add quotation",
+                                  "edit quotation",
+                                  "bill quotation",
+                                  "delete quotation",
+                                  "add product",
+                                  "edit product",
+                                  "delete product",
+                                  "add purchase",
+                                  "delete purchase row",
+                                  "delete purchase bill",
+                                  "add sales return",
+                                  "edit sales return",
+                                  "delete sales return",
+                                  "add purchase return",
+                                  "edit purchase return",
+                                  "delete purchase return",
+                                  "add equipment",
+                                  "rename problem",
+                                  "delete category",
+                                  "add location"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+
+    void aWriteLeavesWhatAFullReloadReads()
+    {
+        QFETCH(QString, write);
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+        const qint64 screen = productId(state, "Screen");
+        const qint64 battery = productId(state, "Battery");
+        const auto line = [](qint64 product, qint64 quantity) {
+            data::InvoiceItem item;
+            item.productId = product;
+            item.quantity = quantity;
+            return item;
+        };
+
+        if (write == "add bill") {
+            await(state.saveInvoice(bill(m_company, "INV-9", day(2)), {line(screen, 2), line(battery, 1)}));
+        } else if (write == "edit bill") {
+            data::Invoice edited = state.allInvoices().last();
+            edited.totalAmount = 999.0;
+            edited.date = at(day(12));
+            await(state.saveInvoice(edited, {line(battery, 2)}));
+        } else if (write == "add draft") {
+            data::Invoice draft = bill(m_company, "DRAFT-2", day(9));
+            draft.isDraft = true;
+            await(state.saveInvoice(draft, {line(screen, 1)}));
+        } else if (write == "delete bill") {
+            await(state.deleteInvoice(data::Id<data::Invoice>(*state.allInvoices().last().id)));
+        } else if (write == "add quotation") {
+            data::Quotation quotation;
+            quotation.companyId = m_company;
+            quotation.clientId = m_client;
+            quotation.quotationNumber = "QTN-9";
+            quotation.date = at(day(5));
+            await(state.addQuotation(quotation, {}));
+        } else if (write == "edit quotation") {
+            data::Quotation edited = state.allQuotations().first();
+            edited.date = at(day(7));
+            await(state.editQuotation(edited, {}));
+        } else if (write == "bill quotation") {
+            await(state.setQuotationBilled(data::Id<data::Quotation>(*state.allQuotations().last().id)));
+        } else if (write == "delete quotation") {
+            await(state.deleteQuotation(data::Id<data::Quotation>(*state.allQuotations().first().id)));
+        } else if (write == "add product") {
+            await(state.addProduct({.companyId = m_company, .name = "Cable"}, 4));
+        } else if (write == "edit product") {
+            data::Product edited = productNamed(state, "Adapter");
+            edited.name = "Zener";
+            await(state.updateProduct(edited, 3));
+        } else if (write == "delete product") {
+            await(state.deleteProduct(data::Id<data::Product>(productId(state, "Adapter"))));
+        } else if (write == "add purchase") {
+            await(state.addPurchase({.companyId = m_company,
+                                     .productId = battery,
+                                     .quantity = 5,
+                                     .date = at(day(15)),
+                                     .invoiceNo = "PB-9"}));
+        } else if (write == "delete purchase row") {
+            await(state.deletePurchaseRow(data::Id<data::Purchase>(*state.allPurchases().first().id)));
+        } else if (write == "delete purchase bill") {
+            await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
+        } else if (write == "add sales return") {
+            await(state.addSalesReturn(
+                {.companyId = m_company, .clientId = m_client, .returnDate = at(day(20)), .remarks = "SR-9"},
+                {{.productId = battery, .quantity = 2}}));
+        } else if (write == "edit sales return") {
+            data::SalesReturn edited = state.allSalesReturns().last();
+            edited.returnDate = at(day(25));
+            await(state.editSalesReturn(data::Id<data::SalesReturn>(*edited.id), edited,
+                                        {{.productId = battery, .quantity = 1}}));
+        } else if (write == "delete sales return") {
+            await(state.deleteSalesReturn(data::Id<data::SalesReturn>(*state.allSalesReturns().last().id)));
+        } else if (write == "add purchase return") {
+            await(state.addPurchaseReturn(
+                {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(21)), .remarks = "PR-9"},
+                {{.productId = battery, .quantity = 1}}));
+        } else if (write == "edit purchase return") {
+            data::PurchaseReturn edited = state.allPurchaseReturns().first();
+            await(state.editPurchaseReturn(data::Id<data::PurchaseReturn>(*edited.id), edited,
+                                           {{.productId = battery, .quantity = 3}}));
+        } else if (write == "delete purchase return") {
+            await(state.deletePurchaseReturn(data::Id<data::PurchaseReturn>(*state.allPurchaseReturns().first().id)));
+        } else if (write == "add equipment") {
+            await(state.addEquipment("Printer"));
+        } else if (write == "rename problem") {
+            await(state.updateProblem(data::Id<data::Problem>(*state.allProblems().first().id), "Water damage"));
+        } else if (write == "delete category") {
+            await(state.deleteCategory(data::Id<data::Category>(*state.allCategories().first().id)));
+        } else if (write == "add location") {
+            await(state.addLocation("Rack 0"));
+        }
+        QVERIFY(!state.isLoading());
+
+        BusinessDataState fresh;
+        load(fresh, m_company);
+        QCOMPARE(fullSnapshot(state), fullSnapshot(fresh));
     }
 
     // A write that fails reaches the caller and reloads nothing.
@@ -366,7 +536,8 @@ private slots:
         load(state, m_company);
         QSignalSpy changed(&state, &BusinessDataState::changed);
 
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.deleteProduct(productId(state, "Screen"))));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                                 await(state.deleteProduct(data::Id<data::Product>(productId(state, "Screen")))));
         data::Quotation foreign = state.allQuotations().first();
         foreign.companyId = m_other;
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.editQuotation(foreign, {})));
@@ -551,7 +722,8 @@ private slots:
                                                  .isDeleted = random.bounded(5) == 0}));
                 break;
             case 2:
-                await(m_business.setOpeningStock(company, anyProduct(), random.bounded(-1, 6)));
+                await(
+                    m_business.setOpeningStock(company, data::Id<data::Product>(anyProduct()), random.bounded(-1, 6)));
                 break;
             case 3: {
                 data::Invoice invoice = bill(company, QStringLiteral("INV-%1").arg(event), day(1 + random.bounded(28)));
@@ -565,7 +737,7 @@ private slots:
                 }
                 const qint64 invoiceId = await(m_business.insertInvoice(invoice, items));
                 if (random.bounded(5) == 0)
-                    await(m_business.softDeleteInvoice(company, invoiceId));
+                    await(m_business.softDeleteInvoice(company, data::Id<data::Invoice>(invoiceId)));
                 break;
             }
             case 4: {
@@ -592,7 +764,7 @@ private slots:
         for (qint64 company : {m_company, m_other}) {
             const QHash<qint64, qint64> all = await(m_business.getAllProductStock(company));
             for (qint64 product : products) {
-                const qint64 one = await(m_business.getProductStock(company, product));
+                const qint64 one = await(m_business.getProductStock(company, data::Id<data::Product>(product)));
                 QCOMPARE(all.value(product), one);
                 moved += one != 0;
             }
@@ -612,8 +784,8 @@ private:
             await(m_business.insertCategory({.companyId = m_company, .name = name}));
         for (const char* name : {"Rack B", "Rack A"})
             await(m_business.insertLocation({.companyId = m_company, .name = name}));
-        await(m_business.markEquipmentDeleted(
-            m_company, await(m_business.insertEquipment({.companyId = m_company, .name = "Tablet"}))));
+        await(m_business.markEquipmentDeleted(m_company, data::Id<data::Equipment>(await(m_business.insertEquipment(
+                                                             {.companyId = m_company, .name = "Tablet"})))));
         await(m_business.insertEquipment({.companyId = m_other, .name = "Phone"}));
 
         const qint64 screen = await(m_business.insertProduct({.companyId = m_company, .name = "Screen"}));
@@ -623,7 +795,8 @@ private:
 
         addPurchase(m_company, screen, 10, day(10), "PB-1");
         addPurchase(m_company, battery, 6, day(15), "PB-2");
-        await(m_business.markPurchaseDeleted(m_company, addPurchase(m_company, screen, 4, day(16), "PB-DEL")));
+        await(m_business.markPurchaseDeleted(
+            m_company, data::Id<data::Purchase>(addPurchase(m_company, screen, 4, day(16), "PB-DEL"))));
 
         const auto quote = [&](const QString& number, const QString& date) {
             data::Quotation quotation;
@@ -635,7 +808,7 @@ private:
         };
         quote("QTN-1", day(1));
         quote("QTN-2", day(5));
-        await(m_business.softDeleteQuotation(m_company, quote("QTN-3", day(6))));
+        await(m_business.softDeleteQuotation(m_company, data::Id<data::Quotation>(quote("QTN-3", day(6)))));
 
         data::InvoiceItem sold;
         sold.productId = screen;
@@ -646,8 +819,8 @@ private:
         draft.isDraft = true;
         sold.quantity = 2;
         await(m_business.insertInvoice(draft, {sold}));
-        await(m_business.softDeleteInvoice(m_company,
-                                           await(m_business.insertInvoice(bill(m_company, "INV-3", day(4)), {sold}))));
+        await(m_business.softDeleteInvoice(m_company, data::Id<data::Invoice>(await(m_business.insertInvoice(
+                                                          bill(m_company, "INV-3", day(4)), {sold})))));
 
         await(m_returns.insertSalesReturn(
             {.companyId = m_company, .clientId = m_client, .returnDate = at(day(20)), .remarks = "SR-1"},

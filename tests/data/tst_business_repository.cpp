@@ -189,13 +189,13 @@ private slots:
             invoice.inwardId = jobs[0];
         const qint64 invoiceId = await(m_repository.insertInvoice(invoice, {line(product, 5)}));
 
-        await(m_repository.softDeleteInvoice(m_company, invoiceId));
+        await(m_repository.softDeleteInvoice(m_company, data::Id<data::Invoice>(invoiceId)));
         QStringList statuses;
         for (qint64 job : jobs)
             statuses << value(QStringLiteral("SELECT status FROM inward_entries WHERE id = %1").arg(job)).toString();
         QCOMPARE(statuses, expectedStatuses);
         QCOMPARE(value(QStringLiteral("SELECT is_deleted FROM invoices WHERE id = %1").arg(invoiceId)).toInt(), 1);
-        QCOMPARE(await(m_repository.listInvoiceItems(m_company, invoiceId)).size(), 1);
+        QCOMPARE(await(m_repository.listInvoiceItems(m_company, data::Id<data::Invoice>(invoiceId))).size(), 1);
         QCOMPARE(allocations(invoiceId), "");
         // What the bill held is free again.
         const qint64 next = await(m_repository.insertInvoice(bill(m_company, "INV-2"), {line(product, 5)}));
@@ -237,8 +237,8 @@ private slots:
         quotation.id =
             await(m_repository.insertQuotation(quotation, {quotationLine(product, 1), quotationLine(product, 2)}));
         const qint64 spare = addProduct(m_company, "Spare");
-        await(m_repository.setOpeningStock(m_company, spare, 5));
-        await(m_repository.setOpeningStock(m_company, spare, 0));
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(spare), 5));
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(spare), 0));
 
         const QHash<QString, std::function<void()>> operations{
             {"insertInvoice", [&] { await(m_repository.insertInvoice(bill(m_company, "INV-2"), {line(product, 2)})); }},
@@ -247,7 +247,8 @@ private slots:
                  invoice.totalAmount = 99.0;
                  await(m_repository.updateInvoice(invoice, {line(product, 1), line(product, 1)}));
              }},
-            {"softDeleteInvoice", [&] { await(m_repository.softDeleteInvoice(m_company, *invoice.id)); }},
+            {"softDeleteInvoice",
+             [&] { await(m_repository.softDeleteInvoice(m_company, data::Id<data::Invoice>(*invoice.id))); }},
             {"insertQuotation",
              [&] { await(m_repository.insertQuotation(quote(m_company, "QTN-2"), {quotationLine(product, 1)})); }},
             {"updateQuotation",
@@ -255,8 +256,10 @@ private slots:
                  quotation.totalAmount = 99.0;
                  await(m_repository.updateQuotation(quotation, {quotationLine(product, 4)}));
              }},
-            {"hardDeleteProduct", [&] { await(m_repository.hardDeleteProduct(m_company, spare)); }},
-            {"setOpeningStock", [&] { await(m_repository.setOpeningStock(m_company, spare, 3)); }},
+            {"hardDeleteProduct",
+             [&] { await(m_repository.hardDeleteProduct(m_company, data::Id<data::Product>(spare))); }},
+            {"setOpeningStock",
+             [&] { await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(spare), 3)); }},
         };
 
         const QStringList before = contents();
@@ -295,7 +298,7 @@ private slots:
         const qint64 category = await(m_repository.insertCategory({.companyId = m_other, .name = "Screens"}));
         const qint64 location = await(m_repository.insertLocation({.companyId = m_other, .name = "Rack A"}));
         const qint64 spare = addProduct(m_other, "Spare");
-        await(m_repository.setOpeningStock(m_other, spare, 4));
+        await(m_repository.setOpeningStock(m_other, data::Id<data::Product>(spare), 4));
         const qint64 product = addProduct(m_other, "Screen");
         const qint64 purchase = addPurchase(m_other, product, 5, 100.0, 18.0, "2026-01-10T10:00:00.000");
         data::Quotation quotation = quote(m_other, "QTN-1");
@@ -312,35 +315,55 @@ private slots:
                  await(m_repository.updateEquipmentRecord({.id = equipment, .companyId = company, .name = "Phone"}));
              }},
             {"markEquipmentDeleted",
-             [&](qint64 company) { await(m_repository.markEquipmentDeleted(company, equipment)); }},
+             [&](qint64 company) {
+                 await(m_repository.markEquipmentDeleted(company, data::Id<data::Equipment>(equipment)));
+             }},
             {"updateProblemRecord",
              [&](qint64 company) {
                  await(m_repository.updateProblemRecord({.id = problem, .companyId = company, .name = "Dead"}));
              }},
-            {"markProblemDeleted", [&](qint64 company) { await(m_repository.markProblemDeleted(company, problem)); }},
+            {"markProblemDeleted",
+             [&](qint64 company) {
+                 await(m_repository.markProblemDeleted(company, data::Id<data::Problem>(problem)));
+             }},
             {"updateCategoryRecord",
              [&](qint64 company) {
                  await(m_repository.updateCategoryRecord({.id = category, .companyId = company, .name = "Panels"}));
              }},
             {"markCategoryDeleted",
-             [&](qint64 company) { await(m_repository.markCategoryDeleted(company, category)); }},
+             [&](qint64 company) {
+                 await(m_repository.markCategoryDeleted(company, data::Id<data::Category>(category)));
+             }},
             {"markLocationDeleted",
-             [&](qint64 company) { await(m_repository.markLocationDeleted(company, location)); }},
+             [&](qint64 company) {
+                 await(m_repository.markLocationDeleted(company, data::Id<data::Location>(location)));
+             }},
             {"updateProductRecord",
              [&](qint64 company) {
                  await(m_repository.updateProductRecord({.id = product, .companyId = company, .name = "Panel"}));
              }},
-            {"hardDeleteProduct", [&](qint64 company) { await(m_repository.hardDeleteProduct(company, spare)); }},
-            {"setOpeningStock", [&](qint64 company) { await(m_repository.setOpeningStock(company, spare, 9)); }},
+            {"hardDeleteProduct",
+             [&](qint64 company) { await(m_repository.hardDeleteProduct(company, data::Id<data::Product>(spare))); }},
+            {"setOpeningStock",
+             [&](qint64 company) { await(m_repository.setOpeningStock(company, data::Id<data::Product>(spare), 9)); }},
             {"markPurchaseDeleted",
-             [&](qint64 company) { await(m_repository.markPurchaseDeleted(company, purchase)); }},
+             [&](qint64 company) {
+                 await(m_repository.markPurchaseDeleted(company, data::Id<data::Purchase>(purchase)));
+             }},
             {"markPurchaseBillDeleted",
              [&](qint64 company) { await(m_repository.markPurchaseBillDeleted(company, "PB-1", "Lakshmi Traders")); }},
             {"markQuotationBilled",
-             [&](qint64 company) { await(m_repository.markQuotationBilled(company, *quotation.id)); }},
+             [&](qint64 company) {
+                 await(m_repository.markQuotationBilled(company, data::Id<data::Quotation>(*quotation.id)));
+             }},
             {"softDeleteQuotation",
-             [&](qint64 company) { await(m_repository.softDeleteQuotation(company, *quotation.id)); }},
-            {"softDeleteInvoice", [&](qint64 company) { await(m_repository.softDeleteInvoice(company, *invoice.id)); }},
+             [&](qint64 company) {
+                 await(m_repository.softDeleteQuotation(company, data::Id<data::Quotation>(*quotation.id)));
+             }},
+            {"softDeleteInvoice",
+             [&](qint64 company) {
+                 await(m_repository.softDeleteInvoice(company, data::Id<data::Invoice>(*invoice.id)));
+             }},
             {"updateQuotation",
              [&](qint64 company) {
                  data::Quotation edited = quotation;
@@ -393,7 +416,7 @@ private slots:
         QFETCH(QString, named);
 
         const qint64 product = addProduct(m_company, "Screen");
-        await(m_repository.setOpeningStock(m_company, product, 3));
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(product), 3));
         if (reference.endsWith("purchase")) {
             addPurchase(m_company, product, 2, 100.0, 18.0, "2026-01-10T10:00:00.000", reference == "deleted purchase");
         } else if (reference == "bill line") {
@@ -416,30 +439,31 @@ private slots:
         }
 
         const QStringList before = contents();
-        expectRefusal([&] { await(m_repository.hardDeleteProduct(m_company, product)); }, named);
+        expectRefusal([&] { await(m_repository.hardDeleteProduct(m_company, data::Id<data::Product>(product))); },
+                      named);
         QCOMPARE(contents(), before);
     }
 
     void unreferencedProductGoesWithItsOpeningStock()
     {
         const qint64 product = addProduct(m_company, "Screen");
-        await(m_repository.setOpeningStock(m_company, product, 5));
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(product), 5));
         const qint64 kept = addProduct(m_company, "Battery");
-        await(m_repository.setOpeningStock(m_company, kept, 2));
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(kept), 2));
         addPurchase(m_company, kept, 4, 100.0, 18.0, "2026-01-10T10:00:00.000");
 
-        await(m_repository.hardDeleteProduct(m_company, product));
+        await(m_repository.hardDeleteProduct(m_company, data::Id<data::Product>(product)));
         const QList<data::Product> products = await(m_repository.listProducts(m_company));
         QCOMPARE(products.size(), 1);
         QCOMPARE(products.first().name, "Battery");
         QCOMPARE(value("SELECT COUNT(*) FROM purchases").toInt(), 2);
-        QCOMPARE(await(m_repository.getProductStock(m_company, kept)), 6);
+        QCOMPARE(await(m_repository.getProductStock(m_company, data::Id<data::Product>(kept))), 6);
     }
 
     void openingStockRowIsRetiredAndRevived()
     {
         const qint64 product = addProduct(m_company, "Screen");
-        await(m_repository.setOpeningStock(m_company, product, 5));
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(product), 5));
         const QList<data::Purchase> rows = await(m_repository.listPurchases(m_company));
         QCOMPARE(rows.size(), 1);
         const data::Purchase opening = rows.first();
@@ -448,15 +472,15 @@ private slots:
         QCOMPARE(opening.gstPercentage, 0.0);
         QCOMPARE(opening.sellerName, "Opening Stock");
         QCOMPARE(opening.invoiceNo, "OP-STOCK");
-        QCOMPARE(await(m_repository.getOpeningStock(m_company, product)), 5);
-        QCOMPARE(await(m_repository.getProductStock(m_company, product)), 5);
+        QCOMPARE(await(m_repository.getOpeningStock(m_company, data::Id<data::Product>(product))), 5);
+        QCOMPARE(await(m_repository.getProductStock(m_company, data::Id<data::Product>(product))), 5);
 
-        await(m_repository.setOpeningStock(m_company, product, 0));
-        QCOMPARE(await(m_repository.getOpeningStock(m_company, product)), 0);
-        QCOMPARE(await(m_repository.getProductStock(m_company, product)), 0);
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(product), 0));
+        QCOMPARE(await(m_repository.getOpeningStock(m_company, data::Id<data::Product>(product))), 0);
+        QCOMPARE(await(m_repository.getProductStock(m_company, data::Id<data::Product>(product))), 0);
         QVERIFY(await(m_repository.listPurchases(m_company)).isEmpty());
 
-        await(m_repository.setOpeningStock(m_company, product, 3));
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(product), 3));
         const QList<data::Purchase> revived = await(m_repository.listPurchases(m_company));
         QCOMPARE(revived.size(), 1);
         QCOMPARE(revived.first().id, opening.id);
@@ -465,7 +489,7 @@ private slots:
 
         // Without a row, an opening stock below 1 writes nothing.
         const qint64 other = addProduct(m_company, "Battery");
-        await(m_repository.setOpeningStock(m_company, other, -2));
+        await(m_repository.setOpeningStock(m_company, data::Id<data::Product>(other), -2));
         QCOMPARE(value("SELECT COUNT(*) FROM purchases").toInt(), 1);
     }
 
@@ -505,7 +529,7 @@ private slots:
             const qint64 item = words.contains("other-product") ? otherProduct : product;
             record(what, company, item, quantity);
         }
-        QCOMPARE(await(m_repository.getProductStock(m_company, product)), expected);
+        QCOMPARE(await(m_repository.getProductStock(m_company, data::Id<data::Product>(product))), expected);
     }
 
     void quotationKeepsItsItems()
@@ -518,7 +542,8 @@ private slots:
 
         const auto lines = [&] {
             QStringList lines;
-            for (const data::QuotationItem& item : await(m_repository.listQuotationItems(m_company, *quotation.id))) {
+            for (const data::QuotationItem& item :
+                 await(m_repository.listQuotationItems(m_company, data::Id<data::Quotation>(*quotation.id)))) {
                 lines << QStringLiteral("%1 x%2 %3").arg(item.productId).arg(item.quantity).arg(item.serialNo);
             }
             return lines;
@@ -572,7 +597,7 @@ private slots:
         draft.isDraft = true;
         await(m_repository.insertInvoice(draft, {}));
         const qint64 deleted = await(m_repository.insertInvoice(bill(m_company, "INV-99"), {}));
-        await(m_repository.softDeleteInvoice(m_company, deleted));
+        await(m_repository.softDeleteInvoice(m_company, data::Id<data::Invoice>(deleted)));
         await(m_repository.insertInvoice(bill(m_other, "INV-01"), {}));
 
         QStringList numbers;
@@ -592,7 +617,7 @@ private slots:
         second.date = at("2026-04-01T10:00:00.000");
         await(m_repository.insertQuotation(second, {}));
         const qint64 deleted = await(m_repository.insertQuotation(quote(m_company, "QTN-2026-3"), {}));
-        await(m_repository.softDeleteQuotation(m_company, deleted));
+        await(m_repository.softDeleteQuotation(m_company, data::Id<data::Quotation>(deleted)));
 
         const auto numbers = [&](const QString& search) {
             QStringList numbers;
@@ -645,7 +670,7 @@ private slots:
         sell("2026-02-02T10:00:00.000", cable, 1);
         sell("2026-02-03T10:00:00.000", cable, 1, true);
         const qint64 deleted = sell("2026-02-04T10:00:00.000", adapter, 1);
-        await(m_repository.softDeleteInvoice(m_company, deleted));
+        await(m_repository.softDeleteInvoice(m_company, data::Id<data::Invoice>(deleted)));
 
         QStringList rows;
         for (const sqlite::Row& row : await(m_repository.listSuppressedItcRows(m_company)))
@@ -735,11 +760,11 @@ private:
         if (what == "buy" || what == "deleted-buy")
             addPurchase(companyId, productId, quantity, 100.0, 18.0, "2026-01-10T10:00:00.000", what == "deleted-buy");
         else if (what == "opening")
-            await(m_repository.setOpeningStock(companyId, productId, quantity));
+            await(m_repository.setOpeningStock(companyId, data::Id<data::Product>(productId), quantity));
         else if (what == "sell" || what == "draft-sell")
             sell(what == "draft-sell");
         else if (what == "deleted-sell")
-            await(m_repository.softDeleteInvoice(companyId, sell(false)));
+            await(m_repository.softDeleteInvoice(companyId, data::Id<data::Invoice>(sell(false))));
         else if (what == "client-return")
             addSalesReturn(companyId, productId, quantity);
         else if (what == "vendor-return")
@@ -784,7 +809,8 @@ private:
 
     void compareConsumed(qint64 invoiceId, const QList<double>& expected)
     {
-        const QList<data::InvoiceItem> items = await(m_repository.listInvoiceItems(m_company, invoiceId));
+        const QList<data::InvoiceItem> items =
+            await(m_repository.listInvoiceItems(m_company, data::Id<data::Invoice>(invoiceId)));
         QCOMPARE(items.size(), expected.size());
         for (qsizetype i = 0; i < items.size(); ++i)
             QCOMPARE(items[i].consumedInputGst, expected[i]);

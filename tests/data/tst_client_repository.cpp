@@ -85,7 +85,7 @@ private slots:
             if (i == 6) {
                 addClient(m_other, {.name = "Other company"});
                 const qint64 deleted = addClient(m_company, {.name = "Deleted"});
-                await(data::ClientRepository().markClientDeleted(m_company, deleted));
+                await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(deleted)));
             }
         }
         const data::ClientRepository repository;
@@ -117,7 +117,7 @@ private slots:
         addClient(m_company,
                   {.name = "Ravi Kumar", .mobile = "9123456789", .email = "ravi@mail.com", .address = "Asha Nagar"});
         const qint64 deleted = addClient(m_company, {.name = "Asha Deleted"});
-        await(data::ClientRepository().markClientDeleted(m_company, deleted));
+        await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(deleted)));
         addClient(m_other, {.name = "Asha Elsewhere", .mobile = "9123456789"});
 
         const data::ClientRepository repository;
@@ -131,7 +131,7 @@ private slots:
         const qint64 mine = addClient(m_company, {.name = "Mine"});
         const qint64 theirs = addClient(m_other, {.name = "Theirs"});
 
-        QCOMPARE(await(repository.markClientDeleted(m_company, theirs)), 0);
+        QCOMPARE(await(repository.markClientDeleted(m_company, data::Id<data::Client>(theirs))), 0);
         data::Client renamed = client(m_company, {.name = "Renamed"});
         renamed.id = theirs;
         QCOMPARE(await(repository.updateClientRecord(renamed)), 0);
@@ -139,7 +139,7 @@ private slots:
 
         renamed.id = mine;
         QCOMPARE(await(repository.updateClientRecord(renamed)), 1);
-        QCOMPARE(await(repository.markClientDeleted(m_company, mine)), 1);
+        QCOMPARE(await(repository.markClientDeleted(m_company, data::Id<data::Client>(mine))), 1);
         QCOMPARE(await(repository.countClients(m_company, "")), 0);
         // A deleted client keeps its row, so its bills and jobs keep their client.
         const sqlite::Rows kept =

@@ -11,8 +11,10 @@ using larkmend::test::await;
 
 namespace {
 
-const QStringList kIndexes{"idx_invoices_company_date", "idx_inward_entries_company_created",
-                           "idx_payments_company_created", "idx_quotations_company_date"};
+const QStringList kIndexes{"idx_invoice_items_product",          "idx_invoices_company_date",
+                           "idx_inward_entries_company_created", "idx_payments_company_created",
+                           "idx_purchase_return_items_product",  "idx_purchases_product",
+                           "idx_quotations_company_date",        "idx_sales_return_items_product"};
 
 QStringList listIndexes(const sqlite::Database& db)
 {
@@ -51,11 +53,19 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("index");
         QTest::newRow("bills") << "SELECT * FROM invoices WHERE company_id = 1 AND is_deleted = 0 AND is_draft = 0 "
-                                  "ORDER BY date DESC LIMIT 10"
+                                  "ORDER BY date DESC, id DESC LIMIT 10"
                                << "idx_invoices_company_date";
         QTest::newRow("quotations")
-            << "SELECT * FROM quotations WHERE company_id = 1 AND is_deleted = 0 ORDER BY date DESC LIMIT 10"
+            << "SELECT * FROM quotations WHERE company_id = 1 AND is_deleted = 0 ORDER BY date DESC, id DESC LIMIT 10"
             << "idx_quotations_company_date";
+        // The stock of one product after a write names it.
+        QTest::newRow("sold of one product")
+            << "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
+               "WHERE i.company_id = 1 AND ii.product_id = 1 AND i.is_deleted = 0 AND i.is_draft = 0"
+            << "idx_invoice_items_product";
+        QTest::newRow("bought of one product")
+            << "SELECT SUM(quantity) as total FROM purchases WHERE company_id = 1 AND product_id = 1 AND is_deleted = 0"
+            << "idx_purchases_product";
         QTest::newRow("payments") << "SELECT * FROM payments WHERE company_id = 1 ORDER BY created_at DESC LIMIT 10"
                                   << "idx_payments_company_created";
         QTest::newRow("repair jobs")

@@ -58,7 +58,7 @@ private slots:
 
         if (deleted < 0) {
             try {
-                await(repository.deleteExpenseCategory(m_company, category));
+                await(repository.deleteExpenseCategory(m_company, data::Id<data::ExpenseCategory>(category)));
                 QFAIL("the category was deleted");
             } catch (const platform::AppError& error) {
                 QCOMPARE(error.message(), QStringLiteral("This category still has expenses recorded under it. "
@@ -66,7 +66,8 @@ private slots:
                                                          "category."));
             }
         } else {
-            QCOMPARE(await(repository.deleteExpenseCategory(m_company, category)), deleted);
+            QCOMPARE(await(repository.deleteExpenseCategory(m_company, data::Id<data::ExpenseCategory>(category))),
+                     deleted);
         }
         QCOMPARE(await(repository.listExpenseCategories(owner)).size(), deleted == 1 ? 0 : 1);
         QCOMPARE(await(repository.listExpenses(owner)).size(), withExpense ? 1 : 0);
@@ -80,8 +81,10 @@ private slots:
         addExpense(m_company, fuel, 300.0, "2025-03-02", "Bike");
         addExpense(m_company, fuel, 200.0, "2025-03-01", "Van");
 
-        QCOMPARE(await(repository.renameExpenseCategory(m_company, theirs, "Petrol")), 0);
-        QCOMPARE(await(repository.renameExpenseCategory(m_company, fuel, "Petrol")), 1);
+        QCOMPARE(await(repository.renameExpenseCategory(m_company, data::Id<data::ExpenseCategory>(theirs), "Petrol")),
+                 0);
+        QCOMPARE(await(repository.renameExpenseCategory(m_company, data::Id<data::ExpenseCategory>(fuel), "Petrol")),
+                 1);
         QCOMPARE(column(await(repository.listExpenses(m_company)), "category_name"), (QStringList{"Petrol", "Petrol"}));
         QCOMPARE(column(await(repository.listExpenseCategories(m_other)), "name"), QStringList{"Fuel"});
     }
@@ -93,14 +96,14 @@ private slots:
         const qint64 theirs = addExpense(m_other, theirCategory, 5000.0, "2025-03-01", "March");
         const sqlite::Row changes{{"amount", 1.0}, {"remarks", "changed"}};
 
-        QCOMPARE(await(repository.updateExpense(m_company, theirs, changes)), 0);
-        QCOMPARE(await(repository.deleteExpense(m_company, theirs)), 0);
+        QCOMPARE(await(repository.updateExpense(m_company, data::Id<data::Expense>(theirs), changes)), 0);
+        QCOMPARE(await(repository.deleteExpense(m_company, data::Id<data::Expense>(theirs))), 0);
         const sqlite::Rows kept = await(repository.listExpenses(m_other));
         QCOMPARE(column(kept, "remarks"), QStringList{"March"});
 
-        QCOMPARE(await(repository.updateExpense(m_other, theirs, changes)), 1);
+        QCOMPARE(await(repository.updateExpense(m_other, data::Id<data::Expense>(theirs), changes)), 1);
         QCOMPARE(column(await(repository.listExpenses(m_other)), "remarks"), QStringList{"changed"});
-        QCOMPARE(await(repository.deleteExpense(m_other, theirs)), 1);
+        QCOMPARE(await(repository.deleteExpense(m_other, data::Id<data::Expense>(theirs))), 1);
     }
 
     void pagesHoldTenLatestFirst_data()

@@ -68,20 +68,24 @@ private slots:
         QCOMPARE(byNumber->id, mine);
         QCOMPARE(await(repository.findInwardEntryByJobId(m_other, "JOB-2"))->id, theirs);
         QVERIFY(!await(repository.findInwardEntryByJobId(m_company, "JOB-3")));
-        QVERIFY(!await(repository.findInwardEntryById(m_company, theirs)));
-        QCOMPARE(await(repository.findInwardEntryById(m_company, mine))->clientId, m_client);
+        QVERIFY(!await(repository.findInwardEntryById(m_company, data::Id<data::InwardEntry>(theirs))));
+        QCOMPARE(await(repository.findInwardEntryById(m_company, data::Id<data::InwardEntry>(mine)))->clientId,
+                 m_client);
 
         // A write with the other company's id changes nothing.
         data::InwardEntry billed = *byNumber;
         billed.status = QStringLiteral("Billed");
         billed.id = theirs;
         QCOMPARE(await(repository.updateInwardEntryRecord(billed)), 0);
-        QCOMPARE(await(repository.findInwardEntryById(m_other, theirs))->status, QStringLiteral("Received"));
-        QCOMPARE(await(repository.findInwardEntryById(m_other, theirs))->companyId, m_other);
+        QCOMPARE(await(repository.findInwardEntryById(m_other, data::Id<data::InwardEntry>(theirs)))->status,
+                 QStringLiteral("Received"));
+        QCOMPARE(await(repository.findInwardEntryById(m_other, data::Id<data::InwardEntry>(theirs)))->companyId,
+                 m_other);
 
         billed.id = mine;
         QCOMPARE(await(repository.updateInwardEntryRecord(billed)), 1);
-        QCOMPARE(await(repository.findInwardEntryById(m_company, mine))->status, QStringLiteral("Billed"));
+        QCOMPARE(await(repository.findInwardEntryById(m_company, data::Id<data::InwardEntry>(mine)))->status,
+                 QStringLiteral("Billed"));
     }
 
     void pagesHoldTenNewestFirst_data()

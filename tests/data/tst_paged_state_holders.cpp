@@ -99,6 +99,11 @@ QCoro::Task<bool> addVendor(data::VendorsState* state, data::Vendor vendor)
     co_return true;
 }
 
+QCoro::Task<void> withoutAnswer(QCoro::Task<bool> task)
+{
+    co_await task;
+}
+
 QStringList jobIds(const QList<data::InwardEntry>& jobs)
 {
     return test::keysOf(jobs, &data::InwardEntry::jobId);
@@ -120,7 +125,8 @@ struct Holder {
     std::function<QCoro::Task<void>()> previous;
     std::function<QCoro::Task<void>(int)> goTo;
     std::function<QCoro::Task<void>(QString)> search;
-    std::function<QCoro::Task<bool>(int)> write; // stores row K<n> through the holder
+    std::function<QCoro::Task<bool>(int)> write;     // stores row K<n> through the holder
+    std::function<QCoro::Task<void>(qint64)> remove; // deletes a row by id through the holder, where it can
     std::function<int()> currentPage;
     std::function<int()> totalCount;
     std::function<QStringList()> pageKeys;
@@ -158,6 +164,9 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.goTo = [state, company](int page) { return state->goToClientsPage(company, page); };
         holder.search = [state, company](QString text) { return state->searchClients(company, text); };
         holder.write = [state, company](int number) { return state->addClient(client(company, key(number), number)); };
+        holder.remove = [state, company](qint64 id) {
+            return withoutAnswer(state->softDeleteClient(company, data::Id<data::Client>(id)));
+        };
         bindList(holder, state, [](const data::Client& client) { return client.name; });
     } else if (name == QLatin1String("vendors")) {
         auto* state = new data::VendorsState;
@@ -173,6 +182,9 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.goTo = [state, company](int page) { return state->goToVendorsPage(company, page); };
         holder.search = [state, company](QString text) { return state->searchVendors(company, text); };
         holder.write = [state, company](int number) { return addVendor(state, vendor(company, number)); };
+        holder.remove = [state, company](qint64 id) {
+            return state->softDeleteVendor(company, data::Id<data::Vendor>(id));
+        };
         bindList(holder, state, [](const data::Vendor& vendor) { return vendor.name; });
     } else if (name == QLatin1String("payments")) {
         auto* state = new data::PaymentsState;
@@ -190,6 +202,9 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.search = [state, company](QString text) { return state->searchPayments(company, text); };
         holder.write = [state, company, payer](int number) {
             return state->createPayment(payment(company, payer, number), {});
+        };
+        holder.remove = [state, company](qint64 id) {
+            return withoutAnswer(state->deletePayment(company, data::Id<data::Payment>(id)));
         };
         bindList(holder, state, [](const data::Payment& payment) { return payment.paymentMode; });
     } else {
@@ -394,8 +409,8 @@ private slots:
         QTest::addColumn<QString>("lastError");
         QTest::newRow("clients") << "clients" << QStringList{"Error fetching clients: " + kRestoring} << QString();
         QTest::newRow("vendors") << "vendors" << QStringList{"Error fetching vendors: " + kRestoring} << QString();
-        QTest::newRow("payments") << "payments" << QStringList{} << QString();
-        QTest::newRow("jobs") << "jobs" << QStringList{} << kRestoring;
+        QTest::newRow("payments") << "payments" << QStringList{"Error fetching payments: " + kRestoring} << QString();
+        QTest::newRow("jobs") << "jobs" << QStringList{"Error fetching inward entries: " + kRestoring} << kRestoring;
     }
 
     void aFailedLoadKeepsWhatWasShown()
@@ -423,6 +438,33 @@ private slots:
         await(state.reload());
         QCOMPARE(state.pageKeys(), (QStringList{"K05", "K04", "K03", "K02", "K01"}));
         QVERIFY(!state.lastError());
+    }
+
+    void aDeleteMovesBackFromTheEmptiedLastPage_data()
+    {
+        QTest::addColumn<QString>("holder");
+        addHolderRows([](const QString& holder) {
+            if (holder != QLatin1String("jobs"))
+                QTest::newRow(qPrintable(holder)) << holder;
+        });
+    }
+
+    void aDeleteMovesBackFromTheEmptiedLastPage()
+    {
+        QFETCH(QString, holder);
+        Holder state = makeHolder(holder, m_company);
+        state.seed(11);
+        await(state.reload());
+        await(state.goTo(1));
+        QCOMPARE(state.pageKeys(), QStringList{"K01"});
+
+        const sqlite::Rows oldest = await(m_fixture->database().rawQuery(
+            QStringLiteral("SELECT MIN(id) AS id FROM %1 WHERE company_id = ?").arg(state.table), {m_company}));
+        await(state.remove(oldest.first().value("id").toLongLong()));
+        QCOMPARE(state.currentPage(), 0);
+        QCOMPARE(state.totalCount(), 10);
+        QCOMPARE(state.pageKeys().first(), QStringLiteral("K11"));
+        QVERIFY(!state.isLoading());
     }
 
     void anOvertakenLoadIsDropped_data()
@@ -484,7 +526,7 @@ private slots:
         QVERIFY(await(state.updateClient(renamed)));
         QCOMPARE(clientNames(state.allClients()), (QStringList{"Meena General Stores", "Asha Traders"}));
 
-        QVERIFY(await(state.softDeleteClient(m_company, *renamed.id)));
+        QVERIFY(await(state.softDeleteClient(m_company, data::Id<data::Client>(*renamed.id))));
         QCOMPARE(clientNames(state.page().pageRows), QStringList{"Asha Traders"});
         QCOMPARE(state.page().totalCount, 1);
         QCOMPARE(clientNames(state.allClients()), QStringList{"Asha Traders"});
@@ -522,7 +564,7 @@ private slots:
         else if (operation == QLatin1String("update"))
             QVERIFY(!await(state.updateClient(edited)));
         else if (operation == QLatin1String("soft delete"))
-            QVERIFY(!await(state.softDeleteClient(m_company, id)));
+            QVERIFY(!await(state.softDeleteClient(m_company, data::Id<data::Client>(id))));
         else
             await(state.fetchAllClients(m_company));
 
@@ -543,12 +585,13 @@ private slots:
         data::AppDatabase::instance().setRestoring(true);
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.addVendor(vendor(m_company, 2))));
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.updateVendor(stored)));
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.softDeleteVendor(*stored.id, m_company)));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                                 await(state.softDeleteVendor(m_company, data::Id<data::Vendor>(*stored.id))));
         QCOMPARE(changes.size(), 0);
         QVERIFY(m_lines.isEmpty());
 
         data::AppDatabase::instance().setRestoring(false);
-        await(state.softDeleteVendor(*stored.id, m_company));
+        await(state.softDeleteVendor(m_company, data::Id<data::Vendor>(*stored.id)));
         QVERIFY(state.page().pageRows.isEmpty());
         QCOMPARE(state.page().totalCount, 0);
     }
@@ -565,13 +608,13 @@ private slots:
         const qint64 id = *state.allPayments().first().id;
         QVERIFY(!state.isLoading());
 
-        QVERIFY(await(state.updatePayment(id, "Cash", "2025-03-09", "Counter", m_company)));
+        QVERIFY(await(state.updatePayment(m_company, data::Id<data::Payment>(id), "Cash", "2025-03-09", "Counter")));
         QCOMPARE(state.allPayments().first().paymentMode, QStringLiteral("Cash"));
         QCOMPARE(state.page().pageRows.first().remarks, QStringLiteral("Counter"));
 
         data::AppDatabase::instance().setRestoring(true);
         changes.clear();
-        QVERIFY(!await(state.deletePayment(id, m_company)));
+        QVERIFY(!await(state.deletePayment(m_company, data::Id<data::Payment>(id))));
         QVERIFY(!state.isLoading());
         QCOMPARE(changes.size(), 2);
         QCOMPARE(state.allPayments().size(), 1);
@@ -579,7 +622,7 @@ private slots:
         QVERIFY(m_lines.isEmpty());
 
         data::AppDatabase::instance().setRestoring(false);
-        QVERIFY(await(state.deletePayment(id, m_company)));
+        QVERIFY(await(state.deletePayment(m_company, data::Id<data::Payment>(id))));
         QVERIFY(state.allPayments().isEmpty());
         QVERIFY(state.page().pageRows.isEmpty());
     }
@@ -685,16 +728,18 @@ private slots:
         QSignalSpy changes(&state, &data::InwardEntriesState::changed);
 
         QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->equipment, QString());
-        QCOMPARE(await(state.lookupInwardEntryById(m_company, held))->equipment, QString());
+        QCOMPARE(await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(held)))->equipment,
+                 QString());
         QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K02"))->id, later);
-        QCOMPARE(await(state.lookupInwardEntryById(m_company, later))->jobId, QStringLiteral("K02"));
+        QCOMPARE(await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(later)))->jobId,
+                 QStringLiteral("K02"));
         QVERIFY(!await(state.lookupInwardEntryByJobId(m_company, "K03")));
         QVERIFY(!await(state.lookupInwardEntryByJobId(m_other, "K01")));
         QVERIFY(!state.lastError());
 
         data::AppDatabase::instance().setRestoring(true);
         QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->id, held);
-        QVERIFY(!await(state.lookupInwardEntryById(m_company, later)));
+        QVERIFY(!await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(later))));
         QCOMPARE(state.lastError(), std::optional<QString>(kRestoring));
         QCOMPARE(changes.size(), 0);
     }

@@ -60,13 +60,13 @@ private slots:
 
         QCOMPARE(paidAmount(m_bill), 450.0);
         QCOMPARE(paidAmount(m_secondBill), 250.0);
-        const sqlite::Rows breakup = await(repository.loadPaymentBreakup(m_company, id));
+        const sqlite::Rows breakup = await(repository.loadPaymentBreakup(m_company, data::Id<data::Payment>(id)));
         QCOMPARE(breakup.size(), 2);
         QCOMPARE(breakup[0].value("invoice_number").toString(), QStringLiteral("INV-1"));
         QCOMPARE(breakup[0].value("amount_adjusted").toDouble(), 350.0);
         QCOMPARE(breakup[1].value("total_amount").toDouble(), 1000.0);
         // Another company sees nothing of it.
-        QVERIFY(await(repository.loadPaymentBreakup(m_other, id)).isEmpty());
+        QVERIFY(await(repository.loadPaymentBreakup(m_other, data::Id<data::Payment>(id))).isEmpty());
     }
 
     void aFailingAdjustmentStoresNothing_data()
@@ -115,7 +115,7 @@ private slots:
         await(repository.insertPaymentWithAdjustments(payment(m_company, m_client, 50.0, "UPI", "Bill Adjustment"),
                                                       {{.invoiceId = m_bill, .amountAdjusted = 50.0}}));
 
-        await(repository.deletePaymentWithReversal(m_company, id));
+        await(repository.deletePaymentWithReversal(m_company, data::Id<data::Payment>(id)));
         QCOMPARE(paidAmount(m_bill), paidAfterDelete + 50.0);
         QCOMPARE(modes(await(repository.listPayments(m_company))), QStringList{"UPI"});
         QCOMPARE(rowCount("payment_adjustments"), 1);
@@ -128,8 +128,9 @@ private slots:
             repository.insertPaymentWithAdjustments(payment(m_other, m_otherClient, 300.0, "Cash", "Bill Adjustment"),
                                                     {{.invoiceId = m_otherBill, .amountAdjusted = 300.0}}));
 
-        await(repository.updatePaymentDetails(m_company, theirs, "Cheque", "2025-01-01", "changed"));
-        await(repository.deletePaymentWithReversal(m_company, theirs));
+        await(repository.updatePaymentDetails(m_company, data::Id<data::Payment>(theirs), "Cheque", "2025-01-01",
+                                              "changed"));
+        await(repository.deletePaymentWithReversal(m_company, data::Id<data::Payment>(theirs)));
 
         const QList<data::Payment> kept = await(repository.listPayments(m_other));
         QCOMPARE(kept.size(), 1);
@@ -145,7 +146,7 @@ private slots:
         const qint64 id =
             await(repository.insertPaymentWithAdjustments(payment(m_company, m_client, 500.0, "UPI", "Bill Adjustment"),
                                                           {{.invoiceId = m_bill, .amountAdjusted = 500.0}}));
-        await(repository.updatePaymentDetails(m_company, id, "Cash", "2025-03-05", ""));
+        await(repository.updatePaymentDetails(m_company, data::Id<data::Payment>(id), "Cash", "2025-03-05", ""));
 
         const data::Payment edited = await(repository.listPayments(m_company)).first();
         QCOMPARE(edited.paymentMode, QStringLiteral("Cash"));

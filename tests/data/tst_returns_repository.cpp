@@ -278,18 +278,20 @@ private:
                   std::optional<qint64> recordId)
     {
         if (sales)
-            return await(m_returns.updateSalesReturn(returnId, salesReturn(companyId, values, recordId),
+            return await(m_returns.updateSalesReturn(data::Id<data::SalesReturn>(returnId),
+                                                     salesReturn(companyId, values, recordId),
                                                      itemsOf<data::SalesReturnItem>(companyId, values)));
-        return await(m_returns.updatePurchaseReturn(returnId, purchaseReturn(companyId, values, recordId),
+        return await(m_returns.updatePurchaseReturn(data::Id<data::PurchaseReturn>(returnId),
+                                                    purchaseReturn(companyId, values, recordId),
                                                     itemsOf<data::PurchaseReturnItem>(companyId, values)));
     }
 
     void remove(bool sales, qint64 companyId, qint64 returnId)
     {
         if (sales)
-            await(m_returns.removeSalesReturn(companyId, returnId));
+            await(m_returns.removeSalesReturn(companyId, data::Id<data::SalesReturn>(returnId)));
         else
-            await(m_returns.removePurchaseReturn(companyId, returnId));
+            await(m_returns.removePurchaseReturn(companyId, data::Id<data::PurchaseReturn>(returnId)));
     }
 
     QList<qint64> returnIds(bool sales, qint64 companyId)
@@ -309,10 +311,12 @@ private:
     {
         QList<qint64> quantities;
         if (sales) {
-            for (const data::SalesReturnItem& item : await(m_returns.listSalesReturnItems(companyId, returnId)))
+            for (const data::SalesReturnItem& item :
+                 await(m_returns.listSalesReturnItems(companyId, data::Id<data::SalesReturn>(returnId))))
                 quantities << item.quantity;
         } else {
-            for (const data::PurchaseReturnItem& item : await(m_returns.listPurchaseReturnItems(companyId, returnId)))
+            for (const data::PurchaseReturnItem& item :
+                 await(m_returns.listPurchaseReturnItems(companyId, data::Id<data::PurchaseReturn>(returnId))))
                 quantities << item.quantity;
         }
         return quantities;

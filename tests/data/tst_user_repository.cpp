@@ -73,17 +73,17 @@ private slots:
         const data::UserRepository repository;
         const qint64 theirs = await(repository.insertUser(user(m_other, "Anil", "anil")));
 
-        QVERIFY(!await(repository.findUserById(m_company, theirs)));
+        QVERIFY(!await(repository.findUserById(m_company, data::Id<data::User>(theirs))));
         data::User renamed = user(m_company, "Renamed", "renamed");
         renamed.id = theirs;
         QCOMPARE(await(repository.updateUserRecord(renamed)), 0);
-        QCOMPARE(await(repository.deleteUserRecord(m_company, theirs)), 0);
-        const auto kept = await(repository.findUserById(m_other, theirs));
+        QCOMPARE(await(repository.deleteUserRecord(m_company, data::Id<data::User>(theirs))), 0);
+        const auto kept = await(repository.findUserById(m_other, data::Id<data::User>(theirs)));
         QVERIFY(kept);
         QCOMPARE(kept->username, QStringLiteral("anil"));
 
-        QCOMPARE(await(repository.deleteUserRecord(m_other, theirs)), 1);
-        QCOMPARE(await(repository.deleteUserRecord(m_other, theirs)), 0);
+        QCOMPARE(await(repository.deleteUserRecord(m_other, data::Id<data::User>(theirs))), 1);
+        QCOMPARE(await(repository.deleteUserRecord(m_other, data::Id<data::User>(theirs))), 0);
     }
 
 private:

@@ -6,10 +6,24 @@
 
 #include <QtTest>
 
+#include <type_traits>
+
 using namespace larkmend;
 using larkmend::test::await;
 
 namespace {
+
+// A row is reached by (company, row id) in that order only: the pair swapped, or given as bare numbers, does not
+// compile, and one table's id is not taken for another's.
+using MarkVendorDeleted = decltype(&data::VendorRepository::markVendorDeleted);
+static_assert(
+    std::is_invocable_v<MarkVendorDeleted, const data::VendorRepository&, data::CompanyId, data::Id<data::Vendor>>);
+static_assert(
+    !std::is_invocable_v<MarkVendorDeleted, const data::VendorRepository&, data::Id<data::Vendor>, data::CompanyId>);
+static_assert(!std::is_invocable_v<MarkVendorDeleted, const data::VendorRepository&, qint64, qint64>);
+static_assert(
+    !std::is_invocable_v<MarkVendorDeleted, const data::VendorRepository&, data::CompanyId, data::Id<data::Client>>);
+static_assert(!std::is_convertible_v<data::Id<data::Vendor>, data::CompanyId>);
 
 struct VendorFields {
     QString name;
@@ -76,7 +90,7 @@ private slots:
             if (i == 6) {
                 addVendor(m_other, {.name = "Other company"});
                 const qint64 deleted = addVendor(m_company, {.name = "Deleted"});
-                await(data::VendorRepository().markVendorDeleted(m_company, deleted));
+                await(data::VendorRepository().markVendorDeleted(m_company, data::Id<data::Vendor>(deleted)));
             }
         }
         const data::VendorRepository repository;
@@ -109,7 +123,7 @@ private slots:
         addVendor(m_company,
                   {.name = "Kerala Spares", .mobile = "9555012345", .state = "Kerala", .address = "Patel Market"});
         const qint64 deleted = addVendor(m_company, {.name = "Patel Old", .state = "Gujarat"});
-        await(data::VendorRepository().markVendorDeleted(m_company, deleted));
+        await(data::VendorRepository().markVendorDeleted(m_company, data::Id<data::Vendor>(deleted)));
         addVendor(m_other, {.name = "Patel Elsewhere", .state = "Gujarat"});
 
         const data::VendorRepository repository;
@@ -122,7 +136,7 @@ private slots:
         addVendor(m_company, {.name = "Zeta"});
         addVendor(m_company, {.name = "Alpha"});
         const qint64 deleted = addVendor(m_company, {.name = "Beta"});
-        await(data::VendorRepository().markVendorDeleted(m_company, deleted));
+        await(data::VendorRepository().markVendorDeleted(m_company, data::Id<data::Vendor>(deleted)));
         addVendor(m_other, {.name = "Gamma"});
         QCOMPARE(names(await(data::VendorRepository().getAllVendors(m_company))), (QStringList{"Alpha", "Zeta"}));
     }
@@ -133,7 +147,7 @@ private slots:
         const qint64 mine = addVendor(m_company, {.name = "Mine"});
         const qint64 theirs = addVendor(m_other, {.name = "Theirs"});
 
-        QCOMPARE(await(repository.markVendorDeleted(m_company, theirs)), 0);
+        QCOMPARE(await(repository.markVendorDeleted(m_company, data::Id<data::Vendor>(theirs))), 0);
         data::Vendor renamed = vendor(m_company, {.name = "Renamed"});
         renamed.id = theirs;
         QCOMPARE(await(repository.updateVendorRecord(renamed)), 0);
@@ -142,7 +156,7 @@ private slots:
         renamed.id = mine;
         QCOMPARE(await(repository.updateVendorRecord(renamed)), 1);
         QCOMPARE(names(await(repository.getAllVendors(m_company))), QStringList{"Renamed"});
-        QCOMPARE(await(repository.markVendorDeleted(m_company, mine)), 1);
+        QCOMPARE(await(repository.markVendorDeleted(m_company, data::Id<data::Vendor>(mine))), 1);
         QCOMPARE(await(repository.countVendors(m_company, "")), 0);
         const sqlite::Rows kept =
             await(m_fixture->database().rawQuery("SELECT is_deleted FROM vendors WHERE id = ?", {mine}));

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/billing_records.h"
+#include "data/paged_list_state.h"
+#include "data/record_id.h"
+#include "platform/sqlite/row.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+namespace larkmend::data {
+
+class ProductsState;
+
+// The bills of the held company: every live bill newest first (drafts apart), the bill list screen's page, the
+// drafts and the bill writes. A write re-reads the bill it wrote, the page and the stock of the products on the
+// bill before and after. Emits changed() after a write and with the page's loads; the whole load notifies
+// through BusinessDataState.
+class BillsState : public QObject {
+    Q_OBJECT
+public:
+    explicit BillsState(ProductsState& products, QObject* parent = nullptr);
+
+    // -1 while no company is held.
+    qint64 companyId() const { return m_companyId; }
+    void setCompany(qint64 companyId) { m_companyId = companyId; }
+    const QList<Invoice>& allInvoices() const { return m_allInvoices; }
+    PagedListState<Invoice>& pagedInvoices() { return *m_page; }
+    const PagedListState<Invoice>& pagedInvoices() const { return *m_page; }
+
+    // Catches its own failure: one console line, the list kept. False when the company changed meanwhile.
+    QCoro::Task<bool> load(qint64 companyId);
+
+    // An add returns the new bill's id.
+    QCoro::Task<qint64> addInvoice(Invoice invoice, QList<InvoiceItem> items);
+    QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
+    QCoro::Task<void> deleteInvoice(CompanyId companyId, Id<Invoice> invoiceId);
+
+    QCoro::Task<QList<InvoiceItem>> getInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const;
+    QCoro::Task<QList<Invoice>> getDraftBills(CompanyId companyId) const;
+    QCoro::Task<sqlite::Rows> getSuppressedItcRows(CompanyId companyId) const;
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<qint64> writeInvoice(Invoice invoice, QList<InvoiceItem> items, bool edit);
+    QCoro::Task<void> refreshAfterWrite(CompanyId companyId, qint64 invoiceId, QSet<qint64> productIds, bool deleted);
+
+    ProductsState& m_products;
+    qint64 m_companyId = -1;
+    QList<Invoice> m_allInvoices;
+    PagedListState<Invoice>* m_page;
+};
+
+} // namespace larkmend::data

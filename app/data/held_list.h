@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/date_time_text.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+
+#include <algorithm>
+#include <optional>
+
+// What the holders that keep a company's whole lists share: keeping a list read for a company still held, and
+// writing the rows a write touched into a list in the list's own order.
+namespace larkmend::data {
+
+// Awaits a list read for `companyId` and stores it, unless the holder is gone or holds another company by then;
+// false when the caller has to stop there.
+template<typename Holder, typename Record>
+QCoro::Task<bool> keepList(QPointer<Holder> holder, qint64 companyId, QList<Record> Holder::*list,
+                           QCoro::Task<QList<Record>> reading)
+{
+    QList<Record> records = co_await reading;
+    if (!holder || holder->companyId() != companyId)
+        co_return false;
+    holder.data()->*list = std::move(records);
+    co_return true;
+}
+
+// The order of the newest-first lists, as their statements sort: the later stored date text first, then the row
+// stored later.
+template<auto date>
+struct NewestFirst {
+    template<typename Record>
+    bool operator()(const Record& a, const Record& b) const
+    {
+        const QString left = dateTimeText(a.*date);
+        const QString right = dateTimeText(b.*date);
+        if (left != right)
+            return left > right;
+        return a.id.value_or(0) > b.id.value_or(0);
+    }
+};
+
+// Takes out of `list` every row that `written` matches, then puts each of `fresh` where `before` orders it.
+template<typename Record, typename Written, typename Before>
+void replaceRows(QList<Record>& list, Written written, const QList<Record>& fresh, Before before)
+{
+    list.removeIf(written);
+    for (const Record& record : fresh)
+        list.insert(std::lower_bound(list.begin(), list.end(), record, before), record);
+}
+
+// The same for one row by its id: `fresh` is the row as stored now, none when it left the list.
+template<typename Record, typename Before>
+void replaceRow(QList<Record>& list, qint64 id, const std::optional<Record>& fresh, Before before)
+{
+    replaceRows(
+        list, [id](const Record& record) { return record.id == id; }, fresh ? QList<Record>{*fresh} : QList<Record>{},
+        before);
+}
+
+} // namespace larkmend::data

@@ -1,0 +1,158 @@
+#include "data/masters_state.h"
+
+#include "data/business_repository.h"
+#include "data/held_list.h"
+
+#include <QPointer>
+
+namespace larkmend::data {
+
+MastersState::MastersState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+MastersState::Master<Equipment> MastersState::equipments()
+{
+    return {&MastersState::m_allEquipments, &BusinessRepository::listEquipments};
+}
+
+MastersState::Master<Problem> MastersState::problems()
+{
+    return {&MastersState::m_allProblems, &BusinessRepository::listProblems};
+}
+
+MastersState::Master<Category> MastersState::categories()
+{
+    return {&MastersState::m_allCategories, &BusinessRepository::listCategories};
+}
+
+MastersState::Master<Location> MastersState::locations()
+{
+    return {&MastersState::m_allLocations, &BusinessRepository::listLocations};
+}
+
+QCoro::Task<bool> MastersState::load(qint64 companyId)
+{
+    QPointer<MastersState> self(this);
+    const BusinessRepository repository;
+    auto equipmentList =
+        keepList(self, companyId, &MastersState::m_allEquipments, repository.listEquipments(companyId));
+    if (!co_await equipmentList)
+        co_return false;
+    auto problemList = keepList(self, companyId, &MastersState::m_allProblems, repository.listProblems(companyId));
+    if (!co_await problemList)
+        co_return false;
+    auto categoryList = keepList(self, companyId, &MastersState::m_allCategories, repository.listCategories(companyId));
+    if (!co_await categoryList)
+        co_return false;
+    auto locationList = keepList(self, companyId, &MastersState::m_allLocations, repository.listLocations(companyId));
+    co_return co_await locationList;
+}
+
+template<typename Entry, typename Result>
+QCoro::Task<void> MastersState::writeThenReread(Master<Entry> master, CompanyId companyId, QCoro::Task<Result> writing)
+{
+    QPointer<MastersState> self(this);
+    co_await writing;
+    if (!self)
+        co_return;
+    const BusinessRepository repository;
+    auto rereading = keepList(self, companyId.value(), master.list, (repository.*master.read)(companyId));
+    if (co_await rereading)
+        emit changed();
+}
+
+template<typename Entry>
+QCoro::Task<void> MastersState::addMaster(Master<Entry> master,
+                                          QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const,
+                                          CompanyId companyId, QString name)
+{
+    Entry entry;
+    entry.companyId = companyId.value();
+    entry.name = std::move(name);
+    const BusinessRepository repository;
+    auto writing = writeThenReread(master, companyId, (repository.*insert)(std::move(entry)));
+    co_await writing;
+}
+
+template<typename Entry>
+QCoro::Task<void> MastersState::renameMaster(Master<Entry> master,
+                                             QCoro::Task<int> (BusinessRepository::*update)(Entry) const,
+                                             CompanyId companyId, Id<Entry> id, QString name)
+{
+    Entry entry;
+    entry.id = id.value();
+    entry.companyId = companyId.value();
+    entry.name = std::move(name);
+    const BusinessRepository repository;
+    auto writing = writeThenReread(master, companyId, (repository.*update)(std::move(entry)));
+    co_await writing;
+}
+
+template<typename Entry>
+QCoro::Task<void> MastersState::deleteMaster(Master<Entry> master,
+                                             QCoro::Task<int> (BusinessRepository::*remove)(CompanyId, Id<Entry>) const,
+                                             CompanyId companyId, Id<Entry> id)
+{
+    const BusinessRepository repository;
+    auto writing = writeThenReread(master, companyId, (repository.*remove)(companyId, id));
+    co_await writing;
+}
+
+QCoro::Task<void> MastersState::addEquipment(CompanyId companyId, QString name)
+{
+    return addMaster(equipments(), &BusinessRepository::insertEquipment, companyId, std::move(name));
+}
+
+QCoro::Task<void> MastersState::updateEquipment(CompanyId companyId, Id<Equipment> id, QString name)
+{
+    return renameMaster(equipments(), &BusinessRepository::updateEquipmentRecord, companyId, id, std::move(name));
+}
+
+QCoro::Task<void> MastersState::deleteEquipment(CompanyId companyId, Id<Equipment> id)
+{
+    return deleteMaster(equipments(), &BusinessRepository::markEquipmentDeleted, companyId, id);
+}
+
+QCoro::Task<void> MastersState::addProblem(CompanyId companyId, QString name)
+{
+    return addMaster(problems(), &BusinessRepository::insertProblem, companyId, std::move(name));
+}
+
+QCoro::Task<void> MastersState::updateProblem(CompanyId companyId, Id<Problem> id, QString name)
+{
+    return renameMaster(problems(), &BusinessRepository::updateProblemRecord, companyId, id, std::move(name));
+}
+
+QCoro::Task<void> MastersState::deleteProblem(CompanyId companyId, Id<Problem> id)
+{
+    return deleteMaster(problems(), &BusinessRepository::markProblemDeleted, companyId, id);
+}
+
+QCoro::Task<void> MastersState::addCategory(CompanyId companyId, QString name)
+{
+    return addMaster(categories(), &BusinessRepository::insertCategory, companyId, std::move(name));
+}
+
+QCoro::Task<void> MastersState::updateCategory(CompanyId companyId, Id<Category> id, QString name)
+{
+    return renameMaster(categories(), &BusinessRepository::updateCategoryRecord, companyId, id, std::move(name));
+}
+
+QCoro::Task<void> MastersState::deleteCategory(CompanyId companyId, Id<Category> id)
+{
+    return deleteMaster(categories(), &BusinessRepository::markCategoryDeleted, companyId, id);
+}
+
+QCoro::Task<void> MastersState::addLocation(CompanyId companyId, QString name)
+{
+    return addMaster(locations(), &BusinessRepository::insertLocation, companyId, std::move(name));
+}
+
+QCoro::Task<void> MastersState::deleteLocation(CompanyId companyId, Id<Location> id)
+{
+    return deleteMaster(locations(), &BusinessRepository::markLocationDeleted, companyId, id);
+}
+
+} // namespace larkmend::data

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/record_id.h"
+#include "data/stock_records.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+namespace larkmend::data {
+
+class ProductsState;
+
+// The live purchase rows of the held company, newest first (the purchase screens group them by bill), and the
+// purchase writes. A write re-reads the purchases of the products it moved and their stock. Emits changed()
+// after a write; the whole load notifies through BusinessDataState.
+class PurchasesState : public QObject {
+    Q_OBJECT
+public:
+    explicit PurchasesState(ProductsState& products, QObject* parent = nullptr);
+
+    // -1 while no company is held.
+    qint64 companyId() const { return m_companyId; }
+    void setCompany(qint64 companyId) { m_companyId = companyId; }
+    const QList<Purchase>& allPurchases() const { return m_allPurchases; }
+
+    // Catches its own failure: one console line, the list kept. False when the company changed meanwhile.
+    QCoro::Task<bool> load(qint64 companyId);
+    // Re-reads the purchases of the given products into the list (after a product write moved its opening stock).
+    QCoro::Task<void> refreshPurchasesOf(CompanyId companyId, QSet<qint64> productIds);
+
+    QCoro::Task<qint64> addPurchase(Purchase purchase);
+    QCoro::Task<void> deletePurchaseRow(CompanyId companyId, Id<Purchase> purchaseId);
+    // Every row of the purchase bill with exactly this number and seller.
+    QCoro::Task<void> deletePurchaseBill(CompanyId companyId, QString invoiceNo, QString sellerName);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> refreshAfterWrite(CompanyId companyId, QSet<qint64> productIds);
+
+    ProductsState& m_products;
+    qint64 m_companyId = -1;
+    QList<Purchase> m_allPurchases;
+};
+
+} // namespace larkmend::data

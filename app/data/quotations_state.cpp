@@ -1,0 +1,116 @@
+#include "data/quotations_state.h"
+
+#include "data/business_repository.h"
+#include "data/held_list.h"
+#include "platform/app_error.h"
+#include "platform/console.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace larkmend::data {
+
+QuotationsState::QuotationsState(QObject* parent)
+    : QObject(parent)
+    , m_page(PagedListState<Quotation>::over<BusinessRepository>(
+          &BusinessRepository::countQuotations, &BusinessRepository::listQuotationsPage,
+          QStringLiteral("Error fetching paginated quotations: "), this))
+{
+    connect(m_page, &PagedListBase::changed, this, &QuotationsState::changed);
+}
+
+QCoro::Task<bool> QuotationsState::load(qint64 companyId)
+{
+    QPointer<QuotationsState> self(this);
+    try {
+        const BusinessRepository repository;
+        auto quotations =
+            keepList(self, companyId, &QuotationsState::m_allQuotations, repository.listQuotations(companyId));
+        if (!co_await quotations)
+            co_return false;
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error fetching quotations: ") +
+                              platform::describeError(std::current_exception()));
+    }
+    co_return true;
+}
+
+QCoro::Task<void> QuotationsState::refreshAfterWrite(CompanyId companyId, qint64 quotationId, bool deleted)
+{
+    QPointer<QuotationsState> self(this);
+    const BusinessRepository repository;
+    auto reading = repository.getQuotation(companyId, Id<Quotation>(quotationId));
+    std::optional<Quotation> stored = co_await reading;
+    if (!self || m_companyId != companyId.value())
+        co_return;
+    if (stored && stored->isDeleted)
+        stored.reset();
+    replaceRow(m_allQuotations, quotationId, stored, NewestFirst<&Quotation::date>());
+    auto paging = deleted ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
+    co_await paging;
+    if (self)
+        emit changed();
+}
+
+QCoro::Task<qint64> QuotationsState::addQuotation(Quotation quotation, QList<QuotationItem> items)
+{
+    QPointer<QuotationsState> self(this);
+    const CompanyId companyId = quotation.companyId;
+    const BusinessRepository repository;
+    auto inserting = repository.insertQuotation(std::move(quotation), std::move(items));
+    const qint64 quotationId = co_await inserting;
+    if (self) {
+        auto refreshing = refreshAfterWrite(companyId, quotationId, false);
+        co_await refreshing;
+    }
+    co_return quotationId;
+}
+
+QCoro::Task<void> QuotationsState::editQuotation(Quotation quotation, QList<QuotationItem> items)
+{
+    QPointer<QuotationsState> self(this);
+    const CompanyId companyId = quotation.companyId;
+    const qint64 quotationId = quotation.id.value_or(0);
+    const BusinessRepository repository;
+    auto updating = repository.updateQuotation(std::move(quotation), std::move(items));
+    co_await updating;
+    if (self) {
+        auto refreshing = refreshAfterWrite(companyId, quotationId, false);
+        co_await refreshing;
+    }
+}
+
+QCoro::Task<void> QuotationsState::setQuotationBilled(CompanyId companyId, Id<Quotation> quotationId)
+{
+    QPointer<QuotationsState> self(this);
+    const BusinessRepository repository;
+    auto marking = repository.markQuotationBilled(companyId, quotationId);
+    co_await marking;
+    if (self) {
+        auto refreshing = refreshAfterWrite(companyId, quotationId.value(), false);
+        co_await refreshing;
+    }
+}
+
+QCoro::Task<void> QuotationsState::deleteQuotation(CompanyId companyId, Id<Quotation> quotationId)
+{
+    QPointer<QuotationsState> self(this);
+    const BusinessRepository repository;
+    auto deleting = repository.softDeleteQuotation(companyId, quotationId);
+    co_await deleting;
+    if (self) {
+        auto refreshing = refreshAfterWrite(companyId, quotationId.value(), true);
+        co_await refreshing;
+    }
+}
+
+QCoro::Task<QList<QuotationItem>> QuotationsState::getQuotationItems(CompanyId companyId,
+                                                                     Id<Quotation> quotationId) const
+{
+    const BusinessRepository repository;
+    auto reading = repository.listQuotationItems(companyId, quotationId);
+    co_return co_await reading;
+}
+
+} // namespace larkmend::data

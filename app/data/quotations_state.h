@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/billing_records.h"
+#include "data/paged_list_state.h"
+#include "data/record_id.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+namespace larkmend::data {
+
+// The quotations of the held company: every live quotation newest first, the quotation list screen's page and
+// the quotation writes. A write re-reads the quotation it wrote and the page. Emits changed() after a write and
+// with the page's loads; the whole load notifies through BusinessDataState.
+class QuotationsState : public QObject {
+    Q_OBJECT
+public:
+    explicit QuotationsState(QObject* parent = nullptr);
+
+    // -1 while no company is held.
+    qint64 companyId() const { return m_companyId; }
+    void setCompany(qint64 companyId) { m_companyId = companyId; }
+    const QList<Quotation>& allQuotations() const { return m_allQuotations; }
+    PagedListState<Quotation>& pagedQuotations() { return *m_page; }
+    const PagedListState<Quotation>& pagedQuotations() const { return *m_page; }
+
+    // Catches its own failure: one console line, the list kept. False when the company changed meanwhile.
+    QCoro::Task<bool> load(qint64 companyId);
+
+    // An add returns the new quotation's id.
+    QCoro::Task<qint64> addQuotation(Quotation quotation, QList<QuotationItem> items);
+    QCoro::Task<void> editQuotation(Quotation quotation, QList<QuotationItem> items);
+    QCoro::Task<void> setQuotationBilled(CompanyId companyId, Id<Quotation> quotationId);
+    QCoro::Task<void> deleteQuotation(CompanyId companyId, Id<Quotation> quotationId);
+    QCoro::Task<QList<QuotationItem>> getQuotationItems(CompanyId companyId, Id<Quotation> quotationId) const;
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> refreshAfterWrite(CompanyId companyId, qint64 quotationId, bool deleted);
+
+    qint64 m_companyId = -1;
+    QList<Quotation> m_allQuotations;
+    PagedListState<Quotation>* m_page;
+};
+
+} // namespace larkmend::data
