@@ -22,9 +22,11 @@ const QList<MenuGroupInfo>& menuGroups()
     return groups;
 }
 
-const QList<PageInfo>& pageRegistry()
+namespace {
+
+QList<PageInfo>& pageTable()
 {
-    static const QList<PageInfo> pages = {
+    static QList<PageInfo> pages = {
         {.key = page::dashboard,
          .title = QStringLiteral("Dashboard"),
          .icon = Glyph::Dashboard,
@@ -168,6 +170,25 @@ const QList<PageInfo>& pageRegistry()
          .module = 16},
     };
     return pages;
+}
+
+} // namespace
+
+const QList<PageInfo>& pageRegistry()
+{
+    return pageTable();
+}
+
+bool registerPageScreen(QLatin1String key, PageFactory factory)
+{
+    QList<PageInfo>& pages = pageTable();
+    const auto found =
+        std::find_if(pages.begin(), pages.end(), [key](const PageInfo& each) { return each.key == key; });
+    Q_ASSERT_X(found != pages.end(), "registerPageScreen", "a screen for a key of no page");
+    if (found == pages.end())
+        return false;
+    found->factory = factory;
+    return true;
 }
 
 const PageInfo* findPage(const QString& key)

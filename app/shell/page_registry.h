@@ -83,13 +83,19 @@ struct PageInfo {
     int module = 0;
     // Its label in the narrow layout's bottom bar; empty when the bar does not offer it.
     QString tabTitle;
-    // Its screen; null while the page has no screen of its own yet, and then its title stands in for it.
+    // Its screen (see registerPageScreen); null while the page has no screen of its own yet, and then its title
+    // stands in for it.
     PageFactory factory = nullptr;
 };
 
 // Every page of the shell, in the order of the menus (the single entry, then the groups' entries, then the
 // pages outside the menus).
 const QList<PageInfo>& pageRegistry();
+
+// Gives the page of `key` its screen. The business subsystems sit above the shell, so each registers its pages'
+// screens from its own source file when the application library loads:
+//     const bool registered = shell::registerPageScreen(shell::page::clients, &makeClientsScreen);
+bool registerPageScreen(QLatin1String key, PageFactory factory);
 
 // The page of the key; null for a key of no page.
 const PageInfo* findPage(const QString& key);

@@ -1,4 +1,5 @@
 #include "shell/page_permissions.h"
+#include "shell/page_registry.h"
 
 #include <QtTest>
 
@@ -57,6 +58,14 @@ private slots:
                  (QStringList{"dashboard", "expenses", "expense_categories", "daybook"}));
         QVERIFY(shell::defaultModulesForRole("Manager").isEmpty());
         QCOMPARE(shell::userRoles(), (QStringList{"Admin", "Front Desk", "Technician", "HR"}));
+    }
+
+    void aRegisteredScreenBecomesItsPagesFactory()
+    {
+        const shell::PageFactory factory = [](shell::AppScope&) -> QWidget* { return nullptr; };
+        QVERIFY(shell::registerPageScreen(shell::page::backupSettings, factory));
+        QVERIFY(shell::findPage(shell::page::backupSettings)->factory == factory);
+        QCOMPARE(shell::findPage(shell::page::backupSettings)->title, QStringLiteral("Google Drive Backup"));
     }
 };
 
