@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
-#include <atomic>
 #include <windows.h>
 #else
 #include <QSocketNotifier>

@@ -40,6 +40,16 @@ delay() {
     printf '0.%03d' $((RANDOM % $1))
 }
 
+# Starts the program in the background (its pid in $pid) and waits until it has opened the database.
+start_program() {
+    "$program" >"$work/program.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 300); do
+        grep -q -e "Database decrypted from rest" -e "Database found decrypted" "$work/program.log" && return
+        sleep 0.05
+    done
+}
+
 "$writer" seed >/dev/null || fail "cannot seed the database"
 
 next_row=0
@@ -65,12 +75,7 @@ echo "writer: $writer_rounds rounds killed ($kills_while_plain with the file pla
     "$kills_while_encrypted encrypted), $next_row writes reported done, all present"
 
 for round in $(seq 1 "$program_rounds"); do
-    "$program" >"$work/program.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 300); do
-        grep -q -e "Database decrypted from rest" -e "Database found decrypted" "$work/program.log" && break
-        sleep 0.05
-    done
+    start_program
     kill -TERM "$pid" 2>/dev/null
     sleep "$(delay 400)"
     kill -KILL "$pid" 2>/dev/null
@@ -80,12 +85,7 @@ done
 echo "program: $program_rounds rounds ended by SIGTERM and killed during the close"
 
 # A last orderly run leaves the file encrypted.
-"$program" >"$work/program.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 300); do
-    grep -q -e "Database decrypted from rest" -e "Database found decrypted" "$work/program.log" && break
-    sleep 0.05
-done
+start_program
 kill -TERM "$pid"
 wait "$pid"
 head -c 5 "$database" | grep -q LMENC || fail "an orderly end left the file plain: $(cat "$work/program.log")"
