@@ -14,6 +14,7 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -40,10 +41,14 @@ QString stagingFilePath(const QString& databasePath)
     return databasePath + QStringLiteral(".opening");
 }
 
+// The decrypted copy, its journal and the partial copy that a decryption killed half-way leaves behind
+// ("<staging>.XXXXXX"): plain bytes that must not outlive the open.
 void removeStagingFiles(const QString& staging)
 {
-    QFile::remove(staging);
-    QFile::remove(staging + QStringLiteral("-journal"));
+    const QFileInfo info(staging);
+    QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList({info.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
 }
 
 void enableForeignKeys(sqlite::Executor& db)

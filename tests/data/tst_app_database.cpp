@@ -357,6 +357,19 @@ private slots:
         QCOMPARE(head(m_path, 5), QByteArray("LMENC"));
     }
 
+    void whatAKilledOpenLeftBesideIsRemoved()
+    {
+        writeEncryptedDatabase(m_path, {"CREATE TABLE shop (id INTEGER)"});
+        // A run killed while it decrypted, or while it opened the decrypted copy.
+        for (const char* name : {"larkmend.db.opening", "larkmend.db.opening-journal", "larkmend.db.opening.a1B2c3"}) {
+            QFile left(QFileInfo(m_path).absolutePath() + "/" + QString::fromLatin1(name));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("SQLite format 3");
+        }
+        await(m_database->getDatabase());
+        QCOMPARE(filesBeside(m_path), QStringList{"larkmend.db.lock"});
+    }
+
     void aCloseDuringTheFirstOpenWaitsThenEncrypts()
     {
         writeEncryptedDatabase(m_path, {"CREATE TABLE early (id INTEGER)"});
