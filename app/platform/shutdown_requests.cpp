@@ -48,8 +48,9 @@ BOOL WINAPI onConsoleEvent(DWORD type)
     }
 }
 
-// The session's end reaches the top-level windows: WM_QUERYENDSESSION starts the close, and WM_ENDSESSION must
-// not return before it has finished, or Windows ends the process with the file still decrypted.
+// The session's end reaches the top-level windows as WM_ENDSESSION once every program has agreed to it (a logoff
+// that another program cancels closes nothing here). The handler must not return before the close has finished,
+// or Windows ends the process with the file still decrypted.
 class SessionEndFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
@@ -57,20 +58,14 @@ public:
         if (eventType != "windows_generic_MSG")
             return false;
         const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->message == WM_QUERYENDSESSION) {
-            ShutdownRequests& requests = ShutdownRequests::instance();
-            QMetaObject::invokeMethod(&requests, &ShutdownRequests::requested, Qt::QueuedConnection);
-            *result = TRUE;
-            return true;
-        }
-        if (msg->message == WM_ENDSESSION && msg->wParam) {
-            const QDeadlineTimer deadline(kConsoleGraceMs);
-            while (WaitForSingleObject(finishedEvent(), 0) != WAIT_OBJECT_0 && !deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            *result = 0;
-            return true;
-        }
-        return false;
+        if (msg->message != WM_ENDSESSION || !msg->wParam)
+            return false;
+        emit ShutdownRequests::instance().requested();
+        const QDeadlineTimer deadline(kConsoleGraceMs);
+        while (WaitForSingleObject(finishedEvent(), 0) != WAIT_OBJECT_0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        *result = 0;
+        return true;
     }
 };
 
