@@ -10,13 +10,46 @@
 #include "platform/console.h"
 #include "platform/preferences.h"
 
+#include "platform/sqlite/database_error.h"
+
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <filesystem>
+#include <system_error>
 
 namespace larkmend::data {
 
 namespace {
 
 const QString kRestoring = QStringLiteral("Database is currently being restored. Please wait.");
+const QString kAlreadyRunning = QStringLiteral("Larkmend is already running");
+
+QString lockFilePath(const QString& databasePath)
+{
+    return databasePath + QStringLiteral(".lock");
+}
+
+// The decrypted copy that an open works on before it replaces the encrypted file.
+QString stagingFilePath(const QString& databasePath)
+{
+    return databasePath + QStringLiteral(".opening");
+}
+
+// The decrypted copy, its journal and the partial copy that a decryption killed half-way leaves behind
+// ("<staging>.XXXXXX"): plain bytes that must not outlive the open.
+void removeStagingFiles(const QString& staging)
+{
+    const QFileInfo info(staging);
+    QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList({info.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
+}
 
 void enableForeignKeys(sqlite::Executor& db)
 {
@@ -47,36 +80,220 @@ sqlite::OpenOptions AppDatabase::openOptions(bool pairedClient)
     };
 }
 
+QCoro::Task<sqlite::Database> AppDatabase::openAndPrepare(QString path, bool pairedClient, bool trial)
+{
+    sqlite::Database db = co_await sqlite::Database::open(path, openOptions(pairedClient));
+    std::exception_ptr failure;
+    try {
+        const sqlite::Rows version = co_await db.rawQuery(QStringLiteral("PRAGMA user_version"));
+        const int stored = version.isEmpty() ? 0 : version.first().value(QStringLiteral("user_version")).toInt();
+        if (stored > kDatabaseVersion) {
+            if (!trial)
+                platform::consoleLine(QStringLiteral("Database version %1 is newer than this application's %2: opened "
+                                                     "without changes")
+                                          .arg(stored)
+                                          .arg(kDatabaseVersion));
+        } else {
+            auto indexing = db.run(createListIndexes);
+            co_await indexing;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Nothing keeps a connection that failed its preparation: it would hold the file open for good.
+        co_await db.close();
+        std::rethrow_exception(failure);
+    }
+    co_return db;
+}
+
+QCoro::Task<void> AppDatabase::lockDatabaseAt(QString path)
+{
+    if (m_lock && m_lockedPath == path)
+        co_return;
+    releaseLock();
+    // A future carries no exception of ours: the failure crosses as a message.
+    QFuture<std::pair<std::shared_ptr<QLockFile>, QString>> locking = QtConcurrent::run([path] {
+        auto lock = std::make_shared<QLockFile>(lockFilePath(path));
+        // Only a lock whose process is gone is stale: a copy may run for weeks.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0))
+            return std::pair(lock, QString());
+        // A copy killed while it wrote its lock leaves one that names nobody: nothing holds it.
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &application) &&
+            lock->removeStaleLockFile() && lock->tryLock(0))
+            return std::pair(lock, QString());
+        if (lock->error() == QLockFile::LockFailedError)
+            return std::pair(std::shared_ptr<QLockFile>(), kAlreadyRunning);
+        return std::pair(std::shared_ptr<QLockFile>(),
+                         QStringLiteral("Cannot create the lock file %1").arg(lockFilePath(path)));
+    });
+    const auto locked = co_await locking;
+    if (locked.second == kAlreadyRunning)
+        throw DatabaseInUseError(locked.second);
+    if (!locked.first)
+        throw platform::AppError(locked.second);
+    m_lock = locked.first;
+    m_lockedPath = path;
+}
+
+void AppDatabase::releaseLock()
+{
+    if (m_lock)
+        m_lock->unlock();
+    m_lock.reset();
+    m_lockedPath.clear();
+}
+
+QCoro::Task<AppDatabase::Claim> AppDatabase::claimDatabase()
+{
+    Claim claim;
+    try {
+        const platform::Preferences* preferences = co_await platform::Preferences::instance();
+        if (pairedHostIp(*preferences))
+            co_return claim; // the host's file is shared by design
+        claim.path = co_await resolveDatabasePath();
+        co_await lockDatabaseAt(claim.path);
+    } catch (const DatabaseInUseError&) {
+        claim.claimed = false;
+    } catch (const std::exception&) {
+        // The open meets the same failure and shows it with its advice.
+        claim.path.clear();
+    }
+    co_return claim;
+}
+
 QCoro::Task<AppDatabase::Opened> AppDatabase::openFile()
 {
+    m_stage = Stage::Locating;
+    m_openingPath.clear();
     const platform::Preferences* preferences = co_await platform::Preferences::instance();
     const bool pairedClient = pairedHostIp(*preferences).has_value();
     const QString path = co_await resolveDatabasePath();
+    m_openingPath = path;
 
     // A paired client uses the host's file as it is; only the host encrypts and decrypts it.
     if (pairedClient) {
+        m_stage = Stage::Opening;
         const bool encrypted = co_await isEncryptedDatabaseFile(path);
         if (encrypted)
             throw platform::AppError(QStringLiteral("The host's database is closed and encrypted. Start Larkmend "
                                                     "on the host PC, then try again."));
-    } else {
-        const QString passphrase = co_await databasePassphrase();
-        co_await decryptDatabaseFile(path, passphrase);
+        const sqlite::Database db = co_await openAndPrepare(path, true, false);
+        co_return Opened{db, path, false};
     }
 
-    sqlite::Database db = co_await sqlite::Database::open(path, openOptions(pairedClient));
-    const sqlite::Rows version = co_await db.rawQuery(QStringLiteral("PRAGMA user_version"));
-    const int stored = version.isEmpty() ? 0 : version.first().value(QStringLiteral("user_version")).toInt();
-    if (stored > kDatabaseVersion) {
-        platform::consoleLine(QStringLiteral("Database version %1 is newer than this application's %2: opened "
-                                             "without changes")
-                                  .arg(stored)
-                                  .arg(kDatabaseVersion));
-    } else {
-        auto indexing = db.run(createListIndexes);
-        co_await indexing;
+    m_stage = Stage::Locking;
+    co_await lockDatabaseAt(path);
+
+    m_stage = Stage::Decrypting;
+    const QString passphrase = co_await databasePassphrase();
+    const QString staging = stagingFilePath(path);
+    QFuture<void> clearing = QtConcurrent::run(removeStagingFiles, staging);
+    co_await clearing; // what a run that died during its open left behind
+    const bool decrypted = co_await decryptDatabaseFileInto(path, staging, passphrase);
+
+    m_stage = Stage::Opening;
+    if (decrypted) {
+        // The decrypted copy is opened (and migrated) beside the encrypted file, which stays as it is until
+        // that open has worked.
+        std::exception_ptr failure;
+        try {
+            const sqlite::Database trial = co_await openAndPrepare(staging, false, true);
+            co_await trial.close();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QFuture<QString> placing = QtConcurrent::run([staging, path, failed = bool(failure)] {
+            if (failed) {
+                removeStagingFiles(staging);
+                return QString();
+            }
+            std::error_code error;
+            std::filesystem::rename(staging.toStdU16String(), path.toStdU16String(), error);
+            if (error) {
+                removeStagingFiles(staging);
+                return QString::fromStdString(error.message());
+            }
+            return QString();
+        });
+        const QString placeError = co_await placing;
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!placeError.isEmpty())
+            throw platform::AppError(QStringLiteral("Cannot replace %1: %2").arg(path, placeError));
+        platform::consoleLine(QStringLiteral("Database decrypted from rest: ") + path);
+    } else if (QFileInfo(path).size() > 0) {
+        platform::consoleLine(QStringLiteral("Database found decrypted (the last run did not close it); opened as "
+                                             "it is: ") +
+                              path);
     }
-    co_return Opened{db, path, !pairedClient};
+
+    std::exception_ptr failure;
+    sqlite::Database db;
+    try {
+        db = co_await openAndPrepare(path, false, false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (decrypted) {
+            // Put the encryption back: nothing is open that a close would encrypt.
+            try {
+                co_await encryptDatabaseFile(path, passphrase);
+            } catch (const std::exception& error) {
+                platform::consoleLine(QStringLiteral("Error encrypting DB file at rest: ") +
+                                      platform::describeError(error));
+            }
+        }
+        std::rethrow_exception(failure);
+    }
+    co_return Opened{db, path, true};
+}
+
+void AppDatabase::noteOpenFailure(std::exception_ptr failure)
+{
+    OpenFailure noted;
+    noted.path = m_openingPath;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseFolderError& error) {
+        noted.reason = error.message();
+        noted.path = error.databasePath();
+    } catch (const platform::AppError& error) {
+        noted.reason = error.message();
+    } catch (const sqlite::DatabaseError& error) {
+        noted.reason = error.message();
+    } catch (const std::exception& error) {
+        noted.reason = QString::fromUtf8(error.what());
+    } catch (...) {
+        noted.reason = QStringLiteral("Unknown error");
+    }
+    switch (m_stage) {
+    case Stage::Locating:
+        noted.advice = QStringLiteral("Check that the drive holding the Larkmend folder is connected and that the "
+                                      "folder can be written, then press Retry. Larkmend never replaces an existing "
+                                      "database with an empty one.");
+        break;
+    case Stage::Locking:
+        noted.advice = QStringLiteral("Another copy of Larkmend is using this database. Close it, then press Retry.");
+        break;
+    case Stage::Decrypting:
+        noted.advice = QStringLiteral("The file could not be decrypted: the database passphrase may differ from the "
+                                      "one that encrypted it, or the file is damaged. Check the passphrase or restore "
+                                      "a backup, then press Retry. The file was left as it was.");
+        break;
+    case Stage::Opening:
+        noted.advice = QStringLiteral("The file may be damaged, from a newer version, or in use by another program. "
+                                      "Close other programs that use it, check the drive has free space, or restore "
+                                      "a backup, then press Retry. The file was left encrypted.");
+        break;
+    }
+    m_openFailure = noted;
 }
 
 QCoro::Task<sqlite::Database> AppDatabase::openAppDatabase()
@@ -88,8 +305,12 @@ QCoro::Task<sqlite::Database> AppDatabase::openAppDatabase()
 QCoro::Task<sqlite::Database> AppDatabase::getDatabase()
 {
     for (;;) {
-        if (m_restoring)
+        if (m_restoring) {
+            m_openFailure = OpenFailure{kRestoring, m_lockedPath,
+                                        QStringLiteral("A backup is replacing the database. Wait until it has "
+                                                       "finished, then press Retry.")};
             throw platform::AppError(kRestoring);
+        }
         if (m_shutDown)
             throw platform::AppError(QStringLiteral("The application is closing."));
         // A copy: QCoro's co_return of an lvalue moves from it, which would empty the kept handle.
@@ -114,6 +335,10 @@ QCoro::Task<sqlite::Database> AppDatabase::getDatabase()
     } catch (...) {
         m_lastOpenFailure = std::current_exception();
     }
+    if (m_lastOpenFailure)
+        noteOpenFailure(m_lastOpenFailure);
+    else
+        m_openFailure.reset();
     m_cached = opened;
     m_busy = Busy::No;
     const std::exception_ptr failure = m_lastOpenFailure;
@@ -132,6 +357,7 @@ QCoro::Task<void> AppDatabase::closeAndEncryptDatabase()
         co_return;
 
     m_busy = Busy::Closing;
+    m_encryptionFailure.reset();
     const Opened opened = *m_cached;
     m_cached.reset();
     std::exception_ptr closeFailure;
@@ -147,6 +373,7 @@ QCoro::Task<void> AppDatabase::closeAndEncryptDatabase()
         } catch (const std::exception& error) {
             platform::consoleLine(QStringLiteral("Error encrypting DB file at rest: ") +
                                   platform::describeError(error));
+            m_encryptionFailure = platform::describeError(error);
         }
     }
     m_busy = Busy::No;
@@ -155,10 +382,14 @@ QCoro::Task<void> AppDatabase::closeAndEncryptDatabase()
         std::rethrow_exception(closeFailure);
 }
 
-QCoro::Task<void> AppDatabase::closeForShutdown()
+QCoro::Task<std::optional<QString>> AppDatabase::closeForShutdown()
 {
     m_shutDown = true;
+    m_encryptionFailure.reset();
     co_await closeAndEncryptDatabase();
+    releaseLock();
+    const std::optional<QString> failure = m_encryptionFailure;
+    co_return failure;
 }
 
 void AppDatabase::encryptOnAppPause(platform::AppLifecycleState state)

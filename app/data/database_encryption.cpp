@@ -80,9 +80,10 @@ platform::AppError cannotDecrypt(const QString& path)
     return platform::AppError(QStringLiteral("Cannot decrypt %1: wrong passphrase or damaged file").arg(path));
 }
 
-// Streams the file through the cipher into a temporary file that is renamed over it only once complete and
-// flushed. Returns false when there was nothing to do.
-bool rewrite(const QString& path, Direction direction, const QByteArray& key, const QByteArray& iv)
+// Streams the file at `path` through the cipher into a temporary file beside `targetPath` that is renamed
+// over it only once complete and flushed. Returns false when there was nothing to do.
+bool rewrite(const QString& path, const QString& targetPath, Direction direction, const QByteArray& key,
+             const QByteArray& iv)
 {
     QFile source(path);
     if (!source.exists())
@@ -93,17 +94,17 @@ bool rewrite(const QString& path, Direction direction, const QByteArray& key, co
     if (encrypted == (direction == Direction::Encrypt))
         return false;
 
-    QSaveFile target(path);
+    QSaveFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, target.errorString());
+        throw cannotWrite(targetPath, target.errorString());
     qint64 written = 0;
     const auto write = [&](const char* data, qint64 size) {
         const qint64 limit = writeLimit();
         const qint64 allowed = limit < 0 ? size : std::clamp<qint64>(limit - written, 0, size);
         if (target.write(data, allowed) != allowed)
-            throw cannotWrite(path, target.errorString());
+            throw cannotWrite(targetPath, target.errorString());
         if (allowed < size)
-            throw cannotWrite(path, QStringLiteral("No space left on device"));
+            throw cannotWrite(targetPath, QStringLiteral("No space left on device"));
         written += size;
     };
     // Decrypted bytes must be a database: a wrong passphrase whose padding happens to check gives anything
@@ -156,18 +157,19 @@ bool rewrite(const QString& path, Direction direction, const QByteArray& key, co
     // Windows cannot rename over a file that is still open.
     source.close();
     if (!target.commit())
-        throw cannotWrite(path, target.errorString());
+        throw cannotWrite(targetPath, target.errorString());
     return true;
 }
 
-QCoro::Task<void> rewriteInPlace(QString path, QString passphrase, Direction direction)
+// Returns whether the file was rewritten.
+QCoro::Task<bool> rewriteInto(QString path, QString targetPath, QString passphrase, Direction direction)
 {
     const QByteArray key = deriveDatabaseKey(passphrase);
     const QByteArray iv = deriveDatabaseIv(passphrase);
-    QFuture<Outcome> rewriting = QtConcurrent::run(&databaseFilePool(), [path, direction, key, iv] {
+    QFuture<Outcome> rewriting = QtConcurrent::run(&databaseFilePool(), [path, targetPath, direction, key, iv] {
         Outcome outcome;
         try {
-            outcome.rewritten = rewrite(path, direction, key, iv);
+            outcome.rewritten = rewrite(path, targetPath, direction, key, iv);
         } catch (...) {
             outcome.error = std::current_exception();
         }
@@ -176,7 +178,15 @@ QCoro::Task<void> rewriteInPlace(QString path, QString passphrase, Direction dir
     const Outcome outcome = co_await rewriting;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
-    if (outcome.rewritten)
+    co_return outcome.rewritten;
+}
+
+QCoro::Task<void> rewriteInPlace(QString path, QString passphrase, Direction direction)
+{
+    QString target = path;
+    auto rewriting = rewriteInto(path, std::move(target), std::move(passphrase), direction);
+    const bool rewritten = co_await rewriting;
+    if (rewritten)
         platform::consoleLine((direction == Direction::Encrypt ? QStringLiteral("Database encrypted at rest: ")
                                                                : QStringLiteral("Database decrypted from rest: ")) +
                               path);
@@ -192,6 +202,11 @@ QCoro::Task<void> encryptDatabaseFile(QString path, QString passphrase)
 QCoro::Task<void> decryptDatabaseFile(QString path, QString passphrase)
 {
     return rewriteInPlace(std::move(path), std::move(passphrase), Direction::Decrypt);
+}
+
+QCoro::Task<bool> decryptDatabaseFileInto(QString path, QString targetPath, QString passphrase)
+{
+    return rewriteInto(std::move(path), std::move(targetPath), std::move(passphrase), Direction::Decrypt);
 }
 
 QCoro::Task<bool> isEncryptedDatabaseFile(QString path)

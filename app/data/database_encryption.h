@@ -24,6 +24,10 @@ QCoro::Task<void> encryptDatabaseFile(QString path, QString passphrase);
 // not an SQLite database (a wrong passphrase whose padding happens to check) never replace the file.
 QCoro::Task<void> decryptDatabaseFile(QString path, QString passphrase);
 
+// Decrypts the encrypted file at `path` into `targetPath` (replacing it) and leaves `path` as it was; prints
+// nothing. Returns false, doing nothing, when `path` is missing or plain.
+QCoro::Task<bool> decryptDatabaseFileInto(QString path, QString targetPath, QString passphrase);
+
 // True when the file at `path` starts with the encrypted file's magic; false for a plain or missing file.
 QCoro::Task<bool> isEncryptedDatabaseFile(QString path);
 

@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+#include <utility>
+
 namespace larkmend::data {
 
 namespace {
@@ -35,14 +38,20 @@ QString imagesFolderIn(const QString& dataFolder)
 bool canWriteOn(const QString& drive)
 {
     const QString folder = imagesFolderIn(dataFolderOn(drive));
-    if (!QDir().mkpath(folder))
-        return false;
-    QFile probe(QDir(folder).filePath(kProbeFile));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = probe.write("test") == 4;
-    probe.close();
-    return probe.remove() && written;
+    return QDir().mkpath(folder) && !folderWriteFailure(folder);
+}
+
+// The database at `path` exists: its folder must take the journal and the encrypted copy, and the file its
+// writes, or the shop's data would be passed over or left decrypted.
+void requireWritableDatabase(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const auto failure = folderWriteFailure(folder)) {
+        throw DatabaseFolderError(QStringLiteral("The database folder is read-only (%1).").arg(*failure),
+                                  QDir::toNativeSeparators(path));
+    }
+    if (!QFileInfo(path).isWritable())
+        throw DatabaseFolderError(QStringLiteral("The database file is read-only."), QDir::toNativeSeparators(path));
 }
 
 struct ResolvedPath {
@@ -54,9 +63,19 @@ ResolvedPath resolveLocalDatabasePath()
 {
     const QString supportFolder = platform::StandardFolders::applicationSupport();
     const QString supportFile = QDir(supportFolder).filePath(kDatabaseFile);
+    // A drive that holds the database is chosen even when it cannot be written: the open then says why.
+    for (const QString& drive : platform::DriveRoots::roots()) {
+        const QString path = QDir(dataFolderOn(drive)).filePath(kDatabaseFile);
+        if (QFileInfo::exists(path)) {
+            requireWritableDatabase(path);
+            return {path, {}};
+        }
+    }
     const std::optional<QString> drive = probeDataDrive();
     if (!drive) {
         QDir().mkpath(supportFolder);
+        if (QFileInfo::exists(supportFile))
+            requireWritableDatabase(supportFile);
         return {supportFile, {}};
     }
 
@@ -85,6 +104,21 @@ std::optional<QString> pairedHostIp(const platform::Preferences& preferences)
     return ip.isEmpty() ? std::nullopt : std::optional(ip);
 }
 
+std::optional<QString> folderWriteFailure(const QString& folder)
+{
+    QFile probe(QDir(folder).filePath(kProbeFile));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return probe.errorString();
+    const bool written = probe.write("test") == 4;
+    const QString writeError = probe.errorString();
+    probe.close();
+    if (!probe.remove())
+        return probe.errorString();
+    if (!written)
+        return writeError;
+    return std::nullopt;
+}
+
 std::optional<QString> probeDataDrive()
 {
     const QStringList drives = platform::DriveRoots::roots();
@@ -105,8 +139,20 @@ QCoro::Task<QString> resolveDatabasePath()
     if (const auto host = pairedHostIp(*preferences))
         co_return QDir(platform::HostShare::folder(*host)).filePath(kDatabaseFile);
 
-    QFuture<ResolvedPath> resolving = QtConcurrent::run(resolveLocalDatabasePath);
-    const ResolvedPath resolved = co_await resolving;
+    QFuture<std::pair<ResolvedPath, std::exception_ptr>> resolving = QtConcurrent::run([] {
+        // A future carries no exception of ours: the failure crosses as a pointer.
+        std::pair<ResolvedPath, std::exception_ptr> outcome;
+        try {
+            outcome.first = resolveLocalDatabasePath();
+        } catch (...) {
+            outcome.second = std::current_exception();
+        }
+        return outcome;
+    });
+    const auto outcome = co_await resolving;
+    if (outcome.second)
+        std::rethrow_exception(outcome.second);
+    const ResolvedPath& resolved = outcome.first;
     if (!resolved.consoleLine.isEmpty())
         platform::consoleLine(resolved.consoleLine);
     co_return resolved.path;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/app_error.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -11,8 +13,24 @@ class Preferences;
 
 namespace larkmend::data {
 
+// A folder that holds the database but cannot be written. Such a folder is never passed over for an empty
+// database elsewhere: the shop would see its data gone.
+class DatabaseFolderError : public platform::AppError {
+public:
+    DatabaseFolderError(const QString& reason, QString databasePath)
+        : AppError(reason)
+        , m_databasePath(std::move(databasePath))
+    {
+    }
+    const QString& databasePath() const { return m_databasePath; }
+
+private:
+    QString m_databasePath;
+};
+
 // Where this PC's database file and job images lie. Both are decided afresh on every call: a drive can come
-// and go while the application runs.
+// and go while the application runs. resolveDatabasePath fails with a DatabaseFolderError when the folder
+// that holds the database cannot be written.
 QCoro::Task<QString> resolveDatabasePath();
 QCoro::Task<QString> resolveImagesFolder();
 
@@ -23,5 +41,8 @@ std::optional<QString> pairedHostIp(const platform::Preferences& preferences);
 // first writable one (so a memory stick that took the first letter never hides the shop's data).
 // Probing writes and deletes a small file; it runs off the UI thread.
 std::optional<QString> probeDataDrive();
+
+// Writes and deletes a probe file in `folder`: nullopt when that worked, else why not.
+std::optional<QString> folderWriteFailure(const QString& folder);
 
 } // namespace larkmend::data

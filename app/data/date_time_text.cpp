@@ -1,5 +1,7 @@
 #include "data/date_time_text.h"
 
+#include "platform/app_error.h"
+
 #include <QRegularExpression>
 
 namespace larkmend::data {
@@ -15,8 +17,9 @@ QString twoDigits(int value)
 
 QString dateTimeText(const DateTime& value)
 {
+    // Every list orders and filters by its dates: a row stored without one would vanish from all of them.
     if (!value.moment.isValid())
-        return {};
+        throw platform::AppError(QStringLiteral("The date is not set; the record was not stored."));
     const bool local = value.moment.timeSpec() == Qt::LocalTime;
     const QDateTime moment = local ? value.moment : value.moment.toUTC();
     const QDate date = moment.date();

@@ -16,7 +16,8 @@ struct DateTime {
 };
 
 // The stored text: YYYY-MM-DDTHH:MM:SS.mmm, three more digits when `microsecond` is not 0, then "Z" for a
-// value that is not local time (written in UTC); a local value carries no zone. An invalid moment writes "".
+// value that is not local time (written in UTC); a local value carries no zone. An unset (invalid) moment is
+// refused with an AppError: records write their dates through here, so no record is stored without one.
 QString dateTimeText(const DateTime& value);
 
 // Reads a stored text leniently: a date alone is local midnight; "T" or a space before the time; seconds and

@@ -5,13 +5,16 @@
 #include "platform/console.h"
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/window_manager.h"
+#include "platform/shutdown_requests.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/sync_services.h"
 #include "ui/navigator.h"
+#include "ui/show_dialog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace larkmend::shell {
@@ -58,6 +61,9 @@ AppRoot::AppRoot(PageFactory firstPage, QWidget* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [] { data::AppDatabase::instance().encryptOnAppPause(platform::AppLifecycleState::Detached); });
     installWindowCloseHandler();
+    // A logout, a shutdown or a kill request ends the run the way the close button does.
+    connect(&platform::ShutdownRequests::instance(), &platform::ShutdownRequests::requested, this,
+            [] { onMainWindowClose(); });
 
     m_autoBackupTimer.setInterval(kAutoBackupIntervalMs);
     connect(&m_autoBackupTimer, &QTimer::timeout, this, &AppRoot::autoBackupTick);
@@ -121,18 +127,41 @@ void AppRoot::installWindowCloseHandler()
 
 QCoro::Task<void> AppRoot::onMainWindowClose()
 {
+    // The close button and a shutdown request may both arrive: the run ends once.
+    static bool closing = false;
+    if (closing)
+        co_return;
+    closing = true;
     platform::WindowManager* windowManager = platform::Plugins::windowManager();
     try {
-        windowManager->hide();
+        if (windowManager)
+            windowManager->hide();
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error hiding window on close: ") + platform::describeError(error));
     }
+    std::optional<QString> encryptionFailure;
     try {
-        co_await data::AppDatabase::instance().closeForShutdown();
+        encryptionFailure = co_await data::AppDatabase::instance().closeForShutdown();
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error encrypting DB on window close: ") + platform::describeError(error));
     }
-    windowManager->destroy();
+    if (encryptionFailure) {
+        // The file is a whole, plain database; the user must know it is not encrypted before the program ends.
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Larkmend"),
+                                    QStringLiteral("The database could not be encrypted at rest. It was closed "
+                                                   "safely and stays readable without the passphrase until "
+                                                   "Larkmend next opens and closes it.\n\nReason: %1")
+                                        .arg(*encryptionFailure));
+        box->setObjectName(QStringLiteral("encryptionFailure"));
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        co_await ui::showDialog(box);
+    }
+    platform::ShutdownRequests::instance().markFinished();
+    if (windowManager)
+        windowManager->destroy();
+    else
+        QCoreApplication::quit();
+    closing = false; // tests run many shutdowns in one process
 }
 
 void restartApp()

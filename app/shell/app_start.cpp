@@ -1,8 +1,10 @@
 #include "shell/app_start.h"
 
+#include "data/app_database.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/drive_roots.h"
+#include "platform/instance_channel.h"
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/window_manager.h"
 #include "platform/vendor_site.h"
@@ -11,6 +13,7 @@
 #include "shell/home_shell.h"
 #include "shell/login_screen.h"
 #include "shell/web_page_screen.h"
+#include "ui/show_dialog.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,6 +30,8 @@
 namespace larkmend::shell {
 
 namespace {
+
+const QString kAlreadyRunning = QStringLiteral("Larkmend is already running");
 
 void createImagesFolderNow()
 {
@@ -65,6 +71,19 @@ void applyMainWindowOptions()
     }
 }
 
+QCoro::Task<void> tellAlreadyRunning(QString databasePath)
+{
+    platform::consoleLine(kAlreadyRunning);
+    auto asking = platform::InstanceChannel::askToComeForward(platform::InstanceChannel::keyFor(databasePath));
+    co_await asking;
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Larkmend"), kAlreadyRunning);
+    box->setObjectName(QStringLiteral("alreadyRunning"));
+    box->setInformativeText(QStringLiteral("Its window has been brought forward. The database ") +
+                            QDir::toNativeSeparators(databasePath) + QStringLiteral(" is used by one copy at a time."));
+    co_await ui::showDialog(box);
+    QCoreApplication::quit();
+}
+
 } // namespace
 
 QCoro::Task<void> createImagesFolder()
@@ -88,6 +107,20 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
     co_await createImagesFolder();
     if (!surface)
         co_return;
+
+    // One copy per database: a second start brings the first copy's window forward and ends.
+    auto claiming = data::AppDatabase::instance().claimDatabase();
+    const data::AppDatabase::Claim claim = co_await claiming;
+    if (!claim.claimed) {
+        co_await tellAlreadyRunning(claim.path);
+        co_return;
+    }
+    if (!surface)
+        co_return;
+    if (!claim.path.isEmpty()) {
+        auto* channel = new platform::InstanceChannel(surface);
+        channel->listen(platform::InstanceChannel::keyFor(claim.path), showMainWindowWhenReady);
+    }
     applyMainWindowOptions();
 
     // The shell's links to the vendor's web pages ("/terms") open them in the in-app web page.

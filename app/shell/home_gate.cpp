@@ -1,5 +1,6 @@
 #include "shell/home_gate.h"
 
+#include "data/app_database.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
@@ -68,28 +69,50 @@ QWidget* HomeGate::loadingPage()
     return page;
 }
 
-// A database that cannot be opened is not an empty installation: say why and offer another try rather than
-// the first-company registration.
+// A database that cannot be opened is not an empty installation: say why, where and what to try, and offer
+// another try rather than the first-company registration.
 QWidget* HomeGate::databaseErrorPage()
 {
+    const std::optional<data::OpenFailure>& failure = data::AppDatabase::instance().lastOpenFailure();
+    QString reason = failure ? failure->reason : m_state.databaseError();
+    if (reason.startsWith(QLatin1String("Exception: ")))
+        reason = reason.mid(11);
+    const QString path = failure ? failure->path : QString();
+    const QString advice = failure && !failure->advice.isEmpty()
+                               ? failure->advice
+                               : QStringLiteral("Check that the drive holding the database is connected, then press "
+                                                "Retry.");
+
     auto* page = new QWidget(this);
     auto* title = new QLabel(QStringLiteral("The database could not be opened."), page);
     QFont font = title->font();
     font.setBold(true);
     font.setPointSize(font.pointSize() + 4);
     title->setFont(font);
-    auto* reason = new QLabel(m_state.databaseError(), page);
-    reason->setObjectName(QStringLiteral("databaseError"));
-    reason->setWordWrap(true);
-    reason->setAlignment(Qt::AlignCenter);
+    const auto text = [page](const QString& name, const QString& content) {
+        auto* label = new QLabel(content, page);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setMaximumWidth(640);
+        return label;
+    };
+    QLabel* reasonLabel = text(QStringLiteral("databaseError"), reason);
+    QLabel* pathLabel = text(QStringLiteral("databasePath"), QStringLiteral("Database file: ") + path);
+    pathLabel->setVisible(!path.isEmpty());
+    QLabel* adviceLabel = text(QStringLiteral("databaseAdvice"), advice);
     auto* retry = new QPushButton(QStringLiteral("Retry"), page);
     retry->setObjectName(QStringLiteral("retry"));
     connect(retry, &QPushButton::clicked, this, [this] { m_state.initAppState(); });
 
     auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(12);
     layout->addStretch();
     layout->addWidget(title, 0, Qt::AlignCenter);
-    layout->addWidget(reason, 0, Qt::AlignCenter);
+    layout->addWidget(reasonLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(pathLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(adviceLabel, 0, Qt::AlignHCenter);
     layout->addWidget(retry, 0, Qt::AlignCenter);
     layout->addStretch();
     return page;

@@ -3,6 +3,9 @@
 #include "test_environment.h"
 
 #include "data/app_database.h"
+#include "data/database_encryption.h"
+#include "data/database_location.h"
+#include "data/database_passphrase.h"
 #include "data/database_schema.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
@@ -11,6 +14,7 @@
 #include "platform/preferences.h"
 #include "platform/sqlite/database_error.h"
 
+#include <QLockFile>
 #include <QtTest>
 
 using namespace larkmend;
@@ -35,6 +39,25 @@ int intValue(const sqlite::Database& db, const QString& sql)
     return await(db.rawQuery(sql)).first().values().first().toInt();
 }
 
+// Writes an encrypted database at `path` made by `statements`, as another version or a damaged copy left it.
+void writeEncryptedDatabase(const QString& path, const QStringList& statements)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const sqlite::Database db = await(sqlite::Database::open(path));
+    for (const QString& statement : statements)
+        await(db.execute(statement));
+    await(db.close());
+    await(data::encryptDatabaseFile(path, await(data::databasePassphrase())));
+}
+
+// The files in the database's folder, the database itself and the folder of images left out.
+QStringList filesBeside(const QString& path)
+{
+    QStringList files = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QFileInfo(path).fileName());
+    return files;
+}
+
 } // namespace
 
 class AppDatabaseTest : public QObject {
@@ -54,7 +77,7 @@ private slots:
 
     void cleanup()
     {
-        await(m_database->closeAndEncryptDatabase());
+        await(m_database->closeForShutdown());
         platform::setConsoleSink({});
         platform::HostShare::setRootForTests({});
         m_database.reset();
@@ -214,6 +237,188 @@ private slots:
         await(std::move(late));
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(m_database->getDatabase()));
         QCOMPARE(head(m_path, 5), QByteArray("LMENC"));
+    }
+
+    void aSecondCopyLeavesTheDatabaseAlone()
+    {
+        await(m_database->getDatabase());
+        await(m_database->closeAndEncryptDatabase());
+        const QByteArray encrypted = readAll(m_path);
+
+        // The first copy still runs (its database closed while it is paused): the lock stays.
+        data::AppDatabase second;
+        QVERIFY(!await(second.claimDatabase()).claimed);
+        QVERIFY_THROWS_EXCEPTION(data::DatabaseInUseError, await(second.getDatabase()));
+        QCOMPARE(readAll(m_path), encrypted);
+        QCOMPARE(second.lastOpenFailure()->path, m_path);
+
+        // Once the first copy has ended, the next start opens it.
+        QVERIFY(!await(m_database->closeForShutdown()));
+        QVERIFY(!QFileInfo::exists(m_path + ".lock"));
+        const sqlite::Database db = await(second.getDatabase());
+        QCOMPARE(intValue(db, "PRAGMA user_version"), data::kDatabaseVersion);
+        await(second.closeForShutdown());
+    }
+
+    void theLockOfADeadCopyIsTakenOver_data()
+    {
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("killed while running") << true;
+        QTest::newRow("killed while writing its lock") << false;
+    }
+
+    void theLockOfADeadCopyIsTakenOver()
+    {
+        QFETCH(bool, complete);
+        // The lock a copy writes, with the number of a process that has ended in place of ours.
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QByteArray contents;
+        {
+            QLockFile ours(m_path + ".lock");
+            QVERIFY(ours.tryLock(0));
+            contents = readAll(m_path + ".lock");
+        }
+        QProcess gone;
+        gone.start("true");
+        QVERIFY(gone.waitForFinished());
+        contents = QByteArray::number(gone.processId()) + contents.mid(contents.indexOf('\n'));
+        QFile lock(m_path + ".lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(complete ? contents : QByteArray());
+        lock.close();
+
+        QVERIFY(await(m_database->claimDatabase()).claimed);
+        await(m_database->getDatabase());
+        QVERIFY(readAll(m_path + ".lock").startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+    }
+
+    void aFailedOpenLeavesTheFileEncrypted_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        // The list indexes are made after the version check; a table of another shape makes them fail.
+        QTest::newRow("index creation") << QStringList{"CREATE TABLE invoices (id INTEGER PRIMARY KEY)",
+                                                       "PRAGMA user_version = 26"};
+        QTest::newRow("migration") << QStringList{"CREATE TABLE unrelated (id INTEGER)", "PRAGMA user_version = 20"};
+    }
+
+    void aFailedOpenLeavesTheFileEncrypted()
+    {
+        QFETCH(QStringList, statements);
+        writeEncryptedDatabase(m_path, statements);
+        const QByteArray encrypted = readAll(m_path);
+        m_lines.clear();
+
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(m_database->getDatabase()));
+        QCOMPARE(readAll(m_path), encrypted);
+        QCOMPARE(filesBeside(m_path), QStringList{"larkmend.db.lock"});
+        QVERIFY(m_lines.filter("decrypted").isEmpty());
+        QCOMPARE(m_database->lastOpenFailure()->path, m_path);
+        QVERIFY(!m_database->lastOpenFailure()->reason.isEmpty());
+
+        // Nothing holds the file: the shop can put a good copy in its place and retry.
+        QVERIFY(QFile::remove(m_path));
+        const sqlite::Database db = await(m_database->getDatabase());
+        QCOMPARE(intValue(db, "PRAGMA user_version"), data::kDatabaseVersion);
+        QVERIFY(!m_database->lastOpenFailure());
+    }
+
+    void aFailedOpenOfAPlainFileClosesItsConnection()
+    {
+        // A crash left the file plain, and its open fails after the connection was made.
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        sqlite::Database broken = await(sqlite::Database::open(m_path));
+        await(broken.execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY)"));
+        await(broken.execute("PRAGMA user_version = 26"));
+        await(broken.close());
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(m_database->getDatabase()));
+
+        // A connection left open would be handed out again by the single-instance rule, configured as the
+        // application configures its connections.
+        const sqlite::Database fresh = await(sqlite::Database::open(m_path));
+        QCOMPARE(intValue(fresh, "PRAGMA foreign_keys"), 0);
+        await(fresh.close());
+    }
+
+    void aFileACrashLeftPlainOpensWithOneLine()
+    {
+        // The process died with the database open: the file is plain and nothing closed it.
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        const sqlite::Database left = await(
+            sqlite::Database::open(m_path, {.version = data::kDatabaseVersion, .onCreate = data::onCreateDatabase}));
+        await(left.execute("INSERT INTO companies (name, username, password, created_at) VALUES ('Sharma Repairs', "
+                           "'owner', 'x', '2026-12-17T10:00:00.000')"));
+        await(left.close());
+
+        const sqlite::Database db = await(m_database->getDatabase());
+        QCOMPARE(intValue(db, "SELECT COUNT(*) FROM companies"), 1);
+        QCOMPARE(m_lines.filter("found decrypted").size(), 1);
+        QVERIFY(m_lines.filter("found decrypted").first().endsWith(m_path));
+        await(m_database->closeAndEncryptDatabase());
+        QCOMPARE(head(m_path, 5), QByteArray("LMENC"));
+    }
+
+    void whatAKilledOpenLeftBesideIsRemoved()
+    {
+        writeEncryptedDatabase(m_path, {"CREATE TABLE shop (id INTEGER)"});
+        // A run killed while it decrypted, or while it opened the decrypted copy.
+        for (const char* name : {"larkmend.db.opening", "larkmend.db.opening-journal", "larkmend.db.opening.a1B2c3"}) {
+            QFile left(QFileInfo(m_path).absolutePath() + "/" + QString::fromLatin1(name));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("SQLite format 3");
+        }
+        await(m_database->getDatabase());
+        QCOMPARE(filesBeside(m_path), QStringList{"larkmend.db.lock"});
+    }
+
+    void aCloseDuringTheFirstOpenWaitsThenEncrypts()
+    {
+        writeEncryptedDatabase(m_path, {"CREATE TABLE early (id INTEGER)"});
+        auto opening = m_database->getDatabase();
+        QVERIFY(!await(m_database->closeForShutdown()));
+        await(std::move(opening));
+        QCOMPARE(head(m_path, 5), QByteArray("LMENC"));
+        QCOMPARE(filesBeside(m_path), QStringList());
+    }
+
+    void aReadOnlyDatabaseFolderIsReportedNotReplaced()
+    {
+        // Two drives; the shop's database is on the second, whose data folder cannot be written.
+        const QStringList drives = m_env->makeDrives(2);
+        const QString path = drives[1] + "/Larkmend/larkmend.db";
+        writeEncryptedDatabase(path, {"CREATE TABLE shop (id INTEGER)"});
+        const QByteArray encrypted = readAll(path);
+        QVERIFY(QDir().mkpath(drives[1] + "/Larkmend/.test_write")); // a folder where the probe writes its file
+
+        QVERIFY_THROWS_EXCEPTION(data::DatabaseFolderError, await(m_database->getDatabase()));
+        QVERIFY(!QFileInfo::exists(drives[0] + "/Larkmend/larkmend.db"));
+        QCOMPARE(readAll(path), encrypted);
+        const data::OpenFailure failure = *m_database->lastOpenFailure();
+        QVERIFY2(failure.reason.startsWith("The database folder is read-only"), qPrintable(failure.reason));
+        QCOMPARE(failure.path, QDir::toNativeSeparators(path));
+        QVERIFY(failure.advice.contains("Retry"));
+
+        // Writable again: the same file opens.
+        QVERIFY(QDir().rmdir(drives[1] + "/Larkmend/.test_write"));
+        const sqlite::Database db = await(m_database->getDatabase());
+        QCOMPARE(db.path(), path);
+    }
+
+    void aFailedEncryptionAtShutdownIsReported()
+    {
+        const sqlite::Database db = await(m_database->getDatabase());
+        await(db.execute("INSERT INTO companies (name, username, password, created_at) VALUES ('Sharma Repairs', "
+                         "'owner', 'x', '2026-12-17T10:00:00.000')"));
+        data::setDatabaseFileWriteLimitForTests(100);
+        const std::optional<QString> failure = await(m_database->closeForShutdown());
+        data::setDatabaseFileWriteLimitForTests(std::nullopt);
+        QVERIFY(failure);
+        QVERIFY2(failure->contains("No space left on device"), qPrintable(*failure));
+
+        // The file stays a whole database.
+        const sqlite::Database plain = await(sqlite::Database::open(m_path));
+        QCOMPARE(await(plain.rawQuery("PRAGMA integrity_check")).first().values().first().toString(), "ok");
+        QCOMPARE(intValue(plain, "SELECT COUNT(*) FROM companies"), 1);
+        await(plain.close());
     }
 
     void lifecycleClosesOnlyWhenPausedOrDetached()

@@ -69,6 +69,43 @@ private slots:
         QVERIFY(m_lines.isEmpty());
     }
 
+    void aDriveHoldingTheDatabaseIsNeverPassedOver_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<bool>("refused");
+        // The images folder cannot be made (a file stands in its place): the database itself is fine.
+        QTest::newRow("images folder blocked") << "Larkmend/LarkmendImages" << false;
+        // Nothing can be written in the data folder (the probe's name is taken by a folder).
+        QTest::newRow("data folder read-only") << "Larkmend/.test_write/" << true;
+    }
+
+    void aDriveHoldingTheDatabaseIsNeverPassedOver()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(bool, refused);
+        const QStringList drives = m_env->makeDrives(2);
+        const QString path = drives[1] + "/Larkmend/larkmend.db";
+        writeFile(path, "shop data");
+        if (blocked.endsWith('/'))
+            QVERIFY(QDir().mkpath(drives[1] + "/" + blocked));
+        else
+            writeFile(drives[1] + "/" + blocked, "in the way");
+
+        if (refused) {
+            try {
+                await(data::resolveDatabasePath());
+                QFAIL("a read-only database folder must be reported");
+            } catch (const data::DatabaseFolderError& error) {
+                QVERIFY2(error.message().startsWith("The database folder is read-only"), qPrintable(error.message()));
+                QCOMPARE(error.databasePath(), QDir::toNativeSeparators(path));
+            }
+        } else {
+            QCOMPARE(await(data::resolveDatabasePath()), path);
+        }
+        QVERIFY(!QFileInfo::exists(drives[0] + "/Larkmend/larkmend.db"));
+        QCOMPARE(readFile(path), QByteArray("shop data"));
+    }
+
     void drivesThatAlreadyHoldTheDatabaseWin()
     {
         // A memory stick took the first letter; the shop's data is on the second drive.

@@ -1,4 +1,5 @@
 #include "data/date_time_text.h"
+#include "platform/app_error.h"
 
 #include <QtTest>
 
@@ -34,7 +35,6 @@ private slots:
             << DateTime{QDateTime(day, QTime(14, 3, 22), Qt::OffsetFromUTC, 5 * 3600 + 1800)}
             << "2024-05-17T08:33:22.000Z";
         QTest::newRow("early year") << DateTime{QDateTime(QDate(987, 1, 2), QTime(0, 0))} << "0987-01-02T00:00:00.000";
-        QTest::newRow("invalid") << DateTime{} << "";
     }
 
     void writes()
@@ -42,6 +42,16 @@ private slots:
         QFETCH(DateTime, value);
         QFETCH(QString, text);
         QCOMPARE(data::dateTimeText(value), text);
+    }
+
+    void anUnsetMomentIsRefused()
+    {
+        try {
+            data::dateTimeText(DateTime{});
+            QFAIL("an unset date must not be written");
+        } catch (const platform::AppError& error) {
+            QCOMPARE(error.message(), QStringLiteral("The date is not set; the record was not stored."));
+        }
     }
 
     void reads_data()

@@ -335,6 +335,43 @@ private slots:
         await(db.close());
     }
 
+    void longReadsLeaveTheEventLoopFree()
+    {
+        Database db = await(Database::open(m_env->filePath("long.db")));
+        // The UI thread's timer counts its turns while the worker is inside a long read; the read repeats until
+        // the loop has turned a few times, so a layer that ran its work on the UI thread (or blocked it) would
+        // see no turn at all and give up.
+        std::atomic<bool> reading = false;
+        std::atomic<int> turnsDuringRead = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (reading)
+                ++turnsDuringRead;
+        });
+        timer.start();
+
+        struct Outcome {
+            QThread* thread = nullptr;
+            int reads = 0;
+        };
+        const Outcome outcome = await(db.run([&](Executor& e) {
+            Outcome seen{QThread::currentThread()};
+            QDeadlineTimer giveUp(10000);
+            while (turnsDuringRead < 3 && !giveUp.hasExpired()) {
+                reading = true;
+                e.rawQuery("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                           "SELECT sum(i) FROM n");
+                reading = false;
+                ++seen.reads;
+            }
+            return seen;
+        }));
+        QVERIFY(outcome.thread != QThread::currentThread());
+        QVERIFY2(turnsDuringRead >= 3, qPrintable(QString::number(turnsDuringRead)));
+        await(db.close());
+    }
+
 private:
     std::unique_ptr<test::TestEnvironment> m_env;
 };

@@ -5,7 +5,9 @@
 #include "data/app_database.h"
 #include "data/clients_state.h"
 #include "data/company_repository.h"
+#include "data/database_encryption.h"
 #include "platform/drive_roots.h"
+#include "platform/instance_channel.h"
 #include "shell/app_root.h"
 #include "shell/app_start.h"
 #include "shell/app_state.h"
@@ -13,8 +15,12 @@
 #include "shell/sync_services.h"
 
 #include <QLabel>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace larkmend;
 using larkmend::test::await;
@@ -29,10 +35,26 @@ public:
     void scheduleAutoBackupCheck() override { ++backupChecks; }
 };
 
-QByteArray head(const QString& path)
+QByteArray head(const QString& path, int bytes = 5)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(5) : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template<typename Widget>
+Widget* findTopLevel(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<Widget*>(widget); found && found->objectName() == name && found->isVisible())
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -151,11 +173,98 @@ private slots:
         QVERIFY(gate);
         QTRY_COMPARE(gate->face(), shell::HomeGate::Face::DatabaseError);
         QCOMPARE(gate->findChild<QLabel*>("databaseError")->text(),
-                 QStringLiteral("Exception: Database is currently being restored. Please wait."));
+                 QStringLiteral("Database is currently being restored. Please wait."));
+        QVERIFY(gate->findChild<QLabel*>("databaseAdvice")->text().contains("Retry"));
 
         data::AppDatabase::instance().setRestoring(false);
         gate->findChild<QPushButton*>("retry")->click();
         QTRY_COMPARE(gate->face(), shell::HomeGate::Face::Login);
+    }
+
+    void gateNamesTheFileTheReasonAndWhatToTry()
+    {
+        // The shop's database lies in a folder that cannot be written.
+        const QString path = m_db->database().path();
+        await(data::AppDatabase::instance().closeAndEncryptDatabase());
+        const QString blocker = QFileInfo(path).absolutePath() + "/.test_write";
+        QVERIFY(QDir().mkpath(blocker));
+
+        start({});
+        auto* gate = qobject_cast<shell::HomeGate*>(shell::AppRoot::instance()->navigator().currentPage());
+        QTRY_COMPARE(gate->face(), shell::HomeGate::Face::DatabaseError);
+        const auto* reason = gate->findChild<QLabel*>("databaseError");
+        QVERIFY2(reason->text().startsWith("The database folder is read-only"), qPrintable(reason->text()));
+        QVERIFY(gate->findChild<QLabel*>("databasePath")->text().contains(QDir::toNativeSeparators(path)));
+        for (const char* name : {"databaseError", "databasePath", "databaseAdvice"}) {
+            const auto* label = gate->findChild<QLabel*>(name);
+            QVERIFY(label->wordWrap());
+            QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        }
+        QCOMPARE(head(path), QByteArray("LMENC"));
+
+        QVERIFY(QDir().rmdir(blocker));
+        gate->findChild<QPushButton*>("retry")->click();
+        QTRY_COMPARE(gate->face(), shell::HomeGate::Face::Login);
+    }
+
+    void aTerminateSignalClosesAndEncrypts()
+    {
+        start({});
+        QTRY_VERIFY(!shell::AppRoot::instance()->scope().appState().isLoading());
+        const QString path = m_db->database().path();
+        m_windows->calls.clear();
+        std::raise(SIGTERM);
+        QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
+        QCOMPARE(head(path), QByteArray("LMENC"));
+    }
+
+    void aFailedEncryptionIsShownBeforeTheEnd()
+    {
+        start({});
+        QTRY_VERIFY(!shell::AppRoot::instance()->scope().appState().isLoading());
+        const QString path = m_db->database().path();
+        m_windows->calls.clear();
+        data::setDatabaseFileWriteLimitForTests(100);
+        m_windows->pressClose();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = findTopLevel<QMessageBox>("encryptionFailure")));
+        data::setDatabaseFileWriteLimitForTests(std::nullopt);
+        QVERIFY2(box->text().contains("No space left on device"), qPrintable(box->text()));
+        QCOMPARE(m_windows->calls, QStringList{"hide"});
+        box->button(QMessageBox::Ok)->click();
+        QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
+        QCOMPARE(head(path, 15), QByteArray("SQLite format 3"));
+    }
+
+    void aSecondStartBringsTheFirstWindowForward()
+    {
+        start({});
+        const QString path = m_db->database().path();
+        m_windows->calls.clear();
+        QVERIFY(await(platform::InstanceChannel::askToComeForward(platform::InstanceChannel::keyFor(path))));
+        QTRY_COMPARE(m_windows->calls, (QStringList{"show", "focus"}));
+    }
+
+    void aSecondStartEndsWithoutTouchingTheFile()
+    {
+        // Another copy holds the database.
+        const QString path = m_db->database().path();
+        QVERIFY(!await(data::AppDatabase::instance().closeForShutdown()));
+        data::AppDatabase::instance().resetShutdownForTests();
+        const QByteArray before = readAll(path);
+        QLockFile otherCopy(path + ".lock");
+        QVERIFY(otherCopy.tryLock(0));
+
+        auto starting = shell::startApplication({}, m_surface.get(), [this] { ++m_firstFrames; });
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = findTopLevel<QMessageBox>("alreadyRunning")));
+        QCOMPARE(box->text(), QStringLiteral("Larkmend is already running"));
+        QVERIFY(!shell::AppRoot::instance());
+        QVERIFY(m_windows->calls.isEmpty());
+        box->button(QMessageBox::Ok)->click();
+        await(std::move(starting));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(m_firstFrames, 0);
     }
 
 private:

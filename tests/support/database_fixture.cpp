@@ -14,7 +14,8 @@ DatabaseFixture::DatabaseFixture()
 
 DatabaseFixture::~DatabaseFixture()
 {
-    await(data::AppDatabase::instance().closeAndEncryptDatabase());
+    // The last close of this test's run: it gives up the lock beside the database before the folder goes.
+    await(data::AppDatabase::instance().closeForShutdown());
 }
 
 sqlite::Database DatabaseFixture::database()

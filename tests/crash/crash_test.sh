@@ -1,0 +1,93 @@
+#!/bin/bash
+# Kills the application's database work with SIGKILL at random moments and checks after every kill that the
+# database file opens (plain or encrypted), passes SQLite's integrity check and holds every write that was
+# reported done.
+#
+#   crash_test.sh WRITER PROGRAM [WRITER_ROUNDS] [PROGRAM_ROUNDS]
+#
+# WRITER (crash_writer) writes, closes, encrypts and reopens in a loop and is killed during any of it; PROGRAM
+# (larkmend) is asked to end with SIGTERM and killed while it closes and encrypts.
+set -u
+
+writer=$1
+program=$2
+writer_rounds=${3:-50}
+program_rounds=${4:-10}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/drive" "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+export XDG_RUNTIME_DIR="$work/runtime" LARKMEND_DRIVE_ROOTS="$work/drive" QT_QPA_PLATFORM=offscreen
+database="$work/drive/Larkmend/larkmend.db"
+reported="$work/reported.log"
+: >"$reported"
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+check() {
+    local result
+    result=$("$writer" check "$database" "$reported") || fail "round $1: $result"
+    echo "$result"
+}
+
+# A random delay of 0 .. $1 milliseconds, as seconds for sleep.
+delay() {
+    printf '0.%03d' $((RANDOM % $1))
+}
+
+# Starts the program in the background (its pid in $pid) and waits until it has opened the database.
+start_program() {
+    "$program" >"$work/program.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 300); do
+        grep -q -e "Database decrypted from rest" -e "Database found decrypted" "$work/program.log" && return
+        sleep 0.05
+    done
+}
+
+"$writer" seed >/dev/null || fail "cannot seed the database"
+
+next_row=0
+kills_while_plain=0
+kills_while_encrypted=0
+for round in $(seq 1 "$writer_rounds"); do
+    "$writer" write "$next_row" "$round" >"$work/round.log" 2>"$work/round.err" &
+    pid=$!
+    sleep "$(delay 900)"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    cat "$work/round.log" >>"$reported"
+    if head -c 5 "$database" | grep -q LMENC; then
+        kills_while_encrypted=$((kills_while_encrypted + 1))
+    else
+        kills_while_plain=$((kills_while_plain + 1))
+    fi
+    result=$(check "$round")
+    highest=${result##* }
+    [ "$highest" -ge "$next_row" ] && next_row=$((highest + 1))
+done
+echo "writer: $writer_rounds rounds killed ($kills_while_plain with the file plain," \
+    "$kills_while_encrypted encrypted), $next_row writes reported done, all present"
+
+for round in $(seq 1 "$program_rounds"); do
+    start_program
+    kill -TERM "$pid" 2>/dev/null
+    sleep "$(delay 400)"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    check "program $round" >/dev/null
+done
+echo "program: $program_rounds rounds ended by SIGTERM and killed during the close"
+
+# A last orderly run leaves the file encrypted.
+start_program
+kill -TERM "$pid"
+wait "$pid"
+head -c 5 "$database" | grep -q LMENC || fail "an orderly end left the file plain: $(cat "$work/program.log")"
+check final
+echo "PASS"
