@@ -1,5 +1,6 @@
 #include "await.h"
 #include "fake_cameras.h"
+#include "file_contents.h"
 #include "test_environment.h"
 #include "widget_lookup.h"
 
@@ -40,19 +41,6 @@ public:
         co_return answer;
     }
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray jpegBytes(const QColor& colour)
 {
@@ -137,7 +125,7 @@ private slots:
     void aPhotoPickedFromThePcIsCopiedIntoTheImagesFolder()
     {
         const QString picked = m_env->filePath("holiday.png");
-        writeFile(picked, "the picked image's bytes");
+        QVERIFY(test::writeFile(picked, "the picked image's bytes"));
         m_picker.picked = picked;
 
         m_tab->pickJobImage();
@@ -146,7 +134,7 @@ private slots:
 
         const QString expected = m_folder + "/local_" + QString::number(kNowMs) + ".jpg";
         QTRY_COMPARE(m_tab->references(), QStringList{expected});
-        QCOMPARE(readFile(expected), QByteArray("the picked image's bytes"));
+        QCOMPARE(test::readFile(expected), QByteArray("the picked image's bytes"));
         QCOMPARE(m_picker.requests.size(), 1);
         QCOMPARE(m_picker.requests[0].source, platform::ImageSource::Gallery);
         QCOMPARE(m_picker.requests[0].imageQuality, 70);
@@ -213,7 +201,7 @@ private slots:
         QFETCH(QStringList, deleted);
         m_tab->setReferences(storedPhotos(2) << "https://example.com/shop/a.jpg");
         const QString picked = m_env->filePath("picked.jpg");
-        writeFile(picked, "new");
+        QVERIFY(test::writeFile(picked, "new"));
         test::await(m_tab->saveJobImage(picked, "local"));
         m_tab->removeImage(2); // the web photo: no file to touch
         m_tab->removeImage(0);
@@ -238,7 +226,7 @@ private slots:
     void aPhotoAddedAndRemovedInOneSavedEditIsDeleted()
     {
         const QString picked = m_env->filePath("picked.jpg");
-        writeFile(picked, "new");
+        QVERIFY(test::writeFile(picked, "new"));
         test::await(m_tab->saveJobImage(picked, "camera"));
         const QString path = m_tab->references().constFirst();
         m_tab->removeImage(0);
@@ -248,8 +236,8 @@ private slots:
 
     void tilesShowPicturesAndFetchOnlyFromTheCloudStorage()
     {
-        writeFile(m_folder + "/local_1.jpg", jpegBytes(Qt::darkGreen));
-        writeFile(m_folder + "/local_2.jpg", "not a picture");
+        QVERIFY(test::writeFile(m_folder + "/local_1.jpg", jpegBytes(Qt::darkGreen)));
+        QVERIFY(test::writeFile(m_folder + "/local_2.jpg", "not a picture"));
         m_tab->setReferences({m_folder + "/local_1.jpg", m_folder + "/local_2.jpg", m_folder + "/local_3.jpg",
                               "http://example.com/a.jpg", "https://example.com/a.jpg"});
         QTRY_COMPARE(tileStates(), (QStringList{"loaded", "broken", "broken", "not fetched", "not fetched"}));
@@ -263,7 +251,7 @@ private:
         QStringList references;
         for (int i = 0; i < count; ++i) {
             const QString path = m_folder + "/local_" + QString::number(i) + ".jpg";
-            writeFile(path, "stored");
+            test::writeFile(path, "stored");
             references.append(path);
         }
         return references;

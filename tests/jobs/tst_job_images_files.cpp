@@ -1,4 +1,5 @@
 #include "await.h"
+#include "file_contents.h"
 #include "test_environment.h"
 
 #include "jobs/job_photo_files.h"
@@ -11,20 +12,6 @@
 using namespace larkmend;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -82,12 +69,12 @@ private slots:
 
     void aTakenNameGivesWayToTheNextFreeOne()
     {
-        writeFile(m_folder + "/local_500.jpg", "first");
-        writeFile(m_folder + "/local_501.jpg", "second");
+        QVERIFY(test::writeFile(m_folder + "/local_500.jpg", "first"));
+        QVERIFY(test::writeFile(m_folder + "/local_501.jpg", "second"));
         QCOMPARE(jobs::writeNewPhoto(m_folder, "local", 500, "third"), m_folder + "/local_502.jpg");
-        QCOMPARE(readFile(m_folder + "/local_500.jpg"), QByteArray("first"));
-        QCOMPARE(readFile(m_folder + "/local_501.jpg"), QByteArray("second"));
-        QCOMPARE(readFile(m_folder + "/local_502.jpg"), QByteArray("third"));
+        QCOMPARE(test::readFile(m_folder + "/local_500.jpg"), QByteArray("first"));
+        QCOMPARE(test::readFile(m_folder + "/local_501.jpg"), QByteArray("second"));
+        QCOMPARE(test::readFile(m_folder + "/local_502.jpg"), QByteArray("third"));
     }
 
     void twoPhotosOfOneMillisecondKeepBothFiles()
@@ -97,8 +84,8 @@ private slots:
         const QString secondPath = test::await(jobs::saveNewPhoto("camera", "two"));
         QCOMPARE(firstPath, m_folder + "/camera_1700000000000.jpg");
         QCOMPARE(secondPath, m_folder + "/camera_1700000000001.jpg");
-        QCOMPARE(readFile(firstPath), QByteArray("one"));
-        QCOMPARE(readFile(secondPath), QByteArray("two"));
+        QCOMPARE(test::readFile(firstPath), QByteArray("one"));
+        QCOMPARE(test::readFile(secondPath), QByteArray("two"));
         QCOMPARE(QDir(m_folder).entryList(QDir::Files),
                  (QStringList{"camera_1700000000000.jpg", "camera_1700000000001.jpg"}));
     }
@@ -140,10 +127,10 @@ private slots:
         } else if (reference.endsWith('@')) {
             path.chop(1);
             target = m_env->filePath("elsewhere/local_7.jpg");
-            writeFile(target, "not ours");
+            QVERIFY(test::writeFile(target, "not ours"));
             QVERIFY(QFile::link(target, path));
         } else if (reference != ".") {
-            writeFile(path, "photo");
+            QVERIFY(test::writeFile(path, "photo"));
         }
 
         QCOMPARE(jobs::isOwnPhotoFile(path, m_folder), deleted);
