@@ -6,6 +6,7 @@
 
 #include "jobs/job_images_tab.h"
 #include "jobs/webcam_capture_screen.h"
+#include "platform/app_error.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/image_picker.h"
@@ -139,6 +140,30 @@ private slots:
         QCOMPARE(m_picker.requests[0].source, platform::ImageSource::Gallery);
         QCOMPARE(m_picker.requests[0].imageQuality, 70);
         QTRY_VERIFY(test::buttonLabelled(m_tab, "Add Photo")->isEnabled());
+    }
+
+    void aQualityOutsideZeroToHundredIsRefusedBeforeThePickerIsAsked_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("below") << -1 << false;
+        QTest::newRow("lowest") << 0 << true;
+        QTest::newRow("highest") << 100 << true;
+        QTest::newRow("above") << 101 << false;
+    }
+
+    void aQualityOutsideZeroToHundredIsRefusedBeforeThePickerIsAsked()
+    {
+        QFETCH(int, quality);
+        QFETCH(bool, asked);
+        bool refused = false;
+        try {
+            test::await(platform::pickPhoto(m_picker, platform::ImageSource::Camera, quality));
+        } catch (const platform::AppError&) {
+            refused = true;
+        }
+        QCOMPARE(refused, !asked);
+        QCOMPARE(m_picker.requests.size(), asked ? 1 : 0);
     }
 
     void nothingChangesWhenTheChoiceIsDismissedOrThePickCancelled()
