@@ -74,6 +74,7 @@ public:
     QCoro::Task<void> initialize() override
     {
         auto outcome = std::make_shared<Outcome<bool>>();
+        m_starting = outcome;
         QObject guard;
         QObject::connect(&m_camera, &QCamera::activeChanged, &guard, [outcome](bool active) {
             if (active)
@@ -150,6 +151,9 @@ public:
 
     QCoro::Task<void> release() override
     {
+        // A start still awaited ends now rather than never.
+        if (const std::shared_ptr<Outcome<bool>> starting = m_starting.lock())
+            starting->fail(QStringLiteral("The camera was released"));
         m_camera.stop();
         co_return;
     }
@@ -159,6 +163,7 @@ private:
     QMediaCaptureSession m_session;
     QImageCapture m_capture;
     bool m_takingPicture = false;
+    std::weak_ptr<Outcome<bool>> m_starting;
 };
 
 } // namespace
