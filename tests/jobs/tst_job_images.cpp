@@ -19,7 +19,13 @@
 #include <QDialog>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTcpSocket>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,6 +60,65 @@ QByteArray jpegBytes(const QColor& colour)
     return bytes;
 }
 
+// A web server on 127.0.0.1 that speaks https with a certificate made for the test and answers every path with
+// the picture, but "missing" paths with 404. The test process trusts the certificate while the server lives.
+class PictureServer {
+public:
+    explicit PictureServer(const QString& folder)
+    {
+        const QString key = folder + "/key.pem";
+        const QString cert = folder + "/cert.pem";
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                                  "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            return;
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(cert);
+        QFile keyFile(key);
+        if (certificates.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
+            return;
+        QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+        server.setLocalCertificate(certificates.constFirst());
+        server.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        m_server.setSslConfiguration(server);
+        m_previousClient = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration client = m_previousClient;
+        client.addCaCertificate(certificates.constFirst());
+        QSslConfiguration::setDefaultConfiguration(client);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] { answer(); });
+        m_listening = m_server.listen(QHostAddress::LocalHost);
+    }
+    ~PictureServer() { QSslConfiguration::setDefaultConfiguration(m_previousClient); }
+
+    bool isListening() const { return m_listening; }
+    QString address() const { return "https://127.0.0.1:" + QString::number(m_server.serverPort()); }
+    QByteArray picture;
+    QStringList paths; // requested, in order
+
+private:
+    void answer()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                const QList<QByteArray> requestLine = socket->readLine().split(' ');
+                socket->readAll();
+                const QString path = QString::fromUtf8(requestLine.value(1));
+                paths.append(path);
+                const bool found = !path.contains("missing");
+                const QByteArray body = found ? picture : QByteArray("not here");
+                socket->write(QByteArray(found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                              "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                              body);
+                socket->disconnectFromHost();
+            });
+        }
+    }
+
+    QSslServer m_server;
+    QSslConfiguration m_previousClient;
+    bool m_listening = false;
+};
+
 } // namespace
 
 class JobImagesTest : public QObject {
@@ -83,6 +148,7 @@ private slots:
     {
         m_navigator.reset();
         QTest::qWait(20);
+        qunsetenv("LARKMEND_CLOUD_STORAGE");
         platform::setConsoleSink({});
         platform::CameraService::setInstanceForTests(nullptr);
         platform::ImagePicker::setInstanceForTests(nullptr);
@@ -267,6 +333,20 @@ private slots:
                               "http://example.com/a.jpg", "https://example.com/a.jpg"});
         QTRY_COMPARE(tileStates(), (QStringList{"loaded", "broken", "broken", "not fetched", "not fetched"}));
         QVERIFY(!m_tab->findChild<QNetworkAccessManager*>()); // nothing was asked of the web
+    }
+
+    void cloudStorageImagesAreFetchedOverHttps()
+    {
+        PictureServer server(m_env->path());
+        QVERIFY(server.isListening());
+        server.picture = jpegBytes(Qt::darkRed);
+        const QString storage = server.address() + "/v0/b/shop/o";
+        qputenv("LARKMEND_CLOUD_STORAGE", storage.toUtf8());
+        m_tab->setReferences(
+            {storage + "/jobs%2Fa.jpg?alt=media", storage + "/missing.jpg", server.address() + "/v0/b/other/o/b.jpg"});
+        QTRY_COMPARE_WITH_TIMEOUT(tileStates(), (QStringList{"loaded", "broken", "not fetched"}), 10000);
+        server.paths.sort();
+        QCOMPARE(server.paths, (QStringList{"/v0/b/shop/o/jobs%2Fa.jpg?alt=media", "/v0/b/shop/o/missing.jpg"}));
     }
 
 private:
