@@ -151,6 +151,13 @@ public:
     // After a delete: the same page, or the last one that still has rows when the delete emptied it.
     QCoro::Task<void> fetchAfterDelete(CompanyId companyId) { return load(companyId, true); }
 
+    // Back to the first page without a search, loading nothing (the list of another company starts there).
+    void reset()
+    {
+        m_list.searchQuery.clear();
+        m_list.currentPage = 0;
+    }
+
     QCoro::Task<void> search(CompanyId companyId, QString text)
     {
         m_list.searchQuery = std::move(text);

@@ -44,6 +44,17 @@ QCoro::Task<bool> PaymentsState::storeThenReload(CompanyId companyId, bool delet
     co_return stored;
 }
 
+void PaymentsState::setCurrentCompany(qint64 companyId)
+{
+    if (companyId == m_followedCompany)
+        return;
+    m_followedCompany = companyId;
+    if (companyId == -1)
+        return;
+    m_page->reset();
+    reloadAllPayments(companyId); // started, not awaited
+}
+
 QCoro::Task<void> PaymentsState::fetchPaymentsPage(CompanyId companyId, bool resetPage)
 {
     return m_page->fetch(companyId, resetPage);

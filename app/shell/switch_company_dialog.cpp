@@ -1,6 +1,5 @@
 #include "shell/switch_company_dialog.h"
 
-#include "data/clients_state.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "ui/icons.h"
@@ -98,10 +97,6 @@ QCoro::Task<void> SwitchCompanyDialog::switchCompany()
         co_return;
     }
     accept();
-    if (m_scope && m_scope->appState().currentCompany()) {
-        const qint64 companyId = m_scope->appState().currentCompany()->id.value_or(0);
-        m_scope->clients().fetchClientsPage(companyId);
-    }
     ui::showMessage(anchor, QStringLiteral("Switched to company '") + companyName + QStringLiteral("'"),
                     ui::Tone::Success);
 }
