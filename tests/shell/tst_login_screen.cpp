@@ -1,4 +1,5 @@
 #include "await.h"
+#include "console_capture.h"
 #include "database_fixture.h"
 #include "fake_window_manager.h"
 #include "widget_lookup.h"
@@ -23,6 +24,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QtTest>
+
+#include <optional>
 
 using namespace larkmend;
 using larkmend::test::await;
@@ -52,7 +55,7 @@ private slots:
     {
         m_db = std::make_unique<test::DatabaseFixture>();
         m_lines.clear();
-        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+        m_console.emplace(m_lines);
     }
 
     void cleanup()
@@ -60,7 +63,7 @@ private slots:
         m_screen.reset();
         m_scope.reset();
         data::AppDatabase::instance().setRestoring(false);
-        platform::setConsoleSink({});
+        m_console.reset();
         m_db.reset();
     }
 
@@ -326,6 +329,7 @@ private:
     std::unique_ptr<shell::AppScope> m_scope;
     std::unique_ptr<shell::LoginScreen> m_screen;
     QStringList m_lines;
+    std::optional<test::ConsoleCapture> m_console;
 };
 
 QTEST_MAIN(LoginScreenTest)
