@@ -1,0 +1,130 @@
+#include "data/search_index.h"
+
+#include <QStringList>
+
+namespace larkmend::data {
+
+namespace {
+
+// What one list's index holds: the row id of the list's table and its searched texts, the client's name read
+// through the join.
+struct IndexedList {
+    QString table;   // in "search"
+    QString columns; // of the FTS table
+    QString source;  // the table of the list
+    QString fill;    // SELECT of rowid and the texts, over the whole source table
+    QString values;  // the texts of NEW, for the triggers
+};
+
+const QList<IndexedList>& indexedLists()
+{
+    static const QList<IndexedList> lists{
+        {QStringLiteral("bill_terms"), QStringLiteral("invoice_number, client_name, job_id"),
+         QStringLiteral("invoices"),
+         QStringLiteral("SELECT i.id, i.invoice_number, c.name, i.job_id FROM main.invoices i "
+                        "LEFT JOIN main.clients c ON c.id = i.client_id"),
+         QStringLiteral("NEW.invoice_number, (SELECT name FROM clients WHERE id = NEW.client_id), NEW.job_id")},
+        {QStringLiteral("payment_terms"), QStringLiteral("client_name, payment_mode, type"), QStringLiteral("payments"),
+         QStringLiteral("SELECT p.id, c.name, p.payment_mode, p.type FROM main.payments p "
+                        "LEFT JOIN main.clients c ON c.id = p.client_id"),
+         QStringLiteral("(SELECT name FROM clients WHERE id = NEW.client_id), NEW.payment_mode, NEW.type")},
+        {QStringLiteral("job_terms"), QStringLiteral("job_id, serial_no_imei, client_name, equipment"),
+         QStringLiteral("inward_entries"),
+         QStringLiteral("SELECT j.id, j.job_id, j.serial_no_imei, c.name, j.equipment FROM main.inward_entries j "
+                        "LEFT JOIN main.clients c ON c.id = j.client_id"),
+         QStringLiteral("NEW.job_id, NEW.serial_no_imei, (SELECT name FROM clients WHERE id = NEW.client_id), "
+                        "NEW.equipment")},
+    };
+    return lists;
+}
+
+qint64 dataVersion(sqlite::Executor& e)
+{
+    return e.rawQuery(QStringLiteral("PRAGMA main.data_version")).first().values().first().toLongLong();
+}
+
+bool isAttached(sqlite::Executor& e)
+{
+    return !e.rawQuery(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = 'search'")).isEmpty();
+}
+
+void createTriggers(sqlite::Executor& e)
+{
+    for (const IndexedList& list : indexedLists()) {
+        // A trigger names the tables it writes without their database; the index's table names are its own.
+        const QString insert =
+            QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (NEW.id, %3);").arg(list.table, list.columns, list.values);
+        const QString remove = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.id;").arg(list.table);
+        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_%1_insert AFTER INSERT ON main.%2 "
+                                 "BEGIN %3 END")
+                      .arg(list.table, list.source, insert));
+        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_%1_update AFTER UPDATE ON main.%2 "
+                                 "BEGIN %3 %4 END")
+                      .arg(list.table, list.source, remove, insert));
+        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_%1_delete AFTER DELETE ON main.%2 "
+                                 "BEGIN %3 END")
+                      .arg(list.table, list.source, remove));
+    }
+    // A renamed or removed client changes the name its bills, payments and jobs are found by.
+    QStringList renames;
+    for (const IndexedList& list : indexedLists())
+        renames << QStringLiteral("UPDATE %1 SET client_name = %3 WHERE rowid IN "
+                                  "(SELECT id FROM %2 WHERE client_id = OLD.id);")
+                       .arg(list.table, list.source, QStringLiteral("%1"));
+    const QString renamed = renames.join(QLatin1Char(' '));
+    e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_client_update AFTER UPDATE OF name ON "
+                             "main.clients BEGIN %1 END")
+                  .arg(QString(renamed).replace(QStringLiteral("%1"), QStringLiteral("NEW.name"))));
+    e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_client_delete AFTER DELETE ON main.clients "
+                             "BEGIN %1 END")
+                  .arg(QString(renamed).replace(QStringLiteral("%1"), QStringLiteral("NULL"))));
+}
+
+void build(sqlite::Executor& e)
+{
+    if (!isAttached(e))
+        e.execute(QStringLiteral("ATTACH DATABASE ':memory:' AS search"));
+    e.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS search.state(data_version INTEGER)"));
+    e.transaction([](sqlite::Executor& t) {
+        for (const IndexedList& list : indexedLists()) {
+            t.execute(QStringLiteral("DROP TABLE IF EXISTS search.%1").arg(list.table));
+            t.execute(QStringLiteral("CREATE VIRTUAL TABLE search.%1 USING fts5(%2, tokenize = 'trigram')")
+                          .arg(list.table, list.columns));
+            t.execute(QStringLiteral("INSERT INTO search.%1(rowid, %2) %3").arg(list.table, list.columns, list.fill));
+        }
+        t.execute(QStringLiteral("DELETE FROM search.state"));
+        t.execute(QStringLiteral("INSERT INTO search.state(data_version) VALUES (?)"), {dataVersion(t)});
+    });
+    createTriggers(e);
+}
+
+} // namespace
+
+bool prepareSearchIndex(sqlite::Executor& e, const QString& search)
+{
+    // Trigrams need three characters; LIKE's own wildcards have no meaning to the index.
+    if (search.size() < 3 || search.contains(QLatin1Char('%')) || search.contains(QLatin1Char('_')))
+        return false;
+    const sqlite::Rows state =
+        isAttached(e) ? e.rawQuery(QStringLiteral("SELECT data_version FROM search.state")) : sqlite::Rows();
+    if (state.isEmpty() || state.first().values().first().toLongLong() != dataVersion(e))
+        build(e);
+    return true;
+}
+
+QString searchIndexMatch(const QString& search)
+{
+    QString phrase = search;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + phrase + QLatin1Char('"');
+}
+
+sqlite::Rows searchRows(sqlite::Executor& e, const QString& search, const QString& likeSql, const QString& indexedSql,
+                        const QVariantList& args)
+{
+    if (!prepareSearchIndex(e, search))
+        return e.rawQuery(likeSql, args);
+    return e.rawQuery(indexedSql, QVariantList{searchIndexMatch(search)} + args);
+}
+
+} // namespace larkmend::data
