@@ -155,7 +155,7 @@ QCoro::Task<QList<Invoice>> BusinessRepository::listInvoicesPage(CompanyId compa
             m_database, kInvoices,
             pageOptions(listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
-    return searchRecords<Invoice>(m_database, kInvoices, search,
+    return searchRecords<Invoice>(m_database, kInvoices, QStringLiteral("bill_terms"), search,
                                   QStringLiteral("SELECT i.* FROM invoices i\n") + kBillSearch +
                                       QStringLiteral("ORDER BY i.date DESC, i.id DESC\n"
                                                      "LIMIT ? OFFSET ?"),

@@ -55,10 +55,7 @@ QCoro::Task<bool> ClientsState::storeThenReload(CompanyId companyId, QString fai
 
 void ClientsState::setCurrentCompany(qint64 companyId)
 {
-    if (companyId == m_followedCompany)
-        return;
-    m_followedCompany = companyId;
-    if (companyId == -1)
+    if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
     fetchClientsPage(companyId); // started, not awaited

@@ -49,7 +49,7 @@ signals:
     void changed();
 
 private:
-    qint64 m_followedCompany = -1;
+    FollowedCompany m_followedCompany;
     template<typename Write>
     QCoro::Task<bool> storeThenReload(CompanyId companyId, QString failureLine, bool deletes, Write write);
 

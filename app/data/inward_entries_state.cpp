@@ -32,10 +32,7 @@ InwardEntriesState::InwardEntriesState(QObject* parent)
 
 void InwardEntriesState::setCurrentCompany(qint64 companyId)
 {
-    if (companyId == m_followedCompany)
-        return;
-    m_followedCompany = companyId;
-    if (companyId == -1)
+    if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
     loadEntryLists(companyId, EntryLists::Both); // started, not awaited

@@ -62,7 +62,7 @@ signals:
     void changed();
 
 private:
-    qint64 m_followedCompany = -1;
+    FollowedCompany m_followedCompany;
     // Which lists one read of the company's jobs fills.
     enum class EntryLists { All, Unbilled, Both };
 

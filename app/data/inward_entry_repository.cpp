@@ -39,7 +39,7 @@ QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntriesPage(Com
     const QString pattern = searchPattern(search);
     const QString order = QStringLiteral("ORDER BY i.created_at DESC\n"
                                          "LIMIT ? OFFSET ?");
-    return searchRecords<InwardEntry>(m_database, kInwardEntries, search,
+    return searchRecords<InwardEntry>(m_database, kInwardEntries, QStringLiteral("job_terms"), search,
                                       QStringLiteral("SELECT i.* FROM inward_entries i\n") + kJobSearch + order,
                                       QStringLiteral("SELECT i.* ") + kIndexedJobs + kJobSearch + order,
                                       {companyId.value(), pattern, pattern, pattern, pattern, kPageSize, offset});

@@ -39,6 +39,22 @@ private:
     int m_running = 0;
 };
 
+// The company a holder follows through the session: moveTo answers whether a load for a new company is due (not
+// for the company already followed, nor for none, -1).
+class FollowedCompany {
+public:
+    bool moveTo(qint64 companyId)
+    {
+        if (companyId == m_companyId)
+            return false;
+        m_companyId = companyId;
+        return companyId != -1;
+    }
+
+private:
+    qint64 m_companyId = -1;
+};
+
 // One page of a searchable list as the screens read it: the rows of the current page (at most kPageSize), how
 // many rows of the company match the search, the zero-based page index and the search text (empty: no search).
 template<typename Record>

@@ -35,7 +35,7 @@ QCoro::Task<QList<Payment>> PaymentRepository::listPaymentsPage(CompanyId compan
     const QString pattern = searchPattern(search);
     const QString order = QStringLiteral("ORDER BY p.created_at DESC\n"
                                          "LIMIT ? OFFSET ?");
-    return searchRecords<Payment>(m_database, kPayments, search,
+    return searchRecords<Payment>(m_database, kPayments, QStringLiteral("payment_terms"), search,
                                   QStringLiteral("SELECT p.* FROM payments p\n") + kPaymentSearch + order,
                                   QStringLiteral("SELECT p.* ") + kIndexedPayments + kPaymentSearch + order,
                                   {companyId.value(), pattern, pattern, pattern, kPageSize, offset});

@@ -46,10 +46,7 @@ QCoro::Task<bool> PaymentsState::storeThenReload(CompanyId companyId, bool delet
 
 void PaymentsState::setCurrentCompany(qint64 companyId)
 {
-    if (companyId == m_followedCompany)
-        return;
-    m_followedCompany = companyId;
-    if (companyId == -1)
+    if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
     reloadAllPayments(companyId); // started, not awaited

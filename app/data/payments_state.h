@@ -55,7 +55,7 @@ signals:
     void changed();
 
 private:
-    qint64 m_followedCompany = -1;
+    FollowedCompany m_followedCompany;
     // Every payment, then the page; after a delete the page moves back to the last one that still has rows.
     QCoro::Task<void> reloadAll(CompanyId companyId, bool afterDelete);
     template<typename Write>

@@ -100,14 +100,16 @@ QCoro::Task<std::optional<Record>> queryFirstRecord(AppDatabase& appDatabase, QS
 // search_index.h): `indexedSql` takes the MATCH argument first, then `args`.
 QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString search, QString likeSql, QString indexedSql,
                                 QVariantList args);
+// A page: `indexTable` is the list's table in the search index.
 template<typename Record>
-QCoro::Task<QList<Record>> searchRecords(AppDatabase& appDatabase, QString table, QString search, QString likeSql,
-                                         QString indexedSql, QVariantList args)
+QCoro::Task<QList<Record>> searchRecords(AppDatabase& appDatabase, QString table, QString indexTable, QString search,
+                                         QString likeSql, QString indexedSql, QVariantList args)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
-    auto reading = db.run([table = std::move(table), search = std::move(search), likeSql = std::move(likeSql),
-                           indexedSql = std::move(indexedSql), args = std::move(args)](sqlite::Executor& e) {
-        return readRecords<Record>(searchRows(e, search, likeSql, indexedSql, args), table);
+    auto reading = db.run([table = std::move(table), indexTable = std::move(indexTable), search = std::move(search),
+                           likeSql = std::move(likeSql), indexedSql = std::move(indexedSql),
+                           args = std::move(args)](sqlite::Executor& e) {
+        return readRecords<Record>(searchPageRows(e, search, indexTable, likeSql, indexedSql, args), table);
     });
     co_return co_await reading;
 }

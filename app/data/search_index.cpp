@@ -127,4 +127,19 @@ sqlite::Rows searchRows(sqlite::Executor& e, const QString& search, const QStrin
     return e.rawQuery(indexedSql, QVariantList{searchIndexMatch(search)} + args);
 }
 
+sqlite::Rows searchPageRows(sqlite::Executor& e, const QString& search, const QString& indexTable,
+                            const QString& likeSql, const QString& indexedSql, const QVariantList& args)
+{
+    // Above this many rows found, one row in a few of the list matches and the walk in order ends early.
+    constexpr qint64 kManyFound = 1000;
+    if (!prepareSearchIndex(e, search))
+        return e.rawQuery(likeSql, args);
+    const QString match = searchIndexMatch(search);
+    const sqlite::Rows found =
+        e.rawQuery(QStringLiteral("SELECT COUNT(*) FROM search.%1 WHERE %1 MATCH ?").arg(indexTable), {match});
+    if (found.first().values().first().toLongLong() > kManyFound)
+        return e.rawQuery(likeSql, args);
+    return e.rawQuery(indexedSql, QVariantList{match} + args);
+}
+
 } // namespace larkmend::data

@@ -28,4 +28,10 @@ QString searchIndexMatch(const QString& search);
 sqlite::Rows searchRows(sqlite::Executor& e, const QString& search, const QString& likeSql, const QString& indexedSql,
                         const QVariantList& args);
 
+// The same for a page of the list, whose statements read in the list's order: when the index finds many rows, the
+// LIKE form reaches a page's rows after a short walk of the list's order and serves instead, so the index never
+// sorts thousands of rows for ten. `indexTable` is the list's table in "search".
+sqlite::Rows searchPageRows(sqlite::Executor& e, const QString& search, const QString& indexTable,
+                            const QString& likeSql, const QString& indexedSql, const QVariantList& args);
+
 } // namespace larkmend::data

@@ -17,10 +17,7 @@ VendorsState::VendorsState(QObject* parent)
 
 void VendorsState::setCurrentCompany(qint64 companyId)
 {
-    if (companyId == m_followedCompany)
-        return;
-    m_followedCompany = companyId;
-    if (companyId == -1)
+    if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
     fetchVendorsPage(companyId); // started, not awaited

@@ -45,7 +45,7 @@ signals:
     void changed();
 
 private:
-    qint64 m_followedCompany = -1;
+    FollowedCompany m_followedCompany;
     template<typename Write>
     QCoro::Task<void> storeThenReload(CompanyId companyId, bool deletes, Write write);
 
