@@ -173,8 +173,11 @@ QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QStri
             QStringLiteral("SELECT COUNT(*) FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0"),
             {companyId.value()});
     const QString pattern = searchPattern(search);
+    // The index carries what the count needs, so it reads no bill row.
     return searchCount(m_database, search, QStringLiteral("SELECT COUNT(*) FROM invoices i\n") + kBillSearch,
-                       QStringLiteral("SELECT COUNT(*) ") + kIndexedBills + kBillSearch,
+                       QStringLiteral("SELECT COUNT(*) FROM search.bill_terms s\n"
+                                      "WHERE s.bill_terms MATCH ? AND s.company_id = ? AND s.listed = 1\n"
+                                      "AND (s.invoice_number LIKE ? OR s.client_name LIKE ? OR s.job_id LIKE ?)"),
                        {companyId.value(), pattern, pattern, pattern});
 }
 

@@ -9,21 +9,26 @@ namespace {
 // What one list's index holds: the row id of the list's table and its searched texts, the client's name read
 // through the join.
 struct IndexedList {
-    QString table;   // in "search"
-    QString columns; // of the FTS table
-    QString source;  // the table of the list
-    QString fill;    // SELECT of rowid and the texts, over the whole source table
-    QString values;  // the texts of NEW, for the triggers
+    QString table;           // in "search"
+    QString columns;         // of the FTS table
+    QString source;          // the table of the list
+    QString fill;            // SELECT of rowid and the texts, over the whole source table
+    QString values;          // the texts of NEW, for the triggers
+    QString definition = {}; // the FTS table's columns as created, when some are carried and not searched
 };
 
 const QList<IndexedList>& indexedLists()
 {
     static const QList<IndexedList> lists{
-        {QStringLiteral("bill_terms"), QStringLiteral("invoice_number, client_name, job_id"),
+        // A bill's company and whether the bill list shows it ride along, so a count reads the index alone.
+        {QStringLiteral("bill_terms"), QStringLiteral("invoice_number, client_name, job_id, company_id, listed"),
          QStringLiteral("invoices"),
-         QStringLiteral("SELECT i.id, i.invoice_number, c.name, i.job_id FROM main.invoices i "
+         QStringLiteral("SELECT i.id, i.invoice_number, c.name, i.job_id, i.company_id, "
+                        "(i.is_deleted = 0 AND i.is_draft = 0) FROM main.invoices i "
                         "LEFT JOIN main.clients c ON c.id = i.client_id"),
-         QStringLiteral("NEW.invoice_number, (SELECT name FROM clients WHERE id = NEW.client_id), NEW.job_id")},
+         QStringLiteral("NEW.invoice_number, (SELECT name FROM clients WHERE id = NEW.client_id), NEW.job_id, "
+                        "NEW.company_id, (NEW.is_deleted = 0 AND NEW.is_draft = 0)"),
+         QStringLiteral("invoice_number, client_name, job_id, company_id UNINDEXED, listed UNINDEXED")},
         {QStringLiteral("payment_terms"), QStringLiteral("client_name, payment_mode, type"), QStringLiteral("payments"),
          QStringLiteral("SELECT p.id, c.name, p.payment_mode, p.type FROM main.payments p "
                         "LEFT JOIN main.clients c ON c.id = p.client_id"),
@@ -89,7 +94,7 @@ void build(sqlite::Executor& e)
         for (const IndexedList& list : indexedLists()) {
             t.execute(QStringLiteral("DROP TABLE IF EXISTS search.%1").arg(list.table));
             t.execute(QStringLiteral("CREATE VIRTUAL TABLE search.%1 USING fts5(%2, tokenize = 'trigram')")
-                          .arg(list.table, list.columns));
+                          .arg(list.table, list.definition.isEmpty() ? list.columns : list.definition));
             t.execute(QStringLiteral("INSERT INTO search.%1(rowid, %2) %3").arg(list.table, list.columns, list.fill));
         }
         t.execute(QStringLiteral("DELETE FROM search.state"));

@@ -44,6 +44,9 @@ private slots:
             addPayment(m_company, client, n % 2 ? "Cash" : "UPI", n);
             addJob(m_company, client, QStringLiteral("JOB-%1").arg(n), n % 4 ? "Laptop" : "Printer", n);
         }
+        // Drafts and deleted bills are never listed, whatever they hold.
+        addBill(m_company, asha, "DRAFT-1", 15, true);
+        await(m_db.execute("UPDATE invoices SET is_deleted = 1 WHERE invoice_number = 'INV-4'"));
         addBill(m_other, foreign, "INV-1", 1);
         addPayment(m_other, foreign, "Cash", 1);
         addJob(m_other, foreign, "JOB-1", "Laptop", 1);
@@ -54,8 +57,8 @@ private slots:
     void findsWhatLikeFinds_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char* text : {"sharma", "SHARMA", "INV-1", "JOB-1", "cash", "Laptop", "\"RK\"", "k\" K", "Sh", "a%a",
-                                 "nobody", "Advance"})
+        for (const char* text : {"sharma", "SHARMA", "INV-1", "INV-4", "DRAFT", "JOB-1", "cash", "Laptop", "\"RK\"",
+                                 "k\" K", "Sh", "a%a", "nobody", "Advance"})
             QTest::newRow(text) << QString::fromLatin1(text);
     }
 
@@ -77,6 +80,7 @@ private slots:
         compareWithLike("Sharma");
         compareWithLike("Asha Verma");
         await(m_db.execute("DELETE FROM inward_entries WHERE job_id = 'JOB-99'"));
+        await(m_db.execute("UPDATE invoices SET is_deleted = 1 WHERE invoice_number = 'INV-99'"));
         compareWithLike("Late Sharma");
 
         // Another connection's write shows at the next search.
@@ -148,13 +152,14 @@ private:
         return values;
     }
 
-    void addBill(qint64 company, qint64 client, const QString& number, int day)
+    void addBill(qint64 company, qint64 client, const QString& number, int day, bool draft = false)
     {
         data::Invoice invoice;
         invoice.companyId = company;
         invoice.clientId = client;
         invoice.invoiceNumber = number;
         invoice.date = *data::parseDateTimeText(at(day));
+        invoice.isDraft = draft;
         if (day == 5)
             invoice.jobId = QStringLiteral("JOB-1");
         await(data::BusinessRepository().insertInvoice(invoice, {}));
