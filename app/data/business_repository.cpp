@@ -174,7 +174,8 @@ QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QStri
             {companyId.value()});
     const QString pattern = searchPattern(search);
     // The index carries what the count needs, so it reads no bill row.
-    return searchCount(m_database, search, QStringLiteral("SELECT COUNT(*) FROM invoices i\n") + kBillSearch,
+    return searchCount(m_database, QStringLiteral("bill_terms"), search,
+                       QStringLiteral("SELECT COUNT(*) FROM invoices i\n") + kBillSearch,
                        QStringLiteral("SELECT COUNT(*) FROM search.bill_terms s\n"
                                       "WHERE s.bill_terms MATCH ? AND s.company_id = ? AND s.listed = 1\n"
                                       "AND (s.invoice_number LIKE ? OR s.client_name LIKE ? OR s.job_id LIKE ?)"),

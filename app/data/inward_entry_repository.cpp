@@ -51,7 +51,8 @@ QCoro::Task<qint64> InwardEntryRepository::countInwardEntries(CompanyId companyI
         return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM inward_entries WHERE company_id = ?"),
                           {companyId.value()});
     const QString pattern = searchPattern(search);
-    return searchCount(m_database, search, QStringLiteral("SELECT COUNT(*) FROM inward_entries i\n") + kJobSearch,
+    return searchCount(m_database, QStringLiteral("job_terms"), search,
+                       QStringLiteral("SELECT COUNT(*) FROM inward_entries i\n") + kJobSearch,
                        QStringLiteral("SELECT COUNT(*) ") + kIndexedJobs + kJobSearch,
                        {companyId.value(), pattern, pattern, pattern, pattern});
 }

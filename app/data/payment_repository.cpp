@@ -47,7 +47,8 @@ QCoro::Task<qint64> PaymentRepository::countPayments(CompanyId companyId, QStrin
         return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE company_id = ?"),
                           {companyId.value()});
     const QString pattern = searchPattern(search);
-    return searchCount(m_database, search, QStringLiteral("SELECT COUNT(*) FROM payments p\n") + kPaymentSearch,
+    return searchCount(m_database, QStringLiteral("payment_terms"), search,
+                       QStringLiteral("SELECT COUNT(*) FROM payments p\n") + kPaymentSearch,
                        QStringLiteral("SELECT COUNT(*) ") + kIndexedPayments + kPaymentSearch,
                        {companyId.value(), pattern, pattern, pattern});
 }

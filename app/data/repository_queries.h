@@ -98,9 +98,8 @@ QCoro::Task<std::optional<Record>> queryFirstRecord(AppDatabase& appDatabase, QS
 
 // A searched list read through the search index when it serves `search`, else through the LIKE statement (see
 // search_index.h): `indexedSql` takes the MATCH argument first, then `args`.
-QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString search, QString likeSql, QString indexedSql,
-                                QVariantList args);
-// A page: `indexTable` is the list's table in the search index.
+QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
+                                QString indexedSql, QVariantList args);
 template<typename Record>
 QCoro::Task<QList<Record>> searchRecords(AppDatabase& appDatabase, QString table, QString indexTable, QString search,
                                          QString likeSql, QString indexedSql, QVariantList args)

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace larkmend::data {
 
 namespace {
@@ -53,67 +55,65 @@ bool isAttached(sqlite::Executor& e)
     return !e.rawQuery(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = 'search'")).isEmpty();
 }
 
-void createTriggers(sqlite::Executor& e)
+// The triggers that keep one list's index current with this connection's writes, a client's new name included.
+void createTriggers(sqlite::Executor& e, const IndexedList& list)
 {
-    for (const IndexedList& list : indexedLists()) {
-        // A trigger names the tables it writes without their database; the index's table names are its own.
-        const QString insert =
-            QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (NEW.id, %3);").arg(list.table, list.columns, list.values);
-        const QString remove = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.id;").arg(list.table);
-        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_%1_insert AFTER INSERT ON main.%2 "
-                                 "BEGIN %3 END")
-                      .arg(list.table, list.source, insert));
-        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_%1_update AFTER UPDATE ON main.%2 "
-                                 "BEGIN %3 %4 END")
-                      .arg(list.table, list.source, remove, insert));
-        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_%1_delete AFTER DELETE ON main.%2 "
-                                 "BEGIN %3 END")
-                      .arg(list.table, list.source, remove));
-    }
-    // A renamed or removed client changes the name its bills, payments and jobs are found by.
-    QStringList renames;
-    for (const IndexedList& list : indexedLists())
-        renames << QStringLiteral("UPDATE %1 SET client_name = %3 WHERE rowid IN "
-                                  "(SELECT id FROM %2 WHERE client_id = OLD.id);")
-                       .arg(list.table, list.source, QStringLiteral("%1"));
-    const QString renamed = renames.join(QLatin1Char(' '));
-    e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_client_update AFTER UPDATE OF name ON "
-                             "main.clients BEGIN %1 END")
-                  .arg(QString(renamed).replace(QStringLiteral("%1"), QStringLiteral("NEW.name"))));
-    e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS search_client_delete AFTER DELETE ON main.clients "
-                             "BEGIN %1 END")
-                  .arg(QString(renamed).replace(QStringLiteral("%1"), QStringLiteral("NULL"))));
+    // A trigger names the tables it writes without their database; the index's table names are its own.
+    const QString insert =
+        QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (NEW.id, %3);").arg(list.table, list.columns, list.values);
+    const QString remove = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.id;").arg(list.table);
+    const QString rename = QStringLiteral("UPDATE %1 SET client_name = %3 WHERE rowid IN "
+                                          "(SELECT id FROM %2 WHERE client_id = OLD.id);")
+                               .arg(list.table, list.source);
+    const QStringList triggers{
+        QStringLiteral("search_%1_insert AFTER INSERT ON main.%2 BEGIN %3 END").arg(list.table, list.source, insert),
+        QStringLiteral("search_%1_update AFTER UPDATE ON main.%2 BEGIN %3 %4 END")
+            .arg(list.table, list.source, remove, insert),
+        QStringLiteral("search_%1_delete AFTER DELETE ON main.%2 BEGIN %3 END").arg(list.table, list.source, remove),
+        QStringLiteral("search_%1_client_update AFTER UPDATE OF name ON main.clients BEGIN %2 END")
+            .arg(list.table, rename.arg(QStringLiteral("NEW.name"))),
+        QStringLiteral("search_%1_client_delete AFTER DELETE ON main.clients BEGIN %2 END")
+            .arg(list.table, rename.arg(QStringLiteral("NULL"))),
+    };
+    for (const QString& trigger : triggers)
+        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + trigger);
 }
 
-void build(sqlite::Executor& e)
+// Builds one list's index from the rows as they are now.
+void build(sqlite::Executor& e, const IndexedList& list)
 {
     if (!isAttached(e))
         e.execute(QStringLiteral("ATTACH DATABASE ':memory:' AS search"));
-    e.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS search.state(data_version INTEGER)"));
-    e.transaction([](sqlite::Executor& t) {
-        for (const IndexedList& list : indexedLists()) {
-            t.execute(QStringLiteral("DROP TABLE IF EXISTS search.%1").arg(list.table));
-            t.execute(QStringLiteral("CREATE VIRTUAL TABLE search.%1 USING fts5(%2, tokenize = 'trigram')")
-                          .arg(list.table, list.definition.isEmpty() ? list.columns : list.definition));
-            t.execute(QStringLiteral("INSERT INTO search.%1(rowid, %2) %3").arg(list.table, list.columns, list.fill));
-        }
-        t.execute(QStringLiteral("DELETE FROM search.state"));
-        t.execute(QStringLiteral("INSERT INTO search.state(data_version) VALUES (?)"), {dataVersion(t)});
+    e.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS search.state(list TEXT PRIMARY KEY, data_version INTEGER)"));
+    e.transaction([&list](sqlite::Executor& t) {
+        t.execute(QStringLiteral("DROP TABLE IF EXISTS search.%1").arg(list.table));
+        t.execute(QStringLiteral("CREATE VIRTUAL TABLE search.%1 USING fts5(%2, tokenize = 'trigram')")
+                      .arg(list.table, list.definition.isEmpty() ? list.columns : list.definition));
+        t.execute(QStringLiteral("INSERT INTO search.%1(rowid, %2) %3").arg(list.table, list.columns, list.fill));
+        t.execute(QStringLiteral("INSERT OR REPLACE INTO search.state(list, data_version) VALUES (?, ?)"),
+                  {list.table, dataVersion(t)});
     });
-    createTriggers(e);
+    createTriggers(e, list);
 }
 
 } // namespace
 
-bool prepareSearchIndex(sqlite::Executor& e, const QString& search)
+bool prepareSearchIndex(sqlite::Executor& e, const QString& search, const QString& indexTable)
 {
     // Trigrams need three characters; LIKE's own wildcards have no meaning to the index.
     if (search.size() < 3 || search.contains(QLatin1Char('%')) || search.contains(QLatin1Char('_')))
         return false;
+    const auto list = std::find_if(indexedLists().cbegin(), indexedLists().cend(),
+                                   [&indexTable](const IndexedList& indexed) { return indexed.table == indexTable; });
+    if (list == indexedLists().cend())
+        return false;
     const sqlite::Rows state =
-        isAttached(e) ? e.rawQuery(QStringLiteral("SELECT data_version FROM search.state")) : sqlite::Rows();
+        isAttached(e) &&
+                !e.rawQuery(QStringLiteral("SELECT 1 FROM search.sqlite_master WHERE name = 'state'")).isEmpty()
+            ? e.rawQuery(QStringLiteral("SELECT data_version FROM search.state WHERE list = ?"), {indexTable})
+            : sqlite::Rows();
     if (state.isEmpty() || state.first().values().first().toLongLong() != dataVersion(e))
-        build(e);
+        build(e, *list);
     return true;
 }
 
@@ -124,10 +124,10 @@ QString searchIndexMatch(const QString& search)
     return QLatin1Char('"') + phrase + QLatin1Char('"');
 }
 
-sqlite::Rows searchRows(sqlite::Executor& e, const QString& search, const QString& likeSql, const QString& indexedSql,
-                        const QVariantList& args)
+sqlite::Rows searchRows(sqlite::Executor& e, const QString& search, const QString& indexTable, const QString& likeSql,
+                        const QString& indexedSql, const QVariantList& args)
 {
-    if (!prepareSearchIndex(e, search))
+    if (!prepareSearchIndex(e, search, indexTable))
         return e.rawQuery(likeSql, args);
     return e.rawQuery(indexedSql, QVariantList{searchIndexMatch(search)} + args);
 }
@@ -137,7 +137,7 @@ sqlite::Rows searchPageRows(sqlite::Executor& e, const QString& search, const QS
 {
     // Above this many rows found, one row in a few of the list matches and the walk in order ends early.
     constexpr qint64 kManyFound = 1000;
-    if (!prepareSearchIndex(e, search))
+    if (!prepareSearchIndex(e, search, indexTable))
         return e.rawQuery(likeSql, args);
     const QString match = searchIndexMatch(search);
     const sqlite::Rows found =
