@@ -289,17 +289,26 @@ void PageLoad(benchmark::State& state, const PagedListBench& list, bool search)
     }
 }
 
-// The search index: built again from nothing on the first search, and what it holds in memory.
+// The search index: each list's built again from nothing on its first search, and what the three hold in memory.
 void SearchIndexBuild(benchmark::State& state)
 {
     const sqlite::Database db = QCoro::waitFor(data::AppDatabase::instance().getDatabase());
     for (auto _ : state) {
         QCoro::waitFor(db.execute(QStringLiteral("DETACH DATABASE search")));
-        const auto start = Clock::now();
+        auto start = Clock::now();
         QCoro::waitFor(g_shop.state->searchInvoices(g_shop.companyId, kSearch));
-        const double ms = millisecondsSince(start);
-        state.SetIterationTime(ms / 1000.0);
-        state.counters["build_and_search_ms"] = ms;
+        const double bills = millisecondsSince(start);
+        start = Clock::now();
+        QCoro::waitFor(paymentsPage(g_shop.companyId, kSearch));
+        const double payments = millisecondsSince(start);
+        start = Clock::now();
+        QCoro::waitFor(repairJobsPage(g_shop.companyId, kSearch));
+        const double jobs = millisecondsSince(start);
+        state.SetIterationTime((bills + payments + jobs) / 1000.0);
+        // Each list's first search builds its index.
+        state.counters["bills_first_search_ms"] = bills;
+        state.counters["payments_first_search_ms"] = payments;
+        state.counters["jobs_first_search_ms"] = jobs;
     }
     const sqlite::Rows pages = QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA search.page_count")));
     const sqlite::Rows size = QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA search.page_size")));
