@@ -1,7 +1,8 @@
 // The state holders on a large shop: the page load of each paged list, with and without a search text, against
-// the same count and page statements on the bare C API on the same file, in the same run; the full reload of
-// the business data; one bill saved with its reload; the stock of every product at once against one product
-// at a time.
+// the same count and page statements on the bare C API on the same file, in the same run (the searched bills,
+// payments and repair jobs read through the search index, the bare side through LIKE); the build of the search
+// index and its memory; the full reload of the business data (a company switch); one bill saved with its
+// refresh; the stock of every product at once against one product at a time.
 //
 //     bench_state_holders [--shop=<folder built by generate_shop>] [benchmark flags]
 //
@@ -288,6 +289,33 @@ void PageLoad(benchmark::State& state, const PagedListBench& list, bool search)
     }
 }
 
+// The search index: each list's built again from nothing on its first search, and what the three hold in memory.
+void SearchIndexBuild(benchmark::State& state)
+{
+    const sqlite::Database db = QCoro::waitFor(data::AppDatabase::instance().getDatabase());
+    for (auto _ : state) {
+        QCoro::waitFor(db.execute(QStringLiteral("DETACH DATABASE search")));
+        auto start = Clock::now();
+        QCoro::waitFor(g_shop.state->searchInvoices(g_shop.companyId, kSearch));
+        const double bills = millisecondsSince(start);
+        start = Clock::now();
+        QCoro::waitFor(paymentsPage(g_shop.companyId, kSearch));
+        const double payments = millisecondsSince(start);
+        start = Clock::now();
+        QCoro::waitFor(repairJobsPage(g_shop.companyId, kSearch));
+        const double jobs = millisecondsSince(start);
+        state.SetIterationTime((bills + payments + jobs) / 1000.0);
+        // Each list's first search builds its index.
+        state.counters["bills_first_search_ms"] = bills;
+        state.counters["payments_first_search_ms"] = payments;
+        state.counters["jobs_first_search_ms"] = jobs;
+    }
+    const sqlite::Rows pages = QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA search.page_count")));
+    const sqlite::Rows size = QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA search.page_size")));
+    state.counters["memory_mib"] =
+        pages.first().values().first().toDouble() * size.first().values().first().toDouble() / (1024.0 * 1024.0);
+}
+
 void FetchAll(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -473,6 +501,10 @@ int main(int argc, char** argv)
                 ->Iterations(3);
         }
     }
+    benchmark::RegisterBenchmark("SearchIndexBuild", SearchIndexBuild)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark("FetchAll", FetchAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("ReloadLists", ReloadLists)
         ->UseManualTime()

@@ -67,13 +67,9 @@ QCoro::Task<void> BillsState::refreshAfterWrite(CompanyId companyId, qint64 invo
     if (stored && !isListedBill(*stored))
         stored.reset();
     replaceRow(m_allInvoices, invoiceId, stored, NewestFirst<&Invoice::date>());
-    auto paging = deleted ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
-    co_await paging;
-    if (!self)
-        co_return;
-    auto stocking = m_products.refreshStock(companyId, productIds);
-    co_await stocking;
-    if (self)
+    auto refreshing =
+        refreshPageAndStock(QPointer<PagedListState<Invoice>>(m_page), &m_products, companyId, productIds, deleted);
+    if (co_await refreshing && self)
         emit changed();
 }
 

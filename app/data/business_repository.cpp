@@ -22,6 +22,12 @@ const QString kIsDeleted = QStringLiteral("is_deleted");
 const QString kLiveOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0");
 const QString kBillsOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 0");
 const QString kByName = QStringLiteral("name ASC");
+// A bill search: number, client's name or job number; through the search index, its rows are read first.
+const QString kBillSearch = QStringLiteral("LEFT JOIN clients c ON i.client_id = c.id\n"
+                                           "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
+                                           "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)\n");
+const QString kIndexedBills = QStringLiteral("FROM search.bill_terms s\n"
+                                             "CROSS JOIN invoices i ON i.id = s.rowid AND s.bill_terms MATCH ?\n");
 // Rows of one date come newest stored first, so a list and a row written into it agree on the order.
 const QString kNewestFirst = QStringLiteral("date DESC, id DESC");
 
@@ -149,14 +155,14 @@ QCoro::Task<QList<Invoice>> BusinessRepository::listInvoicesPage(CompanyId compa
             m_database, kInvoices,
             pageOptions(listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
-    return rawQueryRecords<Invoice>(m_database, kInvoices,
-                                    QStringLiteral("SELECT i.* FROM invoices i\n"
-                                                   "LEFT JOIN clients c ON i.client_id = c.id\n"
-                                                   "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
-                                                   "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)\n"
-                                                   "ORDER BY i.date DESC, i.id DESC\n"
-                                                   "LIMIT ? OFFSET ?"),
-                                    {companyId.value(), pattern, pattern, pattern, kPageSize, offset});
+    return searchRecords<Invoice>(m_database, kInvoices, QStringLiteral("bill_terms"), search,
+                                  QStringLiteral("SELECT i.* FROM invoices i\n") + kBillSearch +
+                                      QStringLiteral("ORDER BY i.date DESC, i.id DESC\n"
+                                                     "LIMIT ? OFFSET ?"),
+                                  QStringLiteral("SELECT i.* ") + kIndexedBills + kBillSearch +
+                                      QStringLiteral("ORDER BY i.date DESC, i.id DESC\n"
+                                                     "LIMIT ? OFFSET ?"),
+                                  {companyId.value(), pattern, pattern, pattern, kPageSize, offset});
 }
 
 QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QString search) const
@@ -167,12 +173,13 @@ QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QStri
             QStringLiteral("SELECT COUNT(*) FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0"),
             {companyId.value()});
     const QString pattern = searchPattern(search);
-    return queryCount(m_database,
-                      QStringLiteral("SELECT COUNT(*) FROM invoices i\n"
-                                     "LEFT JOIN clients c ON i.client_id = c.id\n"
-                                     "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
-                                     "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)"),
-                      {companyId.value(), pattern, pattern, pattern});
+    // The index carries what the count needs, so it reads no bill row.
+    return searchCount(m_database, QStringLiteral("bill_terms"), search,
+                       QStringLiteral("SELECT COUNT(*) FROM invoices i\n") + kBillSearch,
+                       QStringLiteral("SELECT COUNT(*) FROM search.bill_terms s\n"
+                                      "WHERE s.bill_terms MATCH ? AND s.company_id = ? AND s.listed = 1\n"
+                                      "AND (s.invoice_number LIKE ? OR s.client_name LIKE ? OR s.job_id LIKE ?)"),
+                       {companyId.value(), pattern, pattern, pattern});
 }
 
 QCoro::Task<QList<Quotation>> BusinessRepository::listQuotationsPage(CompanyId companyId, int offset,

@@ -1,12 +1,11 @@
 // Bills: their transactions with the input-GST allocation, and their soft delete.
 #include "data/business_repository.h"
 
+#include "data/input_gst_allocation.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
 #include <QDateTime>
-
-#include <algorithm>
 
 namespace larkmend::data {
 
@@ -17,20 +16,13 @@ const QString kInvoiceItems = QStringLiteral("invoice_items");
 const QString kSalesAllocations = QStringLiteral("sales_allocations");
 const QString kInvoiceRecord = QStringLiteral("Invoice");
 
-// A line takes part in the allocation only when it is sold without any GST: no rate of its own and none on the
-// bill (the bill editor keeps every line at 0 and puts the rate on the bill), and the bill is not a draft.
-bool drawsInputGst(const Invoice& invoice, const InvoiceItem& item)
+// Reads the company's taxed purchases of the line's product, oldest first, with what bills have drawn from them
+// (allocations written earlier in this transaction, for earlier lines of the same bill, count as drawn), and
+// records the draws of the line against the bill; returns the input GST of what was drawn.
+double allocateLineInputGst(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId, const InvoiceItem& item,
+                            const QString& createdAt)
 {
-    return item.gstPercentage == 0.0 && invoice.taxPercentage == 0.0 && !invoice.isDraft;
-}
-
-// Draws the line's quantity from the company's taxed purchases of its product, oldest first, recording each draw
-// against the bill; returns the input GST of what was drawn. Allocations already written in this transaction,
-// for earlier lines of the same bill, count as taken.
-double allocateInputGst(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId, const InvoiceItem& item,
-                        const QString& createdAt)
-{
-    const sqlite::Rows purchases = e.rawQuery(
+    const sqlite::Rows rows = e.rawQuery(
         QStringLiteral("SELECT p.id, p.quantity, p.unit_price, p.gst_percentage,\n"
                        "IFNULL((SELECT SUM(sa.qty_allocated) FROM sales_allocations sa WHERE sa.purchase_id = p.id), "
                        "0) as allocated\n"
@@ -38,30 +30,25 @@ double allocateInputGst(sqlite::Executor& e, CompanyId companyId, qint64 invoice
                        "WHERE p.company_id = ? AND p.product_id = ? AND p.is_deleted = 0 AND p.gst_percentage > 0\n"
                        "ORDER BY p.date ASC"),
         {companyId.value(), item.productId});
-    qint64 remaining = item.quantity;
-    double consumed = 0.0;
-    for (const sqlite::Row& purchase : purchases) {
-        if (remaining < 1)
-            break;
-        const RowReader read(purchase, QStringLiteral("Purchase"));
-        const qint64 purchaseId = read.requiredInteger(QStringLiteral("id"));
-        const qint64 quantity = read.requiredInteger(QStringLiteral("quantity"));
-        const double unitPrice = read.requiredReal(QStringLiteral("unit_price"));
-        const double gstPercentage = read.requiredReal(QStringLiteral("gst_percentage"));
-        const qint64 available = quantity - qint64(read.requiredReal(QStringLiteral("allocated")));
-        if (available < 1)
-            continue;
-        const qint64 take = std::min(available, remaining);
-        remaining -= take;
-        consumed += unitPrice * gstPercentage / 100.0 * double(take);
-        const sqlite::Row allocation{{QStringLiteral("invoice_id"), invoiceId},
-                                     {QStringLiteral("product_id"), item.productId},
-                                     {QStringLiteral("purchase_id"), purchaseId},
-                                     {QStringLiteral("qty_allocated"), take},
-                                     {QStringLiteral("created_at"), createdAt}};
-        e.insert(kSalesAllocations, allocation);
+    QList<TaxedPurchase> purchases;
+    for (const sqlite::Row& row : rows) {
+        const RowReader read(row, QStringLiteral("Purchase"));
+        purchases.append({.purchaseId = read.requiredInteger(QStringLiteral("id")),
+                          .quantity = read.requiredInteger(QStringLiteral("quantity")),
+                          .allocated = qint64(read.requiredReal(QStringLiteral("allocated"))),
+                          .unitPrice = read.requiredReal(QStringLiteral("unit_price")),
+                          .gstPercentage = read.requiredReal(QStringLiteral("gst_percentage"))});
     }
-    return consumed;
+    const InputGstAllocation allocation = allocateInputGst(item.quantity, purchases);
+    for (const PurchaseDraw& draw : allocation.draws) {
+        const sqlite::Row row{{QStringLiteral("invoice_id"), invoiceId},
+                              {QStringLiteral("product_id"), item.productId},
+                              {QStringLiteral("purchase_id"), draw.purchaseId},
+                              {QStringLiteral("qty_allocated"), draw.quantity},
+                              {QStringLiteral("created_at"), createdAt}};
+        e.insert(kSalesAllocations, row);
+    }
+    return allocation.consumedInputGst;
 }
 
 void insertItemsWithAllocations(sqlite::Executor& e, const Invoice& invoice, qint64 invoiceId,
@@ -70,7 +57,7 @@ void insertItemsWithAllocations(sqlite::Executor& e, const Invoice& invoice, qin
     const QString now = dateTimeText(DateTime{QDateTime::currentDateTime()});
     for (const InvoiceItem& item : items) {
         const double consumed =
-            drawsInputGst(invoice, item) ? allocateInputGst(e, invoice.companyId, invoiceId, item, now) : 0.0;
+            drawsInputGst(invoice, item) ? allocateLineInputGst(e, invoice.companyId, invoiceId, item, now) : 0.0;
         sqlite::Row row = item.toRow();
         row.insert(QStringLiteral("invoice_id"), invoiceId);
         row.insert(QStringLiteral("consumed_input_gst"), consumed);

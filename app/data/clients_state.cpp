@@ -53,6 +53,15 @@ QCoro::Task<bool> ClientsState::storeThenReload(CompanyId companyId, QString fai
     co_return true;
 }
 
+void ClientsState::setCurrentCompany(qint64 companyId)
+{
+    if (!m_followedCompany.moveTo(companyId))
+        return;
+    m_page->reset();
+    fetchClientsPage(companyId); // started, not awaited
+    fetchAllClients(companyId);  // started, not awaited
+}
+
 QCoro::Task<void> ClientsState::fetchClientsPage(CompanyId companyId)
 {
     return m_page->fetch(companyId);

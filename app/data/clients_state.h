@@ -20,6 +20,10 @@ class ClientsState : public QObject {
 public:
     explicit ClientsState(QObject* parent = nullptr);
 
+    // The session's company: a new one starts the loads of its page and of every client (not awaited), from the first
+    // page without a search; the company already followed, or none (-1), loads nothing.
+    void setCurrentCompany(qint64 companyId);
+
     const PagedList<Client>& page() const { return m_page->list(); }
     // The page as the list screens bind to it.
     PagedListState<Client>& pagedClients() { return *m_page; }
@@ -45,6 +49,7 @@ signals:
     void changed();
 
 private:
+    FollowedCompany m_followedCompany;
     template<typename Write>
     QCoro::Task<bool> storeThenReload(CompanyId companyId, QString failureLine, bool deletes, Write write);
 

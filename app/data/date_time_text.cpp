@@ -13,6 +13,51 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+// The value of the digits text[from, from + count), or -1 when one of them is not a digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The texts this store writes itself ("2025-03-04", "2025-03-04T10:00:00.000", with three more fraction digits
+// and "Z" as dateTimeText adds them), read without the general pattern: a long list holds thousands of them.
+// Anything else answers none and goes to the general reading.
+std::optional<DateTime> parseStoredText(QStringView text)
+{
+    const qsizetype size = text.size();
+    const bool utc = size > 10 && text.back() == u'Z';
+    const qsizetype body = utc ? size - 1 : size;
+    if (!(body == 10 && !utc) && body != 23 && body != 26)
+        return std::nullopt;
+    if (text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    if (!date.isValid())
+        return std::nullopt;
+    if (body == 10)
+        return DateTime{QDateTime(date, QTime(0, 0), Qt::LocalTime), 0};
+    if (text[10] != u'T' || text[13] != u':' || text[16] != u':' || text[19] != u'.')
+        return std::nullopt;
+    const int milliseconds = digitsAt(text, 20, 3);
+    const int microsecond = body == 26 ? digitsAt(text, 23, 3) : 0;
+    if (milliseconds < 0 || microsecond < 0)
+        return std::nullopt;
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2), milliseconds);
+    if (!time.isValid())
+        return std::nullopt;
+    const QDateTime moment(date, time, utc ? Qt::UTC : Qt::LocalTime);
+    if (!moment.isValid())
+        return std::nullopt;
+    return DateTime{moment, microsecond};
+}
+
 } // namespace
 
 QString dateTimeText(const DateTime& value)
@@ -38,6 +83,8 @@ QString dateTimeText(const DateTime& value)
 
 std::optional<DateTime> parseDateTimeText(const QString& text)
 {
+    if (const std::optional<DateTime> stored = parseStoredText(text))
+        return stored;
     static const QRegularExpression pattern(
         QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2}))"                          // date
                        R"((?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)" // time, seconds and fraction optional

@@ -30,6 +30,15 @@ InwardEntriesState::InwardEntriesState(QObject* parent)
     connect(m_page, &PagedListBase::changed, this, &InwardEntriesState::changed);
 }
 
+void InwardEntriesState::setCurrentCompany(qint64 companyId)
+{
+    if (!m_followedCompany.moveTo(companyId))
+        return;
+    m_page->reset();
+    loadEntryLists(companyId, EntryLists::Both); // started, not awaited
+    fetchInwardEntriesPage(companyId, true);     // started, not awaited
+}
+
 QCoro::Task<void> InwardEntriesState::keepPageFailure(QCoro::Task<void> loading)
 {
     QPointer<InwardEntriesState> self(this);

@@ -22,6 +22,10 @@ class InwardEntriesState : public QObject {
 public:
     explicit InwardEntriesState(QObject* parent = nullptr);
 
+    // The session's company: a new one starts the loads of every job, the unbilled ones and the page (not awaited),
+    // from the first page without a search; the company already followed, or none (-1), loads nothing.
+    void setCurrentCompany(qint64 companyId);
+
     // Every job of the company, newest first.
     const QList<InwardEntry>& allEntries() const { return m_allEntries; }
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
@@ -58,6 +62,7 @@ signals:
     void changed();
 
 private:
+    FollowedCompany m_followedCompany;
     // Which lists one read of the company's jobs fills.
     enum class EntryLists { All, Unbilled, Both };
 

@@ -7,6 +7,14 @@ namespace larkmend::data {
 namespace {
 
 const QString kInwardEntries = QStringLiteral("inward_entries");
+// A job search: job number, serial or IMEI, client's name or equipment; through the search index, its rows are
+// read first.
+const QString kJobSearch =
+    QStringLiteral("LEFT JOIN clients c ON i.client_id = c.id\n"
+                   "WHERE i.company_id = ?\n"
+                   "AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?)\n");
+const QString kIndexedJobs = QStringLiteral("FROM search.job_terms s\n"
+                                            "CROSS JOIN inward_entries i ON i.id = s.rowid AND s.job_terms MATCH ?\n");
 
 // The whole list of a company's jobs stops at this many.
 constexpr int kAllEntriesLimit = 100000;
@@ -29,15 +37,12 @@ QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntriesPage(Com
     if (search.isEmpty())
         return queryRecords<InwardEntry>(m_database, kInwardEntries, pageOptions(companyEntries(companyId), offset));
     const QString pattern = searchPattern(search);
-    return rawQueryRecords<InwardEntry>(
-        m_database, kInwardEntries,
-        QStringLiteral("SELECT i.* FROM inward_entries i\n"
-                       "LEFT JOIN clients c ON i.client_id = c.id\n"
-                       "WHERE i.company_id = ?\n"
-                       "AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?)\n"
-                       "ORDER BY i.created_at DESC\n"
-                       "LIMIT ? OFFSET ?"),
-        {companyId.value(), pattern, pattern, pattern, pattern, kPageSize, offset});
+    const QString order = QStringLiteral("ORDER BY i.created_at DESC\n"
+                                         "LIMIT ? OFFSET ?");
+    return searchRecords<InwardEntry>(m_database, kInwardEntries, QStringLiteral("job_terms"), search,
+                                      QStringLiteral("SELECT i.* FROM inward_entries i\n") + kJobSearch + order,
+                                      QStringLiteral("SELECT i.* ") + kIndexedJobs + kJobSearch + order,
+                                      {companyId.value(), pattern, pattern, pattern, pattern, kPageSize, offset});
 }
 
 QCoro::Task<qint64> InwardEntryRepository::countInwardEntries(CompanyId companyId, QString search) const
@@ -46,13 +51,10 @@ QCoro::Task<qint64> InwardEntryRepository::countInwardEntries(CompanyId companyI
         return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM inward_entries WHERE company_id = ?"),
                           {companyId.value()});
     const QString pattern = searchPattern(search);
-    return queryCount(
-        m_database,
-        QStringLiteral("SELECT COUNT(*) FROM inward_entries i\n"
-                       "LEFT JOIN clients c ON i.client_id = c.id\n"
-                       "WHERE i.company_id = ?\n"
-                       "AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?)"),
-        {companyId.value(), pattern, pattern, pattern, pattern});
+    return searchCount(m_database, QStringLiteral("job_terms"), search,
+                       QStringLiteral("SELECT COUNT(*) FROM inward_entries i\n") + kJobSearch,
+                       QStringLiteral("SELECT COUNT(*) ") + kIndexedJobs + kJobSearch,
+                       {companyId.value(), pattern, pattern, pattern, pattern});
 }
 
 QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntries(CompanyId companyId) const

@@ -39,6 +39,22 @@ private:
     int m_running = 0;
 };
 
+// The company a holder follows through the session: moveTo answers whether a load for a new company is due (not
+// for the company already followed, nor for none, -1).
+class FollowedCompany {
+public:
+    bool moveTo(qint64 companyId)
+    {
+        if (companyId == m_companyId)
+            return false;
+        m_companyId = companyId;
+        return companyId != -1;
+    }
+
+private:
+    qint64 m_companyId = -1;
+};
+
 // One page of a searchable list as the screens read it: the rows of the current page (at most kPageSize), how
 // many rows of the company match the search, the zero-based page index and the search text (empty: no search).
 template<typename Record>
@@ -150,6 +166,13 @@ public:
 
     // After a delete: the same page, or the last one that still has rows when the delete emptied it.
     QCoro::Task<void> fetchAfterDelete(CompanyId companyId) { return load(companyId, true); }
+
+    // Back to the first page without a search, loading nothing (the list of another company starts there).
+    void reset()
+    {
+        m_list.searchQuery.clear();
+        m_list.currentPage = 0;
+    }
 
     QCoro::Task<void> search(CompanyId companyId, QString text)
     {

@@ -8,6 +8,13 @@ namespace larkmend::data {
 namespace {
 
 const QString kPayments = QStringLiteral("payments");
+// A payment search: client's name, mode or type; through the search index, its rows are read first.
+const QString kPaymentSearch = QStringLiteral("LEFT JOIN clients c ON p.client_id = c.id\n"
+                                              "WHERE p.company_id = ?\n"
+                                              "AND (c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?)\n");
+const QString kIndexedPayments =
+    QStringLiteral("FROM search.payment_terms s\n"
+                   "CROSS JOIN payments p ON p.id = s.rowid AND s.payment_terms MATCH ?\n");
 
 sqlite::QueryOptions companyPayments(CompanyId companyId)
 {
@@ -26,14 +33,12 @@ QCoro::Task<QList<Payment>> PaymentRepository::listPaymentsPage(CompanyId compan
     if (search.isEmpty())
         return queryRecords<Payment>(m_database, kPayments, pageOptions(companyPayments(companyId), offset));
     const QString pattern = searchPattern(search);
-    return rawQueryRecords<Payment>(m_database, kPayments,
-                                    QStringLiteral("SELECT p.* FROM payments p\n"
-                                                   "LEFT JOIN clients c ON p.client_id = c.id\n"
-                                                   "WHERE p.company_id = ?\n"
-                                                   "AND (c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?)\n"
-                                                   "ORDER BY p.created_at DESC\n"
-                                                   "LIMIT ? OFFSET ?"),
-                                    {companyId.value(), pattern, pattern, pattern, kPageSize, offset});
+    const QString order = QStringLiteral("ORDER BY p.created_at DESC\n"
+                                         "LIMIT ? OFFSET ?");
+    return searchRecords<Payment>(m_database, kPayments, QStringLiteral("payment_terms"), search,
+                                  QStringLiteral("SELECT p.* FROM payments p\n") + kPaymentSearch + order,
+                                  QStringLiteral("SELECT p.* ") + kIndexedPayments + kPaymentSearch + order,
+                                  {companyId.value(), pattern, pattern, pattern, kPageSize, offset});
 }
 
 QCoro::Task<qint64> PaymentRepository::countPayments(CompanyId companyId, QString search) const
@@ -42,12 +47,10 @@ QCoro::Task<qint64> PaymentRepository::countPayments(CompanyId companyId, QStrin
         return queryCount(m_database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE company_id = ?"),
                           {companyId.value()});
     const QString pattern = searchPattern(search);
-    return queryCount(m_database,
-                      QStringLiteral("SELECT COUNT(*) FROM payments p\n"
-                                     "LEFT JOIN clients c ON p.client_id = c.id\n"
-                                     "WHERE p.company_id = ?\n"
-                                     "AND (c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?)"),
-                      {companyId.value(), pattern, pattern, pattern});
+    return searchCount(m_database, QStringLiteral("payment_terms"), search,
+                       QStringLiteral("SELECT COUNT(*) FROM payments p\n") + kPaymentSearch,
+                       QStringLiteral("SELECT COUNT(*) ") + kIndexedPayments + kPaymentSearch,
+                       {companyId.value(), pattern, pattern, pattern});
 }
 
 QCoro::Task<QList<Payment>> PaymentRepository::listPayments(CompanyId companyId) const

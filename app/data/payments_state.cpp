@@ -44,6 +44,14 @@ QCoro::Task<bool> PaymentsState::storeThenReload(CompanyId companyId, bool delet
     co_return stored;
 }
 
+void PaymentsState::setCurrentCompany(qint64 companyId)
+{
+    if (!m_followedCompany.moveTo(companyId))
+        return;
+    m_page->reset();
+    reloadAllPayments(companyId); // started, not awaited
+}
+
 QCoro::Task<void> PaymentsState::fetchPaymentsPage(CompanyId companyId, bool resetPage)
 {
     return m_page->fetch(companyId, resetPage);

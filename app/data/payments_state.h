@@ -21,6 +21,10 @@ class PaymentsState : public QObject {
 public:
     explicit PaymentsState(QObject* parent = nullptr);
 
+    // The session's company: a new one starts the load of every payment and the page (not awaited), from the first page
+    // without a search; the company already followed, or none (-1), loads nothing.
+    void setCurrentCompany(qint64 companyId);
+
     // Every payment of the company, newest first.
     const QList<Payment>& allPayments() const { return m_allPayments; }
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
@@ -51,6 +55,7 @@ signals:
     void changed();
 
 private:
+    FollowedCompany m_followedCompany;
     // Every payment, then the page; after a delete the page moves back to the last one that still has rows.
     QCoro::Task<void> reloadAll(CompanyId companyId, bool afterDelete);
     template<typename Write>

@@ -46,6 +46,18 @@ sqlite::QueryOptions pageOptions(sqlite::QueryOptions options, int offset)
     return options;
 }
 
+QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
+                                QString indexedSql, QVariantList args)
+{
+    const sqlite::Database db = co_await appDatabase.getDatabase();
+    auto counting =
+        db.run([indexTable = std::move(indexTable), search = std::move(search), likeSql = std::move(likeSql),
+                indexedSql = std::move(indexedSql), args = std::move(args)](sqlite::Executor& e) {
+            return firstInteger(searchRows(e, search, indexTable, likeSql, indexedSql, args));
+        });
+    co_return co_await counting;
+}
+
 QCoro::Task<sqlite::Rows> queryRows(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();

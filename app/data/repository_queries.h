@@ -2,6 +2,7 @@
 
 #include "data/app_database.h"
 #include "data/record_id.h"
+#include "data/search_index.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/sqlite/database.h"
@@ -93,6 +94,23 @@ QCoro::Task<std::optional<Record>> queryFirstRecord(AppDatabase& appDatabase, QS
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return Record::fromRow(rows.first());
+}
+
+// A searched list read through the search index when it serves `search`, else through the LIKE statement (see
+// search_index.h): `indexedSql` takes the MATCH argument first, then `args`.
+QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
+                                QString indexedSql, QVariantList args);
+template<typename Record>
+QCoro::Task<QList<Record>> searchRecords(AppDatabase& appDatabase, QString table, QString indexTable, QString search,
+                                         QString likeSql, QString indexedSql, QVariantList args)
+{
+    const sqlite::Database db = co_await appDatabase.getDatabase();
+    auto reading = db.run([table = std::move(table), indexTable = std::move(indexTable), search = std::move(search),
+                           likeSql = std::move(likeSql), indexedSql = std::move(indexedSql),
+                           args = std::move(args)](sqlite::Executor& e) {
+        return readRecords<Record>(searchPageRows(e, search, indexTable, likeSql, indexedSql, args), table);
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<sqlite::Rows> queryRows(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options);

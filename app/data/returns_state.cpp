@@ -87,13 +87,9 @@ QCoro::Task<void> ReturnsState::refreshAfterWrite(Held<Return> ReturnsState::*he
     if (!self || m_companyId != companyId.value())
         co_return;
     replaceRow((this->*held).all, returnId, stored, NewestFirst<&Return::returnDate>());
-    auto paging = deleted ? (this->*held).page->fetchAfterDelete(companyId) : (this->*held).page->fetch(companyId);
-    co_await paging;
-    if (!self)
-        co_return;
-    auto stocking = m_products.refreshStock(companyId, productIds);
-    co_await stocking;
-    if (self)
+    auto refreshing = refreshPageAndStock(QPointer<PagedListState<Return>>((this->*held).page), &m_products, companyId,
+                                          productIds, deleted);
+    if (co_await refreshing && self)
         emit changed();
 }
 

@@ -15,6 +15,14 @@ VendorsState::VendorsState(QObject* parent)
     connect(m_page, &PagedListBase::changed, this, &VendorsState::changed);
 }
 
+void VendorsState::setCurrentCompany(qint64 companyId)
+{
+    if (!m_followedCompany.moveTo(companyId))
+        return;
+    m_page->reset();
+    fetchVendorsPage(companyId); // started, not awaited
+}
+
 template<typename Write>
 QCoro::Task<void> VendorsState::storeThenReload(CompanyId companyId, bool deletes, Write write)
 {

@@ -18,6 +18,10 @@ class VendorsState : public QObject {
 public:
     explicit VendorsState(QObject* parent = nullptr);
 
+    // The session's company: a new one starts the load of its page (not awaited), from the first page without a
+    // search; the company already followed, or none (-1), loads nothing.
+    void setCurrentCompany(qint64 companyId);
+
     const PagedList<Vendor>& page() const { return m_page->list(); }
     // The page as the list screens bind to it.
     PagedListState<Vendor>& pagedVendors() { return *m_page; }
@@ -41,6 +45,7 @@ signals:
     void changed();
 
 private:
+    FollowedCompany m_followedCompany;
     template<typename Write>
     QCoro::Task<void> storeThenReload(CompanyId companyId, bool deletes, Write write);
 

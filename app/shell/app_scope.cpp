@@ -14,9 +14,20 @@ AppScope::AppScope(QObject* parent)
 {
 }
 
+template<typename Holder>
+void AppScope::follow(Holder& holder)
+{
+    AppState& state = appState();
+    connect(&state, &AppState::currentCompanyChanged, &holder, &Holder::setCurrentCompany);
+    if (const std::optional<data::Company>& company = state.currentCompany(); company && company->id)
+        holder.setCurrentCompany(*company->id);
+}
+
 AppState& AppScope::appState()
 {
-    return lookUp(m_appState);
+    if (!m_appState)
+        m_appState = new AppState(this);
+    return *m_appState;
 }
 
 data::BusinessDataState& AppScope::businessData()

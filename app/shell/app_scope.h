@@ -16,7 +16,9 @@ namespace larkmend::shell {
 class AppState;
 
 // The state holders of one generation of the user interface, each created on its first lookup and handed to
-// every screen of that generation. Restarting the application deletes the scope and with it every holder.
+// every screen of that generation. Every holder follows the session's company: it is handed the company held
+// when it is created and each company AppState moves to after, so no screen sets a holder's company itself.
+// Restarting the application deletes the scope and with it every holder.
 class AppScope : public QObject {
     Q_OBJECT
 public:
@@ -33,10 +35,14 @@ private:
     template<typename Holder>
     Holder& lookUp(QPointer<Holder>& holder)
     {
-        if (!holder)
+        if (!holder) {
             holder = new Holder(this);
+            follow(*holder);
+        }
         return *holder;
     }
+    template<typename Holder>
+    void follow(Holder& holder);
 
     QPointer<AppState> m_appState;
     QPointer<data::BusinessDataState> m_businessData;

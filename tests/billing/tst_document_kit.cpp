@@ -233,7 +233,8 @@ private slots:
         data::Company company;
         company.logoBase64 = stored;
         company.signatureBase64 = stored;
-        const test::ConsoleCapture console;
+        QStringList console;
+        const test::ConsoleCapture capture(console);
         const std::optional<QImage> logo = PdfDocumentService::decodeCompanyLogo(company);
         const std::optional<QImage> signature = PdfDocumentService::decodeCompanySignature(company);
         QCOMPARE(logo.has_value(), decodes);
@@ -241,10 +242,10 @@ private slots:
         if (decodes)
             QCOMPARE(logo->size(), QSize(2, 1));
         const bool failed = !decodes && !stored.isEmpty();
-        QCOMPARE(console.lines().size(), failed ? 2 : 0);
+        QCOMPARE(console.size(), failed ? 2 : 0);
         if (failed) {
-            QVERIFY(console.lines()[0].startsWith(QStringLiteral("Error decoding logo for PDF: ")));
-            QVERIFY(console.lines()[1].startsWith(QStringLiteral("Error decoding signature for PDF: ")));
+            QVERIFY(console[0].startsWith(QStringLiteral("Error decoding logo for PDF: ")));
+            QVERIFY(console[1].startsWith(QStringLiteral("Error decoding signature for PDF: ")));
         }
     }
 

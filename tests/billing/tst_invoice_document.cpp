@@ -321,9 +321,8 @@ private slots:
         QByteArray pdf;
         QStringList console;
         {
-            const test::ConsoleCapture capture;
+            const test::ConsoleCapture capture(console);
             pdf = billing::invoicePdfBytes(input);
-            console = capture.lines();
         }
         QCOMPARE(pdf.count("/Subtype /Image"), qsizetype(images));
         QCOMPARE(console.size(), consoleLines);

@@ -1,6 +1,7 @@
 #include "await.h"
-#include "database_fixture.h"
+#include "console_capture.h"
 #include "stored_rows.h"
+#include "two_company_fixture.h"
 
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
@@ -10,6 +11,8 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <optional>
 
 using namespace larkmend;
 using data::BusinessDataState;
@@ -171,22 +174,22 @@ class BusinessDataStateTest : public QObject {
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
         m_db = m_fixture->database();
-        m_company = m_fixture->addCompany("Sharma Repairs");
-        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
         m_client = test::addClient(m_db, m_company, "Asha Traders");
         m_otherClient = test::addClient(m_db, m_other, "Ravi Kumar");
         m_vendor = test::addVendor(m_db, m_company, "Lakshmi Traders");
         m_otherVendor = test::addVendor(m_db, m_other, "Gupta Electronics");
         m_lines.clear();
-        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+        m_console.emplace(m_lines);
     }
 
     void cleanup()
     {
         data::AppDatabase::instance().setRestoring(false);
-        platform::setConsoleSink({});
+        m_console.reset();
         m_fixture.reset();
     }
 
@@ -926,7 +929,7 @@ private:
         return productNamed(state, name).stock;
     }
 
-    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
     sqlite::Database m_db;
     data::BusinessRepository m_business;
     data::ReturnsRepository m_returns;
@@ -937,6 +940,7 @@ private:
     qint64 m_vendor = 0;
     qint64 m_otherVendor = 0;
     QStringList m_lines;
+    std::optional<test::ConsoleCapture> m_console;
 };
 
 QTEST_GUILESS_MAIN(BusinessDataStateTest)

@@ -1,6 +1,7 @@
 #include "await.h"
-#include "database_fixture.h"
+#include "console_capture.h"
 #include "stored_rows.h"
+#include "two_company_fixture.h"
 
 #include "data/business_repository.h"
 #include "data/returns_repository.h"
@@ -68,20 +69,16 @@ class BusinessRepositoryTest : public QObject {
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
         m_db = m_fixture->database();
-        m_company = m_fixture->addCompany("Sharma Repairs");
-        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
         m_client = test::addClient(m_db, m_company, "Asha Traders");
         m_otherClient = test::addClient(m_db, m_other, "Ravi Kumar");
         m_purchaseNames.clear();
     }
 
-    void cleanup()
-    {
-        platform::setConsoleSink({});
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     // The lines of a bill draw on the purchases below: "older" and "newer" are taxed; the untaxed, the deleted
     // and the other company's purchases are never drawn on, though older.
@@ -644,7 +641,7 @@ private slots:
         const qint64 damaged = value("SELECT MAX(id) FROM purchases").toLongLong();
 
         QStringList lines;
-        platform::setConsoleSink([&lines](const QString& text) { lines << text; });
+        const test::ConsoleCapture console(lines);
         const QList<data::Purchase> purchases = await(m_repository.listPurchases(m_company));
         QCOMPARE(purchases.size(), 2);
         QCOMPARE(lines.size(), 1);
@@ -822,7 +819,7 @@ private:
 
     QStringList contents() { return test::tableContents(m_db, kBusinessTables); }
 
-    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
     sqlite::Database m_db;
     data::BusinessRepository m_repository;
     data::ReturnsRepository m_returns;

@@ -1,9 +1,9 @@
 #include "await.h"
-#include "database_fixture.h"
+#include "console_capture.h"
 #include "record_keys.h"
+#include "two_company_fixture.h"
 
 #include "data/client_repository.h"
-#include "platform/console.h"
 
 #include <QtTest>
 
@@ -51,16 +51,12 @@ class ClientRepositoryTest : public QObject {
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::DatabaseFixture>();
-        m_company = m_fixture->addCompany("Sharma Repairs");
-        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
     }
 
-    void cleanup()
-    {
-        platform::setConsoleSink({});
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void pagesAreNewestFirst_data()
     {
@@ -158,7 +154,7 @@ private slots:
         addClient(m_company, {.name = "After"});
 
         QStringList lines;
-        platform::setConsoleSink([&lines](const QString& line) { lines << line; });
+        const test::ConsoleCapture console(lines);
         const QList<data::Client> clients = await(data::ClientRepository().listClients(m_company, 10, 0, ""));
         QCOMPARE(names(clients), (QStringList{"After", "Before"}));
         QCOMPARE(lines.size(), 1);
@@ -167,7 +163,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
     qint64 m_company = 0;
     qint64 m_other = 0;
 };

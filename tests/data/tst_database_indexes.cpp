@@ -58,6 +58,11 @@ private slots:
         QTest::newRow("quotations")
             << "SELECT * FROM quotations WHERE company_id = 1 AND is_deleted = 0 ORDER BY date DESC, id DESC LIMIT 10"
             << "idx_quotations_company_date";
+        QTest::newRow("searched bills")
+            << "SELECT i.* FROM invoices i LEFT JOIN clients c ON i.client_id = c.id WHERE i.company_id = 1 AND "
+               "i.is_deleted = 0 AND i.is_draft = 0 AND (i.invoice_number LIKE '%a%' OR c.name LIKE '%a%' OR "
+               "i.job_id LIKE '%a%') ORDER BY i.date DESC, i.id DESC LIMIT 10"
+            << "idx_invoices_company_date";
         // The stock of one product after a write names it.
         QTest::newRow("sold of one product")
             << "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "

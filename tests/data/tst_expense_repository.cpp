@@ -1,5 +1,5 @@
 #include "await.h"
-#include "database_fixture.h"
+#include "two_company_fixture.h"
 
 #include "data/expense_repository.h"
 #include "platform/app_error.h"
@@ -27,9 +27,9 @@ class ExpenseRepositoryTest : public QObject {
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::DatabaseFixture>();
-        m_company = m_fixture->addCompany("Sharma Repairs");
-        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
     }
 
     void cleanup() { m_fixture.reset(); }
@@ -167,7 +167,7 @@ private:
         return await(data::ExpenseRepository().insertExpense(values));
     }
 
-    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
     qint64 m_company = 0;
     qint64 m_other = 0;
 };

@@ -1,6 +1,6 @@
 #include "await.h"
-#include "database_fixture.h"
 #include "record_keys.h"
+#include "two_company_fixture.h"
 
 #include "data/company_records.h"
 #include "data/inward_entry_repository.h"
@@ -47,9 +47,9 @@ class InwardEntryRepositoryTest : public QObject {
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::DatabaseFixture>();
-        m_company = m_fixture->addCompany("Sharma Repairs");
-        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
         m_client = addClient(m_company, "Asha Traders");
         m_otherClient = addClient(m_other, "Ravi Kumar");
     }
@@ -159,7 +159,7 @@ private:
         return await(m_fixture->database().insert("clients", client.toRow()));
     }
 
-    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
     qint64 m_company = 0;
     qint64 m_other = 0;
     qint64 m_client = 0;

@@ -1,6 +1,7 @@
 #include "await.h"
-#include "database_fixture.h"
+#include "console_capture.h"
 #include "record_keys.h"
+#include "two_company_fixture.h"
 
 #include "data/app_database.h"
 #include "data/client_repository.h"
@@ -258,16 +259,16 @@ class PagedStateHoldersTest : public QObject {
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::DatabaseFixture>();
-        m_company = m_fixture->addCompany("Sharma Repairs");
-        m_other = m_fixture->addCompany("Verma Mobiles");
-        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
+        m_console.emplace(m_lines);
     }
 
     void cleanup()
     {
         data::AppDatabase::instance().setRestoring(false);
-        platform::setConsoleSink({});
+        m_console.reset();
         m_lines.clear();
         m_fixture.reset();
     }
@@ -765,10 +766,11 @@ private slots:
     }
 
 private:
-    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
     qint64 m_company = 0;
     qint64 m_other = 0;
     QStringList m_lines;
+    std::optional<test::ConsoleCapture> m_console;
 };
 
 QTEST_GUILESS_MAIN(PagedStateHoldersTest)

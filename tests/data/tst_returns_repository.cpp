@@ -1,6 +1,6 @@
 #include "await.h"
-#include "database_fixture.h"
 #include "stored_rows.h"
+#include "two_company_fixture.h"
 
 #include "data/returns_repository.h"
 #include "platform/app_error.h"
@@ -39,10 +39,10 @@ class ReturnsRepositoryTest : public QObject {
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::DatabaseFixture>();
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
         m_db = m_fixture->database();
-        m_company = m_fixture->addCompany("Sharma Repairs");
-        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
         m_product = addProduct(m_company, "Screen");
         m_otherProduct = addProduct(m_other, "Battery");
     }
@@ -351,7 +351,7 @@ private:
                            : m_returns.countPurchaseReturns(m_company, search));
     }
 
-    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
     sqlite::Database m_db;
     data::ReturnsRepository m_returns;
     qint64 m_company = 0;

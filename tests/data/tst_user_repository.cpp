@@ -1,6 +1,6 @@
 #include "await.h"
-#include "database_fixture.h"
 #include "record_keys.h"
+#include "two_company_fixture.h"
 
 #include "data/user_repository.h"
 #include "platform/sqlite/database_error.h"
@@ -37,9 +37,9 @@ class UserRepositoryTest : public QObject {
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::DatabaseFixture>();
-        m_company = m_fixture->addCompany("Sharma Repairs");
-        m_other = m_fixture->addCompany("Verma Mobiles");
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
     }
 
     void cleanup() { m_fixture.reset(); }
@@ -87,7 +87,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<test::DatabaseFixture> m_fixture;
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
     qint64 m_company = 0;
     qint64 m_other = 0;
 };

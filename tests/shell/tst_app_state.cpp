@@ -1,4 +1,5 @@
 #include "await.h"
+#include "console_capture.h"
 #include "database_fixture.h"
 
 #include "data/app_database.h"
@@ -15,6 +16,8 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <optional>
 
 using namespace larkmend;
 using larkmend::test::await;
@@ -74,7 +77,7 @@ private slots:
     {
         m_db = std::make_unique<test::DatabaseFixture>();
         m_lines.clear();
-        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+        m_console.emplace(m_lines);
         shell::SyncServices::install(&m_sync);
         m_sync.calls.clear();
 
@@ -104,7 +107,7 @@ private slots:
     {
         data::AppDatabase::instance().setRestoring(false);
         shell::SyncServices::install(nullptr);
-        platform::setConsoleSink({});
+        m_console.reset();
         m_db.reset();
     }
 
@@ -391,6 +394,7 @@ private:
     std::unique_ptr<test::DatabaseFixture> m_db;
     FakeSyncServices m_sync;
     QStringList m_lines;
+    std::optional<test::ConsoleCapture> m_console;
     qint64 m_companyId = 0;
     qint64 m_otherCompanyId = 0;
     qint64 m_techId = 0;

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "console_capture.h"
 #include "database_fixture.h"
 #include "fake_window_manager.h"
 #include "widget_lookup.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <optional>
 
 using namespace larkmend;
 using larkmend::test::await;
@@ -53,7 +56,7 @@ private slots:
     {
         m_db = std::make_unique<test::DatabaseFixture>();
         m_lines.clear();
-        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+        m_console.emplace(m_lines);
     }
 
     void cleanup()
@@ -61,7 +64,7 @@ private slots:
         m_screen.reset();
         m_scope.reset();
         data::AppDatabase::instance().setRestoring(false);
-        platform::setConsoleSink({});
+        m_console.reset();
         m_db.reset();
     }
 
@@ -343,6 +346,7 @@ private:
     std::unique_ptr<shell::AppScope> m_scope;
     std::unique_ptr<shell::LoginScreen> m_screen;
     QStringList m_lines;
+    std::optional<test::ConsoleCapture> m_console;
 };
 
 QTEST_MAIN(LoginScreenTest)

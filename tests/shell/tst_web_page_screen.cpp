@@ -1,3 +1,5 @@
+#include "console_capture.h"
+
 #include "platform/console.h"
 #include "shell/web_page_screen.h"
 #include "ui/navigator.h"
@@ -10,6 +12,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <optional>
 
 using namespace larkmend;
 
@@ -119,10 +123,10 @@ private slots:
     void init()
     {
         m_lines.clear();
-        platform::setConsoleSink([this](const QString& line) { m_lines << line; });
+        m_console.emplace(m_lines);
     }
 
-    void cleanup() { platform::setConsoleSink({}); }
+    void cleanup() { m_console.reset(); }
 
     void showsItsProgressUntilTheWebViewIsReadyThenThePage()
     {
@@ -230,6 +234,7 @@ private slots:
 
 private:
     QStringList m_lines;
+    std::optional<test::ConsoleCapture> m_console;
 };
 
 QTEST_MAIN(WebPageScreenTest)

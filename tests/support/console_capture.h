@@ -2,26 +2,23 @@
 
 #include "platform/console.h"
 
+#include <QString>
 #include <QStringList>
 
 namespace larkmend::test {
 
-// Collects the console lines written while it lives, then puts the previous sink back.
+// Collects the console lines written while it lives into `lines`, and lets them go to standard output again
+// when it ends, so a failing test never leaves the capture on for the next one.
 class ConsoleCapture {
 public:
-    ConsoleCapture()
-        : m_previous(platform::setConsoleSink([this](const QString& line) { m_lines << line; }))
+    explicit ConsoleCapture(QStringList& lines)
     {
+        platform::setConsoleSink([&lines](const QString& line) { lines << line; });
     }
-    ~ConsoleCapture() { platform::setConsoleSink(m_previous); }
+    ~ConsoleCapture() { platform::setConsoleSink({}); }
+
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    QStringList m_lines;
-    platform::ConsoleSink m_previous;
 };
 
 } // namespace larkmend::test

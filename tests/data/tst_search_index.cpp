@@ -1,0 +1,200 @@
+#include "await.h"
+#include "record_keys.h"
+#include "stored_rows.h"
+#include "two_company_fixture.h"
+
+#include "data/business_repository.h"
+#include "data/inward_entry_repository.h"
+#include "data/payment_repository.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace larkmend;
+using larkmend::test::await;
+
+namespace {
+
+QString at(int n)
+{
+    return QStringLiteral("2026-03-%1T10:00:00.000").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// The three long lists search through the in-memory index for texts of 3 characters or more. Whatever the form,
+// a search lists exactly what the LIKE conditions select, in the same order, and follows every write.
+class SearchIndexTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::TwoCompanyFixture>();
+        m_db = m_fixture->database();
+        m_company = m_fixture->company();
+        m_other = m_fixture->otherCompany();
+        const qint64 asha = test::addClient(m_db, m_company, "Asha Sharma");
+        const qint64 ravi = test::addClient(m_db, m_company, "Ravi \"RK\" Kumar");
+        const qint64 foreign = test::addClient(m_db, m_other, "Meera Sharma");
+        for (int n = 1; n <= 14; ++n) {
+            const qint64 client = n % 3 == 0 ? ravi : asha;
+            addBill(m_company, client, QStringLiteral("INV-%1").arg(n), n);
+            addPayment(m_company, client, n % 2 ? "Cash" : "UPI", n);
+            addJob(m_company, client, QStringLiteral("JOB-%1").arg(n), n % 4 ? "Laptop" : "Printer", n);
+        }
+        // Drafts and deleted bills are never listed, whatever they hold.
+        addBill(m_company, asha, "DRAFT-1", 15, true);
+        await(m_db.execute("UPDATE invoices SET is_deleted = 1 WHERE invoice_number = 'INV-4'"));
+        addBill(m_other, foreign, "INV-1", 1);
+        addPayment(m_other, foreign, "Cash", 1);
+        addJob(m_other, foreign, "JOB-1", "Laptop", 1);
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    void findsWhatLikeFinds_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"sharma", "SHARMA", "INV-1", "INV-4", "DRAFT", "JOB-1", "cash", "Laptop", "\"RK\"",
+                                 "k\" K", "Sh", "a%a", "nobody", "Advance"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void findsWhatLikeFinds()
+    {
+        QFETCH(QString, text);
+        compareWithLike(text);
+    }
+
+    void followsWrites()
+    {
+        compareWithLike("Sharma"); // builds the index
+        const qint64 late = test::addClient(m_db, m_company, "Late Sharma");
+        addBill(m_company, late, "INV-99", 20);
+        addPayment(m_company, late, "Cheque", 20);
+        addJob(m_company, late, "JOB-99", "Tablet", 20);
+        compareWithLike("Late Sharma");
+        await(m_db.execute("UPDATE clients SET name = 'Asha Verma' WHERE name = 'Asha Sharma'"));
+        compareWithLike("Sharma");
+        compareWithLike("Asha Verma");
+        await(m_db.execute("DELETE FROM inward_entries WHERE job_id = 'JOB-99'"));
+        await(m_db.execute("UPDATE invoices SET is_deleted = 1 WHERE invoice_number = 'INV-99'"));
+        compareWithLike("Late Sharma");
+
+        // Another connection's write shows at the next search.
+        const QString path = await(m_db.rawQuery("SELECT file FROM pragma_database_list WHERE name = 'main'"))
+                                 .first()
+                                 .value("file")
+                                 .toString();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "UPDATE invoices SET invoice_number = 'BILL-77' WHERE invoice_number = 'INV-7'",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        compareWithLike("BILL-77");
+        QCOMPARE(await(data::BusinessRepository().countInvoices(m_company, "BILL-77")), 1);
+    }
+
+private:
+    void compareWithLike(const QString& text)
+    {
+        const QString pattern = '%' + text + '%';
+        const data::BusinessRepository bills;
+        QCOMPARE(await(bills.countInvoices(m_company, text)),
+                 count("SELECT COUNT(*) AS n FROM invoices i LEFT JOIN clients c ON i.client_id = c.id "
+                       "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 "
+                       "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)",
+                       {m_company, pattern, pattern, pattern}));
+        QCOMPARE(test::keysOf(await(bills.listInvoicesPage(m_company, 0, text)), &data::Invoice::invoiceNumber),
+                 column("SELECT i.invoice_number FROM invoices i LEFT JOIN clients c ON i.client_id = c.id "
+                        "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 "
+                        "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?) "
+                        "ORDER BY i.date DESC, i.id DESC LIMIT 10",
+                        {m_company, pattern, pattern, pattern}));
+
+        const data::PaymentRepository payments;
+        QCOMPARE(await(payments.countPayments(m_company, text)),
+                 count("SELECT COUNT(*) AS n FROM payments p LEFT JOIN clients c ON p.client_id = c.id "
+                       "WHERE p.company_id = ? AND (c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?)",
+                       {m_company, pattern, pattern, pattern}));
+        QCOMPARE(test::keysOf(await(payments.listPaymentsPage(m_company, 0, text)), &data::Payment::remarks),
+                 column("SELECT p.remarks FROM payments p LEFT JOIN clients c ON p.client_id = c.id "
+                        "WHERE p.company_id = ? AND (c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?) "
+                        "ORDER BY p.created_at DESC LIMIT 10",
+                        {m_company, pattern, pattern, pattern}));
+
+        const data::InwardEntryRepository jobs;
+        const QString jobSearch = "WHERE i.company_id = ? AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR "
+                                  "c.name LIKE ? OR i.equipment LIKE ?) ";
+        QCOMPARE(
+            await(jobs.countInwardEntries(m_company, text)),
+            count("SELECT COUNT(*) AS n FROM inward_entries i LEFT JOIN clients c ON i.client_id = c.id " + jobSearch,
+                  {m_company, pattern, pattern, pattern, pattern}));
+        QCOMPARE(test::keysOf(await(jobs.listInwardEntriesPage(m_company, 0, text)), &data::InwardEntry::jobId),
+                 column("SELECT i.job_id FROM inward_entries i LEFT JOIN clients c ON i.client_id = c.id " + jobSearch +
+                            "ORDER BY i.created_at DESC LIMIT 10",
+                        {m_company, pattern, pattern, pattern, pattern}));
+    }
+
+    qint64 count(const QString& sql, const QVariantList& args)
+    {
+        return await(m_db.rawQuery(sql, args)).first().value("n").toLongLong();
+    }
+
+    QStringList column(const QString& sql, const QVariantList& args)
+    {
+        QStringList values;
+        for (const sqlite::Row& row : await(m_db.rawQuery(sql, args)))
+            values << row.values().first().toString();
+        return values;
+    }
+
+    void addBill(qint64 company, qint64 client, const QString& number, int day, bool draft = false)
+    {
+        data::Invoice invoice;
+        invoice.companyId = company;
+        invoice.clientId = client;
+        invoice.invoiceNumber = number;
+        invoice.date = *data::parseDateTimeText(at(day));
+        invoice.isDraft = draft;
+        if (day == 5)
+            invoice.jobId = QStringLiteral("JOB-1");
+        await(data::BusinessRepository().insertInvoice(invoice, {}));
+    }
+
+    void addPayment(qint64 company, qint64 client, const QString& mode, int day)
+    {
+        data::Payment payment;
+        payment.companyId = company;
+        payment.clientId = client;
+        payment.amount = 10.0 * day;
+        payment.paymentMode = mode;
+        payment.type = QStringLiteral("Advance");
+        payment.date = at(day).left(10);
+        payment.remarks = QStringLiteral("P%1").arg(day);
+        payment.createdAt = at(day);
+        await(data::PaymentRepository().insertPaymentWithAdjustments(payment, {}));
+    }
+
+    void addJob(qint64 company, qint64 client, const QString& jobId, const QString& equipment, int day)
+    {
+        data::InwardEntry job;
+        job.companyId = company;
+        job.clientId = client;
+        job.jobId = jobId;
+        job.equipment = equipment;
+        job.createdAt = *data::parseDateTimeText(at(day));
+        await(data::InwardEntryRepository().insertInwardEntry(job));
+    }
+
+    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
+    sqlite::Database m_db;
+    qint64 m_company = 0;
+    qint64 m_other = 0;
+};
+
+QTEST_GUILESS_MAIN(SearchIndexTest)
+#include "tst_search_index.moc"
