@@ -1,7 +1,9 @@
 #include "await.h"
+#include "database_fixture.h"
 #include "pdf_reading.h"
-#include "test_environment.h"
+#include "widget_lookup.h"
 
+#include "billing/documents/document_output.h"
 #include "jobs/job_label.h"
 #include "platform/app_error.h"
 #include "platform/pdf/pdf_barcode.h"
@@ -11,6 +13,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 using namespace larkmend;
@@ -159,8 +164,10 @@ private slots:
         QCOMPARE(QString(scanned).remove(QStringLiteral("JOB-é1")), QString());
 
         // The export says so in red and builds nothing.
-        const test::TestEnvironment environment;
+        // The state reads its settings from a database of the test's own before documents are offered.
+        const test::DatabaseFixture database;
         const shell::AppState appState;
+        QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
         ui::Navigator navigator;
         auto* screen = new QWidget;
         navigator.push(screen);
@@ -176,6 +183,67 @@ private slots:
         QCOMPARE(bar->tone(), ui::Tone::Failure);
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QDialog*>(widget) || !widget->isVisible());
+    }
+
+    void exportOffersTheSheetUnderTheJobsOwnNumber_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("jobId");
+        QTest::addColumn<bool>("screenGone");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("barcode") << int(JobLabelKind::Barcode) << "JOB-7" << false << "Barcode Label"
+                                 << "Barcode_Label_JOB-7.pdf";
+        // The sheet prints "N/A"; the file keeps the record's own, empty number.
+        QTest::newRow("qr, no job number") << int(JobLabelKind::Qr) << "" << false << "QR Label"
+                                           << "QR_Label_.pdf";
+        QTest::newRow("screen gone while building") << int(JobLabelKind::Qr) << "JOB-7" << true << ""
+                                                    << "";
+    }
+
+    void exportOffersTheSheetUnderTheJobsOwnNumber()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, jobId);
+        QFETCH(bool, screenGone);
+        QFETCH(QString, title);
+        QFETCH(QString, fileName);
+        // The state reads its settings from a database of the test's own before documents are offered.
+        const test::DatabaseFixture database;
+        const shell::AppState appState;
+        QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
+        ui::Navigator navigator;
+        auto* screen = new QWidget;
+        navigator.push(screen);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        data::InwardEntry entry;
+        entry.jobId = jobId;
+        entry.createdAt = {QDateTime::currentDateTime()};
+
+        QCoro::Task<void> exporting = JobLabelKind(kind) == JobLabelKind::Barcode
+                                          ? jobs::exportBarcodeLabels(screen, appState, entry, client())
+                                          : jobs::exportQrLabels(screen, appState, entry, client());
+        if (screenGone)
+            delete screen;
+        test::await(std::move(exporting));
+
+        billing::DocumentOutputDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<billing::DocumentOutputDialog*>(widget))
+                dialog = found;
+        if (screenGone) {
+            QVERIFY(!dialog);
+            return;
+        }
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), title);
+        test::buttonLabelled(dialog, QStringLiteral("Share"))->click();
+        QFileDialog* picker = nullptr;
+        QTRY_VERIFY((picker = screen->findChild<QFileDialog*>()));
+        QCOMPARE(QFileInfo(picker->selectedFiles().value(0)).fileName(), fileName);
+        picker->reject();
+        QTRY_VERIFY(!screen->findChild<QFileDialog*>());
     }
 };
 

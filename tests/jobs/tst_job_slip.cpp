@@ -1,6 +1,6 @@
 #include "await.h"
+#include "database_fixture.h"
 #include "pdf_reading.h"
-#include "test_environment.h"
 #include "widget_lookup.h"
 
 #include "billing/documents/document_output.h"
@@ -265,8 +265,10 @@ private slots:
     {
         QFETCH(bool, outward);
         QFETCH(QString, title);
-        const test::TestEnvironment environment;
+        // The state reads its settings from a database of the test's own before documents are offered.
+        const test::DatabaseFixture database;
         const shell::AppState appState;
+        QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
         ui::Navigator navigator;
         auto* screen = new QWidget;
         navigator.push(screen);
