@@ -1,7 +1,10 @@
 // Building documents (layout and serialisation, as the worker does them): a one-page invoice against a bare
-// QPdfWriter page that draws the same texts in the same two faces, and 200-line bills in both layouts.
+// QPdfWriter page that draws the same texts in the same two faces, 200-line bills in both layouts, a repair
+// job's inward slip and its two sticker sheets.
 
 #include "billing/documents/invoice_document.h"
+#include "jobs/job_label.h"
+#include "jobs/job_slip.h"
 #include "platform/pdf/pdf_element.h"
 #include "platform/pdf/pdf_fonts.h"
 
@@ -138,12 +141,49 @@ void LongBill(benchmark::State& state)
         benchmark::DoNotOptimize(billing::invoicePdfBytes(input));
 }
 
+sqlite::Row repairJob()
+{
+    data::InwardEntry job;
+    job.jobId = QStringLiteral("JOB-2025-0042");
+    job.equipment = QStringLiteral("Laptop");
+    job.productNameModel = QStringLiteral("Dell | Inspiron 15 3520");
+    job.serialNoImei = QStringLiteral("5CD1234XYZ");
+    job.receivedOn = QStringLiteral("2025-03-05");
+    job.problems = QStringLiteral(R"(["No display","Fan noise","Battery not charging"])");
+    job.problemDescription = QStringLiteral("Dropped from the table last week");
+    job.receivingComponents = QStringLiteral(R"({"Adapter":"Yes","RAM":"8 GB","Bag":"Black"})");
+    job.remarks = QStringLiteral("Scratch on the lid");
+    job.status = QStringLiteral("Received");
+    job.createdAt = {QDateTime(QDate(2025, 3, 5), QTime(10, 0))};
+    return job.toRow();
+}
+
+void InwardSlip(benchmark::State& state)
+{
+    const InvoiceDocumentInput shop = bill(0, 0);
+    const sqlite::Row job = repairJob();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jobs::jobSlipPdfBytes(jobs::JobSlipKind::Inward, shop.client, shop.company, job));
+}
+
+// 0: the Code 128 sheet, 1: the QR sheet; 20 stickers each.
+void LabelSheet(benchmark::State& state)
+{
+    const InvoiceDocumentInput shop = bill(0, 0);
+    const sqlite::Row job = repairJob();
+    const auto kind = state.range(0) == 0 ? jobs::JobLabelKind::Barcode : jobs::JobLabelKind::Qr;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jobs::jobLabelSheetPdfBytes(kind, shop.client, job));
+}
+
 } // namespace
 
 BENCHMARK(BarePdfWriterPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePageInvoice)->Unit(benchmark::kMillisecond);
 // Lines, tax percentage: 0 gives the simple bill, 18 the GST page.
 BENCHMARK(LongBill)->Args({200, 0})->Args({200, 18})->Unit(benchmark::kMillisecond);
+BENCHMARK(InwardSlip)->Unit(benchmark::kMillisecond);
+BENCHMARK(LabelSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -136,6 +136,22 @@ private slots:
         QCOMPARE(element->heightFor(element->naturalWidth()), element->heightFor(1000));
     }
 
+    // A one-line text narrower than itself is cut at the edge: it keeps the height of one line.
+    void lineTextNeverWraps()
+    {
+        const QString words = QStringLiteral("Laptop - Dell | Inspiron 15 3520 with a long model name");
+        const auto line = std::make_shared<LineText>(words, TextStyle{.size = 6});
+        QCOMPARE(line->heightFor(40), line->heightFor(1000));
+        QVERIFY(line->naturalWidth() > 40);
+        const ElementPtr wrapping = text(words, {.size = 6});
+        QVERIFY(wrapping->heightFor(40) > line->heightFor(40));
+        QVERIFY(test::pdfPageTexts(
+                    renderPdf({PageFlow{.margins = QMarginsF(56, 56, 56, 56), .body = {box(line, {.width = 40})}}},
+                              QStringLiteral("Line")))
+                    .first()
+                    .startsWith(QStringLiteral("Laptop")));
+    }
+
     // The build runs on a worker; what it throws reaches the awaiting caller unchanged.
     void workerBuildPassesItsFailureOn()
     {

@@ -48,7 +48,10 @@ QSizeF pdfPageSize(const QByteArray& pdf, int page)
     return document ? document->pagePointSize(page) : QSizeF();
 }
 
-QStringList decodeCodesOnPage(const QByteArray& pdf, int page)
+namespace {
+
+// zbarimg's output for the page rendered at 300 dpi, with its options before the image.
+QByteArray scanPage(const QByteArray& pdf, int page, QStringList options)
 {
     QTemporaryDir dir;
     const std::unique_ptr<QPdfDocument> document = openPdf(pdf, dir);
@@ -67,10 +70,22 @@ QStringList decodeCodesOnPage(const QByteArray& pdf, int page)
     if (!flat.save(png))
         return {};
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    zbar.start(QStringLiteral("zbarimg"), options << QStringLiteral("--raw") << QStringLiteral("-q") << png);
     if (!zbar.waitForFinished(30000))
         return {};
-    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return zbar.readAllStandardOutput();
+}
+
+} // namespace
+
+QStringList decodeCodesOnPage(const QByteArray& pdf, int page)
+{
+    return QString::fromUtf8(scanPage(pdf, page, {})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString decodeOnlyCodeOnPage(const QByteArray& pdf, int page)
+{
+    return QString::fromUtf8(scanPage(pdf, page, {QStringLiteral("-Sbinary")}));
 }
 
 } // namespace larkmend::test

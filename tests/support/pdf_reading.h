@@ -13,7 +13,12 @@ QStringList pdfPageTexts(const QByteArray& pdf);
 // The size of a page in points.
 QSizeF pdfPageSize(const QByteArray& pdf, int page);
 
-// The codes zbarimg reads on a page rendered at 300 dpi, one per line.
+// The codes zbarimg reads on a page rendered at 300 dpi, one per line. zbarimg reports a one-dimensional code
+// once however often the page repeats it, and guesses the character set of a QR code's bytes.
 QStringList decodeCodesOnPage(const QByteArray& pdf, int page);
+
+// The bytes of the one code on a page, read as UTF-8 as they stand (no character set guessed, so "₹" in a
+// QR code reads back as "₹"); empty when no code is found. A page with several codes gives them run together.
+QString decodeOnlyCodeOnPage(const QByteArray& pdf, int page);
 
 } // namespace larkmend::test

@@ -24,6 +24,7 @@ struct TextStyle {
     qreal size = 12.0;
     bool bold = false;
     QColor color = Qt::black;
+    bool italic = false;
 };
 
 // The paint device fonts are measured on: the writer's resolution, so that measured and drawn text agree.

@@ -58,7 +58,7 @@ qreal Text::naturalWidth() const
 {
     if (!m_naturalWidth) {
         // Measured by the same layout that wraps it, so that the text fits its natural width on one line.
-        QTextLayout layout(m_text, documentFont(m_style.size, m_style.bold), metricsDevice());
+        QTextLayout layout(m_text, documentFont(m_style.size, m_style.bold, m_style.italic), metricsDevice());
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);
@@ -77,7 +77,8 @@ qreal Text::naturalWidth() const
 const QTextLayout& Text::laidOut(qreal width) const
 {
     if (!m_layout || width != m_layoutWidth) {
-        m_layout = std::make_shared<QTextLayout>(m_text, documentFont(m_style.size, m_style.bold), metricsDevice());
+        m_layout = std::make_shared<QTextLayout>(m_text, documentFont(m_style.size, m_style.bold, m_style.italic),
+                                                 metricsDevice());
         m_layoutHeight = layOut(*m_layout, width, m_alignment);
         m_layoutWidth = width;
     }
@@ -114,6 +115,42 @@ std::optional<Element::Parts> Text::splitAt(qreal width, qreal available) const
         head.chop(1);
     return Parts{std::make_shared<Text>(head, m_style, m_alignment),
                  std::make_shared<Text>(m_text.mid(cut), m_style, m_alignment)};
+}
+
+LineText::LineText(QString text, TextStyle style, Qt::Alignment alignment)
+    : m_layout(std::make_shared<QTextLayout>(text.replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                             documentFont(style.size, style.bold, style.italic), metricsDevice()))
+    , m_style(std::move(style))
+    , m_alignment(alignment)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    m_layout->setTextOption(option);
+    m_layout->beginLayout();
+    QTextLine line = m_layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(std::numeric_limits<int>::max());
+        line.setPosition(QPointF(0, 0));
+        m_width = line.naturalTextWidth() / kDotsPerPoint + kWidthSlack;
+        m_height = line.height() / kDotsPerPoint;
+    }
+    m_layout->endLayout();
+}
+
+void LineText::paint(Canvas& canvas, const QRectF& rect) const
+{
+    const qreal free = std::max<qreal>(0, rect.width() - m_width);
+    qreal x = rect.left();
+    if (m_alignment & Qt::AlignRight)
+        x += free;
+    else if (m_alignment & Qt::AlignHCenter)
+        x += free / 2;
+    QPainter& painter = canvas.painter();
+    painter.save();
+    painter.setClipRect(Canvas::toDevice(rect), Qt::IntersectClip);
+    painter.setPen(m_style.color);
+    m_layout->draw(&painter, Canvas::toDevice(QPointF(x, rect.top())));
+    painter.restore();
 }
 
 Spacer::Spacer(qreal width, qreal height, bool gap)

@@ -37,6 +37,24 @@ private:
     mutable qreal m_layoutHeight = 0;
 };
 
+// Text kept on one line: where the width given is too narrow it is cut off at the edge, never wrapped (a
+// sticker's line that must not push its box taller).
+class LineText : public Element {
+public:
+    LineText(QString text, TextStyle style, Qt::Alignment alignment = Qt::AlignLeft);
+
+    qreal naturalWidth() const override { return m_width; }
+    qreal heightFor(qreal) const override { return m_height; }
+    void paint(Canvas& canvas, const QRectF& rect) const override;
+
+private:
+    std::shared_ptr<QTextLayout> m_layout;
+    TextStyle m_style;
+    Qt::Alignment m_alignment;
+    qreal m_width = 0;
+    qreal m_height = 0;
+};
+
 // Empty space of a fixed size; a vertical gap between blocks when made by gap().
 class Spacer : public Element {
 public:

@@ -79,13 +79,14 @@ void loadDocumentFonts()
     documentFamily();
 }
 
-QFont documentFont(qreal pointSize, bool bold)
+QFont documentFont(qreal pointSize, bool bold, bool italic)
 {
     QFont font;
     if (const QString& family = documentFamily(); !family.isEmpty())
         font.setFamily(family);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    font.setItalic(italic);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
     return font;

@@ -16,8 +16,9 @@ void setDocumentFontFolder(const QString& folder);
 // Registers the document faces now (a no-op once done), so that the first document does not do it on a worker.
 void loadDocumentFonts();
 
-// The document face at a size in points: Noto Sans, its bold face when asked. Registers the faces on first use;
-// without them the writer's default face is used (it has no rupee sign) and one console line says so.
-QFont documentFont(qreal pointSize, bool bold = false);
+// The document face at a size in points: Noto Sans, its bold face when asked (italic is slanted from it). Registers the
+// faces on first use; without them the writer's default face is used (it has no rupee sign) and one console line says
+// so.
+QFont documentFont(qreal pointSize, bool bold = false, bool italic = false);
 
 } // namespace larkmend::platform::pdf

@@ -30,9 +30,10 @@ QrMatrix encodeQr(const QString& text)
     return matrix;
 }
 
-QrCode::QrCode(const QString& text, qreal side)
+QrCode::QrCode(const QString& text, qreal side, int quietModules)
     : m_matrix(encodeQr(text))
     , m_side(side)
+    , m_quietModules(quietModules)
 {
 }
 
@@ -41,7 +42,8 @@ void QrCode::paint(Canvas& canvas, const QRectF& rect) const
     if (m_matrix.size == 0)
         return;
     // One path of the dark runs of each row, filled at once: the code stays crisp vector shapes.
-    const qreal module = m_side / m_matrix.size;
+    const qreal module = m_side / (m_matrix.size + 2 * m_quietModules);
+    const QPointF origin = rect.topLeft() + QPointF(m_quietModules * module, m_quietModules * module);
     QPainterPath path;
     for (int y = 0; y < m_matrix.size; ++y) {
         for (int x = 0; x < m_matrix.size;) {
@@ -53,7 +55,7 @@ void QrCode::paint(Canvas& canvas, const QRectF& rect) const
             while (x < m_matrix.size && m_matrix.dark(x, y))
                 ++x;
             path.addRect(Canvas::toDevice(
-                QRectF(rect.left() + start * module, rect.top() + y * module, (x - start) * module, module)));
+                QRectF(origin.x() + start * module, origin.y() + y * module, (x - start) * module, module)));
         }
     }
     path.setFillRule(Qt::WindingFill);

@@ -18,10 +18,12 @@ struct QrMatrix {
 };
 QrMatrix encodeQr(const QString& text);
 
-// A QR code of the text drawn in black as a square `side` points wide, without a printed line.
+// A QR code of the text drawn in black as a square `side` points wide, without a printed line. With a quiet
+// zone, that many blank modules on each side are part of the square, so that text set close round the code
+// does not keep scanners from finding it.
 class QrCode : public Element {
 public:
-    QrCode(const QString& text, qreal side);
+    QrCode(const QString& text, qreal side, int quietModules = 0);
 
     qreal naturalWidth() const override { return m_side; }
     qreal heightFor(qreal) const override { return m_side; }
@@ -30,6 +32,7 @@ public:
 private:
     QrMatrix m_matrix;
     qreal m_side;
+    int m_quietModules;
 };
 
 } // namespace larkmend::platform::pdf
