@@ -134,6 +134,8 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(holder);
+        scroll->viewport()->setAutoFillBackground(false);
+        holder->setAutoFillBackground(false);
         m_empty->setObjectName(QStringLiteral("empty"));
         m_empty->setAlignment(Qt::AlignCenter);
         m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));

@@ -115,6 +115,9 @@ VendorFormDialog::VendorFormDialog(data::VendorsState& vendors, std::optional<da
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(body);
+    // The form lies on the dialog's own white.
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setProperty("variant", QStringLiteral("text"));

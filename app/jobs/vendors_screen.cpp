@@ -165,10 +165,13 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     m_table->setAlternatingRowColors(false);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->viewport()->installEventFilter(this);
     m_table->horizontalHeader()->setMinimumSectionSize(96);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->setStyleSheet(QStringLiteral("QTableView::item { padding: 8px 12px; border-bottom: 1px solid %1; }"
+                                          "QHeaderView::section { background-color: %2; padding: 10px 12px;"
+                                          " border: none; border-bottom: 1px solid %1; font-weight: bold; }")
+                               .arg(ui::cssColor(ui::Theme::border), ui::cssColor(ui::Theme::pageBackground)));
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_table->setFrameShape(QFrame::NoFrame);
     auto* card = new QFrame;
@@ -258,8 +261,26 @@ void VendorsScreen::placeRowButtons()
         layout->addWidget(remove);
         m_table->setIndexWidget(m_model->index(row, kActionsColumn), actions);
     }
-    m_table->resizeColumnsToContents();
+    fitColumns();
     m_table->resizeRowsToContents();
+}
+
+// Columns as wide as their contents, the names taking what the card has left: the table is never narrower than
+// its card, and scrolls sideways when the card is narrower than the contents.
+void VendorsScreen::fitColumns()
+{
+    m_table->resizeColumnsToContents();
+    QHeaderView* header = m_table->horizontalHeader();
+    const int spare = m_table->viewport()->width() - header->length();
+    if (spare > 0)
+        header->resizeSection(kNameColumn, header->sectionSize(kNameColumn) + spare);
+}
+
+bool VendorsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<void> VendorsScreen::openForm(std::optional<data::Vendor> vendor)

@@ -42,8 +42,12 @@ public:
 
     QTableView* table() const { return m_table; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void start();
+    void fitColumns();
     void refresh();
     void placeRowButtons();
     std::optional<data::CompanyId> companyId() const;
