@@ -80,17 +80,6 @@ const QList<MasterKind>& masterKinds()
     return kinds;
 }
 
-QToolButton* iconButton(ui::Glyph glyph, const QColor& color, const QString& tip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(ui::glyphIcon(glyph, color));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QWidget* screenFactory(shell::AppScope& scope)
 {
     return new MastersScreen(scope);
@@ -178,8 +167,8 @@ private:
         line->setObjectName(QStringLiteral("entry"));
         auto* name = new QLabel(row.name, line);
         name->setObjectName(QStringLiteral("name"));
-        auto* edit = iconButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit"), line);
-        auto* remove = iconButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete"), line);
+        auto* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit"), line);
+        auto* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete"), line);
         connect(edit, &QToolButton::clicked, this, [this, row, edit] { renameEntry(row, edit); });
         connect(remove, &QToolButton::clicked, this, [this, row, remove] { deleteEntry(row, remove); });
         auto* layout = new QHBoxLayout(line);

@@ -69,18 +69,6 @@ QLabel* textLabel(const QString& text, qreal scale, bool bold, const QColor& col
     return label;
 }
 
-QToolButton* rowButton(ui::Glyph glyph, const QColor& color, const QString& tip, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(ui::glyphIcon(glyph, color));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 // The vendor's name stands out in bold.
 class BoldTextDelegate : public QStyledItemDelegate {
 public:
@@ -250,8 +238,10 @@ void VendorsScreen::placeRowButtons()
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const data::Vendor vendor = rows.at(row);
         auto* actions = new QWidget;
-        auto* edit = rowButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Vendor"), "edit");
-        auto* remove = rowButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete Vendor"), "delete");
+        auto* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Vendor"));
+        edit->setObjectName(QStringLiteral("edit"));
+        auto* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete Vendor"));
+        remove->setObjectName(QStringLiteral("delete"));
         connect(edit, &QToolButton::clicked, this, [this, vendor] { openForm(vendor); });
         connect(remove, &QToolButton::clicked, this, [this, vendor, remove] { deleteVendor(vendor, remove); });
         auto* layout = new QHBoxLayout(actions);

@@ -5,6 +5,8 @@
 #include <QRectF>
 
 class QPainter;
+class QToolButton;
+class QWidget;
 
 namespace larkmend::ui {
 
@@ -60,5 +62,8 @@ void drawGlyph(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor&
 
 // The glyph in the colour as an icon, drawn sharp at whatever size it is asked for; grey when disabled.
 QIcon glyphIcon(Glyph glyph, const QColor& color);
+
+// A flat button that shows only the glyph (20 px), with its tooltip: the row actions of lists and cards.
+QToolButton* glyphButton(Glyph glyph, const QColor& color, const QString& toolTip, QWidget* parent = nullptr);
 
 } // namespace larkmend::ui
