@@ -8,42 +8,34 @@
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/icons.h"
-#include "ui/pager.h"
-#include "ui/progress_circle.h"
+#include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
+#include "ui/search_field.h"
 #include "ui/theme.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 namespace larkmend::jobs {
 
 namespace {
 
-constexpr auto kSearchDelay = std::chrono::milliseconds(250);
 constexpr int kActionsColumn = 0;
 constexpr int kNameColumn = 1;
-
-enum BodyPage { Loading, Empty, Table };
 
 QList<ui::RecordColumn<data::Vendor>> vendorColumns()
 {
     return {
         {QStringLiteral("ACTIONS"), [](const data::Vendor&) { return QVariant(); }},
-        {QStringLiteral("NAME"), [](const data::Vendor& vendor) { return QVariant(vendor.name); }},
+        {QStringLiteral("NAME"), [](const data::Vendor& vendor) { return QVariant(vendor.name); },
+         Qt::AlignLeft | Qt::AlignVCenter, QFont::Bold},
         {QStringLiteral("CONTACT INFO"),
          [](const data::Vendor& vendor) { return QVariant(vendor.mobile + QLatin1Char('\n') + vendor.email); }},
         {QStringLiteral("GSTIN"),
@@ -69,19 +61,6 @@ QLabel* textLabel(const QString& text, qreal scale, bool bold, const QColor& col
     return label;
 }
 
-// The vendor's name stands out in bold.
-class BoldTextDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->font.setBold(true);
-    }
-};
-
 QWidget* screenFactory(shell::AppScope& scope)
 {
     return new VendorsScreen(scope);
@@ -95,15 +74,12 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_appState(scope.appState())
     , m_vendors(scope.vendors())
-    , m_search(new QLineEdit(this))
-    , m_searchDelay(new QTimer(this))
-    , m_body(new QStackedWidget(this))
-    , m_table(new QTableView)
+    , m_search(new ui::SearchField(QStringLiteral("Search by Name, Mobile, Email..."), this))
     , m_model(new ui::RecordTableModel<data::Vendor>(
           &m_vendors, &data::VendorsState::changed,
           [vendors = &m_vendors]() -> const QList<data::Vendor>& { return vendors->page().pageRows; }, vendorColumns(),
           this))
-    , m_pager(new ui::Pager(data::PagedList<data::Vendor>::pageSize, this))
+    , m_list(new ui::RecordListView(m_model, data::PagedList<data::Vendor>::pageSize, 0, this))
 {
     Q_UNUSED(registered);
     auto* title = textLabel(QStringLiteral("Vendors Management"), 1.6, true, ui::Theme::text, this);
@@ -113,69 +89,33 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     auto* add = new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add Vendor"), this);
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 
-    m_search->setObjectName(QStringLiteral("search"));
-    m_search->setPlaceholderText(QStringLiteral("Search by Name, Mobile, Email..."));
-    m_search->addAction(ui::glyphIcon(ui::Glyph::Search, ui::Theme::mutedText), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
-    m_searchDelay->setSingleShot(true);
-    m_searchDelay->setInterval(kSearchDelay);
-    connect(m_search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
-    connect(m_searchDelay, &QTimer::timeout, this, [this] {
+    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
         if (const auto company = companyId())
-            m_vendors.searchVendors(*company, m_search->text());
+            m_vendors.searchVendors(*company, text);
     });
 
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ui::ProgressCircle(40, loading), 0, Qt::AlignCenter);
-
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("empty"));
-    auto* emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(ui::glyphIcon(ui::Glyph::Store, ui::Theme::border).pixmap(72, 72));
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch();
-    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignCenter);
-    emptyLayout->addWidget(textLabel(QStringLiteral("No vendors found"), 1.3, true, ui::Theme::mutedText, empty), 0,
-                           Qt::AlignCenter);
-    emptyLayout->addWidget(
-        textLabel(QStringLiteral("Add a new vendor to get started."), 1.0, false, ui::Theme::mutedText, empty), 0,
-        Qt::AlignCenter);
-    emptyLayout->addStretch();
-
-    m_table->setModel(m_model);
-    m_table->setItemDelegateForColumn(kNameColumn, new BoldTextDelegate(m_table));
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setWordWrap(true);
-    m_table->setShowGrid(false);
-    m_table->setAlternatingRowColors(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->viewport()->installEventFilter(this);
-    m_table->horizontalHeader()->setMinimumSectionSize(96);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_table->setStyleSheet(QStringLiteral("QTableView::item { padding: 8px 12px; border-bottom: 1px solid %1; }"
-                                          "QHeaderView::section { background-color: %2; padding: 10px 12px;"
-                                          " border: none; border-bottom: 1px solid %1; font-weight: bold; }")
-                               .arg(ui::cssColor(ui::Theme::border), ui::cssColor(ui::Theme::pageBackground)));
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_table->setFrameShape(QFrame::NoFrame);
-    auto* card = new QFrame;
-    card->setProperty("card", true);
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
-    cardLayout->addWidget(m_table);
-
-    m_body->insertWidget(Loading, loading);
-    m_body->insertWidget(Empty, empty);
-    m_body->insertWidget(Table, card);
-
-    connect(m_pager, &ui::Pager::pageRequested, this, [this](int page) {
+    // The table is the one layout at every width: it scrolls sideways when the window is narrow.
+    m_list->setEmptyState(ui::Glyph::Store, QStringLiteral("No vendors found"),
+                          QStringLiteral("Add a new vendor to get started."));
+    m_list->setCellWidgetFactory(kActionsColumn, [this](int row) { return rowActions(row); });
+    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int pageIndex) {
         if (const auto company = companyId())
-            m_vendors.goToVendorsPage(*company, page - 1);
+            m_vendors.goToVendorsPage(*company, pageIndex);
     });
+    QTableView* view = m_list->table();
+    view->setWordWrap(true);
+    view->setAlternatingRowColors(false);
+    view->setShowGrid(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setStretchLastSection(false);
+    view->horizontalHeader()->setMinimumSectionSize(96);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->setStyleSheet(QStringLiteral("QTableView::item { padding: 8px 12px; border-bottom: 1px solid %1; }"
+                                       "QHeaderView::section { background-color: %2; padding: 10px 12px;"
+                                       " border: none; border-bottom: 1px solid %1; font-weight: bold; }")
+                            .arg(ui::cssColor(ui::Theme::border), ui::cssColor(ui::Theme::pageBackground)));
+    view->viewport()->installEventFilter(this);
 
     auto* headings = new QVBoxLayout;
     headings->setSpacing(4);
@@ -189,8 +129,7 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     layout->setSpacing(16);
     layout->addLayout(header);
     layout->addWidget(m_search);
-    layout->addWidget(m_body, 1);
-    layout->addWidget(m_pager);
+    layout->addWidget(m_list, 1);
 
     connect(&m_vendors, &data::VendorsState::changed, this, &VendorsScreen::refresh);
     refresh();
@@ -199,6 +138,11 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
 }
 
 VendorsScreen::~VendorsScreen() = default;
+
+QTableView* VendorsScreen::table() const
+{
+    return m_list->table();
+}
 
 std::optional<data::CompanyId> VendorsScreen::companyId() const
 {
@@ -223,52 +167,45 @@ void VendorsScreen::start()
 void VendorsScreen::refresh()
 {
     const data::PagedList<data::Vendor>& page = m_vendors.page();
-    if (m_vendors.isLoading())
-        m_body->setCurrentIndex(Loading);
-    else
-        m_body->setCurrentIndex(page.pageRows.isEmpty() ? Empty : Table);
-    m_pager->setPage(page.currentPage + 1, companyId() ? page.totalCount : 0, static_cast<int>(page.pageRows.size()));
-    placeRowButtons();
+    m_list->setLoading(m_vendors.isLoading());
+    m_list->setPage(page.currentPage, companyId() ? page.totalCount : 0);
+    fitColumns();
+    table()->resizeRowsToContents();
 }
 
-// The model resets with every change of the page, which drops the cells' widgets: each row gets its buttons anew.
-void VendorsScreen::placeRowButtons()
+QWidget* VendorsScreen::rowActions(int row)
 {
-    const QList<data::Vendor>& rows = m_vendors.page().pageRows;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const data::Vendor vendor = rows.at(row);
-        auto* actions = new QWidget;
-        auto* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Vendor"));
-        edit->setObjectName(QStringLiteral("edit"));
-        auto* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete Vendor"));
-        remove->setObjectName(QStringLiteral("delete"));
-        connect(edit, &QToolButton::clicked, this, [this, vendor] { openForm(vendor); });
-        connect(remove, &QToolButton::clicked, this, [this, vendor, remove] { deleteVendor(vendor, remove); });
-        auto* layout = new QHBoxLayout(actions);
-        layout->setContentsMargins(4, 0, 4, 0);
-        layout->setSpacing(0);
-        layout->addWidget(edit);
-        layout->addWidget(remove);
-        m_table->setIndexWidget(m_model->index(row, kActionsColumn), actions);
-    }
-    fitColumns();
-    m_table->resizeRowsToContents();
+    const data::Vendor vendor = m_vendors.page().pageRows.at(row);
+    auto* actions = new QWidget;
+    auto* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Vendor"), actions);
+    edit->setObjectName(QStringLiteral("edit"));
+    auto* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete Vendor"), actions);
+    remove->setObjectName(QStringLiteral("delete"));
+    connect(edit, &QToolButton::clicked, this, [this, vendor] { openForm(vendor); });
+    connect(remove, &QToolButton::clicked, this, [this, vendor, remove] { deleteVendor(vendor, remove); });
+    auto* layout = new QHBoxLayout(actions);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    layout->addWidget(edit);
+    layout->addWidget(remove);
+    return actions;
 }
 
 // Columns as wide as their contents, the names taking what the card has left: the table is never narrower than
 // its card, and scrolls sideways when the card is narrower than the contents.
 void VendorsScreen::fitColumns()
 {
-    m_table->resizeColumnsToContents();
-    QHeaderView* header = m_table->horizontalHeader();
-    const int spare = m_table->viewport()->width() - header->length();
+    QTableView* view = table();
+    view->resizeColumnsToContents();
+    QHeaderView* header = view->horizontalHeader();
+    const int spare = view->viewport()->width() - header->length();
     if (spare > 0)
         header->resizeSection(kNameColumn, header->sectionSize(kNameColumn) + spare);
 }
 
 bool VendorsScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    if (watched == table()->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QWidget::eventFilter(watched, event);
 }

@@ -9,10 +9,7 @@
 
 #include <optional>
 
-class QLineEdit;
-class QStackedWidget;
 class QTableView;
-class QTimer;
 
 namespace larkmend::data {
 class VendorsState;
@@ -24,7 +21,8 @@ class AppState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
-class Pager;
+class RecordListView;
+class SearchField;
 template<typename Record>
 class RecordTableModel;
 } // namespace larkmend::ui
@@ -40,7 +38,7 @@ public:
     explicit VendorsScreen(shell::AppScope& scope, QWidget* parent = nullptr);
     ~VendorsScreen() override;
 
-    QTableView* table() const { return m_table; }
+    QTableView* table() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,7 +47,7 @@ private:
     void start();
     void fitColumns();
     void refresh();
-    void placeRowButtons();
+    QWidget* rowActions(int row);
     std::optional<data::CompanyId> companyId() const;
     QString companyCountry() const;
 
@@ -58,12 +56,9 @@ private:
 
     shell::AppState& m_appState;
     data::VendorsState& m_vendors;
-    QLineEdit* m_search;
-    QTimer* m_searchDelay;
-    QStackedWidget* m_body;
-    QTableView* m_table;
+    ui::SearchField* m_search;
     ui::RecordTableModel<data::Vendor>* m_model;
-    ui::Pager* m_pager;
+    ui::RecordListView* m_list;
 };
 
 } // namespace larkmend::jobs

@@ -9,6 +9,8 @@
 #include "shell/page_registry.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"
+#include "ui/record_list_view.h"
+#include "ui/search_field.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -53,7 +55,7 @@ private slots:
     void noVendorsShowsTheEmptyViewWithoutPager()
     {
         showScreen();
-        QVERIFY(m_screen->findChild<QWidget*>("empty")->isVisible());
+        QVERIFY(m_screen->findChild<ui::RecordListView*>()->showsEmptyState());
         QVERIFY(!m_screen->table()->isVisible());
         QVERIFY(!m_screen->findChild<ui::Pager*>()->isVisible());
     }
@@ -130,7 +132,7 @@ private slots:
         QTRY_COMPARE(m_screen->table()->model()->rowCount(), 2);
 
         QSignalSpy changes(&m_session->scope().vendors(), &data::VendorsState::changed);
-        QTest::keyClicks(m_screen->findChild<QLineEdit*>("search"), "laks");
+        QTest::keyClicks(m_screen->findChild<ui::SearchField*>(), "laks");
         QCOMPARE(changes.size(), 0);
         QTRY_COMPARE(m_screen->table()->model()->rowCount(), 1);
         QCOMPARE(changes.size(), 2); // one load: started and ended
