@@ -2,10 +2,24 @@
 
 #include "data/business_repository.h"
 #include "data/held_list.h"
+#include "data/repository_queries.h"
 
 #include <QPointer>
 
+#include <type_traits>
+
 namespace larkmend::data {
+
+namespace {
+
+// "Equipment", "Problem", ...: how a failure names the entry.
+template<typename Kind>
+QString recordNameOf(std::type_identity<MasterEntry<Kind>>)
+{
+    return QLatin1String(Kind::recordName);
+}
+
+} // namespace
 
 MastersState::MastersState(QObject* parent)
     : QObject(parent)
@@ -86,7 +100,9 @@ QCoro::Task<void> MastersState::renameMaster(Master<Entry> master,
     entry.companyId = companyId.value();
     entry.name = std::move(name);
     const BusinessRepository repository;
-    auto writing = writeThenReread(master, companyId, (repository.*update)(std::move(entry)));
+    auto writing = writeThenReread(
+        master, companyId,
+        requireRowChanged((repository.*update)(std::move(entry)), recordNameOf(std::type_identity<Entry>())));
     co_await writing;
 }
 
@@ -96,7 +112,9 @@ QCoro::Task<void> MastersState::deleteMaster(Master<Entry> master,
                                              CompanyId companyId, Id<Entry> id)
 {
     const BusinessRepository repository;
-    auto writing = writeThenReread(master, companyId, (repository.*remove)(companyId, id));
+    auto writing = writeThenReread(
+        master, companyId,
+        requireRowChanged((repository.*remove)(companyId, id), recordNameOf(std::type_identity<Entry>())));
     co_await writing;
 }
 

@@ -12,7 +12,8 @@ namespace larkmend::data {
 class BusinessRepository;
 
 // The masters of the held company (equipments, problems, categories, locations), each live list by name, and
-// their writes. A write re-reads the one list it changed. Emits changed() after a write; the whole load
+// their writes. A write re-reads the one list it changed; a rename or delete of an id that is no entry of the
+// company fails with an AppError and re-reads nothing. Emits changed() after a write; the whole load
 // notifies through BusinessDataState.
 class MastersState : public QObject {
     Q_OBJECT

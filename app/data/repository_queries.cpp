@@ -119,6 +119,14 @@ QCoro::Task<int> setCompanyRowFlag(AppDatabase& appDatabase, QString table, QStr
     co_return co_await updating;
 }
 
+QCoro::Task<int> requireRowChanged(QCoro::Task<int> writing, QString record)
+{
+    const int changed = co_await writing;
+    if (changed == 0)
+        throw platform::AppError(record + QStringLiteral(" not found in this company"));
+    co_return changed;
+}
+
 bool companyHoldsRow(sqlite::Executor& e, const QString& table, CompanyId companyId, qint64 id)
 {
     sqlite::QueryOptions options = listOptions(kIdInCompany, {id, companyId.value()});

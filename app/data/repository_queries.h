@@ -130,6 +130,9 @@ QCoro::Task<int> updateCompanyRow(AppDatabase& appDatabase, QString table, sqlit
 // Sets the flag `column` to 1 on the row `id` of the company; returns the rows changed.
 QCoro::Task<int> setCompanyRowFlag(AppDatabase& appDatabase, QString table, QString column, CompanyId companyId,
                                    qint64 id);
+// Awaits a write by id and fails with an AppError ("<record> not found in this company") when it changed no row,
+// so that a write aimed at another company's row, or at none, is never taken for done.
+QCoro::Task<int> requireRowChanged(QCoro::Task<int> writing, QString record);
 
 // Worker side, inside the transactions of the repositories.
 

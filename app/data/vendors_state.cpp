@@ -1,5 +1,6 @@
 #include "data/vendors_state.h"
 
+#include "data/repository_queries.h"
 #include "data/vendor_repository.h"
 
 #include <QPointer>
@@ -73,14 +74,14 @@ QCoro::Task<void> VendorsState::updateVendor(Vendor vendor)
 {
     const CompanyId companyId = vendor.companyId;
     return storeThenReload(companyId, false, [vendor = std::move(vendor)](const VendorRepository& repository) {
-        return repository.updateVendorRecord(vendor);
+        return requireRowChanged(repository.updateVendorRecord(vendor), QStringLiteral("Vendor"));
     });
 }
 
 QCoro::Task<void> VendorsState::softDeleteVendor(CompanyId companyId, Id<Vendor> vendorId)
 {
     return storeThenReload(companyId, true, [companyId, vendorId](const VendorRepository& repository) {
-        return repository.markVendorDeleted(companyId, vendorId);
+        return requireRowChanged(repository.markVendorDeleted(companyId, vendorId), QStringLiteral("Vendor"));
     });
 }
 

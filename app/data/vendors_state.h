@@ -36,7 +36,7 @@ public:
     QCoro::Task<void> goToVendorsPage(CompanyId companyId, int page);
 
     // Each stores, then reloads the page of the vendor's company. A failed store reaches the caller and
-    // reloads nothing.
+    // reloads nothing; so does an update or delete of an id that is no vendor of the company.
     QCoro::Task<void> addVendor(Vendor vendor);
     QCoro::Task<void> updateVendor(Vendor vendor);
     QCoro::Task<void> softDeleteVendor(CompanyId companyId, Id<Vendor> vendorId);

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
+#include <QToolButton>
 
 namespace larkmend::ui {
 
@@ -70,6 +71,17 @@ void drawGlyph(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor&
 QIcon glyphIcon(Glyph glyph, const QColor& color)
 {
     return QIcon(new GlyphIconEngine(glyph, color));
+}
+
+QToolButton* glyphButton(Glyph glyph, const QColor& color, const QString& toolTip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(glyphIcon(glyph, color));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 } // namespace larkmend::ui

@@ -83,9 +83,13 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_items->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 0; }"));
     m_items->setIconSize(QSize(16, 16));
     const QIcon check = checkIcon();
-    for (const QString& text : list.items) {
-        auto* item = new QListWidgetItem(text, m_items);
-        if (text == list.selected) {
+    for (int row = 0; row < list.items.size(); ++row) {
+        const QString& text = list.items.at(row);
+        const QString detail = list.details.value(row);
+        auto* item = new QListWidgetItem(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail, m_items);
+        item->setData(Qt::UserRole, row);
+        m_searchTexts.append(list.searchTexts.value(row, text).toLower());
+        if (list.selectedRow >= 0 ? row == list.selectedRow : text == list.selected) {
             QFont font = item->font();
             font.setBold(true);
             item->setFont(font);
@@ -109,6 +113,8 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     layout->addWidget(m_search);
     layout->addWidget(m_items, 1);
     layout->addWidget(m_empty, 1);
+    // An empty list says so at once.
+    filter(QString());
     m_search->setFocus(Qt::OtherFocusReason);
 }
 
@@ -118,7 +124,7 @@ void SearchableListDialog::filter(const QString& text)
     int shown = 0;
     for (int row = 0; row < m_items->count(); ++row) {
         QListWidgetItem* item = m_items->item(row);
-        const bool matches = item->text().toLower().contains(query);
+        const bool matches = m_searchTexts.at(row).contains(query);
         item->setHidden(!matches);
         shown += matches ? 1 : 0;
     }
@@ -128,7 +134,8 @@ void SearchableListDialog::filter(const QString& text)
 
 void SearchableListDialog::choose(QListWidgetItem* item)
 {
-    m_chosen = item->text();
+    m_chosenRow = item->data(Qt::UserRole).toInt();
+    m_chosen = item->text().section(QLatin1Char('\n'), 0, 0);
     accept();
 }
 
@@ -136,6 +143,16 @@ QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList
 {
     auto picking = pickFromList(new SearchableListDialog(list, parent));
     co_return co_await picking;
+}
+
+QCoro::Task<std::optional<int>> pickRowFromList(QWidget* parent, SearchableList list)
+{
+    QPointer<SearchableListDialog> dialog(new SearchableListDialog(list, parent));
+    auto showing = showDialog(dialog);
+    const int result = co_await showing;
+    if (result != QDialog::Accepted || !dialog)
+        co_return std::nullopt;
+    co_return std::optional(dialog->chosenRow());
 }
 
 QCoro::Task<std::optional<QString>> pickFromList(SearchableListDialog* built)

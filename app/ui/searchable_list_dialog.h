@@ -22,6 +22,13 @@ struct SearchableList {
     QString emptyText;
     QStringList items;
     QString selected;
+    // Optional, one per item: a second line shown under the item.
+    QStringList details;
+    // Optional, one per item: the text a search looks in, in place of the item itself.
+    QStringList searchTexts;
+    // Marks the item at this position in place of the items equal to `selected`, for lists whose items may
+    // share a text (-1: mark by `selected`).
+    int selectedRow = -1;
 };
 
 // A list to choose one item from, with a search box over it: the box takes the keyboard focus, and every
@@ -34,6 +41,8 @@ public:
 
     // The item chosen, empty until one is.
     QString chosen() const { return m_chosen; }
+    // Its position in the list's items, -1 until one is chosen.
+    int chosenRow() const { return m_chosenRow; }
 
 private:
     void filter(const QString& text);
@@ -42,7 +51,9 @@ private:
     QLineEdit* m_search;
     QListWidget* m_items;
     QLabel* m_empty;
+    QStringList m_searchTexts;
     QString m_chosen;
+    int m_chosenRow = -1;
 };
 
 // Shows the dialog over the parent's window and answers the chosen item, or none when it was closed without
@@ -50,5 +61,7 @@ private:
 QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList list);
 // The same for a dialog built already (one configured for its kind of item); it is deleted once it has finished.
 QCoro::Task<std::optional<QString>> pickFromList(SearchableListDialog* dialog);
+// The same, answering the position of the chosen item in the list's items.
+QCoro::Task<std::optional<int>> pickRowFromList(QWidget* parent, SearchableList list);
 
 } // namespace larkmend::ui

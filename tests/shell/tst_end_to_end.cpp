@@ -198,7 +198,7 @@ private slots:
         openFromMenu(sidebar, "Operations", "Clients");
         QCOMPARE(shownPage(home), QStringLiteral("Clients"));
         openFromMenu(sidebar, "Accounts", "Vendors");
-        QCOMPARE(shownPage(home), QStringLiteral("Vendors"));
+        QCOMPARE(shownPage(home), QStringLiteral("Vendors Management"));
         click(visibleChild<shell::MenuRow>(sidebar, "dashboardEntry"));
         QCOMPARE(shownPage(home), QStringLiteral("Dashboard"));
 

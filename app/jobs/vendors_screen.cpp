@@ -1,0 +1,240 @@
+#include "jobs/vendors_screen.h"
+
+#include "data/money.h"
+#include "data/vendors_state.h"
+#include "jobs/vendor_form_dialog.h"
+#include "jobs/write_outcome.h"
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
+#include "shell/page_registry.h"
+#include "ui/icons.h"
+#include "ui/record_list_view.h"
+#include "ui/record_table_model.h"
+#include "ui/search_field.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace larkmend::jobs {
+
+namespace {
+
+constexpr int kActionsColumn = 0;
+constexpr int kNameColumn = 1;
+
+QList<ui::RecordColumn<data::Vendor>> vendorColumns()
+{
+    return {
+        {QStringLiteral("ACTIONS"), [](const data::Vendor&) { return QVariant(); }},
+        {QStringLiteral("NAME"), [](const data::Vendor& vendor) { return QVariant(vendor.name); },
+         Qt::AlignLeft | Qt::AlignVCenter, QFont::Bold},
+        {QStringLiteral("CONTACT INFO"),
+         [](const data::Vendor& vendor) { return QVariant(vendor.mobile + QLatin1Char('\n') + vendor.email); }},
+        {QStringLiteral("GSTIN"),
+         [](const data::Vendor& vendor) {
+             return QVariant(vendor.gstin.isEmpty() ? QStringLiteral("-") : vendor.gstin);
+         }},
+        {QStringLiteral("OPENING BAL"),
+         [](const data::Vendor& vendor) {
+             return QVariant(QStringLiteral("₹") + data::amountText(vendor.openingBalance));
+         },
+         Qt::AlignRight | Qt::AlignVCenter},
+    };
+}
+
+QLabel* textLabel(const QString& text, qreal scale, bool bold, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(color)));
+    return label;
+}
+
+QWidget* screenFactory(shell::AppScope& scope)
+{
+    return new VendorsScreen(scope);
+}
+
+const bool registered = shell::registerPageScreen(shell::page::vendors, &screenFactory);
+
+} // namespace
+
+VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
+    : QWidget(parent)
+    , m_appState(scope.appState())
+    , m_vendors(scope.vendors())
+    , m_search(new ui::SearchField(QStringLiteral("Search by Name, Mobile, Email..."), this))
+    , m_model(new ui::RecordTableModel<data::Vendor>(
+          &m_vendors, &data::VendorsState::changed,
+          [vendors = &m_vendors]() -> const QList<data::Vendor>& { return vendors->page().pageRows; }, vendorColumns(),
+          this))
+    , m_list(new ui::RecordListView(m_model, data::PagedList<data::Vendor>::pageSize, 0, this))
+{
+    Q_UNUSED(registered);
+    auto* title = textLabel(QStringLiteral("Vendors Management"), 1.6, true, ui::Theme::text, this);
+    title->setObjectName(QStringLiteral("title"));
+    auto* subtitle = textLabel(QStringLiteral("Manage your suppliers and purchase contacts."), 1.0, false,
+                               ui::Theme::mutedText, this);
+    auto* add = new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add Vendor"), this);
+    connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+
+    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
+        if (const auto company = companyId())
+            m_vendors.searchVendors(*company, text);
+    });
+
+    // The table is the one layout at every width: it scrolls sideways when the window is narrow.
+    m_list->setEmptyState(ui::Glyph::Store, QStringLiteral("No vendors found"),
+                          QStringLiteral("Add a new vendor to get started."));
+    m_list->setCellWidgetFactory(kActionsColumn, [this](int row) { return rowActions(row); });
+    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int pageIndex) {
+        if (const auto company = companyId())
+            m_vendors.goToVendorsPage(*company, pageIndex);
+    });
+    QTableView* view = m_list->table();
+    view->setWordWrap(true);
+    view->setAlternatingRowColors(false);
+    view->setShowGrid(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setStretchLastSection(false);
+    view->horizontalHeader()->setMinimumSectionSize(96);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->setStyleSheet(QStringLiteral("QTableView::item { padding: 8px 12px; border-bottom: 1px solid %1; }"
+                                       "QHeaderView::section { background-color: %2; padding: 10px 12px;"
+                                       " border: none; border-bottom: 1px solid %1; font-weight: bold; }")
+                            .arg(ui::cssColor(ui::Theme::border), ui::cssColor(ui::Theme::pageBackground)));
+    view->viewport()->installEventFilter(this);
+
+    auto* headings = new QVBoxLayout;
+    headings->setSpacing(4);
+    headings->addWidget(title);
+    headings->addWidget(subtitle);
+    auto* header = new QHBoxLayout;
+    header->addLayout(headings, 1);
+    header->addWidget(add, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    layout->addLayout(header);
+    layout->addWidget(m_search);
+    layout->addWidget(m_list, 1);
+
+    connect(&m_vendors, &data::VendorsState::changed, this, &VendorsScreen::refresh);
+    refresh();
+    // The page loads once the screen has been drawn.
+    QTimer::singleShot(0, this, &VendorsScreen::start);
+}
+
+VendorsScreen::~VendorsScreen() = default;
+
+QTableView* VendorsScreen::table() const
+{
+    return m_list->table();
+}
+
+std::optional<data::CompanyId> VendorsScreen::companyId() const
+{
+    const std::optional<data::Company>& company = m_appState.currentCompany();
+    if (!company || !company->id)
+        return std::nullopt;
+    return data::CompanyId(*company->id);
+}
+
+QString VendorsScreen::companyCountry() const
+{
+    const std::optional<data::Company>& company = m_appState.currentCompany();
+    return company ? company->country : QStringLiteral("India");
+}
+
+void VendorsScreen::start()
+{
+    if (const auto company = companyId())
+        m_vendors.fetchVendorsPage(*company);
+}
+
+void VendorsScreen::refresh()
+{
+    const data::PagedList<data::Vendor>& page = m_vendors.page();
+    m_list->setLoading(m_vendors.isLoading());
+    m_list->setPage(page.currentPage, companyId() ? page.totalCount : 0);
+    fitColumns();
+    table()->resizeRowsToContents();
+}
+
+QWidget* VendorsScreen::rowActions(int row)
+{
+    const data::Vendor vendor = m_vendors.page().pageRows.at(row);
+    auto* actions = new QWidget;
+    auto* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Vendor"), actions);
+    edit->setObjectName(QStringLiteral("edit"));
+    auto* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete Vendor"), actions);
+    remove->setObjectName(QStringLiteral("delete"));
+    connect(edit, &QToolButton::clicked, this, [this, vendor] { openForm(vendor); });
+    connect(remove, &QToolButton::clicked, this, [this, vendor, remove] { deleteVendor(vendor, remove); });
+    auto* layout = new QHBoxLayout(actions);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    layout->addWidget(edit);
+    layout->addWidget(remove);
+    return actions;
+}
+
+// Columns as wide as their contents, the names taking what the card has left: the table is never narrower than
+// its card, and scrolls sideways when the card is narrower than the contents.
+void VendorsScreen::fitColumns()
+{
+    QTableView* view = table();
+    view->resizeColumnsToContents();
+    QHeaderView* header = view->horizontalHeader();
+    const int spare = view->viewport()->width() - header->length();
+    if (spare > 0)
+        header->resizeSection(kNameColumn, header->sectionSize(kNameColumn) + spare);
+}
+
+bool VendorsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table()->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<void> VendorsScreen::openForm(std::optional<data::Vendor> vendor)
+{
+    const auto company = companyId();
+    if (!company)
+        co_return;
+    auto opening = openVendorForm(this, m_vendors, std::move(vendor), *company, companyCountry());
+    co_await opening;
+}
+
+QCoro::Task<void> VendorsScreen::deleteVendor(data::Vendor vendor, QPointer<QWidget> button)
+{
+    const auto company = companyId();
+    if (!company || !vendor.id)
+        co_return;
+    WriteOutcome outcome{.success =
+                             QStringLiteral("Vendor '") + vendor.name + QStringLiteral("' deleted successfully."),
+                         .failure = QStringLiteral("Failed to delete vendor: ")};
+    auto deleting = confirmThenDelete(
+        this, button, QStringLiteral("Delete Vendor"),
+        QStringLiteral("Are you sure you want to delete vendor '") + vendor.name + QStringLiteral("'?"),
+        [this, companyId = *company, id = data::Id<data::Vendor>(*vendor.id)] {
+            return m_vendors.softDeleteVendor(companyId, id);
+        },
+        std::move(outcome));
+    co_await deleting;
+}
+
+} // namespace larkmend::jobs
