@@ -227,7 +227,8 @@ private slots:
     {
         QFETCH(QString, cause);
         QFETCH(QString, message);
-        test::ConsoleCapture console;
+        QStringList console;
+        const test::ConsoleCapture capture(console);
         const data::Vendor theirs = storedVendor(m_other, "Their Supplier");
         data::Vendor vendor = cause == "other company" ? theirs : storedVendor(m_company, "Lakshmi Traders");
 
@@ -252,7 +253,7 @@ private slots:
         QCOMPARE(theirsNow.first().name, QStringLiteral("Their Supplier"));
         for (const data::Vendor& ours : await(data::VendorRepository().getAllVendors(m_company)))
             QCOMPARE(ours.name, QStringLiteral("Lakshmi Traders"));
-        QCOMPARE(console.lines(), QStringList{message});
+        QCOMPARE(console, QStringList{message});
         dialog->reject();
     }
 
