@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/sqlite/row.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QVBoxLayout;
+
+namespace larkmend::data {
+class ExpensesState;
+}
+
+namespace larkmend::shell {
+class AppScope;
+class AppState;
+} // namespace larkmend::shell
+
+namespace larkmend::ui {
+class Pager;
+}
+
+namespace larkmend::inventory {
+
+class SummaryCards;
+
+// What the shop spends: the figures of the expenses the search finds, a page of them with edit and delete,
+// their breakdown by category and the action that records a new one. On a wide window the breakdown and the
+// action stand in a panel on the right; on a narrow one below the list, with the action floating.
+class ExpensesScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExpensesScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+
+    data::ExpensesState& expenses() { return *m_expenses; }
+
+    QCoro::Task<void> recordExpense();
+    QCoro::Task<void> editExpense(sqlite::Row expense);
+    QCoro::Task<void> deleteExpense(sqlite::Row expense);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void showBreakdown();
+    void placePanels();
+    std::optional<qint64> companyId() const;
+    // Runs a write of the expenses with the record button disabled, then says how it went.
+    QCoro::Task<void> write(QCoro::Task<void> writing, QString success, QString failurePrefix);
+
+    shell::AppState& m_appState;
+    data::ExpensesState* m_expenses;
+    bool m_started = false;
+    bool m_narrow = false;
+
+    QStackedWidget* m_body;
+    SummaryCards* m_cards;
+    QLineEdit* m_search;
+    QTimer* m_searchDelay;
+    QTableView* m_table;
+    ui::Pager* m_pager;
+    QWidget* m_breakdown;
+    QVBoxLayout* m_breakdownRows;
+    QVBoxLayout* m_mainColumn;
+    QWidget* m_side;
+    QVBoxLayout* m_sideColumn;
+    QPushButton* m_recordButton;
+    QPushButton* m_floatingButton;
+};
+
+} // namespace larkmend::inventory
