@@ -136,7 +136,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(40);
+    m_table->verticalHeader()->setDefaultSectionSize(34);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setColumnWidth(0, 120);
     m_table->setColumnWidth(1, 110);

@@ -26,9 +26,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,6 +59,37 @@ QWidget* makeProductsScreen(shell::AppScope& scope)
 
 const bool registered = shell::registerPageScreen(shell::page::inventory, &makeProductsScreen);
 
+// The name in bold with the description under it in muted type, each on one line cut with an ellipsis.
+class ProductNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStringList lines = index.data().toString().split(QLatin1Char('\n'));
+        const QRect area = option.rect.adjusted(8, 4, -8, -4);
+        painter->save();
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QFontMetrics boldMetrics(bold);
+        const bool twoLines = lines.size() > 1;
+        const QRect nameRect = twoLines ? QRect(area.left(), area.top(), area.width(), area.height() / 2) : area;
+        painter->setFont(bold);
+        painter->setPen(ui::Theme::text);
+        painter->drawText(nameRect, Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter),
+                          boldMetrics.elidedText(lines.first(), Qt::ElideRight, area.width()));
+        if (twoLines) {
+            const QFontMetrics metrics(option.font);
+            painter->setFont(option.font);
+            painter->setPen(ui::Theme::mutedText);
+            painter->drawText(QRect(area.left(), area.top() + area.height() / 2, area.width(), area.height() / 2),
+                              Qt::AlignLeft | Qt::AlignTop,
+                              metrics.elidedText(lines.at(1), Qt::ElideRight, area.width()));
+        }
+        painter->restore();
+    }
+};
+
 } // namespace
 
 // The products table: the record model with the name in bold, the description under it, and the stock tinted
@@ -73,11 +107,6 @@ public:
             if (role == Qt::BackgroundRole)
                 tone.setAlpha(30);
             return tone;
-        }
-        if (index.column() == Name && role == Qt::FontRole) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
         }
         if (index.column() == Name && role == Qt::ToolTipRole)
             return recordAt(index.row()).description;
@@ -99,6 +128,8 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     , m_body(new QStackedWidget)
     , m_table(new QTableView)
     , m_addButton(new QPushButton(QStringLiteral("Add Product")))
+    , m_header(new QGridLayout)
+    , m_headerButtons(new QWidget)
 {
     // Header.
     auto* title = new QLabel(QStringLiteral("Products & Stock View"));
@@ -118,11 +149,16 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     auto* titles = new QVBoxLayout;
     titles->addWidget(title);
     titles->addWidget(subtitle);
-    auto* header = new QHBoxLayout;
-    header->addLayout(titles, 1);
-    header->addWidget(categories);
-    header->addWidget(locations);
-    header->addWidget(m_addButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(categories);
+    buttons->addWidget(locations);
+    buttons->addWidget(m_addButton);
+    m_headerButtons->setLayout(buttons);
+    auto* header = new QWidget;
+    m_header->setContentsMargins(0, 0, 0, 0);
+    m_header->addLayout(titles, 0, 0);
+    header->setLayout(m_header);
 
     // Summary cards.
     m_cards->addCard(QStringLiteral("Total Products"), ui::Glyph::Inventory, ui::Theme::primary);
@@ -153,6 +189,11 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
         m_filter.lowStockOnly = on;
         applyFilter();
     });
+    for (QComboBox* combo : {m_categoryFilter, m_locationFilter}) {
+        // A long name must not hold the page wider than a narrow window.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(3);
+    }
     auto* filterCard = new QFrame;
     filterCard->setProperty("card", true);
     m_filterGrid->setContentsMargins(16, 12, 16, 12);
@@ -202,6 +243,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     m_table->setColumnWidth(Stock, 80);
     auto* actions = new RowActionsDelegate(QStringLiteral("Edit Product"), QStringLiteral("Delete Product"), this);
     m_table->setItemDelegateForColumn(Actions, actions);
+    m_table->setItemDelegateForColumn(Name, new ProductNameDelegate(this));
     connect(actions, &RowActionsDelegate::editRequested, this,
             [this](int row) { editProduct(m_model->recordAt(row)); });
     connect(actions, &RowActionsDelegate::deleteRequested, this,
@@ -228,13 +270,20 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->addLayout(header);
+    layout->addWidget(header);
     layout->addWidget(m_cards);
     layout->addWidget(filterCard);
     layout->addWidget(m_body, 1);
+    // On a short or narrow window the page scrolls, and the list keeps room for a few rows.
+    m_body->setMinimumHeight(360);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(content);
+    outer->addWidget(scroll);
 
     placeFilters(width());
     connect(&m_businessData, &data::BusinessDataState::changed, this, &ProductsScreen::refresh);
@@ -258,6 +307,10 @@ void ProductsScreen::resizeEvent(QResizeEvent* event)
     const bool narrow = width() < kNarrowWidth;
     m_table->setColumnHidden(CategoryColumn, narrow);
     m_table->setColumnHidden(Hsn, narrow);
+    m_table->setColumnWidth(Actions, narrow ? 100 : 120);
+    m_table->setColumnWidth(LocationColumn, narrow ? 90 : 130);
+    m_table->setColumnWidth(Price, narrow ? 90 : 110);
+    m_table->setColumnWidth(Stock, narrow ? 60 : 80);
 }
 
 void ProductsScreen::placeFilters(int width)
@@ -266,6 +319,12 @@ void ProductsScreen::placeFilters(int width)
     if (shape == m_filterLayoutWidth)
         return;
     m_filterLayoutWidth = shape;
+    // The header's buttons go under the title when they cannot share its row.
+    m_header->removeWidget(m_headerButtons);
+    if (shape < 2)
+        m_header->addWidget(m_headerButtons, 1, 0, Qt::AlignLeft);
+    else
+        m_header->addWidget(m_headerButtons, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     for (QWidget* control :
          std::initializer_list<QWidget*>{m_search, m_categoryFilter, m_locationFilter, m_lowStockOnly})
         m_filterGrid->removeWidget(control);

@@ -80,6 +80,8 @@ private:
     QTableView* m_table;
     ProductTableModel* m_model;
     QPushButton* m_addButton;
+    QGridLayout* m_header;
+    QWidget* m_headerButtons;
 };
 
 } // namespace larkmend::inventory
