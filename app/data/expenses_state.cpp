@@ -10,6 +10,21 @@
 
 namespace larkmend::data {
 
+namespace {
+
+const QString kNoExpense = QStringLiteral("The expense no longer exists.");
+const QString kNoCategory = QStringLiteral("The category no longer exists.");
+
+// A write by id that touched no row is a failure: the row went meanwhile, or belongs to another company.
+QCoro::Task<void> expectRow(QCoro::Task<int> writing, QString missing)
+{
+    const int written = co_await writing;
+    if (written == 0)
+        throw platform::AppError(missing);
+}
+
+} // namespace
+
 ExpensesState::ExpensesState(QObject* parent)
     : QObject(parent)
     , m_page(PagedListState<sqlite::Row>::over<ExpenseRepository>(&ExpenseRepository::countExpenses,
@@ -100,55 +115,52 @@ QCoro::Task<void> ExpensesState::goToPage(CompanyId companyId, int page)
     return m_page->goToPage(companyId, page);
 }
 
-QCoro::Task<void> ExpensesState::addExpense(CompanyId companyId, sqlite::Row values)
+QCoro::Task<void> ExpensesState::reloadExpenses(CompanyId companyId, bool afterDelete)
 {
     QPointer<ExpensesState> self(this);
-    values.insert(QStringLiteral("company_id"), companyId.value());
-    const ExpenseRepository repository;
-    auto inserting = repository.insertExpense(std::move(values));
-    co_await inserting;
-    if (!self)
-        co_return;
     auto figures = loadFigures(companyId);
     co_await figures;
     if (!self)
         co_return;
-    auto paging = m_page->fetch(companyId);
+    auto paging = afterDelete ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
     co_await paging;
+}
+
+QCoro::Task<void> ExpensesState::addExpense(CompanyId companyId, sqlite::Row values)
+{
+    QPointer<ExpensesState> self(this);
+    const ExpenseRepository repository;
+    values.insert(QStringLiteral("company_id"), companyId.value());
+    auto inserting = repository.insertExpense(std::move(values));
+    co_await inserting;
+    if (self) {
+        auto reloading = reloadExpenses(companyId, false);
+        co_await reloading;
+    }
 }
 
 QCoro::Task<void> ExpensesState::updateExpense(CompanyId companyId, Id<Expense> expenseId, sqlite::Row values)
 {
     QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto updating = repository.updateExpense(companyId, expenseId, std::move(values));
-    if (co_await updating == 0)
-        throw platform::AppError(QStringLiteral("The expense no longer exists."));
-    if (!self)
-        co_return;
-    auto figures = loadFigures(companyId);
-    co_await figures;
-    if (!self)
-        co_return;
-    auto paging = m_page->fetch(companyId);
-    co_await paging;
+    auto updating = expectRow(repository.updateExpense(companyId, expenseId, std::move(values)), kNoExpense);
+    co_await updating;
+    if (self) {
+        auto reloading = reloadExpenses(companyId, false);
+        co_await reloading;
+    }
 }
 
 QCoro::Task<void> ExpensesState::deleteExpense(CompanyId companyId, Id<Expense> expenseId)
 {
     QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto deleting = repository.deleteExpense(companyId, expenseId);
-    if (co_await deleting == 0)
-        throw platform::AppError(QStringLiteral("The expense no longer exists."));
-    if (!self)
-        co_return;
-    auto figures = loadFigures(companyId);
-    co_await figures;
-    if (!self)
-        co_return;
-    auto paging = m_page->fetchAfterDelete(companyId);
-    co_await paging;
+    auto deleting = expectRow(repository.deleteExpense(companyId, expenseId), kNoExpense);
+    co_await deleting;
+    if (self) {
+        auto reloading = reloadExpenses(companyId, true);
+        co_await reloading;
+    }
 }
 
 QCoro::Task<void> ExpensesState::addCategory(CompanyId companyId, QString name)
@@ -157,36 +169,34 @@ QCoro::Task<void> ExpensesState::addCategory(CompanyId companyId, QString name)
     const ExpenseRepository repository;
     auto inserting = repository.insertExpenseCategory(companyId, std::move(name));
     co_await inserting;
-    if (!self)
-        co_return;
-    auto reloading = loadCategories(companyId);
-    co_await reloading;
+    if (self) {
+        auto reloading = loadCategories(companyId);
+        co_await reloading;
+    }
 }
 
 QCoro::Task<void> ExpensesState::renameCategory(CompanyId companyId, Id<ExpenseCategory> categoryId, QString name)
 {
     QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto renaming = repository.renameExpenseCategory(companyId, categoryId, std::move(name));
-    if (co_await renaming == 0)
-        throw platform::AppError(QStringLiteral("The category no longer exists."));
-    if (!self)
-        co_return;
-    auto reloading = loadCategories(companyId);
-    co_await reloading;
+    auto renaming = expectRow(repository.renameExpenseCategory(companyId, categoryId, std::move(name)), kNoCategory);
+    co_await renaming;
+    if (self) {
+        auto reloading = loadCategories(companyId);
+        co_await reloading;
+    }
 }
 
 QCoro::Task<void> ExpensesState::deleteCategory(CompanyId companyId, Id<ExpenseCategory> categoryId)
 {
     QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto deleting = repository.deleteExpenseCategory(companyId, categoryId);
-    if (co_await deleting == 0)
-        throw platform::AppError(QStringLiteral("The category no longer exists."));
-    if (!self)
-        co_return;
-    auto reloading = loadCategories(companyId);
-    co_await reloading;
+    auto deleting = expectRow(repository.deleteExpenseCategory(companyId, categoryId), kNoCategory);
+    co_await deleting;
+    if (self) {
+        auto reloading = loadCategories(companyId);
+        co_await reloading;
+    }
 }
 
 } // namespace larkmend::data

@@ -52,6 +52,8 @@ signals:
     void changed();
 
 private:
+    // The figures, then the page the list stands on (after a delete the last one that still has rows).
+    QCoro::Task<void> reloadExpenses(CompanyId companyId, bool afterDelete);
     // The summary and the totals per category under the search text, trimmed.
     QCoro::Task<void> loadFigures(CompanyId companyId);
 

@@ -1,17 +1,17 @@
 #include "inventory/expense_categories_screen.h"
 
 #include "data/expenses_state.h"
-#include "inventory/failure_reason.h"
+#include "inventory/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/form.h"
 #include "ui/icons.h"
-#include "ui/theme.h"
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
 #include "ui/show_dialog.h"
 #include "ui/text_field.h"
+#include "ui/theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -45,11 +45,7 @@ QCoro::Task<std::optional<QString>> askCategoryName(QWidget* parent, QString tit
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(title);
     dialog->setMinimumWidth(380);
-    auto* heading = new QLabel(title, dialog);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    heading->setFont(font);
+    QLabel* heading = headingLabel(title);
     auto* field = new ui::TextField(QStringLiteral("Category Name"), dialog);
     field->setText(name);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
@@ -90,11 +86,7 @@ ExpenseCategoriesScreen::ExpenseCategoriesScreen(shell::AppScope& scope, QWidget
     , m_list(new QListWidget)
     , m_addButton(new QPushButton(QStringLiteral("+"), this))
 {
-    auto* title = new QLabel(QStringLiteral("Expense Category"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
+    QLabel* title = headingLabel(QStringLiteral("Expense Category"), 1.6);
 
     auto* loading = new QWidget;
     auto* loadingLayout = new QVBoxLayout(loading);
@@ -179,23 +171,11 @@ void ExpenseCategoriesScreen::refresh()
 QCoro::Task<void> ExpenseCategoriesScreen::write(QCoro::Task<void> writing, QString success, QString failurePrefix)
 {
     QPointer<ExpenseCategoriesScreen> self(this);
-    m_addButton->setEnabled(false);
-    std::optional<QString> failure;
-    try {
-        co_await writing;
-    } catch (...) {
-        failure = failureReason(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_addButton->setEnabled(true);
-    if (failure) {
-        // A refused delete leaves the list as it was; its button comes back.
+    auto reporting = reportWrite(this, std::move(writing), {m_addButton}, std::move(success), std::move(failurePrefix));
+    const bool written = co_await reporting;
+    // A refused delete leaves the list as it was; its button comes back.
+    if (self && !written)
         refresh();
-        ui::showMessage(this, failurePrefix + *failure, ui::Tone::Failure);
-    } else {
-        ui::showMessage(this, success, ui::Tone::Success);
-    }
 }
 
 QCoro::Task<void> ExpenseCategoriesScreen::addCategory()

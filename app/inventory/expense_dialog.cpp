@@ -1,6 +1,7 @@
 #include "inventory/expense_dialog.h"
 
 #include "inventory/product_rules.h"
+#include "inventory/write_outcome.h"
 #include "ui/date_picker_dialog.h"
 #include "ui/drop_down_field.h"
 #include "ui/text_field.h"
@@ -58,11 +59,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
     }
     m_date->lineEdit()->installEventFilter(this);
 
-    auto* heading = new QLabel(title);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
-    heading->setFont(headingFont);
+    QLabel* heading = headingLabel(title);
     auto* remarksLabel = new QLabel(QStringLiteral("Remarks / Notes"));
     m_remarks->setFixedHeight(90);
 

@@ -3,10 +3,10 @@
 #include "data/date_time_text.h"
 #include "data/expenses_state.h"
 #include "inventory/expense_dialog.h"
-#include "inventory/failure_reason.h"
 #include "inventory/product_rules.h"
 #include "inventory/row_actions_delegate.h"
 #include "inventory/summary_cards.h"
+#include "inventory/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
@@ -67,16 +67,6 @@ public:
         return RecordTableModel::data(index, role);
     }
 };
-
-QLabel* heading(const QString& title, double scale)
-{
-    auto* label = new QLabel(title);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
-}
 
 } // namespace
 
@@ -167,7 +157,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_mainColumn->setSpacing(16);
     m_mainColumn->addWidget(m_cards);
     m_mainColumn->addWidget(m_search);
-    m_mainColumn->addWidget(heading(QStringLiteral("Recent Expenses"), 1.15));
+    m_mainColumn->addWidget(headingLabel(QStringLiteral("Recent Expenses"), 1.15));
     m_mainColumn->addWidget(tableCard);
     m_mainColumn->addWidget(m_pager);
     m_mainColumn->addStretch(1);
@@ -181,7 +171,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     // Category breakdown.
     auto* breakdownLayout = new QVBoxLayout(m_breakdown);
     breakdownLayout->setContentsMargins(16, 16, 16, 16);
-    breakdownLayout->addWidget(heading(QStringLiteral("Category Breakdown"), 1.15));
+    breakdownLayout->addWidget(headingLabel(QStringLiteral("Category Breakdown"), 1.15));
     breakdownLayout->addLayout(m_breakdownRows);
     breakdownLayout->addStretch(1);
 
@@ -216,7 +206,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* title = heading(QStringLiteral("Expense Management"), 1.6);
+    auto* title = headingLabel(QStringLiteral("Expense Management"), 1.6);
     title->setContentsMargins(24, 20, 24, 8);
     layout->addWidget(title);
     layout->addWidget(m_body, 1);
@@ -225,6 +215,11 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_narrow = true; // placed as wide below
     placePanels();
     refresh();
+}
+
+QList<QPointer<QWidget>> ExpensesScreen::buttons() const
+{
+    return {m_recordButton, m_floatingButton};
 }
 
 std::optional<qint64> ExpensesScreen::companyId() const
@@ -335,27 +330,6 @@ void ExpensesScreen::showBreakdown()
     }
 }
 
-QCoro::Task<void> ExpensesScreen::write(QCoro::Task<void> writing, QString success, QString failurePrefix)
-{
-    QPointer<ExpensesScreen> self(this);
-    m_recordButton->setEnabled(false);
-    m_floatingButton->setEnabled(false);
-    std::optional<QString> failure;
-    try {
-        co_await writing;
-    } catch (...) {
-        failure = failureReason(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_recordButton->setEnabled(true);
-    m_floatingButton->setEnabled(true);
-    if (failure)
-        ui::showMessage(this, failurePrefix + *failure, ui::Tone::Failure);
-    else
-        ui::showMessage(this, success, ui::Tone::Success);
-}
-
 QCoro::Task<void> ExpensesScreen::recordExpense()
 {
     QPointer<ExpensesScreen> self(this);
@@ -373,8 +347,8 @@ QCoro::Task<void> ExpensesScreen::recordExpense()
         co_return;
     sqlite::Row values = dialog->input().columns();
     values.insert(QStringLiteral("created_at"), data::dateTimeText(data::DateTime{QDateTime::currentDateTime()}));
-    auto writing = write(m_expenses->addExpense(*company, std::move(values)), QStringLiteral("Expense recorded"),
-                         QStringLiteral("Could not record the expense: "));
+    auto writing = reportWrite(this, m_expenses->addExpense(*company, std::move(values)), buttons(),
+                               QStringLiteral("Expense recorded"), QStringLiteral("Could not record the expense: "));
     co_await writing;
 }
 
@@ -390,8 +364,8 @@ QCoro::Task<void> ExpensesScreen::editExpense(sqlite::Row expense)
     if (!self || result != QDialog::Accepted)
         co_return;
     const data::Id<data::Expense> id(expense.value(QStringLiteral("id")).toLongLong());
-    auto writing = write(m_expenses->updateExpense(*company, id, dialog->input().columns()),
-                         QStringLiteral("Expense updated"), QStringLiteral("Could not update the expense: "));
+    auto writing = reportWrite(this, m_expenses->updateExpense(*company, id, dialog->input().columns()), buttons(),
+                               QStringLiteral("Expense updated"), QStringLiteral("Could not update the expense: "));
     co_await writing;
 }
 
@@ -401,8 +375,8 @@ QCoro::Task<void> ExpensesScreen::deleteExpense(sqlite::Row expense)
     if (!company)
         co_return;
     const data::Id<data::Expense> id(expense.value(QStringLiteral("id")).toLongLong());
-    auto writing = write(m_expenses->deleteExpense(*company, id), QStringLiteral("Expense deleted"),
-                         QStringLiteral("Could not delete the expense: "));
+    auto writing = reportWrite(this, m_expenses->deleteExpense(*company, id), buttons(),
+                               QStringLiteral("Expense deleted"), QStringLiteral("Could not delete the expense: "));
     co_await writing;
 }
 

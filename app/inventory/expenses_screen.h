@@ -3,6 +3,7 @@
 #include "platform/sqlite/row.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -54,8 +55,8 @@ private:
     void showBreakdown();
     void placePanels();
     std::optional<qint64> companyId() const;
-    // Runs a write of the expenses with the record button disabled, then says how it went.
-    QCoro::Task<void> write(QCoro::Task<void> writing, QString success, QString failurePrefix);
+    // The buttons that start a write, disabled while one runs.
+    QList<QPointer<QWidget>> buttons() const;
 
     shell::AppState& m_appState;
     data::ExpensesState* m_expenses;

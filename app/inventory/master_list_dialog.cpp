@@ -1,8 +1,7 @@
 #include "inventory/master_list_dialog.h"
 
 #include "data/business_data_state.h"
-#include "inventory/failure_reason.h"
-#include "ui/message_bar.h"
+#include "inventory/write_outcome.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,11 +54,7 @@ MasterListDialog::MasterListDialog(Kind kind, data::BusinessDataState& businessD
 {
     const Names names = namesOf(kind);
     setWindowTitle(names.title);
-    auto* title = new QLabel(names.title);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    title->setFont(titleFont);
+    QLabel* title = headingLabel(names.title);
 
     m_empty->setText(names.empty);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -128,48 +123,30 @@ QCoro::Task<void> MasterListDialog::add()
     const QString name = m_entry->text().trimmed();
     if (name.isEmpty() || !m_entry->isEnabled())
         co_return;
-    m_entry->setEnabled(false);
     data::BusinessDataState& businessData = m_businessData;
-    const bool categories = m_kind == Kind::Categories;
-    std::optional<QString> failure;
-    try {
-        auto adding = categories ? businessData.addCategory(name) : businessData.addLocation(name);
-        co_await adding;
-    } catch (...) {
-        failure = failureReason(std::current_exception());
-    }
+    auto adding = m_kind == Kind::Categories ? businessData.addCategory(name) : businessData.addLocation(name);
+    auto reporting = reportWrite(this, std::move(adding), {m_entry}, QStringLiteral("\"%1\" added").arg(name),
+                                 QStringLiteral("Could not add \"%1\": ").arg(name));
+    const bool added = co_await reporting;
     if (!self)
         co_return;
-    m_entry->setEnabled(true);
     m_entry->setFocus();
-    if (failure) {
-        ui::showMessage(this, QStringLiteral("Could not add \"%1\": %2").arg(name, *failure), ui::Tone::Failure);
-        co_return;
-    }
-    m_entry->clear();
-    ui::showMessage(this, QStringLiteral("\"%1\" added").arg(name), ui::Tone::Success);
+    if (added)
+        m_entry->clear();
 }
 
 QCoro::Task<void> MasterListDialog::remove(qint64 id, QString name)
 {
     QPointer<MasterListDialog> self(this);
     data::BusinessDataState& businessData = m_businessData;
-    std::optional<QString> failure;
-    try {
-        auto deleting = m_kind == Kind::Categories ? businessData.deleteCategory(data::Id<data::Category>(id))
-                                                   : businessData.deleteLocation(data::Id<data::Location>(id));
-        co_await deleting;
-    } catch (...) {
-        failure = failureReason(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
+    auto deleting = m_kind == Kind::Categories ? businessData.deleteCategory(data::Id<data::Category>(id))
+                                               : businessData.deleteLocation(data::Id<data::Location>(id));
+    auto reporting = reportWrite(this, std::move(deleting), {}, QStringLiteral("\"%1\" deleted").arg(name),
+                                 QStringLiteral("Could not delete \"%1\": ").arg(name));
+    const bool deleted = co_await reporting;
+    // A refused delete leaves the entry; its button comes back.
+    if (self && !deleted)
         refresh();
-        ui::showMessage(this, QStringLiteral("Could not delete \"%1\": %2").arg(name, *failure), ui::Tone::Failure);
-        co_return;
-    }
-    ui::showMessage(this, QStringLiteral("\"%1\" deleted").arg(name), ui::Tone::Success);
 }
 
 } // namespace larkmend::inventory

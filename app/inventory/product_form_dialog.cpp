@@ -1,6 +1,7 @@
 #include "inventory/product_form_dialog.h"
 
 #include "inventory/entry_choice.h"
+#include "inventory/write_outcome.h"
 #include "ui/drop_down_field.h"
 #include "ui/form.h"
 #include "ui/message_bar.h"
@@ -51,11 +52,7 @@ ProductFormDialog::ProductFormDialog(const QList<data::Category>& categories, co
     fillEntryChoice(m_location->comboBox(), QStringLiteral("None"), locations,
                     product ? product->locationId : std::nullopt);
 
-    auto* heading = new QLabel(title);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
-    heading->setFont(headingFont);
+    QLabel* heading = headingLabel(title);
 
     auto* fields = new QWidget;
     auto* fieldLayout = new QVBoxLayout(fields);

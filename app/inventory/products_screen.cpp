@@ -3,11 +3,11 @@
 #include "data/business_data_state.h"
 #include "data/masters_state.h"
 #include "inventory/entry_choice.h"
-#include "inventory/failure_reason.h"
 #include "inventory/master_list_dialog.h"
 #include "inventory/product_form_dialog.h"
 #include "inventory/row_actions_delegate.h"
 #include "inventory/summary_cards.h"
+#include "inventory/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
@@ -58,6 +58,18 @@ QWidget* makeProductsScreen(shell::AppScope& scope)
 }
 
 const bool registered = shell::registerPageScreen(shell::page::inventory, &makeProductsScreen);
+
+// The add or the edit with its opening stock, as one write to report.
+QCoro::Task<void> storeProduct(data::BusinessDataState* businessData, bool edit, ProductFormValues values)
+{
+    if (edit) {
+        auto updating = businessData->updateProduct(std::move(values.product), values.openingStock);
+        co_await updating;
+    } else {
+        auto adding = businessData->addProduct(std::move(values.product), values.openingStock);
+        co_await adding;
+    }
+}
 
 // The name in bold with the description under it in muted type, each on one line cut with an ellipsis.
 class ProductNameDelegate : public QStyledItemDelegate {
@@ -132,11 +144,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     , m_headerButtons(new QWidget)
 {
     // Header.
-    auto* title = new QLabel(QStringLiteral("Products & Stock View"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
+    QLabel* title = headingLabel(QStringLiteral("Products & Stock View"), 1.6);
     auto* subtitle = new QLabel(QStringLiteral("Manage your inventory and stock levels"));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
     auto* categories = new QPushButton(QStringLiteral("Manage Categories"));
@@ -435,32 +443,13 @@ QCoro::Task<void> ProductsScreen::editProduct(data::Product product)
 
 QCoro::Task<void> ProductsScreen::saveProduct(std::optional<data::Product> edited, ProductFormValues values)
 {
-    QPointer<ProductsScreen> self(this);
-    data::BusinessDataState& businessData = m_businessData;
     const QString name = values.product.name;
-    std::optional<QString> failure;
-    m_addButton->setEnabled(false);
-    try {
-        if (edited) {
-            auto updating = businessData.updateProduct(std::move(values.product), values.openingStock);
-            co_await updating;
-        } else {
-            auto adding = businessData.addProduct(std::move(values.product), values.openingStock);
-            co_await adding;
-        }
-    } catch (...) {
-        failure = failureReason(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_addButton->setEnabled(true);
-    if (failure)
-        ui::showMessage(this, QStringLiteral("Could not save product '%1': %2").arg(name, *failure), ui::Tone::Failure);
-    else
-        ui::showMessage(this,
-                        edited ? QStringLiteral("Product '%1' updated").arg(name)
-                               : QStringLiteral("Product '%1' added").arg(name),
-                        ui::Tone::Success);
+    auto storing = storeProduct(&m_businessData, edited.has_value(), std::move(values));
+    auto reporting = reportWrite(this, std::move(storing), {m_addButton},
+                                 edited ? QStringLiteral("Product '%1' updated").arg(name)
+                                        : QStringLiteral("Product '%1' added").arg(name),
+                                 QStringLiteral("Could not save product '%1': ").arg(name));
+    co_await reporting;
 }
 
 QCoro::Task<void> ProductsScreen::deleteProduct(data::Product product)
@@ -479,20 +468,11 @@ QCoro::Task<void> ProductsScreen::deleteProduct(data::Product product)
     const bool confirmed = co_await asking;
     if (!self || !confirmed)
         co_return;
-    data::BusinessDataState& businessData = m_businessData;
-    std::optional<QString> failure;
-    try {
-        auto deleting = businessData.deleteProduct(data::Id<data::Product>(*product.id));
-        co_await deleting;
-    } catch (...) {
-        failure = failureReason(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        ui::showMessage(this, *failure, ui::Tone::Failure);
-    else
-        ui::showMessage(this, QStringLiteral("Product '%1' deleted").arg(product.name), ui::Tone::Success);
+    // A refusal names what still refers to the product.
+    auto deleting = m_businessData.deleteProduct(data::Id<data::Product>(*product.id));
+    auto reporting =
+        reportWrite(this, std::move(deleting), {}, QStringLiteral("Product '%1' deleted").arg(product.name), QString());
+    co_await reporting;
 }
 
 QCoro::Task<void> ProductsScreen::openMasterList(bool categories)
