@@ -1,6 +1,7 @@
 #include "inventory/expense_categories_screen.h"
 
 #include "data/expenses_state.h"
+#include "inventory/dialog_parts.h"
 #include "inventory/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -48,27 +49,18 @@ QCoro::Task<std::optional<QString>> askCategoryName(QWidget* parent, QString tit
     QLabel* heading = headingLabel(title);
     auto* field = new ui::TextField(QStringLiteral("Category Name"), dialog);
     field->setText(name);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    auto* save = new QPushButton(saveLabel, dialog);
-    save->setAutoDefault(false);
+    const DialogButtons buttons = dialogButtons(dialog, saveLabel);
     const auto submit = [dialog, field] {
         if (!field->text().trimmed().isEmpty())
             dialog->accept();
     };
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(save, &QPushButton::clicked, dialog, submit);
+    QObject::connect(buttons.save, &QPushButton::clicked, dialog, submit);
     QObject::connect(field, &ui::FormField::submitRequested, dialog, submit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->addWidget(heading);
     layout->addWidget(field);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     const QPointer<ui::TextField> typed(field);
     auto showing = ui::showDialog(dialog);

@@ -1,7 +1,7 @@
 #include "inventory/expense_dialog.h"
 
+#include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
-#include "inventory/write_outcome.h"
 #include "ui/date_picker_dialog.h"
 #include "ui/drop_down_field.h"
 #include "ui/text_field.h"
@@ -63,19 +63,11 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
     auto* remarksLabel = new QLabel(QStringLiteral("Remarks / Notes"));
     m_remarks->setFixedHeight(90);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    auto* saveButton = new QPushButton(expense ? QStringLiteral("Update Expense") : QStringLiteral("Save Expense"));
-    saveButton->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &ExpenseDialog::save);
+    const DialogButtons buttons =
+        dialogButtons(this, expense ? QStringLiteral("Update Expense") : QStringLiteral("Save Expense"));
+    connect(buttons.save, &QPushButton::clicked, this, &ExpenseDialog::save);
     connect(m_amount, &ui::FormField::submitRequested, this, &ExpenseDialog::save);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(saveButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(10);
@@ -85,7 +77,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
     layout->addWidget(m_date);
     layout->addWidget(remarksLabel);
     layout->addWidget(m_remarks);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(460, sizeHint().height());
 }
 

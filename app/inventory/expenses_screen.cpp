@@ -2,6 +2,7 @@
 
 #include "data/date_time_text.h"
 #include "data/expenses_state.h"
+#include "inventory/dialog_parts.h"
 #include "inventory/expense_dialog.h"
 #include "inventory/product_rules.h"
 #include "inventory/row_actions_delegate.h"

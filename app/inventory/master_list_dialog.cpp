@@ -1,6 +1,7 @@
 #include "inventory/master_list_dialog.h"
 
 #include "data/business_data_state.h"
+#include "inventory/dialog_parts.h"
 #include "inventory/write_outcome.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "inventory/product_form_dialog.h"
 
+#include "inventory/dialog_parts.h"
 #include "inventory/entry_choice.h"
-#include "inventory/write_outcome.h"
 #include "ui/drop_down_field.h"
 #include "ui/form.h"
 #include "ui/message_bar.h"
@@ -65,25 +65,18 @@ ProductFormDialog::ProductFormDialog(const QList<data::Category>& categories, co
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* saveButton = new QPushButton(QStringLiteral("Save Product"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &ProductFormDialog::save);
+    const DialogButtons buttons = dialogButtons(this, QStringLiteral("Save Product"));
+    connect(buttons.save, &QPushButton::clicked, this, &ProductFormDialog::save);
     // Enter in a field saves, as the button does.
     for (ui::TextField* field : {m_name, m_description, m_price, m_minQtyAlert, m_openingStock, m_hsnCode})
         connect(field, &ui::FormField::submitRequested, this, &ProductFormDialog::save);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(saveButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(12);
     layout->addWidget(heading);
     layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(460, 640);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/business_data_state.h"
 #include "data/masters_state.h"
+#include "inventory/dialog_parts.h"
 #include "inventory/entry_choice.h"
 #include "inventory/master_list_dialog.h"
 #include "inventory/product_form_dialog.h"

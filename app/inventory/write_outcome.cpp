@@ -3,8 +3,6 @@
 #include "platform/app_error.h"
 #include "ui/message_bar.h"
 
-#include <QLabel>
-
 namespace larkmend::inventory {
 
 QString failureReason(std::exception_ptr error)
@@ -40,16 +38,6 @@ QCoro::Task<bool> reportWrite(QPointer<QWidget> anchor, QCoro::Task<void> writin
             ui::showMessage(anchor, success, ui::Tone::Success);
     }
     co_return !failure;
-}
-
-QLabel* headingLabel(const QString& text, double scale)
-{
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
 }
 
 } // namespace larkmend::inventory

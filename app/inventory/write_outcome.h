@@ -8,8 +8,6 @@
 
 #include <exception>
 
-class QLabel;
-
 namespace larkmend::inventory {
 
 // The reason a write failed, as the message bar shows it: an application error's own words, otherwise the
@@ -21,8 +19,5 @@ QString failureReason(std::exception_ptr error);
 // write succeeded; nothing is shown when the anchor went meanwhile.
 QCoro::Task<bool> reportWrite(QPointer<QWidget> anchor, QCoro::Task<void> writing, QList<QPointer<QWidget>> buttons,
                               QString success, QString failurePrefix);
-
-// A bold title, `scale` times the body text.
-QLabel* headingLabel(const QString& text, double scale = 1.25);
 
 } // namespace larkmend::inventory
