@@ -4,8 +4,8 @@
 //
 //     bench_inventory_screens [--shop=<folder built by generate_shop>] [benchmark flags]
 //
-// Without --shop a shop with the full 5,000 products and a twentieth of the other rows is built in a
-// temporary folder first. Each add leaves one more product in the shop.
+// Without --shop a shop with the full 5,000 products, 60,000 purchases and 20,000 expenses and a twentieth of the
+// other rows is built in a temporary folder first. Each add leaves one more product in the shop.
 
 #include "large_shop_generator.h"
 
@@ -168,8 +168,10 @@ QCoro::Task<void> buildShop()
     auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
     co_await tuning;
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
+    // The lists these pages read at full size.
     size.products = bench::ShopSize().products;
-    size.purchases = 12'000;
+    size.purchases = bench::ShopSize().purchases;
+    size.expenses = bench::ShopSize().expenses;
     auto generating = bench::generateShop(size, 26);
     co_await generating;
 }
