@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,6 +18,9 @@ struct RecordColumn {
     QString title;
     std::function<QVariant(const Record&)> text;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // The text's weight, and its colour for a record (the table's own when none is given or it answers none).
+    QFont::Weight weight = QFont::Normal;
+    std::function<QColor(const Record&)> color;
 };
 
 // The table model every list screen binds its QTableView to: the rows a source holds (the page of a paged
@@ -60,6 +65,15 @@ public:
             return column.text(rows.at(index.row()));
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(column.alignment);
+        if (role == Qt::FontRole && column.weight != QFont::Normal) {
+            QFont font;
+            font.setWeight(column.weight);
+            return font;
+        }
+        if (role == Qt::ForegroundRole && column.color) {
+            const QColor color = column.color(rows.at(index.row()));
+            return color.isValid() ? QVariant(color) : QVariant();
+        }
         return {};
     }
 
