@@ -14,7 +14,9 @@
 #include "ui/message_bar.h"
 #include "ui/pager.h"
 #include "ui/progress_circle.h"
+#include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
+#include "ui/search_field.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
@@ -31,7 +33,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace larkmend::inventory {
@@ -40,6 +41,8 @@ namespace {
 
 // From this width the breakdown stands in a panel beside the list.
 constexpr int kSidePanelWidth = 850;
+// Below this width the list is a column of cards.
+constexpr int kCardsBelowWidth = 600;
 
 QWidget* makeExpensesScreen(shell::AppScope& scope)
 {
@@ -53,22 +56,6 @@ QString text(const sqlite::Row& row, const char* column)
     return row.value(QLatin1String(column)).toString();
 }
 
-// The amount column in bold.
-class ExpenseTableModel : public ui::RecordTableModel<sqlite::Row> {
-public:
-    using RecordTableModel::RecordTableModel;
-
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
-    {
-        if (index.isValid() && index.column() == 3 && role == Qt::FontRole) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return RecordTableModel::data(index, role);
-    }
-};
-
 } // namespace
 
 ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
@@ -77,10 +64,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     , m_expenses(new data::ExpensesState(this))
     , m_body(new QStackedWidget)
     , m_cards(new SummaryCards)
-    , m_search(new QLineEdit)
-    , m_searchDelay(new QTimer(this))
-    , m_table(new QTableView)
-    , m_pager(new ui::Pager(data::kPageSize))
+    , m_search(new ui::SearchField(QStringLiteral("Search by Category or Remarks...")))
     , m_breakdown(new QWidget)
     , m_breakdownRows(new QVBoxLayout)
     , m_mainColumn(new QVBoxLayout)
@@ -94,17 +78,12 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Transactions"), ui::Glyph::ReceiptLong, ui::Theme::secondary);
     m_cards->addCard(QStringLiteral("Active Categories"), ui::Glyph::Label, ui::Theme::success);
 
-    m_search->setPlaceholderText(QStringLiteral("Search by Category or Remarks..."));
-    m_search->setClearButtonEnabled(true);
-    m_searchDelay->setSingleShot(true);
-    m_searchDelay->setInterval(250);
-    connect(m_search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
-    connect(m_searchDelay, &QTimer::timeout, this, [this] {
+    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
         if (const auto company = companyId())
-            m_expenses->search(*company, m_search->text());
+            m_expenses->search(*company, text);
     });
 
-    auto* model = new ExpenseTableModel(
+    auto* model = new ui::RecordTableModel<sqlite::Row>(
         &m_expenses->pagedExpenses(), &data::PagedListBase::changed,
         [this]() -> const QList<sqlite::Row>& { return m_expenses->page().pageRows; },
         QList<ui::RecordColumn<sqlite::Row>>{
@@ -117,11 +96,12 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
              }},
             {QStringLiteral("Amount (₹)"),
              [](const sqlite::Row& row) { return rupeeAmount(row.value(QStringLiteral("amount")).toDouble()); },
-             Qt::AlignRight | Qt::AlignVCenter},
+             Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Remarks"), [](const sqlite::Row& row) { return text(row, "remarks"); }},
         },
         this);
-    m_table->setModel(model);
+    m_list = new ui::RecordListView(model, data::kPageSize, kCardsBelowWidth);
+    m_table = m_list->table();
     m_table->setObjectName(QStringLiteral("expensesTable"));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -139,17 +119,49 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
             [this, model](int row) { editExpense(model->recordAt(row)); });
     connect(actions, &RowActionsDelegate::deleteRequested, this,
             [this, model](int row) { deleteExpense(model->recordAt(row)); });
-    connect(m_pager, &ui::Pager::pageRequested, this, [this](int page) {
+    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
         if (const auto company = companyId())
-            m_expenses->goToPage(*company, page - 1);
+            m_expenses->goToPage(*company, page);
     });
+    // A narrow table is a column of cards: date, category and amount, the remarks, and the two actions.
+    m_list->setCardFactory([this, model](int row) -> QWidget* {
+        const sqlite::Row expense = model->recordAt(row);
+        auto* card = new QFrame;
+        card->setProperty("card", true);
+        auto* layout = new QVBoxLayout(card);
+        auto* top = new QHBoxLayout;
+        top->addWidget(new QLabel(model->index(row, 1).data().toString() + QStringLiteral("  ·  ") +
+                                  model->index(row, 2).data().toString()),
+                       1);
+        QLabel* amount = headingLabel(model->index(row, 3).data().toString(), 1.0);
+        top->addWidget(amount);
+        layout->addLayout(top);
+        auto* remarks = new QLabel(text(expense, "remarks"));
+        remarks->setWordWrap(true);
+        layout->addWidget(remarks);
+        auto* actions = new QHBoxLayout;
+        actions->addStretch();
+        auto* edit = new QPushButton(QStringLiteral("Edit"));
+        edit->setProperty("variant", QStringLiteral("text"));
+        auto* remove = new QPushButton(QStringLiteral("Delete"));
+        remove->setProperty("variant", QStringLiteral("text"));
+        remove->setProperty("tone", QStringLiteral("danger"));
+        connect(edit, &QPushButton::clicked, this, [this, expense] { editExpense(expense); });
+        connect(remove, &QPushButton::clicked, this, [this, expense] { deleteExpense(expense); });
+        actions->addWidget(edit);
+        actions->addWidget(remove);
+        layout->addLayout(actions);
+        return card;
+    });
+    m_list->setEmptyState(ui::Glyph::Wallet, QStringLiteral("No expenses"),
+                          QStringLiteral("Expenses you record show here."));
 
     auto* tableCard = new QFrame;
     tableCard->setProperty("card", true);
     tableCard->setFixedHeight(400);
     auto* tableLayout = new QVBoxLayout(tableCard);
     tableLayout->setContentsMargins(0, 0, 0, 0);
-    tableLayout->addWidget(m_table);
+    tableLayout->addWidget(m_list);
 
     // Main panel.
     auto* main = new QWidget;
@@ -160,7 +172,6 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_mainColumn->addWidget(m_search);
     m_mainColumn->addWidget(headingLabel(QStringLiteral("Recent Expenses"), 1.15));
     m_mainColumn->addWidget(tableCard);
-    m_mainColumn->addWidget(m_pager);
     m_mainColumn->addStretch(1);
     auto* mainScroll = new QScrollArea;
     mainScroll->setWidget(main);
@@ -229,6 +240,12 @@ std::optional<qint64> ExpensesScreen::companyId() const
     return company ? company->id : std::nullopt;
 }
 
+ExpensesScreen::~ExpensesScreen()
+{
+    // The list reads its rows from this page while it goes, so it goes first.
+    delete m_body;
+}
+
 void ExpensesScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -281,7 +298,8 @@ void ExpensesScreen::refresh()
     m_cards->setValue(2, QString::number(summary.count));
     m_cards->setValue(3, QString::number(m_expenses->categories().size()));
     const auto& page = m_expenses->page();
-    m_pager->setPage(page.currentPage + 1, page.totalCount, int(page.pageRows.size()));
+    m_list->setLoading(!m_expenses->hasLoaded());
+    m_list->setPage(page.currentPage, page.totalCount);
     showBreakdown();
 }
 

@@ -7,12 +7,10 @@
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTableView;
-class QTimer;
 class QVBoxLayout;
 
 namespace larkmend::data {
@@ -25,8 +23,9 @@ class AppState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
-class Pager;
-}
+class RecordListView;
+class SearchField;
+} // namespace larkmend::ui
 
 namespace larkmend::inventory {
 
@@ -39,6 +38,7 @@ class ExpensesScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ExpensesScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+    ~ExpensesScreen() override;
 
     data::ExpensesState& expenses() { return *m_expenses; }
 
@@ -65,10 +65,9 @@ private:
 
     QStackedWidget* m_body;
     SummaryCards* m_cards;
-    QLineEdit* m_search;
-    QTimer* m_searchDelay;
+    ui::SearchField* m_search;
+    ui::RecordListView* m_list;
     QTableView* m_table;
-    ui::Pager* m_pager;
     QWidget* m_breakdown;
     QVBoxLayout* m_breakdownRows;
     QVBoxLayout* m_mainColumn;

@@ -17,6 +17,7 @@
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
 #include "ui/record_table_model.h"
+#include "ui/search_field.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
@@ -34,7 +35,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -132,8 +132,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
     , m_cards(new SummaryCards)
-    , m_search(new QLineEdit)
-    , m_searchDelay(new QTimer(this))
+    , m_search(new ui::SearchField(QStringLiteral("Search products by name or description...")))
     , m_categoryFilter(new QComboBox)
     , m_locationFilter(new QComboBox)
     , m_lowStockOnly(new QCheckBox(QStringLiteral("Low Stock Alert")))
@@ -177,13 +176,8 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
 
     // Filters: a search reloads nothing, but waits for the typing to pause so a long list is not refiltered on
     // every keystroke.
-    m_search->setPlaceholderText(QStringLiteral("Search products by name or description..."));
-    m_search->setClearButtonEnabled(true);
-    m_searchDelay->setSingleShot(true);
-    m_searchDelay->setInterval(250);
-    connect(m_search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
-    connect(m_searchDelay, &QTimer::timeout, this, [this] {
-        m_filter.search = m_search->text();
+    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
+        m_filter.search = text;
         applyFilter();
     });
     connect(m_categoryFilter, &QComboBox::currentIndexChanged, this, [this] {
@@ -297,6 +291,12 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     placeFilters(width());
     connect(&m_businessData, &data::BusinessDataState::changed, this, &ProductsScreen::refresh);
     refresh();
+}
+
+ProductsScreen::~ProductsScreen()
+{
+    // The list reads its rows from this page while it goes, so it goes first.
+    delete m_body;
 }
 
 void ProductsScreen::showEvent(QShowEvent* event)

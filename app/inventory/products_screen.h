@@ -11,14 +11,16 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class QTimer;
 
 namespace larkmend::data {
 class BusinessDataState;
+}
+
+namespace larkmend::ui {
+class SearchField;
 }
 
 namespace larkmend::shell {
@@ -38,6 +40,7 @@ class ProductsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ProductsScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+    ~ProductsScreen() override;
 
     const ProductFilter& filter() const { return m_filter; }
     // The products the filter lets through, as the table shows them.
@@ -70,8 +73,7 @@ private:
     int m_filterLayoutWidth = -1;
 
     SummaryCards* m_cards;
-    QLineEdit* m_search;
-    QTimer* m_searchDelay;
+    ui::SearchField* m_search;
     QComboBox* m_categoryFilter;
     QComboBox* m_locationFilter;
     QCheckBox* m_lowStockOnly;
