@@ -98,9 +98,9 @@ void writeOpeningStock(sqlite::Executor& e, CompanyId companyId, qint64 productI
 {
     if (!companyHoldsRow(e, kProducts, companyId, productId))
         return;
-    sqlite::QueryOptions options =
-        listOptions(QStringLiteral("company_id = ? AND product_id = ? AND invoice_no = ? AND seller_name = ?"),
-                    {companyId.value(), productId, kOpeningInvoiceNo, kOpeningSeller}, QStringLiteral("id ASC"));
+    sqlite::QueryOptions options = listOptions(
+        QStringLiteral("company_id = ? AND product_id = ? AND invoice_no = ? AND seller_name = ?"),
+        {companyId.value(), productId, kOpeningInvoiceNo, kOpeningSeller}, QStringLiteral("is_deleted ASC, id ASC"));
     options.columns = QStringList{QStringLiteral("id")};
     const sqlite::Rows rows = e.query(kPurchases, options);
     if (rows.isEmpty()) {

@@ -18,6 +18,7 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_created ON payments(company_id, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_company_created "
                        "ON inward_entries(company_id, created_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_company_date ON expenses(company_id, date)"),
         // The stock of the few products a write named, read right after the write.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_product ON invoice_items(product_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_product ON purchases(product_id)"),

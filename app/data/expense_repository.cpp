@@ -91,6 +91,56 @@ QCoro::Task<sqlite::Rows> ExpenseRepository::listExpenses(CompanyId companyId) c
     return rawQueryRows(m_database, kSelectExpenses + QStringLiteral("ORDER BY e.date DESC"), {companyId.value()});
 }
 
+QCoro::Task<ExpenseSummary> ExpenseRepository::summarizeExpenses(CompanyId companyId, QString search,
+                                                                 QString today) const
+{
+    QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(e.amount), 0) as total,\n"
+                       "COALESCE(SUM(CASE WHEN substr(e.date, 1, length(?)) = ? THEN e.amount END), 0) as today,\n"
+                       "COUNT(*) as count\n"
+                       "FROM expenses e\n"
+                       "LEFT JOIN expense_categories c ON e.category_id = c.id\n"
+                       "WHERE e.company_id = ?\n");
+    QVariantList args{today, today, companyId.value()};
+    if (!search.isEmpty()) {
+        const QString pattern = searchPattern(search);
+        sql += kExpenseSearch;
+        args << pattern << pattern;
+    }
+    auto reading = rawQueryRows(m_database, std::move(sql), std::move(args));
+    const sqlite::Rows rows = co_await reading;
+    ExpenseSummary summary;
+    if (!rows.isEmpty()) {
+        const sqlite::Row& row = rows.first();
+        summary.total = row.value(QStringLiteral("total")).toDouble();
+        summary.today = row.value(QStringLiteral("today")).toDouble();
+        summary.count = row.value(QStringLiteral("count")).toLongLong();
+    }
+    co_return summary;
+}
+
+QCoro::Task<QList<ExpenseCategoryTotal>> ExpenseRepository::totalsByCategory(CompanyId companyId, QString search) const
+{
+    QString sql = QStringLiteral("SELECT COALESCE(c.name, 'Unknown') as name, SUM(e.amount) as amount\n"
+                                 "FROM expenses e\n"
+                                 "LEFT JOIN expense_categories c ON e.category_id = c.id\n"
+                                 "WHERE e.company_id = ?\n");
+    QVariantList args{companyId.value()};
+    if (!search.isEmpty()) {
+        const QString pattern = searchPattern(search);
+        sql += kExpenseSearch;
+        args << pattern << pattern;
+    }
+    sql += QStringLiteral("GROUP BY COALESCE(c.name, 'Unknown')\n"
+                          "ORDER BY amount DESC, name ASC");
+    auto reading = rawQueryRows(m_database, std::move(sql), std::move(args));
+    const sqlite::Rows rows = co_await reading;
+    QList<ExpenseCategoryTotal> totals;
+    for (const sqlite::Row& row : rows)
+        totals.append({row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("amount")).toDouble()});
+    co_return totals;
+}
+
 QCoro::Task<qint64> ExpenseRepository::insertExpense(sqlite::Row values) const
 {
     return insertRow(m_database, kExpenses, std::move(values));

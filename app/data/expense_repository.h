@@ -5,6 +5,7 @@
 #include "platform/sqlite/row.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 namespace larkmend::data {
@@ -12,6 +13,20 @@ namespace larkmend::data {
 // The rows of `expense_categories` and `expenses` have no record type; these name their ids.
 struct ExpenseCategory;
 struct Expense;
+
+// The figures of the expenses a search finds.
+struct ExpenseSummary {
+    double total = 0.0;
+    // Of the expenses whose date text begins with the given day.
+    double today = 0.0;
+    qint64 count = 0;
+};
+
+// The amount spent under one category name ("Unknown" for expenses whose category row is missing).
+struct ExpenseCategoryTotal {
+    QString name;
+    double amount = 0.0;
+};
 
 // Expense categories and expenses, read and written as column maps. Expense rows as read carry one more key,
 // `category_name`, the name of their category (absent when the category row is missing). A category or an
@@ -33,6 +48,10 @@ public:
     QCoro::Task<qint64> countExpenses(CompanyId companyId, QString search) const;
     // Latest date first.
     QCoro::Task<sqlite::Rows> listExpenses(CompanyId companyId) const;
+    // Summed in SQL over the expenses the search finds, so the figures cost one statement whatever the count.
+    QCoro::Task<ExpenseSummary> summarizeExpenses(CompanyId companyId, QString search, QString today) const;
+    // Per category name over the same expenses, largest amount first.
+    QCoro::Task<QList<ExpenseCategoryTotal>> totalsByCategory(CompanyId companyId, QString search) const;
     QCoro::Task<qint64> insertExpense(sqlite::Row values) const;
     QCoro::Task<int> updateExpense(CompanyId companyId, Id<Expense> expenseId, sqlite::Row values) const;
     QCoro::Task<int> deleteExpense(CompanyId companyId, Id<Expense> expenseId) const;

@@ -11,10 +11,11 @@ using larkmend::test::await;
 
 namespace {
 
-const QStringList kIndexes{"idx_invoice_items_product",          "idx_invoices_company_date",
-                           "idx_inward_entries_company_created", "idx_payments_company_created",
-                           "idx_purchase_return_items_product",  "idx_purchases_product",
-                           "idx_quotations_company_date",        "idx_sales_return_items_product"};
+const QStringList kIndexes{"idx_expenses_company_date",     "idx_invoice_items_product",
+                           "idx_invoices_company_date",     "idx_inward_entries_company_created",
+                           "idx_payments_company_created",  "idx_purchase_return_items_product",
+                           "idx_purchases_product",         "idx_quotations_company_date",
+                           "idx_sales_return_items_product"};
 
 QStringList listIndexes(const sqlite::Database& db)
 {
@@ -76,6 +77,10 @@ private slots:
         QTest::newRow("repair jobs")
             << "SELECT * FROM inward_entries WHERE company_id = 1 ORDER BY created_at DESC LIMIT 10"
             << "idx_inward_entries_company_created";
+        QTest::newRow("expenses")
+            << "SELECT e.*, c.name as category_name FROM expenses e LEFT JOIN expense_categories c "
+               "ON e.category_id = c.id WHERE e.company_id = 1 ORDER BY e.date DESC LIMIT 10"
+            << "idx_expenses_company_date";
     }
 
     void firstPagesReadTheirIndex()

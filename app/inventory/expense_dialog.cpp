@@ -1,0 +1,126 @@
+#include "inventory/expense_dialog.h"
+
+#include "inventory/dialog_parts.h"
+#include "inventory/product_rules.h"
+#include "ui/date_picker_dialog.h"
+#include "ui/drop_down_field.h"
+#include "ui/text_field.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace larkmend::inventory {
+
+namespace {
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+} // namespace
+
+sqlite::Row ExpenseInput::columns() const
+{
+    return sqlite::Row{{QStringLiteral("category_id"), categoryId},
+                       {QStringLiteral("amount"), amount},
+                       {QStringLiteral("date"), date},
+                       {QStringLiteral("remarks"), remarks}};
+}
+
+ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional<sqlite::Row>& expense, QWidget* parent)
+    : QDialog(parent)
+    , m_category(new ui::DropDownField(QStringLiteral("Expense Category")))
+    , m_amount(new ui::TextField(QStringLiteral("Amount (₹)")))
+    , m_date(new ui::TextField(QStringLiteral("Date")))
+    , m_remarks(new QPlainTextEdit)
+{
+    const QString title = expense ? QStringLiteral("Edit Expense") : QStringLiteral("Record Expense");
+    setWindowTitle(title);
+    setMaximumWidth(500);
+
+    QComboBox* combo = m_category->comboBox();
+    for (const sqlite::Row& category : categories)
+        combo->addItem(category.value(QStringLiteral("name")).toString(), category.value(QStringLiteral("id")));
+    m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (expense) {
+        const int index = combo->findData(expense->value(QStringLiteral("category_id")));
+        combo->setCurrentIndex(index);
+        m_amount->setText(decimalInputText(expense->value(QStringLiteral("amount")).toDouble()));
+        m_date->setText(expense->value(QStringLiteral("date")).toString());
+        m_remarks->setPlainText(expense->value(QStringLiteral("remarks")).toString());
+    } else {
+        combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+        m_date->setText(QDate::currentDate().toString(kDayFormat));
+    }
+    m_date->lineEdit()->installEventFilter(this);
+
+    QLabel* heading = headingLabel(title);
+    auto* remarksLabel = new QLabel(QStringLiteral("Remarks / Notes"));
+    m_remarks->setFixedHeight(90);
+
+    const DialogButtons buttons =
+        dialogButtons(this, expense ? QStringLiteral("Update Expense") : QStringLiteral("Save Expense"));
+    connect(buttons.save, &QPushButton::clicked, this, &ExpenseDialog::save);
+    connect(m_amount, &ui::FormField::submitRequested, this, &ExpenseDialog::save);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(10);
+    layout->addWidget(heading);
+    layout->addWidget(m_category);
+    layout->addWidget(m_amount);
+    layout->addWidget(m_date);
+    layout->addWidget(remarksLabel);
+    layout->addWidget(m_remarks);
+    layout->addLayout(buttons.row);
+    resize(460, sizeHint().height());
+}
+
+bool ExpenseDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_date->lineEdit() && event->type() == QEvent::MouseButtonRelease)
+        pickDay();
+    return QDialog::eventFilter(watched, event);
+}
+
+QCoro::Task<void> ExpenseDialog::pickDay()
+{
+    if (m_picking)
+        co_return;
+    m_picking = true;
+    QPointer<ExpenseDialog> self(this);
+    QDate initial = QDate::fromString(m_date->text().trimmed(), kDayFormat);
+    if (!initial.isValid())
+        initial = QDateTime::fromString(m_date->text().trimmed(), Qt::ISODate).date();
+    if (!initial.isValid())
+        initial = QDate::currentDate();
+    auto picking = ui::pickDate(this, initial, QDate(2000, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> day = co_await picking;
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (day)
+        m_date->setText(day->toString(kDayFormat));
+}
+
+void ExpenseDialog::save()
+{
+    const QVariant category = m_category->comboBox()->currentData();
+    const double amount = readDecimal(m_amount->text());
+    if (!category.isValid() || !(amount > 0))
+        return;
+    m_input = ExpenseInput{
+        .categoryId = category.toLongLong(),
+        .amount = amount,
+        .date = m_date->text(),
+        .remarks = m_remarks->toPlainText(),
+    };
+    accept();
+}
+
+} // namespace larkmend::inventory

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/sqlite/row.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTableView;
+class QVBoxLayout;
+
+namespace larkmend::data {
+class ExpensesState;
+}
+
+namespace larkmend::shell {
+class AppScope;
+class AppState;
+} // namespace larkmend::shell
+
+namespace larkmend::ui {
+class RecordListView;
+class SearchField;
+} // namespace larkmend::ui
+
+namespace larkmend::inventory {
+
+class SummaryCards;
+
+// What the shop spends: the figures of the expenses the search finds, a page of them with edit and delete,
+// their breakdown by category and the action that records a new one. On a wide window the breakdown and the
+// action stand in a panel on the right; on a narrow one below the list, with the action floating.
+class ExpensesScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExpensesScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+    ~ExpensesScreen() override;
+
+    data::ExpensesState& expenses() { return *m_expenses; }
+
+    QCoro::Task<void> recordExpense();
+    QCoro::Task<void> editExpense(sqlite::Row expense);
+    QCoro::Task<void> deleteExpense(sqlite::Row expense);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void showBreakdown();
+    void placePanels();
+    std::optional<qint64> companyId() const;
+    // The buttons that start a write, disabled while one runs.
+    QList<QPointer<QWidget>> buttons() const;
+
+    shell::AppState& m_appState;
+    data::ExpensesState* m_expenses;
+    bool m_started = false;
+    bool m_narrow = false;
+
+    QStackedWidget* m_body;
+    SummaryCards* m_cards;
+    ui::SearchField* m_search;
+    ui::RecordListView* m_list;
+    QTableView* m_table;
+    QWidget* m_breakdown;
+    QVBoxLayout* m_breakdownRows;
+    QVBoxLayout* m_mainColumn;
+    QWidget* m_side;
+    QVBoxLayout* m_sideColumn;
+    QPushButton* m_recordButton;
+    QPushButton* m_floatingButton;
+};
+
+} // namespace larkmend::inventory

@@ -1,0 +1,487 @@
+#include "inventory/products_screen.h"
+
+#include "data/business_data_state.h"
+#include "data/masters_state.h"
+#include "inventory/dialog_parts.h"
+#include "inventory/entry_choice.h"
+#include "inventory/master_list_dialog.h"
+#include "inventory/product_form_dialog.h"
+#include "inventory/row_actions_delegate.h"
+#include "inventory/summary_cards.h"
+#include "inventory/write_outcome.h"
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
+#include "shell/page_registry.h"
+#include "ui/confirm_dialog.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/progress_circle.h"
+#include "ui/record_table_model.h"
+#include "ui/search_field.h"
+#include "ui/show_dialog.h"
+#include "ui/theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace larkmend::inventory {
+
+namespace {
+
+enum Column { Actions, Name, CategoryColumn, LocationColumn, Hsn, Price, Stock };
+
+// Below this width the table drops the columns a narrow window cannot hold.
+constexpr int kNarrowWidth = 600;
+
+QString orDash(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QWidget* makeProductsScreen(shell::AppScope& scope)
+{
+    return new ProductsScreen(scope);
+}
+
+const bool registered = shell::registerPageScreen(shell::page::inventory, &makeProductsScreen);
+
+// The add or the edit with its opening stock, as one write to report.
+QCoro::Task<void> storeProduct(data::BusinessDataState* businessData, bool edit, ProductFormValues values)
+{
+    if (edit) {
+        auto updating = businessData->updateProduct(std::move(values.product), values.openingStock);
+        co_await updating;
+    } else {
+        auto adding = businessData->addProduct(std::move(values.product), values.openingStock);
+        co_await adding;
+    }
+}
+
+// The name in bold with the description under it in muted type, each on one line cut with an ellipsis.
+class ProductNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStringList lines = index.data().toString().split(QLatin1Char('\n'));
+        const QRect area = option.rect.adjusted(8, 4, -8, -4);
+        painter->save();
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QFontMetrics boldMetrics(bold);
+        const bool twoLines = lines.size() > 1;
+        const QRect nameRect = twoLines ? QRect(area.left(), area.top(), area.width(), area.height() / 2) : area;
+        painter->setFont(bold);
+        painter->setPen(ui::Theme::text);
+        painter->drawText(nameRect, Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter),
+                          boldMetrics.elidedText(lines.first(), Qt::ElideRight, area.width()));
+        if (twoLines) {
+            const QFontMetrics metrics(option.font);
+            painter->setFont(option.font);
+            painter->setPen(ui::Theme::mutedText);
+            painter->drawText(QRect(area.left(), area.top() + area.height() / 2, area.width(), area.height() / 2),
+                              Qt::AlignLeft | Qt::AlignTop,
+                              metrics.elidedText(lines.at(1), Qt::ElideRight, area.width()));
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+// The products table: the record model with the name in bold, the description under it, and the stock tinted
+// red when low and green otherwise.
+class ProductTableModel : public ui::RecordTableModel<data::Product> {
+public:
+    using RecordTableModel::RecordTableModel;
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (index.column() == Stock && (role == Qt::ForegroundRole || role == Qt::BackgroundRole)) {
+            QColor tone = isLowStock(recordAt(index.row())) ? ui::Theme::error : ui::Theme::success;
+            if (role == Qt::BackgroundRole)
+                tone.setAlpha(30);
+            return tone;
+        }
+        if (index.column() == Name && role == Qt::ToolTipRole)
+            return recordAt(index.row()).description;
+        return RecordTableModel::data(index, role);
+    }
+};
+
+ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
+    : QWidget(parent)
+    , m_appState(scope.appState())
+    , m_businessData(scope.businessData())
+    , m_cards(new SummaryCards)
+    , m_search(new ui::SearchField(QStringLiteral("Search products by name or description...")))
+    , m_categoryFilter(new QComboBox)
+    , m_locationFilter(new QComboBox)
+    , m_lowStockOnly(new QCheckBox(QStringLiteral("Low Stock Alert")))
+    , m_filterGrid(new QGridLayout)
+    , m_body(new QStackedWidget)
+    , m_table(new QTableView)
+    , m_addButton(new QPushButton(QStringLiteral("Add Product")))
+    , m_header(new QGridLayout)
+    , m_headerButtons(new QWidget)
+{
+    // Header.
+    QLabel* title = headingLabel(QStringLiteral("Products & Stock View"), 1.6);
+    auto* subtitle = new QLabel(QStringLiteral("Manage your inventory and stock levels"));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
+    auto* categories = new QPushButton(QStringLiteral("Manage Categories"));
+    categories->setProperty("variant", QStringLiteral("text"));
+    auto* locations = new QPushButton(QStringLiteral("Manage Locations"));
+    locations->setProperty("variant", QStringLiteral("text"));
+    connect(categories, &QPushButton::clicked, this, [this] { openMasterList(true); });
+    connect(locations, &QPushButton::clicked, this, [this] { openMasterList(false); });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { addProduct(); });
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(categories);
+    buttons->addWidget(locations);
+    buttons->addWidget(m_addButton);
+    m_headerButtons->setLayout(buttons);
+    auto* header = new QWidget;
+    m_header->setContentsMargins(0, 0, 0, 0);
+    m_header->addLayout(titles, 0, 0);
+    header->setLayout(m_header);
+
+    // Summary cards.
+    m_cards->addCard(QStringLiteral("Total Products"), ui::Glyph::Inventory, ui::Theme::primary);
+    m_cards->addCard(QStringLiteral("Low Stock Alert"), ui::Glyph::Inventory, ui::Theme::error);
+    m_cards->addCard(QStringLiteral("Categories"), ui::Glyph::Label, ui::Theme::secondary);
+    m_cards->addCard(QStringLiteral("Total Value"), ui::Glyph::Wallet, ui::Theme::success);
+
+    // Filters: a search reloads nothing, but waits for the typing to pause so a long list is not refiltered on
+    // every keystroke.
+    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
+        m_filter.search = text;
+        applyFilter();
+    });
+    connect(m_categoryFilter, &QComboBox::currentIndexChanged, this, [this] {
+        m_filter.categoryId = chosenEntry(m_categoryFilter);
+        applyFilter();
+    });
+    connect(m_locationFilter, &QComboBox::currentIndexChanged, this, [this] {
+        m_filter.locationId = chosenEntry(m_locationFilter);
+        applyFilter();
+    });
+    connect(m_lowStockOnly, &QCheckBox::toggled, this, [this](bool on) {
+        m_filter.lowStockOnly = on;
+        applyFilter();
+    });
+    for (QComboBox* combo : {m_categoryFilter, m_locationFilter}) {
+        // A long name must not hold the page wider than a narrow window.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(3);
+    }
+    auto* filterCard = new QFrame;
+    filterCard->setProperty("card", true);
+    m_filterGrid->setContentsMargins(16, 12, 16, 12);
+    m_filterGrid->setSpacing(12);
+    filterCard->setLayout(m_filterGrid);
+
+    // The list.
+    m_model = new ProductTableModel(
+        this, &ProductsScreen::shownProductsChanged, [this]() -> const QList<data::Product>& { return m_shown; },
+        QList<ui::RecordColumn<data::Product>>{
+            {QStringLiteral("Actions"), [](const data::Product&) { return QVariant(); }},
+            {QStringLiteral("Product Name"),
+             [](const data::Product& product) {
+                 return product.description.isEmpty() ? product.name
+                                                      : product.name + QLatin1Char('\n') + product.description;
+             }},
+            {QStringLiteral("Category"),
+             [this](const data::Product& product) {
+                 return liveName(m_businessData.allCategories(), product.categoryId);
+             }},
+            {QStringLiteral("Location"),
+             [this](const data::Product& product) {
+                 return liveName(m_businessData.allLocations(), product.locationId);
+             }},
+            {QStringLiteral("HSN Code"), [](const data::Product& product) { return orDash(product.hsnCode); }},
+            {QStringLiteral("Price (₹)"), [](const data::Product& product) { return rupeeAmount(product.price); },
+             Qt::AlignRight | Qt::AlignVCenter},
+            {QStringLiteral("Stock"), [](const data::Product& product) { return QString::number(product.stock); },
+             Qt::AlignCenter},
+        },
+        this);
+    m_table->setModel(m_model);
+    m_table->setObjectName(QStringLiteral("productsTable"));
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(48);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
+    m_table->setColumnWidth(Actions, 120);
+    m_table->setColumnWidth(CategoryColumn, 130);
+    m_table->setColumnWidth(LocationColumn, 130);
+    m_table->setColumnWidth(Hsn, 100);
+    m_table->setColumnWidth(Price, 110);
+    m_table->setColumnWidth(Stock, 80);
+    auto* actions = new RowActionsDelegate(QStringLiteral("Edit Product"), QStringLiteral("Delete Product"), this);
+    m_table->setItemDelegateForColumn(Actions, actions);
+    m_table->setItemDelegateForColumn(Name, new ProductNameDelegate(this));
+    connect(actions, &RowActionsDelegate::editRequested, this,
+            [this](int row) { editProduct(m_model->recordAt(row)); });
+    connect(actions, &RowActionsDelegate::deleteRequested, this,
+            [this](int row) { deleteProduct(m_model->recordAt(row)); });
+
+    auto* empty = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(empty);
+    auto* emptyIcon = new QLabel;
+    emptyIcon->setPixmap(ui::glyphIcon(ui::Glyph::Inventory, ui::Theme::mutedText).pixmap(72, 72));
+    auto* emptyText = new QLabel(QStringLiteral("No products match your filters."));
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch();
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ui::ProgressCircle(40), 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+    m_body->addWidget(m_table);
+    m_body->addWidget(empty);
+
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(header);
+    layout->addWidget(m_cards);
+    layout->addWidget(filterCard);
+    layout->addWidget(m_body, 1);
+    // On a short or narrow window the page scrolls, and the list keeps room for a few rows.
+    m_body->setMinimumHeight(360);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    placeFilters(width());
+    connect(&m_businessData, &data::BusinessDataState::changed, this, &ProductsScreen::refresh);
+    refresh();
+}
+
+ProductsScreen::~ProductsScreen()
+{
+    // The list reads its rows from this page while it goes, so it goes first.
+    delete m_body;
+}
+
+void ProductsScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    if (const auto& company = m_appState.currentCompany(); company && company->id)
+        m_businessData.setCurrentCompany(*company->id);
+}
+
+void ProductsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFilters(width());
+    const bool narrow = width() < kNarrowWidth;
+    m_table->setColumnHidden(CategoryColumn, narrow);
+    m_table->setColumnHidden(Hsn, narrow);
+    m_table->setColumnWidth(Actions, narrow ? 100 : 120);
+    m_table->setColumnWidth(LocationColumn, narrow ? 90 : 130);
+    m_table->setColumnWidth(Price, narrow ? 90 : 110);
+    m_table->setColumnWidth(Stock, narrow ? 60 : 80);
+}
+
+void ProductsScreen::placeFilters(int width)
+{
+    const int shape = width < 600 ? 0 : width < 900 ? 1 : 2;
+    if (shape == m_filterLayoutWidth)
+        return;
+    m_filterLayoutWidth = shape;
+    // The header's buttons go under the title when they cannot share its row.
+    m_header->removeWidget(m_headerButtons);
+    if (shape < 2)
+        m_header->addWidget(m_headerButtons, 1, 0, Qt::AlignLeft);
+    else
+        m_header->addWidget(m_headerButtons, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_search, m_categoryFilter, m_locationFilter, m_lowStockOnly})
+        m_filterGrid->removeWidget(control);
+    for (int column = 0; column < 4; ++column)
+        m_filterGrid->setColumnStretch(column, 0);
+    if (shape == 0) {
+        m_filterGrid->addWidget(m_search, 0, 0);
+        m_filterGrid->addWidget(m_categoryFilter, 1, 0);
+        m_filterGrid->addWidget(m_locationFilter, 2, 0);
+        m_filterGrid->addWidget(m_lowStockOnly, 3, 0);
+    } else if (shape == 1) {
+        m_filterGrid->addWidget(m_search, 0, 0, 1, 3);
+        m_filterGrid->addWidget(m_categoryFilter, 1, 0);
+        m_filterGrid->addWidget(m_locationFilter, 1, 1);
+        m_filterGrid->addWidget(m_lowStockOnly, 1, 2);
+        m_filterGrid->setColumnStretch(0, 1);
+        m_filterGrid->setColumnStretch(1, 1);
+    } else {
+        m_filterGrid->addWidget(m_search, 0, 0);
+        m_filterGrid->addWidget(m_categoryFilter, 0, 1);
+        m_filterGrid->addWidget(m_locationFilter, 0, 2);
+        m_filterGrid->addWidget(m_lowStockOnly, 0, 3);
+        m_filterGrid->setColumnStretch(0, 3);
+        m_filterGrid->setColumnStretch(1, 2);
+        m_filterGrid->setColumnStretch(2, 2);
+    }
+}
+
+void ProductsScreen::refresh()
+{
+    if (m_businessData.isLoading()) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    // A filter whose entry was retired falls back to its "All" entry.
+    fillEntryChoice(m_categoryFilter, QStringLiteral("All Categories"), m_businessData.allCategories(),
+                    m_filter.categoryId);
+    fillEntryChoice(m_locationFilter, QStringLiteral("All Locations"), m_businessData.allLocations(),
+                    m_filter.locationId);
+    m_filter.categoryId = chosenEntry(m_categoryFilter);
+    m_filter.locationId = chosenEntry(m_locationFilter);
+
+    const InventorySummary summary =
+        summarizeInventory(m_businessData.allProducts(), m_businessData.allCategories().size());
+    m_cards->setValue(0, QString::number(summary.productCount));
+    m_cards->setValue(1, QString::number(summary.lowStockCount));
+    m_cards->setValue(2, QString::number(summary.categoryCount));
+    m_cards->setValue(3, rupeeAmount(summary.stockValue));
+    applyFilter();
+}
+
+void ProductsScreen::applyFilter()
+{
+    if (m_businessData.isLoading())
+        return;
+    m_shown = filterProducts(m_businessData.allProducts(), m_filter);
+    emit shownProductsChanged();
+    m_body->setCurrentIndex(m_shown.isEmpty() ? 2 : 1);
+}
+
+QCoro::Task<void> ProductsScreen::addProduct()
+{
+    QPointer<ProductsScreen> self(this);
+    auto* dialog =
+        new ProductFormDialog(m_businessData.allCategories(), m_businessData.allLocations(), std::nullopt, 0, this);
+    auto showing = ui::showDialog(dialog);
+    const int result = co_await showing;
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    ProductFormValues values = dialog->values();
+    const auto& company = m_appState.currentCompany();
+    if (!company || !company->id)
+        co_return;
+    values.product.companyId = *company->id;
+    auto saving = saveProduct(std::nullopt, std::move(values));
+    co_await saving;
+}
+
+QCoro::Task<void> ProductsScreen::editProduct(data::Product product)
+{
+    QPointer<ProductsScreen> self(this);
+    if (!product.id)
+        co_return;
+    qint64 openingStock = 0;
+    try {
+        auto reading = m_businessData.getOpeningStock(data::Id<data::Product>(*product.id));
+        openingStock = co_await reading;
+    } catch (...) {
+        const QString failure = failureReason(std::current_exception());
+        if (self)
+            ui::showMessage(this, QStringLiteral("Could not read the opening stock: ") + failure, ui::Tone::Failure);
+        co_return;
+    }
+    if (!self || !isVisible())
+        co_return;
+    auto* dialog = new ProductFormDialog(m_businessData.allCategories(), m_businessData.allLocations(), product,
+                                         openingStock, this);
+    auto showing = ui::showDialog(dialog);
+    const int result = co_await showing;
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    ProductFormValues values = dialog->values();
+    values.product.id = product.id;
+    values.product.companyId = product.companyId;
+    auto saving = saveProduct(product, std::move(values));
+    co_await saving;
+}
+
+QCoro::Task<void> ProductsScreen::saveProduct(std::optional<data::Product> edited, ProductFormValues values)
+{
+    const QString name = values.product.name;
+    auto storing = storeProduct(&m_businessData, edited.has_value(), std::move(values));
+    auto reporting = reportWrite(this, std::move(storing), {m_addButton},
+                                 edited ? QStringLiteral("Product '%1' updated").arg(name)
+                                        : QStringLiteral("Product '%1' added").arg(name),
+                                 QStringLiteral("Could not save product '%1': ").arg(name));
+    co_await reporting;
+}
+
+QCoro::Task<void> ProductsScreen::deleteProduct(data::Product product)
+{
+    QPointer<ProductsScreen> self(this);
+    if (!product.id)
+        co_return;
+    ui::Confirmation question{
+        .title = QStringLiteral("Delete Product"),
+        .text = QStringLiteral("Are you sure you want to delete product '%1'?").arg(product.name),
+        .confirmLabel = QStringLiteral("Delete"),
+        .cancelLabel = QStringLiteral("Cancel"),
+        .destructive = true,
+    };
+    auto asking = ui::confirm(this, std::move(question));
+    const bool confirmed = co_await asking;
+    if (!self || !confirmed)
+        co_return;
+    // A refusal names what still refers to the product.
+    auto deleting = m_businessData.deleteProduct(data::Id<data::Product>(*product.id));
+    auto reporting =
+        reportWrite(this, std::move(deleting), {}, QStringLiteral("Product '%1' deleted").arg(product.name), QString());
+    co_await reporting;
+}
+
+QCoro::Task<void> ProductsScreen::openMasterList(bool categories)
+{
+    auto* dialog = new MasterListDialog(
+        categories ? MasterListDialog::Kind::Categories : MasterListDialog::Kind::Locations, m_businessData, this);
+    auto showing = ui::showDialog(dialog);
+    co_await showing;
+}
+
+} // namespace larkmend::inventory

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDate>
+
+#include <optional>
+
+class QWidget;
+
+namespace larkmend::ui {
+
+// The application's one date picker: a calendar in a dialog over the parent's window, starting at `initial`,
+// limited to first..last. Resumes with the chosen day, or none when the dialog was cancelled or its parent went.
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate initial, QDate first, QDate last);
+
+} // namespace larkmend::ui
