@@ -99,10 +99,7 @@ ActivityLogView::ActivityLogView(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("activityLogView"));
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("System Activity Trail"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
-    title->setFont(titleFont);
+    title->setFont(ui::boldFont(title->font(), 1.15));
     header->addWidget(title, 1);
     m_export->setObjectName(QStringLiteral("exportLogs"));
     connect(m_export, &QPushButton::clicked, this, [this] { exportActivityLogs(); });
@@ -123,10 +120,7 @@ ActivityLogView::ActivityLogView(AppState& state, QWidget* parent)
     connect(m_search, &QLineEdit::textChanged, m_searchDebounce, qOverload<>(&QTimer::start));
     connect(m_searchDebounce, &QTimer::timeout, this, [this] { loadActivityLogPage(1); });
 
-    auto* waiting = new QWidget(m_body);
-    auto* waitingLayout = new QVBoxLayout(waiting);
-    waitingLayout->addWidget(new ui::ProgressCircle(36, waiting), 0, Qt::AlignCenter);
-    m_body->addWidget(waiting);
+    m_body->addWidget(ui::progressPage(36, m_body));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
     m_body->addWidget(m_empty);
@@ -147,12 +141,12 @@ ActivityLogView::ActivityLogView(AppState& state, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(true);
     m_table->setTextElideMode(Qt::ElideRight);
-    QFont headerFont = m_table->horizontalHeader()->font();
-    headerFont.setBold(true);
-    m_table->horizontalHeader()->setFont(headerFont);
+    m_table->horizontalHeader()->setFont(ui::boldFont(m_table->horizontalHeader()->font()));
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setMaximumSectionSize(400);
+    // Details take at most two lines; the rest of a long text is cut off.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().lineSpacing() * 2 + 12);
     m_body->addWidget(m_table);
 
     connect(m_pager, &ui::Pager::pageRequested, this, [this](int page) { loadActivityLogPage(page); });
@@ -257,8 +251,6 @@ void ActivityLogView::refresh()
     m_body->setCurrentIndex(m_loading ? 0 : m_rows.isEmpty() ? 1 : 2);
     m_pager->setPage(m_page, static_cast<int>(m_totalCount), static_cast<int>(m_rows.size()));
     m_pager->setVisible(!m_loading && m_totalCount > 0);
-    if (!m_loading)
-        m_table->resizeRowsToContents();
 }
 
 } // namespace larkmend::shell

@@ -55,10 +55,7 @@ QLabel* chip(const QString& text, const QColor& colour, QWidget* parent)
 QLabel* boldLabel(const QString& text, double scale, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
+    label->setFont(ui::boldFont(label->font(), scale));
     return label;
 }
 
@@ -82,10 +79,7 @@ AdminPanelScreen::AdminPanelScreen(AppScope& scope, QWidget* parent)
     header->addWidget(add);
     usersLayout->addLayout(header);
 
-    auto* waiting = new QWidget(m_usersBody);
-    auto* waitingLayout = new QVBoxLayout(waiting);
-    waitingLayout->addWidget(new ui::ProgressCircle(36, waiting), 0, Qt::AlignCenter);
-    m_usersBody->addWidget(waiting);
+    m_usersBody->addWidget(ui::progressPage(36, m_usersBody));
     auto* scroll = new QScrollArea(m_usersBody);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -39,10 +39,7 @@ QString wholeRupees(double rupees)
 QLabel* boldLabel(const QString& text, double scale, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
+    label->setFont(ui::boldFont(label->font(), scale));
     return label;
 }
 
@@ -72,10 +69,7 @@ DashboardScreen::DashboardScreen(AppScope& scope, Today today, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_pages);
 
-    auto* waiting = new QWidget(m_pages);
-    auto* waitingLayout = new QVBoxLayout(waiting);
-    waitingLayout->addWidget(new ui::ProgressCircle(40, waiting), 0, Qt::AlignCenter);
-    m_pages->addWidget(waiting);
+    m_pages->addWidget(ui::progressPage(40, m_pages));
 
     auto* scroll = new QScrollArea(m_pages);
     scroll->setWidgetResizable(true);
@@ -225,7 +219,7 @@ QWidget* DashboardScreen::buildTilesCard(const QString& title, const QList<std::
         const auto& [label, key] = tiles[i];
         auto* tile = new QToolButton(frame);
         tile->setObjectName(QStringLiteral("dashboardTile"));
-        tile->setText(label);
+        tile->setText(QString(label).replace(u'&', QStringLiteral("&&"))); // "&" is no shortcut mark here
         tile->setIcon(ui::glyphIcon(tileGlyph(key), ui::Theme::primary));
         tile->setIconSize(QSize(28, 28));
         tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -98,10 +98,7 @@ UserEditorDialog::UserEditorDialog(std::optional<data::User> editing, const data
     auto* form = new QVBoxLayout(content);
     form->setSpacing(10);
     auto* title = new QLabel(windowTitle(), content);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    title->setFont(titleFont);
+    title->setFont(ui::boldFont(title->font(), 1.25));
     form->addWidget(title);
 
     // The stored password is never shown: the field always starts empty.
@@ -150,9 +147,7 @@ UserEditorDialog::UserEditorDialog(std::optional<data::User> editing, const data
         form->addWidget(note(QStringLiteral("Master Admin role cannot be changed"), content));
 
     auto* heading = new QLabel(QStringLiteral("Configure Permissions / Features Access"), content);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
+    heading->setFont(ui::boldFont(heading->font()));
     form->addWidget(heading);
     auto* boxes = new QFrame(content);
     boxes->setObjectName(QStringLiteral("moduleList"));

@@ -1,11 +1,11 @@
 #include "await.h"
 #include "console_capture.h"
 #include "database_fixture.h"
+#include "logged_in_scope.h"
 #include "sheet_row_text.h"
 #include "zip_archive.h"
 
 #include "data/activity_log_repository.h"
-#include "data/company_repository.h"
 #include "platform/standard_folders.h"
 #include "platform/xlsx/xlsx_sheet_reader.h"
 #include "shell/activity_log_view.h"
@@ -34,8 +34,8 @@ private slots:
     void init()
     {
         m_db = std::make_unique<test::DatabaseFixture>();
-        m_shopId = addCompany("Sharma Repairs");
-        m_otherId = addCompany("Other Shop");
+        m_shopId = test::addOwnedCompany("Sharma Repairs", m_ownerHash);
+        m_otherId = test::addOwnedCompany("Other Shop", m_ownerHash);
     }
 
     void cleanup()
@@ -203,16 +203,6 @@ private slots:
     }
 
 private:
-    qint64 addCompany(const QString& name)
-    {
-        data::Company company;
-        company.name = name;
-        company.username = "owner";
-        company.password = m_ownerHash;
-        company.createdAt = {QDateTime::currentDateTime()};
-        return await(data::CompanyRepository().insertCompany(company));
-    }
-
     void addLog(qint64 companyId, const QString& username, const QString& action, const QString& details,
                 const QString& timestamp)
     {
@@ -225,11 +215,7 @@ private:
 
     shell::ActivityLogView& logView()
     {
-        m_scope = std::make_unique<shell::AppScope>();
-        if (!QTest::qWaitFor([this] { return !m_scope->appState().isLoading(); }, 10000))
-            qFatal("AppState did not finish starting");
-        if (!await(m_scope->appState().login("Sharma Repairs", "owner", "owner-pass")))
-            qFatal("login failed");
+        m_scope = test::loggedInScope("Sharma Repairs", "owner", "owner-pass");
         await(m_db->database().execute("DELETE FROM activity_logs WHERE action_type = 'LOGIN' AND username = 'owner'"));
         m_view = new shell::ActivityLogView(m_scope->appState());
         m_view->resize(900, 700);

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "logged_in_scope.h"
 #include "widget_lookup.h"
 
 #include "data/company_repository.h"
@@ -325,12 +326,7 @@ private:
 
     void startPanel(const QString& username)
     {
-        m_scope = std::make_unique<shell::AppScope>();
-        if (!QTest::qWaitFor([this] { return !m_scope->appState().isLoading(); }, 10000))
-            qFatal("AppState did not finish starting");
-        const QString password = username == "owner" ? "owner-pass" : "staff-pass";
-        if (!await(m_scope->appState().login("Sharma Repairs", username, password)))
-            qFatal("login failed");
+        m_scope = test::loggedInScope("Sharma Repairs", username, username == "owner" ? "owner-pass" : "staff-pass");
         await(m_db->database().execute("DELETE FROM activity_logs"));
         m_panel = new shell::AdminPanelScreen(*m_scope);
         m_panel->resize(900, 700);

@@ -1,8 +1,8 @@
 #include "await.h"
 #include "console_capture.h"
 #include "database_fixture.h"
+#include "logged_in_scope.h"
 
-#include "data/company_repository.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/dashboard_range_dialog.h"
@@ -50,8 +50,8 @@ private slots:
     void init()
     {
         m_db = std::make_unique<test::DatabaseFixture>();
-        m_shopId = addCompany("Sharma Repairs");
-        m_otherId = addCompany("Other Shop");
+        m_shopId = test::addOwnedCompany("Sharma Repairs", m_ownerHash);
+        m_otherId = test::addOwnedCompany("Other Shop", m_ownerHash);
     }
 
     void cleanup()
@@ -260,6 +260,10 @@ private slots:
             if (tile->text() == "Repair Jobs")
                 tile->click();
         QCOMPARE(m_scope->appState().pageKey(), QStringLiteral("inwards"));
+        for (QToolButton* tile : screen.findChildren<QToolButton*>("dashboardTile"))
+            if (tile->text() == "Profit && Loss")
+                tile->click();
+        QCOMPARE(m_scope->appState().pageKey(), QStringLiteral("profit_loss"));
         for (QPushButton* button : screen.findChildren<QPushButton*>())
             if (button->text() == "Sync Data")
                 button->click();
@@ -267,16 +271,6 @@ private slots:
     }
 
 private:
-    qint64 addCompany(const QString& name)
-    {
-        data::Company company;
-        company.name = name;
-        company.username = "owner";
-        company.password = m_ownerHash;
-        company.createdAt = {QDateTime::currentDateTime()};
-        return await(data::CompanyRepository().insertCompany(company));
-    }
-
     qint64 addClient(qint64 companyId, bool deleted)
     {
         return await(m_db->database().insert("clients", {{"company_id", companyId},
@@ -321,11 +315,7 @@ private:
     // The dashboard of the owner of "Sharma Repairs", shown and loaded.
     shell::DashboardScreen& dashboard()
     {
-        m_scope = std::make_unique<shell::AppScope>();
-        if (!QTest::qWaitFor([this] { return !m_scope->appState().isLoading(); }, 10000))
-            qFatal("AppState did not finish starting");
-        if (!await(m_scope->appState().login("Sharma Repairs", "owner", "owner-pass")))
-            qFatal("login failed");
+        m_scope = test::loggedInScope("Sharma Repairs", "owner", "owner-pass");
         m_screen = new shell::DashboardScreen(*m_scope, &fixedToday);
         m_screen->resize(1000, 800);
         m_screen->show();

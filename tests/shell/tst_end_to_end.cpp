@@ -216,7 +216,7 @@ private slots:
         QTRY_VERIFY(!home);
         QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Shell), kPatienceMs);
         home = shownShell();
-        QCOMPARE(topBarTexts(home), (QStringList{"Active Company: ", "Asha Repairs", "Default"}));
+        QTRY_COMPARE(topBarTexts(home), (QStringList{"Active Company: ", "Asha Repairs", "Default"}));
         sidebar = visibleChild<QWidget>(home, "sidebar");
         QVERIFY(sidebar);
         QCOMPARE(sidebar->width(), 78);
