@@ -76,13 +76,18 @@ void LogPage(benchmark::State& state, QString search)
     });
 }
 
+// The export's two steps apart: reading every row, and writing them into the workbook.
 void LogExport(benchmark::State& state)
 {
     const data::ActivityLogRepository repository;
+    double reading = 0;
     timed(state, [&] {
+        const auto start = Clock::now();
         const sqlite::Rows rows = QCoro::waitFor(repository.allActivityLogs(data::CompanyId(g_companyId)));
+        reading = millisecondsSince(start);
         benchmark::DoNotOptimize(shell::activityLogWorkbook(rows).size());
     });
+    state.counters["read_ms"] = reading;
 }
 
 QCoro::Task<void> openShop(bool build)
