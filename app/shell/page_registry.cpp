@@ -1,5 +1,8 @@
 #include "shell/page_registry.h"
 
+#include "shell/admin_panel_screen.h"
+#include "shell/dashboard_screen.h"
+
 #include <algorithm>
 
 namespace larkmend::shell {
@@ -33,7 +36,8 @@ QList<PageInfo>& pageTable()
          .selectedIcon = Glyph::Dashboard,
          .group = MenuGroup::Top,
          .module = 1,
-         .tabTitle = QStringLiteral("Dashboard")},
+         .tabTitle = QStringLiteral("Dashboard"),
+         .factory = &makeDashboardScreen},
 
         {.key = page::clients,
          .title = QStringLiteral("Clients"),
@@ -142,7 +146,8 @@ QList<PageInfo>& pageTable()
          .icon = Glyph::AdminPanel,
          .selectedIcon = Glyph::AdminPanel,
          .group = MenuGroup::Setup,
-         .offer = {Rule::Administrator, {}}},
+         .offer = {Rule::Administrator, {}},
+         .factory = &makeAdminPanelScreen},
 
         {.key = page::reports,
          .title = QStringLiteral("Reports"),

@@ -54,6 +54,7 @@ enum class Glyph : char16_t {
     Place = 0xe55f,
     Print = 0xe8ad,
     ReceiptLong = 0xef6e,
+    Refresh = 0xe5d5,
     RequestQuote = 0xf1b6,
     ReturnIn = 0xe861,
     ReturnOut = 0xe860,

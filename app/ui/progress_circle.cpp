@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace larkmend::ui {
@@ -48,6 +49,14 @@ void ProgressCircle::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_turn->stop();
+}
+
+QWidget* progressPage(int diameter, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new ProgressCircle(diameter, page), 0, Qt::AlignCenter);
+    return page;
 }
 
 } // namespace larkmend::ui

@@ -21,4 +21,7 @@ private:
     QVariantAnimation* m_turn;
 };
 
+// A page that shows only the circle, centred: what a screen or a tab shows while its data loads.
+QWidget* progressPage(int diameter, QWidget* parent);
+
 } // namespace larkmend::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 
 #include <QString>
 
@@ -31,6 +32,9 @@ struct Theme {
 
 // The colour as a style sheet value, with the alpha given (0 to 255).
 QString cssColor(const QColor& color, int alpha = 255);
+
+// The font in bold, its size multiplied by `scale`: the headings of screens, cards and dialogs.
+QFont boldFont(QFont font, double scale = 1.0);
 
 // Fusion style, the theme's palette and style sheet, and Noto Sans from the data folder beside the program as
 // the application font when its files are there.

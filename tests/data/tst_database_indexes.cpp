@@ -11,11 +11,11 @@ using larkmend::test::await;
 
 namespace {
 
-const QStringList kIndexes{"idx_expenses_company_date",     "idx_invoice_items_product",
-                           "idx_invoices_company_date",     "idx_inward_entries_company_created",
-                           "idx_payments_company_created",  "idx_purchase_return_items_product",
-                           "idx_purchases_product",         "idx_quotations_company_date",
-                           "idx_sales_return_items_product"};
+const QStringList kIndexes{
+    "idx_activity_logs_company_time", "idx_expenses_company_date",          "idx_invoice_items_product",
+    "idx_invoices_company_date",      "idx_inward_entries_company_created", "idx_payments_company_created",
+    "idx_payments_company_date",      "idx_purchase_return_items_product",  "idx_purchases_product",
+    "idx_quotations_company_date",    "idx_sales_return_items_product"};
 
 QStringList listIndexes(const sqlite::Database& db)
 {
@@ -81,6 +81,13 @@ private slots:
             << "SELECT e.*, c.name as category_name FROM expenses e LEFT JOIN expense_categories c "
                "ON e.category_id = c.id WHERE e.company_id = 1 ORDER BY e.date DESC LIMIT 10"
             << "idx_expenses_company_date";
+        QTest::newRow("activity log")
+            << "SELECT * FROM activity_logs WHERE company_id = 1 ORDER BY timestamp DESC LIMIT 20 OFFSET 40"
+            << "idx_activity_logs_company_time";
+        QTest::newRow("income of a range of days")
+            << "SELECT date, SUM(amount) as daily_total FROM payments "
+               "WHERE company_id = 1 AND date >= '2025-01-01' AND date <= '2025-12-31' GROUP BY date ORDER BY date ASC"
+            << "idx_payments_company_date";
     }
 
     void firstPagesReadTheirIndex()

@@ -190,7 +190,7 @@ private slots:
         QPointer<shell::HomeShell> home = shownShell();
         QTRY_COMPARE(topBarTexts(home), (QStringList{"Active Company: ", "Asha Repairs", "Default"}));
         QVERIFY(!visibleChild<QWidget>(home, "companySwitcher"));
-        QCOMPARE(shownPage(home), QStringLiteral("Dashboard"));
+        QCOMPARE(shownPage(home), QStringLiteral("Shop Overview"));
 
         // Pages from the sidebar.
         QWidget* sidebar = visibleChild<QWidget>(home, "sidebar");
@@ -200,7 +200,7 @@ private slots:
         openFromMenu(sidebar, "Accounts", "Vendors");
         QCOMPARE(shownPage(home), QStringLiteral("Vendors Management"));
         click(visibleChild<shell::MenuRow>(sidebar, "dashboardEntry"));
-        QCOMPARE(shownPage(home), QStringLiteral("Dashboard"));
+        QCOMPARE(shownPage(home), QStringLiteral("Shop Overview"));
 
         // The collapsed sidebar offers its groups' entries in pop-ups only.
         QCOMPARE(sidebar->width(), 260);
@@ -216,7 +216,7 @@ private slots:
         QTRY_VERIFY(!home);
         QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Shell), kPatienceMs);
         home = shownShell();
-        QCOMPARE(topBarTexts(home), (QStringList{"Active Company: ", "Asha Repairs", "Default"}));
+        QTRY_COMPARE(topBarTexts(home), (QStringList{"Active Company: ", "Asha Repairs", "Default"}));
         sidebar = visibleChild<QWidget>(home, "sidebar");
         QVERIFY(sidebar);
         QCOMPARE(sidebar->width(), 78);

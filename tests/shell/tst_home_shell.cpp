@@ -209,7 +209,7 @@ private slots:
         shell::AppState& state = loggedIn("owner");
         shell::HomeShell& shell = showShell(1024);
         const QWidget* menu = shell.findChild<shell::NavigationMenu*>();
-        QCOMPARE(shownPage(shell), QStringLiteral("Dashboard"));
+        QCOMPARE(shownPage(shell), QStringLiteral("Shop Overview"));
 
         chooseEntry(menu, state, "Clients");
         QCOMPARE(state.pageKey(), QStringLiteral("clients"));
@@ -223,7 +223,7 @@ private slots:
         // The dashboard stays and rebuilds itself.
         menu->findChild<shell::MenuRow*>("dashboardEntry")->click();
         const QPointer<QWidget> dashboard = shell.pageArea()->page();
-        QCOMPARE(shownPage(shell), QStringLiteral("Dashboard"));
+        QCOMPARE(shownPage(shell), QStringLiteral("Shop Overview"));
         QSignalSpy reselected(&state, &shell::AppState::pageReselected);
         menu->findChild<shell::MenuRow*>("dashboardEntry")->click();
         QCOMPARE(reselected.count(), 1);

@@ -1,0 +1,66 @@
+#include "shell/dashboard_range_dialog.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace larkmend::shell {
+
+namespace {
+
+QDateEdit* dateEdit(QDate first, QDate last, QWidget* parent)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edit->setDateRange(first, last);
+    return edit;
+}
+
+} // namespace
+
+DashboardRangeDialog::DashboardRangeDialog(QDate firstAllowed, QDate lastAllowed, QDate start, QDate end,
+                                           QWidget* parent)
+    : QDialog(parent)
+    , m_start(dateEdit(firstAllowed, lastAllowed, this))
+    , m_end(dateEdit(firstAllowed, lastAllowed, this))
+{
+    setObjectName(QStringLiteral("dashboardRangeDialog"));
+    setWindowTitle(QStringLiteral("Select Date Range"));
+    m_start->setObjectName(QStringLiteral("rangeStart"));
+    m_end->setObjectName(QStringLiteral("rangeEnd"));
+    // The last day follows the first, so no backwards range can be confirmed.
+    connect(m_start, &QDateEdit::dateChanged, this, [this](QDate first) { m_end->setMinimumDate(first); });
+    setRange(start, end);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("From"), m_start);
+    form->addRow(QStringLiteral("To"), m_end);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Apply"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QDate DashboardRangeDialog::start() const
+{
+    return m_start->date();
+}
+
+QDate DashboardRangeDialog::end() const
+{
+    return m_end->date();
+}
+
+void DashboardRangeDialog::setRange(QDate start, QDate end)
+{
+    m_start->setDate(start);
+    m_end->setDate(end);
+}
+
+} // namespace larkmend::shell
