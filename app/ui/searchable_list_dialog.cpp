@@ -1,5 +1,6 @@
 #include "ui/searchable_list_dialog.h"
 
+#include "ui/dialog_title_row.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
@@ -9,9 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
-#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace larkmend::ui {
@@ -59,18 +58,6 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     const int windowHeight = parent ? parent->window()->height() : kTallHeight;
     resize(kWidth, windowHeight > kTallWindow ? kTallHeight : windowHeight * 9 / 10);
 
-    auto* title = new QLabel(list.title, this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    title->setFont(titleFont);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setPlaceholderText(list.searchHint);
     m_search->setClearButtonEnabled(true);
@@ -83,8 +70,13 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_items->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 0; }"));
     m_items->setIconSize(QSize(16, 16));
     const QIcon check = checkIcon();
-    for (const QString& text : list.items) {
-        auto* item = new QListWidgetItem(text, m_items);
+    m_searchTexts.reserve(list.items.size());
+    for (qsizetype row = 0; row < list.items.size(); ++row) {
+        const QString& text = list.items.at(row);
+        const QString detail = list.details.value(row);
+        auto* item = new QListWidgetItem(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail, m_items);
+        item->setData(Qt::UserRole, text);
+        m_searchTexts.append((row < list.searchTexts.size() ? list.searchTexts.at(row) : text).toLower());
         if (text == list.selected) {
             QFont font = item->font();
             font.setBold(true);
@@ -99,13 +91,10 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->hide();
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(title, 1);
-    header->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(12);
-    layout->addLayout(header);
+    layout->addLayout(dialogTitleRow(this, list.title));
     layout->addWidget(m_search);
     layout->addWidget(m_items, 1);
     layout->addWidget(m_empty, 1);
@@ -118,7 +107,7 @@ void SearchableListDialog::filter(const QString& text)
     int shown = 0;
     for (int row = 0; row < m_items->count(); ++row) {
         QListWidgetItem* item = m_items->item(row);
-        const bool matches = item->text().toLower().contains(query);
+        const bool matches = m_searchTexts.at(row).contains(query);
         item->setHidden(!matches);
         shown += matches ? 1 : 0;
     }
@@ -128,7 +117,8 @@ void SearchableListDialog::filter(const QString& text)
 
 void SearchableListDialog::choose(QListWidgetItem* item)
 {
-    m_chosen = item->text();
+    m_chosen = item->data(Qt::UserRole).toString();
+    m_chosenRow = m_items->row(item);
     accept();
 }
 
@@ -141,10 +131,20 @@ QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList
 QCoro::Task<std::optional<QString>> pickFromList(SearchableListDialog* built)
 {
     QPointer<SearchableListDialog> dialog(built);
+    auto picking = pickRowFromList(built);
+    const std::optional<int> row = co_await picking;
+    if (!row || !dialog)
+        co_return std::nullopt;
+    co_return std::optional(dialog->chosen());
+}
+
+QCoro::Task<std::optional<int>> pickRowFromList(SearchableListDialog* built)
+{
+    QPointer<SearchableListDialog> dialog(built);
     const int result = co_await showDialog(dialog);
     if (result != QDialog::Accepted || !dialog)
         co_return std::nullopt;
-    co_return std::optional(dialog->chosen());
+    co_return std::optional(dialog->chosenRow());
 }
 
 } // namespace larkmend::ui

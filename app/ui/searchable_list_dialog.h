@@ -22,11 +22,15 @@ struct SearchableList {
     QString emptyText;
     QStringList items;
     QString selected;
+    // Optional, one per item: a second line under the item, and the text the search looks in (the item's own
+    // text when none is given), so that a search can find an item by what it does not show.
+    QStringList details;
+    QStringList searchTexts;
 };
 
 // A list to choose one item from, with a search box over it: the box takes the keyboard focus, and every
-// change of its text leaves the items that contain it, letter case ignored, in their order. A click on an
-// item chooses it and closes the dialog; the close button closes it without a choice.
+// change of its text leaves the items whose search text contains it, letter case ignored, in their order. A
+// click on an item chooses it and closes the dialog; the close button closes it without a choice.
 class SearchableListDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +38,8 @@ public:
 
     // The item chosen, empty until one is.
     QString chosen() const { return m_chosen; }
+    // Its place in the list's items (items may repeat), -1 until one is chosen.
+    int chosenRow() const { return m_chosenRow; }
 
 private:
     void filter(const QString& text);
@@ -42,7 +48,9 @@ private:
     QLineEdit* m_search;
     QListWidget* m_items;
     QLabel* m_empty;
+    QStringList m_searchTexts;
     QString m_chosen;
+    int m_chosenRow = -1;
 };
 
 // Shows the dialog over the parent's window and answers the chosen item, or none when it was closed without
@@ -50,5 +58,7 @@ private:
 QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList list);
 // The same for a dialog built already (one configured for its kind of item); it is deleted once it has finished.
 QCoro::Task<std::optional<QString>> pickFromList(SearchableListDialog* dialog);
+// The same, answering the chosen item's place in the list's items.
+QCoro::Task<std::optional<int>> pickRowFromList(SearchableListDialog* dialog);
 
 } // namespace larkmend::ui
