@@ -13,6 +13,7 @@
 #include "platform/standard_folders.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
+#include "shell/page_registry.h"
 #include "ui/confirm_dialog.h"
 #include "ui/country_states.h"
 #include "ui/elided_label.h"
@@ -25,6 +26,7 @@
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -217,6 +219,22 @@ QDialog* uploadSummaryDialog(const ClientUploadCheck& check, QWidget* parent)
     dialog->resize(540, qBound(260, 220 + rows * 24, parent ? parent->window()->height() * 8 / 10 : 600));
     return dialog;
 }
+
+QWidget* makeClientsScreen(shell::AppScope& scope)
+{
+    return new ClientsScreen(scope);
+}
+
+// The page registers its screen on the event loop's first turn rather than while the library loads: work done
+// inside the loader trips the leak checker's scan of thread-local storage in the sanitised builds.
+void registerClientsScreen()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { shell::registerPageScreen(shell::page::clients, &makeClientsScreen); },
+        Qt::QueuedConnection);
+}
+
+Q_COREAPP_STARTUP_FUNCTION(registerClientsScreen)
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "jobs/client_template.h"
 #include "jobs/clients_screen.h"
 #include "platform/standard_folders.h"
+#include "shell/page_registry.h"
 #include "ui/confirm_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"
@@ -94,6 +95,14 @@ private slots:
         m_screen.reset();
         m_session.reset();
         m_fixture.reset();
+    }
+
+    void thePageKeyOpensTheClientsList()
+    {
+        const shell::PageInfo* page = shell::findPage("clients");
+        QVERIFY(page && page->factory);
+        std::unique_ptr<QWidget> screen(page->factory(m_session->scope()));
+        QVERIFY(qobject_cast<jobs::ClientsScreen*>(screen.get()));
     }
 
     void listsTenAPageAsATableOrAsCards()
