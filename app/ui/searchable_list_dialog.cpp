@@ -66,6 +66,8 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_items->setObjectName(QStringLiteral("items"));
     m_items->setItemDelegate(new TrailingMarkDelegate(m_items));
     m_items->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every row is as tall as the others, so a long list (a company's every client) lays out without measuring each.
+    m_items->setUniformItemSizes(true);
     // Rows tall enough to read a long list and to tap one; the check mark keeps the marked row as tall.
     m_items->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 0; }"));
     m_items->setIconSize(QSize(16, 16));
