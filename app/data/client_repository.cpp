@@ -59,10 +59,54 @@ QCoro::Task<qint64> ClientRepository::insertClient(Client client) const
     return insertRow(m_database, kClients, client.toRow());
 }
 
+QCoro::Task<int> ClientRepository::insertClients(QList<Client> clients) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto inserting = db.transaction([clients = std::move(clients)](sqlite::Executor& e) {
+        for (const Client& client : clients)
+            e.insert(kClients, client.toRow());
+        return static_cast<int>(clients.size());
+    });
+    co_return co_await inserting;
+}
+
 QCoro::Task<int> ClientRepository::updateClientRecord(Client client) const
 {
     return updateCompanyRow(m_database, kClients, client.toRow(), client.companyId, client.id,
                             QStringLiteral("Client"));
+}
+
+QCoro::Task<QList<LedgerEntry>> ClientRepository::listLedgerEntries(CompanyId companyId, Id<Client> clientId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    const QVariantList args = {companyId.value(), clientId.value()};
+    auto reading = db.run([args](sqlite::Executor& e) {
+        QList<LedgerEntry> entries;
+        const auto append = [&entries](const sqlite::Rows& rows, LedgerEntry::Kind kind) {
+            for (const sqlite::Row& row : rows)
+                entries.append({.kind = kind,
+                                .date = row.value(QStringLiteral("date")).toString(),
+                                .reference = row.value(QStringLiteral("ref")).toString(),
+                                .paymentType = row.value(QStringLiteral("payment_type")).toString(),
+                                .amount = row.value(QStringLiteral("amount")).toDouble()});
+        };
+        append(e.rawQuery(QStringLiteral("SELECT date, invoice_number AS ref, total_amount AS amount FROM invoices\n"
+                                         "WHERE company_id = ? AND client_id = ? AND is_deleted = 0 AND is_draft = 0\n"
+                                         "ORDER BY id"),
+                          args),
+               LedgerEntry::Kind::Invoice);
+        append(
+            e.rawQuery(QStringLiteral("SELECT date, payment_mode AS ref, type AS payment_type, amount FROM payments\n"
+                                      "WHERE company_id = ? AND client_id = ? ORDER BY id"),
+                       args),
+            LedgerEntry::Kind::Payment);
+        append(e.rawQuery(QStringLiteral("SELECT return_date AS date, id AS ref, total_refund AS amount\n"
+                                         "FROM sales_returns WHERE company_id = ? AND client_id = ? ORDER BY id"),
+                          args),
+               LedgerEntry::Kind::SalesReturn);
+        return entries;
+    });
+    co_return co_await reading;
 }
 
 } // namespace larkmend::data

@@ -10,6 +10,16 @@
 
 namespace larkmend::data {
 
+// One bill, payment or sales return of a client, as the client's ledger lists it.
+struct LedgerEntry {
+    enum class Kind { Invoice, Payment, SalesReturn };
+    Kind kind = Kind::Invoice;
+    QString date;        // as stored: the bill's date, the payment's typed date, the return date
+    QString reference;   // the invoice number; the payment mode; the return's id
+    QString paymentType; // payments only
+    double amount = 0.0; // the bill's total, the payment's amount, the refund
+};
+
 // The SQL of the `clients` table. Clients are never removed: a deleted one keeps its row with `is_deleted` 1
 // and leaves every list and count here. A client is reached by its id only within its own company. An empty
 // search text means no search; otherwise name, mobile, e-mail and type are matched with LIKE.
@@ -24,8 +34,13 @@ public:
     // Returns the rows changed: 0 for an id of no client of the company.
     QCoro::Task<int> markClientDeleted(CompanyId companyId, Id<Client> clientId) const;
     QCoro::Task<qint64> insertClient(Client client) const;
+    // Inserts every client in one transaction, all or none; returns how many rows it inserted.
+    QCoro::Task<int> insertClients(QList<Client> clients) const;
     // Rewrites every column of the row of the client's id within the client's company; returns the rows changed.
     QCoro::Task<int> updateClientRecord(Client client) const;
+    // The client's live, final bills (not deleted, not drafts), then its payments, then its sales returns, each
+    // in the order stored, read in one job.
+    QCoro::Task<QList<LedgerEntry>> listLedgerEntries(CompanyId companyId, Id<Client> clientId) const;
 
 private:
     AppDatabase& m_database;

@@ -10,8 +10,8 @@ namespace larkmend::data {
 
 namespace {
 
-// The screens that need every client read this many at most.
-constexpr int kAllClientsLimit = 10000;
+// The pickers offer every live client of the company, however many: SQLite reads a negative limit as none.
+constexpr int kEveryClient = -1;
 
 QCoro::Task<QList<Client>> listClientsPage(const ClientRepository& repository, CompanyId companyId, int offset,
                                            QString search)
@@ -29,7 +29,9 @@ ClientsState::ClientsState(QObject* parent)
     connect(m_page, &PagedListBase::changed, this, &ClientsState::changed);
 }
 
-// The reloads report their own failures, so a store that went through answers true whatever they meet.
+// The reloads report their own failures, so a store that went through answers true whatever they meet. A write
+// by id answers the rows it changed and an insert the new id, which is never 0: a 0 is a write that reached no
+// client of the company, and fails.
 template<typename Write>
 QCoro::Task<bool> ClientsState::storeThenReload(CompanyId companyId, QString failureLine, bool deletes, Write write)
 {
@@ -37,20 +39,42 @@ QCoro::Task<bool> ClientsState::storeThenReload(CompanyId companyId, QString fai
     try {
         const ClientRepository repository;
         auto writing = write(repository);
-        co_await writing;
+        const auto written = co_await writing;
+        if (written == 0)
+            throw platform::AppError(QStringLiteral("No such client in this company"));
     } catch (...) {
         platform::consoleLine(failureLine + platform::describeError(std::current_exception()));
         co_return false;
     }
     if (!self)
         co_return true;
-    auto fetchingPage = deletes ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
+    auto reloading = reload(companyId, deletes);
+    co_await reloading;
+    co_return true;
+}
+
+QCoro::Task<void> ClientsState::reload(CompanyId companyId, bool afterDelete)
+{
+    QPointer<ClientsState> self(this);
+    auto fetchingPage = afterDelete ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
     co_await fetchingPage;
     if (!self)
-        co_return true;
+        co_return;
     auto fetchingAll = fetchAllClients(companyId);
     co_await fetchingAll;
-    co_return true;
+}
+
+QCoro::Task<int> ClientsState::addClients(CompanyId companyId, QList<Client> clients)
+{
+    QPointer<ClientsState> self(this);
+    const ClientRepository repository;
+    auto storing = repository.insertClients(std::move(clients));
+    const int stored = co_await storing;
+    if (self) {
+        auto reloading = reload(companyId, false);
+        co_await reloading;
+    }
+    co_return stored;
 }
 
 void ClientsState::setCurrentCompany(qint64 companyId)
@@ -73,7 +97,7 @@ QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
     const quint64 ticket = m_allClientsGeneration.begin();
     try {
         const ClientRepository repository;
-        auto listing = repository.listClients(companyId, kAllClientsLimit, 0, QString());
+        auto listing = repository.listClients(companyId, kEveryClient, 0, QString());
         QList<Client> clients = co_await listing;
         if (!self || !m_allClientsGeneration.isCurrent(ticket))
             co_return;

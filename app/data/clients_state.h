@@ -44,6 +44,9 @@ public:
     QCoro::Task<bool> addClient(Client client);
     QCoro::Task<bool> updateClient(Client client);
     QCoro::Task<bool> softDeleteClient(CompanyId companyId, Id<Client> clientId);
+    // Stores many new clients of the company in one transaction, all or none, then reloads once; answers how many
+    // it stored. A failed store reaches the caller and reloads nothing.
+    QCoro::Task<int> addClients(CompanyId companyId, QList<Client> clients);
 
 signals:
     void changed();
@@ -52,6 +55,8 @@ private:
     FollowedCompany m_followedCompany;
     template<typename Write>
     QCoro::Task<bool> storeThenReload(CompanyId companyId, QString failureLine, bool deletes, Write write);
+    // The page (moved back from an emptied last page after a delete) and every client of the company.
+    QCoro::Task<void> reload(CompanyId companyId, bool afterDelete);
 
     QList<Client> m_allClients;
     PagedListState<Client>* m_page;

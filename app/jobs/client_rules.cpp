@@ -1,5 +1,6 @@
 #include "jobs/client_rules.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -10,6 +11,21 @@ const QStringList& clientTypes()
 {
     static const QStringList types = {QStringLiteral("Dealer"), QStringLiteral("Walk-in"), QStringLiteral("Premium")};
     return types;
+}
+
+const QStringList& clientSources()
+{
+    static const QStringList sources = {QStringLiteral("Google"), QStringLiteral("Self-findout"),
+                                        QStringLiteral("Reference")};
+    return sources;
+}
+
+QString numberFieldText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 bool isValidEmail(const QString& text)

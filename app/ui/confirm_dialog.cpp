@@ -36,6 +36,7 @@ QDialog* buildDialog(QWidget* parent, const Confirmation& confirmation)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    cancel->setVisible(!confirmation.cancelLabel.isEmpty());
     buttons->addWidget(cancel);
     buttons->addWidget(confirmButton);
     auto* layout = new QVBoxLayout(dialog);

@@ -11,6 +11,7 @@ struct Confirmation {
     QString title;
     QString text;
     QString confirmLabel;
+    // None: a notice with the one button.
     QString cancelLabel;
     // The confirm button is drawn in the error colour, for actions that remove or disconnect.
     bool destructive = false;

@@ -1,5 +1,6 @@
 #include "ui/searchable_list_dialog.h"
 
+#include "ui/dialog_title_row.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
@@ -9,9 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
-#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace larkmend::ui {
@@ -59,18 +58,6 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     const int windowHeight = parent ? parent->window()->height() : kTallHeight;
     resize(kWidth, windowHeight > kTallWindow ? kTallHeight : windowHeight * 9 / 10);
 
-    auto* title = new QLabel(list.title, this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    title->setFont(titleFont);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setPlaceholderText(list.searchHint);
     m_search->setClearButtonEnabled(true);
@@ -79,6 +66,8 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_items->setObjectName(QStringLiteral("items"));
     m_items->setItemDelegate(new TrailingMarkDelegate(m_items));
     m_items->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every row is as tall as the others, so a long list (a company's every client) lays out without measuring each.
+    m_items->setUniformItemSizes(true);
     // Rows tall enough to read a long list and to tap one; the check mark keeps the marked row as tall.
     m_items->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 0; }"));
     m_items->setIconSize(QSize(16, 16));
@@ -103,13 +92,10 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->hide();
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(title, 1);
-    header->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(12);
-    layout->addLayout(header);
+    layout->addLayout(dialogTitleRow(this, list.title));
     layout->addWidget(m_search);
     layout->addWidget(m_items, 1);
     layout->addWidget(m_empty, 1);
@@ -147,21 +133,28 @@ QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList
 
 QCoro::Task<std::optional<int>> pickRowFromList(QWidget* parent, SearchableList list)
 {
-    QPointer<SearchableListDialog> dialog(new SearchableListDialog(list, parent));
-    auto showing = showDialog(dialog);
-    const int result = co_await showing;
-    if (result != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    co_return std::optional(dialog->chosenRow());
+    auto picking = pickRowFromList(new SearchableListDialog(list, parent));
+    co_return co_await picking;
 }
 
 QCoro::Task<std::optional<QString>> pickFromList(SearchableListDialog* built)
 {
     QPointer<SearchableListDialog> dialog(built);
-    const int result = co_await showDialog(dialog);
-    if (result != QDialog::Accepted || !dialog)
+    auto picking = pickRowFromList(built);
+    const std::optional<int> row = co_await picking;
+    if (!row || !dialog)
         co_return std::nullopt;
     co_return std::optional(dialog->chosen());
+}
+
+QCoro::Task<std::optional<int>> pickRowFromList(SearchableListDialog* built)
+{
+    QPointer<SearchableListDialog> dialog(built);
+    auto showing = showDialog(dialog);
+    const int result = co_await showing;
+    if (result != QDialog::Accepted || !dialog)
+        co_return std::nullopt;
+    co_return std::optional(dialog->chosenRow());
 }
 
 } // namespace larkmend::ui

@@ -32,8 +32,8 @@ struct SearchableList {
 };
 
 // A list to choose one item from, with a search box over it: the box takes the keyboard focus, and every
-// change of its text leaves the items that contain it, letter case ignored, in their order. A click on an
-// item chooses it and closes the dialog; the close button closes it without a choice.
+// change of its text leaves the items whose search text contains it, letter case ignored, in their order. A
+// click on an item chooses it and closes the dialog; the close button closes it without a choice.
 class SearchableListDialog : public QDialog {
     Q_OBJECT
 public:
@@ -63,5 +63,7 @@ QCoro::Task<std::optional<QString>> pickFromList(QWidget* parent, SearchableList
 QCoro::Task<std::optional<QString>> pickFromList(SearchableListDialog* dialog);
 // The same, answering the position of the chosen item in the list's items.
 QCoro::Task<std::optional<int>> pickRowFromList(QWidget* parent, SearchableList list);
+// The same for a dialog built already.
+QCoro::Task<std::optional<int>> pickRowFromList(SearchableListDialog* dialog);
 
 } // namespace larkmend::ui

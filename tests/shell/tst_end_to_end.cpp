@@ -196,7 +196,7 @@ private slots:
         QWidget* sidebar = visibleChild<QWidget>(home, "sidebar");
         QVERIFY(sidebar);
         openFromMenu(sidebar, "Operations", "Clients");
-        QCOMPARE(shownPage(home), QStringLiteral("Clients"));
+        QCOMPARE(shownPage(home), QStringLiteral("Clients Management"));
         openFromMenu(sidebar, "Accounts", "Vendors");
         QCOMPARE(shownPage(home), QStringLiteral("Vendors Management"));
         click(visibleChild<shell::MenuRow>(sidebar, "dashboardEntry"));

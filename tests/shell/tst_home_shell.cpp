@@ -213,12 +213,12 @@ private slots:
 
         chooseEntry(menu, state, "Clients");
         QCOMPARE(state.pageKey(), QStringLiteral("clients"));
-        QCOMPARE(shownPage(shell), QStringLiteral("Clients"));
+        QCOMPARE(shownPage(shell), QStringLiteral("Clients Management"));
 
         const QPointer<QWidget> clients = shell.pageArea()->page();
         chooseEntry(menu, state, "Clients");
         QTRY_VERIFY(!clients);
-        QCOMPARE(shownPage(shell), QStringLiteral("Clients"));
+        QCOMPARE(shownPage(shell), QStringLiteral("Clients Management"));
 
         // The dashboard stays and rebuilds itself.
         menu->findChild<shell::MenuRow*>("dashboardEntry")->click();
@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(labels, (QStringList{"Clients", "Inwards", "Payments", "Billing"}));
 
         popup->actions().first()->trigger();
-        QCOMPARE(shownPage(shell), QStringLiteral("Clients"));
+        QCOMPARE(shownPage(shell), QStringLiteral("Clients Management"));
     }
 
     void bottomBarOffersItsFourPagesToEveryone()

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/company_records.h"
+#include "data/record_id.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+
+namespace larkmend::data {
+class ClientsState;
+}
+
+namespace larkmend::shell {
+class AppScope;
+class AppState;
+} // namespace larkmend::shell
+
+namespace larkmend::ui {
+class RecordListView;
+class SearchField;
+template<typename Record>
+class RecordTableModel;
+} // namespace larkmend::ui
+
+namespace larkmend::jobs {
+
+// The clients of the current company, ten a page, newest first: a search box, a table on wide windows and cards on
+// narrow ones, and per client its ledger, its form and a soft delete. The header adds a client, uploads clients
+// from a spreadsheet and saves the upload template. The page index and the search live in the clients holder.
+class ClientsScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The width from which the clients show as a table.
+    static constexpr int tableWidth = 900;
+
+    explicit ClientsScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+
+    ui::RecordListView* listView() const { return m_list; }
+
+private:
+    void refresh();
+    std::optional<data::CompanyId> companyId() const;
+    QString country() const;
+
+    QCoro::Task<void> addClient();
+    QCoro::Task<void> editClient(data::Client client);
+    QCoro::Task<void> deleteClient(data::Client client);
+    // Waits for a write of one client that has marked it busy, then frees it and says how the write went.
+    QCoro::Task<void> finishClientWrite(qint64 clientId, QCoro::Task<bool> writing, QString success, QString failure);
+    QCoro::Task<void> uploadClients();
+    QCoro::Task<void> importValidClients(data::CompanyId companyId, QList<data::Client> clients);
+    QCoro::Task<void> downloadTemplate();
+    void openLedger(const data::Client& client);
+
+    QWidget* actionButtons(const data::Client& client, bool withTooltips);
+    QWidget* clientCard(const data::Client& client);
+    void setBusy(qint64 clientId, bool busy);
+
+    shell::AppState& m_appState;
+    data::ClientsState& m_clients;
+    ui::SearchField* m_search;
+    ui::RecordTableModel<data::Client>* m_model;
+    ui::RecordListView* m_list;
+    QPushButton* m_templateButton;
+    QPushButton* m_uploadButton;
+    QPushButton* m_addButton;
+    // Clients being written: their buttons stay disabled until the write has finished.
+    QSet<qint64> m_busyClients;
+};
+
+} // namespace larkmend::jobs
