@@ -2,7 +2,7 @@
 
 #include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
-#include "ui/date_picker_dialog.h"
+#include "ui/date_picker.h"
 #include "ui/drop_down_field.h"
 #include "ui/text_field.h"
 

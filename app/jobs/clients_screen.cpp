@@ -26,7 +26,6 @@
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -225,16 +224,7 @@ QWidget* makeClientsScreen(shell::AppScope& scope)
     return new ClientsScreen(scope);
 }
 
-// The page registers its screen on the event loop's first turn rather than while the library loads: work done
-// inside the loader trips the leak checker's scan of thread-local storage in the sanitised builds.
-void registerClientsScreen()
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { shell::registerPageScreen(shell::page::clients, &makeClientsScreen); },
-        Qt::QueuedConnection);
-}
-
-Q_COREAPP_STARTUP_FUNCTION(registerClientsScreen)
+const bool registered = shell::registerPageScreen(shell::page::clients, &makeClientsScreen);
 
 } // namespace
 

@@ -201,6 +201,8 @@ private slots:
     void anUploadIsStoredInOneTransactionAllOrNone()
     {
         data::ClientsState& clients = m_session->scope().clients();
+        // The holder loads the session's company first; only what the upload does counts.
+        QTRY_VERIFY(!clients.isLoading());
         QSignalSpy changes(&clients, &data::ClientsState::changed);
         QList<data::Client> batch{newClient(companyId().value(), "A"), newClient(companyId().value(), "B"),
                                   newClient(companyId().value(), "C")};
