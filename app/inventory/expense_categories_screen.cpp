@@ -2,7 +2,6 @@
 
 #include "data/expenses_state.h"
 #include "inventory/dialog_parts.h"
-#include "inventory/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
@@ -13,6 +12,7 @@
 #include "ui/show_dialog.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
+#include "ui/write_outcome.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -163,7 +163,8 @@ void ExpenseCategoriesScreen::refresh()
 QCoro::Task<void> ExpenseCategoriesScreen::write(QCoro::Task<void> writing, QString success, QString failurePrefix)
 {
     QPointer<ExpenseCategoriesScreen> self(this);
-    auto reporting = reportWrite(this, std::move(writing), {m_addButton}, std::move(success), std::move(failurePrefix));
+    auto reporting = ui::awaitWrite(this, {m_addButton}, std::move(writing),
+                                    {.success = std::move(success), .failure = std::move(failurePrefix)});
     const bool written = co_await reporting;
     // A refused delete leaves the list as it was; its button comes back.
     if (self && !written)

@@ -7,7 +7,6 @@
 #include "inventory/product_rules.h"
 #include "inventory/row_actions_delegate.h"
 #include "inventory/summary_cards.h"
-#include "inventory/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
@@ -19,6 +18,7 @@
 #include "ui/search_field.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
+#include "ui/write_outcome.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -366,8 +366,9 @@ QCoro::Task<void> ExpensesScreen::recordExpense()
         co_return;
     sqlite::Row values = dialog->input().columns();
     values.insert(QStringLiteral("created_at"), data::dateTimeText(data::DateTime{QDateTime::currentDateTime()}));
-    auto writing = reportWrite(this, m_expenses->addExpense(*company, std::move(values)), buttons(),
-                               QStringLiteral("Expense recorded"), QStringLiteral("Could not record the expense: "));
+    auto writing = ui::awaitWrite(
+        this, buttons(), m_expenses->addExpense(*company, std::move(values)),
+        {.success = QStringLiteral("Expense recorded"), .failure = QStringLiteral("Could not record the expense: ")});
     co_await writing;
 }
 
@@ -383,8 +384,9 @@ QCoro::Task<void> ExpensesScreen::editExpense(sqlite::Row expense)
     if (!self || result != QDialog::Accepted)
         co_return;
     const data::Id<data::Expense> id(expense.value(QStringLiteral("id")).toLongLong());
-    auto writing = reportWrite(this, m_expenses->updateExpense(*company, id, dialog->input().columns()), buttons(),
-                               QStringLiteral("Expense updated"), QStringLiteral("Could not update the expense: "));
+    auto writing = ui::awaitWrite(
+        this, buttons(), m_expenses->updateExpense(*company, id, dialog->input().columns()),
+        {.success = QStringLiteral("Expense updated"), .failure = QStringLiteral("Could not update the expense: ")});
     co_await writing;
 }
 
@@ -394,8 +396,9 @@ QCoro::Task<void> ExpensesScreen::deleteExpense(sqlite::Row expense)
     if (!company)
         co_return;
     const data::Id<data::Expense> id(expense.value(QStringLiteral("id")).toLongLong());
-    auto writing = reportWrite(this, m_expenses->deleteExpense(*company, id), buttons(),
-                               QStringLiteral("Expense deleted"), QStringLiteral("Could not delete the expense: "));
+    auto writing = ui::awaitWrite(
+        this, buttons(), m_expenses->deleteExpense(*company, id),
+        {.success = QStringLiteral("Expense deleted"), .failure = QStringLiteral("Could not delete the expense: ")});
     co_await writing;
 }
 

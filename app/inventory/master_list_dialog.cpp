@@ -2,7 +2,7 @@
 
 #include "data/business_data_state.h"
 #include "inventory/dialog_parts.h"
-#include "inventory/write_outcome.h"
+#include "ui/write_outcome.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,8 +126,9 @@ QCoro::Task<void> MasterListDialog::add()
         co_return;
     data::BusinessDataState& businessData = m_businessData;
     auto adding = m_kind == Kind::Categories ? businessData.addCategory(name) : businessData.addLocation(name);
-    auto reporting = reportWrite(this, std::move(adding), {m_entry}, QStringLiteral("\"%1\" added").arg(name),
-                                 QStringLiteral("Could not add \"%1\": ").arg(name));
+    auto reporting = ui::awaitWrite(this, {m_entry}, std::move(adding),
+                                    {.success = QStringLiteral("\"%1\" added").arg(name),
+                                     .failure = QStringLiteral("Could not add \"%1\": ").arg(name)});
     const bool added = co_await reporting;
     if (!self)
         co_return;
@@ -142,8 +143,9 @@ QCoro::Task<void> MasterListDialog::remove(qint64 id, QString name)
     data::BusinessDataState& businessData = m_businessData;
     auto deleting = m_kind == Kind::Categories ? businessData.deleteCategory(data::Id<data::Category>(id))
                                                : businessData.deleteLocation(data::Id<data::Location>(id));
-    auto reporting = reportWrite(this, std::move(deleting), {}, QStringLiteral("\"%1\" deleted").arg(name),
-                                 QStringLiteral("Could not delete \"%1\": ").arg(name));
+    auto reporting = ui::awaitWrite(this, {}, std::move(deleting),
+                                    {.success = QStringLiteral("\"%1\" deleted").arg(name),
+                                     .failure = QStringLiteral("Could not delete \"%1\": ").arg(name)});
     const bool deleted = co_await reporting;
     // A refused delete leaves the entry; its button comes back.
     if (self && !deleted)

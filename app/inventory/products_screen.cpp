@@ -8,7 +8,6 @@
 #include "inventory/product_form_dialog.h"
 #include "inventory/row_actions_delegate.h"
 #include "inventory/summary_cards.h"
-#include "inventory/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
@@ -20,6 +19,7 @@
 #include "ui/search_field.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
+#include "ui/write_outcome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -422,7 +422,7 @@ QCoro::Task<void> ProductsScreen::editProduct(data::Product product)
         auto reading = m_businessData.getOpeningStock(data::Id<data::Product>(*product.id));
         openingStock = co_await reading;
     } catch (...) {
-        const QString failure = failureReason(std::current_exception());
+        const QString failure = ui::failureReason(std::current_exception());
         if (self)
             ui::showMessage(this, QStringLiteral("Could not read the opening stock: ") + failure, ui::Tone::Failure);
         co_return;
@@ -446,10 +446,10 @@ QCoro::Task<void> ProductsScreen::saveProduct(std::optional<data::Product> edite
 {
     const QString name = values.product.name;
     auto storing = storeProduct(&m_businessData, edited.has_value(), std::move(values));
-    auto reporting = reportWrite(this, std::move(storing), {m_addButton},
-                                 edited ? QStringLiteral("Product '%1' updated").arg(name)
-                                        : QStringLiteral("Product '%1' added").arg(name),
-                                 QStringLiteral("Could not save product '%1': ").arg(name));
+    auto reporting = ui::awaitWrite(this, {m_addButton}, std::move(storing),
+                                    {.success = edited ? QStringLiteral("Product '%1' updated").arg(name)
+                                                       : QStringLiteral("Product '%1' added").arg(name),
+                                     .failure = QStringLiteral("Could not save product '%1': ").arg(name)});
     co_await reporting;
 }
 
@@ -472,7 +472,8 @@ QCoro::Task<void> ProductsScreen::deleteProduct(data::Product product)
     // A refusal names what still refers to the product.
     auto deleting = m_businessData.deleteProduct(data::Id<data::Product>(*product.id));
     auto reporting =
-        reportWrite(this, std::move(deleting), {}, QStringLiteral("Product '%1' deleted").arg(product.name), QString());
+        ui::awaitWrite(this, {}, std::move(deleting),
+                       {.success = QStringLiteral("Product '%1' deleted").arg(product.name), .failure = QString()});
     co_await reporting;
 }
 

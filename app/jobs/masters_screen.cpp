@@ -1,7 +1,6 @@
 #include "jobs/masters_screen.h"
 
 #include "data/business_data_state.h"
-#include "jobs/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
@@ -9,6 +8,7 @@
 #include "ui/progress_circle.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
+#include "ui/write_outcome.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -190,9 +190,9 @@ private:
         if (!self || !name)
             co_return;
         auto adding = m_kind.add(m_business, *name);
-        WriteOutcome outcome{.success = word + QStringLiteral(" '") + *name + QStringLiteral("' added."),
-                             .failure = QStringLiteral("Failed to add ") + word + QStringLiteral(": ")};
-        auto writing = awaitWrite(this, {m_add}, std::move(adding), std::move(outcome));
+        ui::WriteOutcome outcome{.success = word + QStringLiteral(" '") + *name + QStringLiteral("' added."),
+                                 .failure = QStringLiteral("Failed to add ") + word + QStringLiteral(": ")};
+        auto writing = ui::awaitWrite(this, {m_add}, std::move(adding), std::move(outcome));
         co_await writing;
     }
 
@@ -207,18 +207,18 @@ private:
         if (!self || !name)
             co_return;
         auto renaming = m_kind.rename(m_business, row.id, *name);
-        WriteOutcome outcome{.success = word + QStringLiteral(" renamed to '") + *name + QStringLiteral("'."),
-                             .failure = QStringLiteral("Failed to rename ") + word + QStringLiteral(": ")};
-        auto writing = awaitWrite(this, {button}, std::move(renaming), std::move(outcome));
+        ui::WriteOutcome outcome{.success = word + QStringLiteral(" renamed to '") + *name + QStringLiteral("'."),
+                                 .failure = QStringLiteral("Failed to rename ") + word + QStringLiteral(": ")};
+        auto writing = ui::awaitWrite(this, {button}, std::move(renaming), std::move(outcome));
         co_await writing;
     }
 
     QCoro::Task<void> deleteEntry(MasterRow row, QPointer<QWidget> button)
     {
         const QString word = m_kind.word;
-        WriteOutcome outcome{.success = word + QStringLiteral(" '") + row.name + QStringLiteral("' deleted."),
-                             .failure = QStringLiteral("Failed to delete ") + word + QStringLiteral(": ")};
-        auto deleting = confirmThenDelete(
+        ui::WriteOutcome outcome{.success = word + QStringLiteral(" '") + row.name + QStringLiteral("' deleted."),
+                                 .failure = QStringLiteral("Failed to delete ") + word + QStringLiteral(": ")};
+        auto deleting = ui::confirmThenDelete(
             this, button, QStringLiteral("Confirm Delete"),
             QStringLiteral("Are you sure you want to delete '") + row.name + QStringLiteral("'?"),
             [this, id = row.id] { return m_kind.remove(m_business, id); }, std::move(outcome));

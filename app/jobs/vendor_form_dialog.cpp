@@ -2,11 +2,11 @@
 
 #include "data/vendors_state.h"
 #include "jobs/client_rules.h"
-#include "jobs/write_outcome.h"
 #include "ui/form.h"
 #include "ui/show_dialog.h"
 #include "ui/state_selector_field.h"
 #include "ui/text_field.h"
+#include "ui/write_outcome.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -172,13 +172,13 @@ QCoro::Task<void> VendorFormDialog::save()
     const QString name = vendor.name;
     const bool adding = !m_edited;
     auto storing = adding ? m_vendors.addVendor(std::move(vendor)) : m_vendors.updateVendor(std::move(vendor));
-    WriteOutcome outcome{
+    ui::WriteOutcome outcome{
         .success = QStringLiteral("Vendor '") + name +
                    (adding ? QStringLiteral("' added successfully.") : QStringLiteral("' updated successfully.")),
         .failure = adding ? QStringLiteral("Failed to add vendor: ") : QStringLiteral("Failed to update vendor: "),
         // A failure is said over the dialog, which stays open; a success over the opener.
         .successAnchor = QPointer<QWidget>(parentWidget())};
-    auto writing = awaitWrite(this, {m_save}, std::move(storing), std::move(outcome));
+    auto writing = ui::awaitWrite(this, {m_save}, std::move(storing), std::move(outcome));
     const bool stored = co_await writing;
     if (self && stored)
         accept();

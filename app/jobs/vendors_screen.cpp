@@ -3,7 +3,6 @@
 #include "data/money.h"
 #include "data/vendors_state.h"
 #include "jobs/vendor_form_dialog.h"
-#include "jobs/write_outcome.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
@@ -12,6 +11,7 @@
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
 #include "ui/theme.h"
+#include "ui/write_outcome.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -224,10 +224,10 @@ QCoro::Task<void> VendorsScreen::deleteVendor(data::Vendor vendor, QPointer<QWid
     const auto company = companyId();
     if (!company || !vendor.id)
         co_return;
-    WriteOutcome outcome{.success =
-                             QStringLiteral("Vendor '") + vendor.name + QStringLiteral("' deleted successfully."),
-                         .failure = QStringLiteral("Failed to delete vendor: ")};
-    auto deleting = confirmThenDelete(
+    ui::WriteOutcome outcome{.success =
+                                 QStringLiteral("Vendor '") + vendor.name + QStringLiteral("' deleted successfully."),
+                             .failure = QStringLiteral("Failed to delete vendor: ")};
+    auto deleting = ui::confirmThenDelete(
         this, button, QStringLiteral("Delete Vendor"),
         QStringLiteral("Are you sure you want to delete vendor '") + vendor.name + QStringLiteral("'?"),
         [this, companyId = *company, id = data::Id<data::Vendor>(*vendor.id)] {

@@ -1,4 +1,4 @@
-#include "jobs/write_outcome.h"
+#include "ui/write_outcome.h"
 
 #include "platform/app_error.h"
 #include "platform/console.h"
@@ -7,7 +7,18 @@
 
 #include <exception>
 
-namespace larkmend::jobs {
+namespace larkmend::ui {
+
+QString failureReason(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::AppError& appError) {
+        return appError.message();
+    } catch (...) {
+        return platform::describeError(std::current_exception());
+    }
+}
 
 QCoro::Task<bool> awaitWrite(QPointer<QWidget> anchor, QList<QPointer<QWidget>> controls, QCoro::Task<void> write,
                              WriteOutcome outcome)
@@ -18,19 +29,17 @@ QCoro::Task<bool> awaitWrite(QPointer<QWidget> anchor, QList<QPointer<QWidget>> 
     std::optional<QString> failure;
     try {
         co_await write;
-    } catch (const platform::AppError& error) {
-        failure = error.message();
     } catch (...) {
-        failure = platform::describeError(std::current_exception());
+        failure = failureReason(std::current_exception());
     }
     for (const QPointer<QWidget>& control : std::as_const(controls))
         if (control)
             control->setEnabled(true);
     if (failure) {
         platform::consoleLine(outcome.failure + *failure);
-        ui::showMessage(anchor, outcome.failure + *failure, ui::Tone::Failure);
+        showMessage(anchor, outcome.failure + *failure, Tone::Failure);
     } else {
-        ui::showMessage(outcome.successAnchor ? *outcome.successAnchor : anchor, outcome.success, ui::Tone::Success);
+        showMessage(outcome.successAnchor ? *outcome.successAnchor : anchor, outcome.success, Tone::Success);
     }
     co_return !failure;
 }
@@ -38,12 +47,12 @@ QCoro::Task<bool> awaitWrite(QPointer<QWidget> anchor, QList<QPointer<QWidget>> 
 QCoro::Task<void> confirmThenDelete(QPointer<QWidget> anchor, QPointer<QWidget> button, QString title, QString question,
                                     std::function<QCoro::Task<void>()> remove, WriteOutcome outcome)
 {
-    ui::Confirmation confirmation{.title = std::move(title),
-                                  .text = std::move(question),
-                                  .confirmLabel = QStringLiteral("Delete"),
-                                  .cancelLabel = QStringLiteral("Cancel"),
-                                  .destructive = true};
-    auto asking = ui::confirm(anchor, std::move(confirmation));
+    Confirmation confirmation{.title = std::move(title),
+                              .text = std::move(question),
+                              .confirmLabel = QStringLiteral("Delete"),
+                              .cancelLabel = QStringLiteral("Cancel"),
+                              .destructive = true};
+    auto asking = confirm(anchor, std::move(confirmation));
     const bool yes = co_await asking;
     if (!anchor || !yes)
         co_return;
@@ -52,4 +61,4 @@ QCoro::Task<void> confirmThenDelete(QPointer<QWidget> anchor, QPointer<QWidget> 
     co_await writing;
 }
 
-} // namespace larkmend::jobs
+} // namespace larkmend::ui

@@ -6,10 +6,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
-namespace larkmend::jobs {
+namespace larkmend::ui {
 
 // What the message bar says once a write has ended: `success` in green, or `failure` followed by the error's
 // text in red.
@@ -20,6 +21,10 @@ struct WriteOutcome {
     // opener).
     std::optional<QPointer<QWidget>> successAnchor;
 };
+
+// The reason a write failed, as the message bar shows it: an application error's own words, otherwise the
+// error's printed form.
+QString failureReason(std::exception_ptr error);
 
 // Awaits a write that the user started, with the controls that started it disabled meanwhile (a second press
 // does nothing), then says how it went in the message bar of the anchor's window; nothing is said once the
@@ -33,4 +38,4 @@ QCoro::Task<bool> awaitWrite(QPointer<QWidget> anchor, QList<QPointer<QWidget>> 
 QCoro::Task<void> confirmThenDelete(QPointer<QWidget> anchor, QPointer<QWidget> button, QString title, QString question,
                                     std::function<QCoro::Task<void>()> remove, WriteOutcome outcome);
 
-} // namespace larkmend::jobs
+} // namespace larkmend::ui
