@@ -1,6 +1,6 @@
 #include "await.h"
+#include "company_session.h"
 #include "database_fixture.h"
-#include "logged_in_scope.h"
 #include "widget_lookup.h"
 
 #include "data/company_repository.h"

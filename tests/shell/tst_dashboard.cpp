@@ -1,7 +1,7 @@
 #include "await.h"
+#include "company_session.h"
 #include "console_capture.h"
 #include "database_fixture.h"
-#include "logged_in_scope.h"
 
 #include "shell/app_scope.h"
 #include "shell/app_state.h"

@@ -10,34 +10,38 @@
 
 namespace larkmend::test {
 
-namespace {
-
-const QString kPassword = QStringLiteral("owner-pass");
-
-// Hashing is slow on purpose: the password is hashed once for the whole run.
-const QString& passwordHash()
+const QString& ownerPasswordHash()
 {
-    static const QString hash = await(shell::hashPassword(kPassword));
+    static const QString hash = await(shell::hashPassword(kOwnerPassword));
     return hash;
 }
 
-} // namespace
-
-CompanySession::CompanySession(const QString& companyName, const QString& country)
+qint64 addOwnedCompany(const QString& name, const QString& passwordHash, const QString& country)
 {
     data::Company company;
-    company.name = companyName;
+    company.name = name;
     company.username = QStringLiteral("owner");
-    company.password = passwordHash();
+    company.password = passwordHash;
     company.country = country;
     company.createdAt = {QDateTime::currentDateTime()};
-    m_companyId = await(data::CompanyRepository().insertCompany(company));
+    return await(data::CompanyRepository().insertCompany(company));
+}
 
-    m_scope = std::make_unique<shell::AppScope>();
-    if (!QTest::qWaitFor([this] { return !m_scope->appState().isLoading(); }, 10000))
+std::unique_ptr<shell::AppScope> loggedInScope(const QString& companyName, const QString& username,
+                                               const QString& password)
+{
+    auto scope = std::make_unique<shell::AppScope>();
+    if (!QTest::qWaitFor([&scope] { return !scope->appState().isLoading(); }, 10000))
         qFatal("AppState did not finish starting");
-    if (!await(m_scope->appState().login(companyName, QStringLiteral("owner"), kPassword)))
+    if (!await(scope->appState().login(companyName, username, password)))
         qFatal("login failed");
+    return scope;
+}
+
+CompanySession::CompanySession(const QString& companyName, const QString& country)
+    : m_companyId(addOwnedCompany(companyName, ownerPasswordHash(), country))
+    , m_scope(loggedInScope(companyName))
+{
 }
 
 CompanySession::~CompanySession() = default;
