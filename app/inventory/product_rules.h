@@ -38,16 +38,24 @@ struct InventorySummary {
 
 InventorySummary summarizeInventory(const QList<data::Product>& products, qsizetype liveCategories);
 
-// The live entry's name, or "-" when the product has none or it was retired.
+// The live entry's name, or an empty text when the product has none or it was retired.
 template<typename Entry>
-QString liveName(const QList<Entry>& live, const std::optional<qint64>& id)
+QString liveEntryName(const QList<Entry>& live, const std::optional<qint64>& id)
 {
     if (id) {
         for (const Entry& entry : live)
             if (entry.id == id)
                 return entry.name;
     }
-    return QStringLiteral("-");
+    return {};
+}
+
+// The live entry's name, or "-" when the product has none or it was retired.
+template<typename Entry>
+QString liveName(const QList<Entry>& live, const std::optional<qint64>& id)
+{
+    const QString name = liveEntryName(live, id);
+    return name.isEmpty() ? QStringLiteral("-") : name;
 }
 
 // The product form's texts as typed.

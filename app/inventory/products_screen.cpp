@@ -5,6 +5,7 @@
 #include "inventory/dialog_parts.h"
 #include "inventory/entry_choice.h"
 #include "inventory/master_list_dialog.h"
+#include "inventory/product_card_delegate.h"
 #include "inventory/product_form_dialog.h"
 #include "inventory/row_actions_delegate.h"
 #include "inventory/summary_cards.h"
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -45,12 +47,18 @@ namespace {
 
 enum Column { Actions, Name, CategoryColumn, LocationColumn, Hsn, Price, Stock };
 
-// Below this width the table drops the columns a narrow window cannot hold.
+// Below this width the products are cards rather than a table.
 constexpr int kNarrowWidth = 600;
 
 QString orDash(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+// The stock's tint in the table and on the cards: red when low, green otherwise.
+QColor stockTone(const data::Product& product)
+{
+    return isLowStock(product) ? ui::Theme::error : ui::Theme::success;
 }
 
 QWidget* makeProductsScreen(shell::AppScope& scope)
@@ -116,7 +124,7 @@ public:
         if (!index.isValid())
             return {};
         if (index.column() == Stock && (role == Qt::ForegroundRole || role == Qt::BackgroundRole)) {
-            QColor tone = isLowStock(recordAt(index.row())) ? ui::Theme::error : ui::Theme::success;
+            QColor tone = stockTone(recordAt(index.row()));
             if (role == Qt::BackgroundRole)
                 tone.setAlpha(30);
             return tone;
@@ -139,6 +147,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     , m_filterGrid(new QGridLayout)
     , m_body(new QStackedWidget)
     , m_table(new QTableView)
+    , m_cardList(new QListView)
     , m_addButton(new QPushButton(QStringLiteral("Add Product")))
     , m_header(new QGridLayout)
     , m_headerButtons(new QWidget)
@@ -247,12 +256,47 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     auto* actions = new RowActionsDelegate(QStringLiteral("Edit Product"), QStringLiteral("Delete Product"), this);
     m_table->setItemDelegateForColumn(Actions, actions);
     m_table->setItemDelegateForColumn(Name, new ProductNameDelegate(this));
-    connect(actions, &RowActionsDelegate::editRequested, this,
-            [this](int row) { editProduct(m_model->recordAt(row)); });
-    connect(actions, &RowActionsDelegate::deleteRequested, this,
-            [this](int row) { deleteProduct(m_model->recordAt(row)); });
 
-    auto* empty = new QWidget;
+    // The narrow layout: the same rows as cards, one product per row of the list.
+    auto* cards = new ProductCardDelegate(
+        [this](int row) {
+            const data::Product& product = m_model->recordAt(row);
+            const QString location = liveEntryName(m_businessData.allLocations(), product.locationId);
+            return ProductCard{
+                .name = product.name,
+                .description = product.description,
+                .price = QStringLiteral("Price: ") + rupeeAmount(product.price),
+                .location = location.isEmpty() ? QString() : QStringLiteral("Location: ") + location,
+                .stock = QStringLiteral("Stock: ") + QString::number(product.stock),
+                .stockTone = stockTone(product),
+            };
+        },
+        this);
+    m_cardList->setObjectName(QStringLiteral("productCards"));
+    m_cardList->setModel(m_model);
+    m_cardList->setModelColumn(Name);
+    m_cardList->setItemDelegate(cards);
+    m_cardList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_cardList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_cardList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_cardList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cardList->setResizeMode(QListView::Adjust);
+    // Lay out a long list in steps so the page answers while it fills.
+    m_cardList->setLayoutMode(QListView::Batched);
+    m_cardList->setBatchSize(200);
+    m_cardList->setFrameShape(QFrame::NoFrame);
+    m_cardList->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_cardList->viewport()->setAutoFillBackground(false);
+
+    // Both layouts' buttons lead to the same edit and delete.
+    for (RowActionsDelegate* delegate : std::initializer_list<RowActionsDelegate*>{actions, cards}) {
+        connect(delegate, &RowActionsDelegate::editRequested, this,
+                [this](int row) { editProduct(m_model->recordAt(row)); });
+        connect(delegate, &RowActionsDelegate::deleteRequested, this,
+                [this](int row) { deleteProduct(m_model->recordAt(row)); });
+    }
+
+    auto* empty = m_emptyState = new QWidget;
     auto* emptyLayout = new QVBoxLayout(empty);
     auto* emptyIcon = new QLabel;
     emptyIcon->setPixmap(ui::glyphIcon(ui::Glyph::Inventory, ui::Theme::mutedText).pixmap(72, 72));
@@ -268,6 +312,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     m_body->addWidget(loading);
     m_body->addWidget(m_table);
     m_body->addWidget(empty);
+    m_body->addWidget(m_cardList);
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -313,13 +358,7 @@ void ProductsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeFilters(width());
-    const bool narrow = width() < kNarrowWidth;
-    m_table->setColumnHidden(CategoryColumn, narrow);
-    m_table->setColumnHidden(Hsn, narrow);
-    m_table->setColumnWidth(Actions, narrow ? 100 : 120);
-    m_table->setColumnWidth(LocationColumn, narrow ? 90 : 130);
-    m_table->setColumnWidth(Price, narrow ? 90 : 110);
-    m_table->setColumnWidth(Stock, narrow ? 60 : 80);
+    showList();
 }
 
 void ProductsScreen::placeFilters(int width)
@@ -391,7 +430,17 @@ void ProductsScreen::applyFilter()
         return;
     m_shown = filterProducts(m_businessData.allProducts(), m_filter);
     emit shownProductsChanged();
-    m_body->setCurrentIndex(m_shown.isEmpty() ? 2 : 1);
+    showList();
+}
+
+void ProductsScreen::showList()
+{
+    if (m_businessData.isLoading())
+        return;
+    if (m_shown.isEmpty())
+        m_body->setCurrentWidget(m_emptyState);
+    else
+        m_body->setCurrentWidget(width() < kNarrowWidth ? static_cast<QWidget*>(m_cardList) : m_table);
 }
 
 QCoro::Task<void> ProductsScreen::addProduct()

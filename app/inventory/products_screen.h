@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
@@ -34,8 +35,8 @@ class SummaryCards;
 class ProductTableModel;
 
 // The products and their stock: summary cards, search and filters over every product of the company, the
-// table (narrow windows drop the category and HSN columns), and the product form, the category and location
-// dialogs and the product delete.
+// table (on a narrow window a list of cards over the same rows), and the product form, the category and
+// location dialogs and the product delete.
 class ProductsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +62,8 @@ protected:
 private:
     void refresh();
     void applyFilter();
+    // The table, the cards or the empty state, as the rows and the window's width ask.
+    void showList();
     void placeFilters(int width);
     QCoro::Task<void> openMasterList(bool categories);
     QCoro::Task<void> saveProduct(std::optional<data::Product> edited, ProductFormValues values);
@@ -80,6 +83,8 @@ private:
     QGridLayout* m_filterGrid;
     QStackedWidget* m_body;
     QTableView* m_table;
+    QListView* m_cardList;
+    QWidget* m_emptyState = nullptr;
     ProductTableModel* m_model;
     QPushButton* m_addButton;
     QGridLayout* m_header;

@@ -22,20 +22,32 @@ RowActionsDelegate::RowActionsDelegate(QString editTip, QString deleteTip, QObje
 {
 }
 
-std::pair<QRect, QRect> RowActionsDelegate::links(const QRect& cell)
+QRect RowActionsDelegate::actionsArea(const QRect& cell, const QFont&) const
 {
-    const int half = cell.width() / 2;
-    return {QRect(cell.left(), cell.top(), half, cell.height()),
-            QRect(cell.left() + half, cell.top(), cell.width() - half, cell.height())};
+    return cell;
 }
 
-void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const
+std::pair<QRect, QRect> RowActionsDelegate::links(const QRect& cell, const QFont& font) const
 {
-    const auto [edit, remove] = links(option.rect);
+    const QRect area = actionsArea(cell, font);
+    const int half = area.width() / 2;
+    return {QRect(area.left(), area.top(), half, area.height()),
+            QRect(area.left() + half, area.top(), area.width() - half, area.height())};
+}
+
+QSize RowActionsDelegate::linksSize(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return {metrics.horizontalAdvance(kEdit + kDelete) + 48, metrics.height() + 16};
+}
+
+void RowActionsDelegate::paintLinks(QPainter* painter, const QFont& font, const QRect& cell) const
+{
+    const auto [edit, remove] = links(cell, font);
     painter->save();
-    QFont font = option.font;
-    font.setBold(true);
-    painter->setFont(font);
+    QFont bold = font;
+    bold.setBold(true);
+    painter->setFont(bold);
     painter->setPen(ui::Theme::primary);
     painter->drawText(edit, Qt::AlignCenter, kEdit);
     painter->setPen(ui::Theme::error);
@@ -43,10 +55,14 @@ void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
+void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    paintLinks(painter, option.font, option.rect);
+}
+
 QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    const QFontMetrics metrics(option.font);
-    return {metrics.horizontalAdvance(kEdit + kDelete) + 48, metrics.height() + 16};
+    return linksSize(option.font);
 }
 
 bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
@@ -57,7 +73,7 @@ bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const Q
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const auto [edit, remove] = links(option.rect);
+    const auto [edit, remove] = links(option.rect, option.font);
     if (edit.contains(mouse->position().toPoint()))
         emit editRequested(index.row());
     else if (remove.contains(mouse->position().toPoint()))
@@ -68,9 +84,9 @@ bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const Q
 bool RowActionsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                    const QModelIndex& index)
 {
-    if (event->type() != QEvent::ToolTip)
+    const auto [edit, remove] = links(option.rect, option.font);
+    if (event->type() != QEvent::ToolTip || !(edit.contains(event->pos()) || remove.contains(event->pos())))
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const auto [edit, remove] = links(option.rect);
     QToolTip::showText(event->globalPos(), edit.contains(event->pos()) ? m_editTip : m_deleteTip, view);
     return true;
 }

@@ -4,8 +4,9 @@
 
 namespace larkmend::inventory {
 
-// The actions column of a list table: an edit and a delete link in each row, painted rather than made of
-// widgets so a table of thousands of rows stays light.
+// The actions of a list row: an edit and a delete link, painted rather than made of widgets so a list of
+// thousands of rows stays light. In a table they fill their own column; a subclass that paints the whole row
+// (a card) places them within it.
 class RowActionsDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -18,14 +19,21 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // The edit and the delete link's rectangles for a row drawn in `cell`.
+    std::pair<QRect, QRect> links(const QRect& cell, const QFont& font) const;
+
 signals:
     void editRequested(int row);
     void deleteRequested(int row);
 
-private:
-    // The two links' rectangles within the cell.
-    static std::pair<QRect, QRect> links(const QRect& cell);
+protected:
+    // Where the two links stand within the row's rectangle: the whole cell in a table.
+    virtual QRect actionsArea(const QRect& cell, const QFont& font) const;
+    // The room the two links need side by side.
+    static QSize linksSize(const QFont& font);
+    void paintLinks(QPainter* painter, const QFont& font, const QRect& cell) const;
 
+private:
     QString m_editTip;
     QString m_deleteTip;
 };

@@ -8,6 +8,7 @@
 #include "data/date_time_text.h"
 #include "data/returns_repository.h"
 #include "inventory/master_list_dialog.h"
+#include "inventory/product_card_delegate.h"
 #include "inventory/product_form_dialog.h"
 #include "inventory/products_screen.h"
 #include "ui/drop_down_field.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -260,6 +262,61 @@ private slots:
         auto* form = openedForm(screen);
         QCOMPARE(test::fieldLabelled<ui::DropDownField>(form, "Category (optional)")->currentText(), QString("None"));
         form->reject();
+    }
+
+    // Below 600 pixels each product is a card: name, description, price, live location and the stock tinted as
+    // in the table, but no category or HSN code. A card's links edit and delete as the table's do, and a wide
+    // window brings the table back.
+    void narrowWindowShowsCards()
+    {
+        const data::BusinessRepository repository;
+        const qint64 rack = await(repository.insertLocation({.companyId = m_company, .name = "Rack A"}));
+        const qint64 category = await(repository.insertCategory({.companyId = m_company, .name = "Displays"}));
+        await(repository.insertProduct({.companyId = m_company,
+                                        .categoryId = category,
+                                        .locationId = rack,
+                                        .name = "Screen",
+                                        .description = "6.5 inch display",
+                                        .price = 250.0,
+                                        .hsnCode = "8517"}));
+        record("opening", addProduct("Battery", 1), 3);
+        inventory::ProductsScreen& screen = openScreen();
+        auto* table = screen.findChild<QTableView*>("productsTable");
+        auto* list = screen.findChild<QListView*>("productCards");
+        QVERIFY(table->isVisible());
+        QVERIFY(!list->isVisible());
+
+        screen.resize(500, 800);
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(!table->isVisible());
+        auto* cards = qobject_cast<inventory::ProductCardDelegate*>(list->itemDelegate());
+        QVERIFY(cards);
+        const inventory::ProductCard screenCard = cards->card(rowOf(screen, "Screen"));
+        QCOMPARE(screenCard.texts(),
+                 (QStringList{"Screen", "6.5 inch display", "Price: ₹250.00", "Location: Rack A", "Stock: 0"}));
+        QCOMPARE(screenCard.stockTone, ui::Theme::error);
+        const inventory::ProductCard batteryCard = cards->card(rowOf(screen, "Battery"));
+        QCOMPARE(batteryCard.texts(), (QStringList{"Battery", "Price: ₹0.00", "Stock: 3"}));
+        QCOMPARE(batteryCard.stockTone, ui::Theme::success);
+        QVERIFY(!list->grab().isNull());
+
+        const auto linksOf = [&](const QString& name) {
+            return cards->links(list->visualRect(list->model()->index(rowOf(screen, name), 1)), list->font());
+        };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, linksOf("Screen").first.center());
+        auto* form = openedForm(screen);
+        QCOMPARE(test::fieldLabelled<ui::TextField>(form, "Product Name")->text(), QString("Screen"));
+        form->reject();
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, linksOf("Battery").second.center());
+        confirmDelete(screen, "Are you sure you want to delete product 'Battery'?");
+        QTRY_COMPARE(lastMessage(&screen), QString("green: Product 'Battery' deleted"));
+        QTRY_COMPARE(names(screen), QStringList{"Screen"});
+        QTRY_VERIFY(list->isVisible());
+
+        screen.resize(1200, 800);
+        QTRY_VERIFY(table->isVisible());
+        QVERIFY(!list->isVisible());
     }
 
 private:
