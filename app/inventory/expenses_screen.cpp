@@ -224,7 +224,8 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     layout->addWidget(m_body, 1);
 
     connect(m_expenses, &data::ExpensesState::changed, this, &ExpensesScreen::refresh);
-    m_narrow = true; // placed as wide below
+    // Built in the wide arrangement; placed for the width it has now, and again on every resize.
+    m_narrow = false;
     placePanels();
     refresh();
 }
@@ -282,7 +283,7 @@ void ExpensesScreen::placePanels()
         m_side->setVisible(!narrow);
         m_floatingButton->setVisible(narrow);
     }
-    if (m_floatingButton->isVisible()) {
+    if (!m_floatingButton->isHidden()) {
         m_floatingButton->adjustSize();
         m_floatingButton->move(width() - m_floatingButton->width() - 24, height() - m_floatingButton->height() - 24);
         m_floatingButton->raise();
