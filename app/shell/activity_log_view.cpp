@@ -8,6 +8,7 @@
 #include "platform/standard_folders.h"
 #include "platform/xlsx/xlsx_writer.h"
 #include "shell/app_state.h"
+#include "ui/chip_delegate.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"
@@ -41,6 +42,7 @@ using namespace std::chrono_literals;
 constexpr auto kSearchDelay = 500ms;
 const QStringList kHeader{QStringLiteral("Timestamp"), QStringLiteral("User"), QStringLiteral("Action Type"),
                           QStringLiteral("Details")};
+constexpr int kActionTypeColumn = 2;
 
 QString column(const sqlite::Row& row, const char* name)
 {
@@ -127,15 +129,21 @@ ActivityLogView::ActivityLogView(AppState& state, QWidget* parent)
 
     auto* model = new ui::RecordTableModel<sqlite::Row>(
         this, &ActivityLogView::changed, [this]() -> const sqlite::Rows& { return m_rows; },
-        {{kHeader[0], [](const sqlite::Row& row) { return activityTimestampText(column(row, "timestamp")); }},
-         {kHeader[1],
-          [](const sqlite::Row& row) { return orDefault(column(row, "username"), QStringLiteral("System")); }},
-         {kHeader[2],
-          [](const sqlite::Row& row) { return orDefault(column(row, "action_type"), QStringLiteral("INFO")); }},
-         {kHeader[3], [](const sqlite::Row& row) { return column(row, "details"); }}},
+        {{.title = kHeader[0],
+          .text = [](const sqlite::Row& row) { return activityTimestampText(column(row, "timestamp")); },
+          .color = [](const sqlite::Row&) { return QColor(ui::Theme::mutedText); }},
+         {.title = kHeader[1],
+          .text = [](const sqlite::Row& row) { return orDefault(column(row, "username"), QStringLiteral("System")); },
+          .weight = QFont::DemiBold,
+          .icon = ui::glyphIcon(ui::Glyph::Person, ui::Theme::mutedText)},
+         {.title = kHeader[2],
+          .text = [](const sqlite::Row& row) { return orDefault(column(row, "action_type"), QStringLiteral("INFO")); },
+          .color = [](const sqlite::Row&) { return QColor(ui::Theme::primary); }},
+         {.title = kHeader[3], .text = [](const sqlite::Row& row) { return column(row, "details"); }}},
         this);
     m_table->setObjectName(QStringLiteral("logTable"));
     m_table->setModel(model);
+    m_table->setItemDelegateForColumn(kActionTypeColumn, new ui::ChipDelegate(m_table));
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

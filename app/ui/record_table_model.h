@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,8 @@ struct RecordColumn {
     // The text's weight, and its colour for a record (the table's own when none is given or it answers none).
     QFont::Weight weight = QFont::Normal;
     std::function<QColor(const Record&)> color;
+    // An icon before the text of every row (none when null).
+    QIcon icon;
 };
 
 // The table model every list screen binds its QTableView to: the rows a source holds (the page of a paged
@@ -70,6 +73,8 @@ public:
             font.setWeight(column.weight);
             return font;
         }
+        if (role == Qt::DecorationRole && !column.icon.isNull())
+            return column.icon;
         if (role == Qt::ForegroundRole && column.color) {
             const QColor color = column.color(rows.at(index.row()));
             return color.isValid() ? QVariant(color) : QVariant();

@@ -12,13 +12,17 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/password_hash.h"
+#include "ui/chip_delegate.h"
 #include "ui/message_bar.h"
+#include "ui/theme.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -130,6 +134,35 @@ private slots:
         QCOMPARE(summary(view), QStringLiteral("Showing 41-45 of 45 entries"));
         QVERIFY(!view.findChild<QToolButton*>("nextPage")->isEnabled());
         QVERIFY(view.findChild<QToolButton*>("previousPage")->isEnabled());
+    }
+
+    // An empty user is the system and an empty action type is "INFO"; the timestamp is grey, the user semi-bold with
+    // the person icon, the action type a blue chip.
+    void tableCellsShowFallbacksAndTheirLook()
+    {
+        addLog(m_shopId, "", "", "Nightly backup", "2024-03-05T09:07:44.123");
+        addLog(m_shopId, "ravi", "LOGIN", "", "2024-03-03T08:00:00.000");
+        shell::ActivityLogView& view = logView();
+        const auto* table = view.findChild<QTableView*>("logTable");
+        QVERIFY(table && table->isVisible());
+        const QAbstractItemModel& model = *table->model();
+        QCOMPARE(model.rowCount(), 2);
+        const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+            return model.data(model.index(row, column), role);
+        };
+        QCOMPARE(cell(0, 0).toString(), QStringLiteral("05/03/2024 09:07"));
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(cell(row, 0, Qt::ForegroundRole).value<QColor>(), QColor(ui::Theme::mutedText));
+            QCOMPARE(cell(row, 1, Qt::FontRole).value<QFont>().weight(), QFont::DemiBold);
+            QVERIFY(!cell(row, 1, Qt::DecorationRole).value<QIcon>().isNull());
+            QCOMPARE(cell(row, 2, Qt::ForegroundRole).value<QColor>(), QColor(ui::Theme::primary));
+            QVERIFY(!cell(row, 3, Qt::ForegroundRole).isValid());
+        }
+        QCOMPARE((QStringList{cell(0, 1).toString(), cell(1, 1).toString()}), (QStringList{"System", "ravi"}));
+        QCOMPARE((QStringList{cell(0, 2).toString(), cell(1, 2).toString()}), (QStringList{"INFO", "LOGIN"}));
+        QCOMPARE((QStringList{cell(0, 3).toString(), cell(1, 3).toString()}), (QStringList{"Nightly backup", ""}));
+        QVERIFY(qobject_cast<ui::ChipDelegate*>(table->itemDelegateForColumn(2)));
+        QVERIFY(table->horizontalHeader()->font().bold());
     }
 
     void aCompanyWithoutActivityShowsTheEmptyText()
