@@ -6,6 +6,7 @@
 // Without --shop a shop of a twentieth of the full size is built in a temporary folder first. The log rows are
 // added to the shop's large company either way.
 
+#include "bench_shop_folder.h"
 #include "large_shop_generator.h"
 
 #include "data/activity_log_repository.h"
@@ -121,26 +122,13 @@ QCoro::Task<void> openShop(bool build)
 
 int main(int argc, char** argv)
 {
-#ifdef Q_OS_LINUX
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-#endif
+    bench::useProgramTimeZone();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument.startsWith(QStringLiteral("--shop=")))
-            folder = QDir(argument.mid(7)).absolutePath();
-    }
     QTemporaryDir scratch;
-    const bool build = folder.isEmpty();
-    if (build)
-        folder = scratch.filePath(QStringLiteral("shop"));
-    QDir().mkpath(folder);
-    platform::StandardFolders::setRootForTests(scratch.filePath(QStringLiteral("home")));
-    platform::DriveRoots::setRootsForTests({folder});
-    platform::setConsoleSink([](const QString&) {});
+    const bench::ShopFolder shop = bench::prepareShopFolder(argc, argv, scratch);
+    const QString& folder = shop.path;
+    const bool build = shop.build;
     QCoro::waitFor(openShop(build));
     if (g_companyId == 0) {
         std::fprintf(stderr, "No shop in %s\n", qPrintable(folder));

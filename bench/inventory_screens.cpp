@@ -7,6 +7,7 @@
 // Without --shop a shop with the full 5,000 products, 60,000 purchases and 20,000 expenses and a twentieth of the
 // other rows is built in a temporary folder first. Each add leaves one more product in the shop.
 
+#include "bench_shop_folder.h"
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
@@ -180,28 +181,15 @@ QCoro::Task<void> buildShop()
 
 int main(int argc, char** argv)
 {
-#ifdef Q_OS_LINUX
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-#endif
+    bench::useProgramTimeZone();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument.startsWith(QStringLiteral("--shop=")))
-            folder = QDir(argument.mid(7)).absolutePath();
-    }
     QTemporaryDir scratch;
-    const bool build = folder.isEmpty();
-    if (build)
-        folder = scratch.filePath(QStringLiteral("shop"));
-    QDir().mkpath(folder);
-    platform::StandardFolders::setRootForTests(scratch.filePath(QStringLiteral("home")));
-    platform::DriveRoots::setRootsForTests({folder});
-    platform::setConsoleSink([](const QString&) {});
+    const bench::ShopFolder shop = bench::prepareShopFolder(argc, argv, scratch);
+    const QString& folder = shop.path;
+    const bool build = shop.build;
     if (build)
         QCoro::waitFor(buildShop());
 

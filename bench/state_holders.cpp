@@ -10,6 +10,7 @@
 // adds two bills to the shop.
 
 #include "bare_rows.h"
+#include "bench_shop_folder.h"
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
@@ -458,28 +459,13 @@ QCoro::Task<void> openShop(QString folder, bool build)
 
 int main(int argc, char** argv)
 {
-#ifdef Q_OS_LINUX
-    // As the program does at its start: local times without re-reading /etc/localtime for each one.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-#endif
+    bench::useProgramTimeZone();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument.startsWith(QStringLiteral("--shop=")))
-            folder = QDir(argument.mid(7)).absolutePath();
-    }
-
     QTemporaryDir scratch;
-    const bool build = folder.isEmpty();
-    if (build)
-        folder = scratch.filePath(QStringLiteral("shop"));
-    QDir().mkpath(folder);
-    platform::StandardFolders::setRootForTests(scratch.filePath(QStringLiteral("home")));
-    platform::DriveRoots::setRootsForTests({folder});
-    platform::setConsoleSink([](const QString&) {});
+    const bench::ShopFolder shop = bench::prepareShopFolder(argc, argv, scratch);
+    const QString& folder = shop.path;
+    const bool build = shop.build;
     QCoro::waitFor(openShop(folder, build));
     if (g_shop.companyId == 0 || !g_shop.bare) {
         std::fprintf(stderr, "No shop in %s\n", qPrintable(folder));
