@@ -72,7 +72,7 @@ QString clientLedgerFileName(const data::Client& client)
 std::vector<PageFlow> clientLedgerDocument(const data::Client& client, const data::Company& company,
                                            const QList<StatementRow>& rows, double outstandingBalance, QDate date)
 {
-    auto spec = std::make_shared<Table::Spec>(Table::Spec{
+    auto shape = std::make_shared<Table::Shape>(Table::Shape{
         .columns = {TableColumn::share(125), TableColumn::share(120), TableColumn::share(62), TableColumn::share(58),
                     TableColumn::share(60), TableColumn::share(57)},
         .header =
@@ -90,7 +90,7 @@ std::vector<PageFlow> clientLedgerDocument(const data::Client& client, const dat
                                  data::rupeeText(each.balance)},
                                 rowStyle));
     // The total goes with the table as its trailer, so it is never parted from the last row.
-    auto table = std::make_shared<Table>(std::move(spec), std::move(body), outstandingLine(outstandingBalance));
+    auto table = std::make_shared<Table>(std::move(shape), std::move(body), outstandingLine(outstandingBalance));
 
     ElementPtr header = PdfDocumentService::buildDocumentHeader(company, PdfDocumentService::decodeCompanyLogo(company),
                                                                 QStringLiteral("CLIENT LEDGER"));

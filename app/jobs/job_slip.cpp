@@ -53,10 +53,10 @@ ElementPtr numberedTable(std::vector<TableColumn> columns, const QStringList& he
     TableRow header{{}, kHeadingFill};
     for (const QString& heading : headings)
         header.cells.push_back(cell(heading, kHeading));
-    auto spec = std::make_shared<Table::Spec>(Table::Spec{.columns = std::move(columns),
-                                                          .header = std::move(header),
-                                                          .lines = PdfDocumentService::pdfGridBorder(),
-                                                          .cellAlignment = Qt::AlignTop});
+    auto shape = std::make_shared<Table::Shape>(Table::Shape{.columns = std::move(columns),
+                                                             .header = std::move(header),
+                                                             .lines = PdfDocumentService::pdfGridBorder(),
+                                                             .cellAlignment = Qt::AlignTop});
     std::vector<TableRow> body;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         TableRow tableRow{{cell(QString::number(i + 1), kCell)}, {}};
@@ -64,7 +64,7 @@ ElementPtr numberedTable(std::vector<TableColumn> columns, const QStringList& he
             tableRow.cells.push_back(cell(value, kCell));
         body.push_back(std::move(tableRow));
     }
-    return std::make_shared<Table>(std::move(spec), std::move(body));
+    return std::make_shared<Table>(std::move(shape), std::move(body));
 }
 
 ElementPtr none()

@@ -22,7 +22,7 @@ ElementPtr label(const QString& value)
 
 PageFlow flowWithTable(int rows)
 {
-    auto spec = std::make_shared<Table::Spec>(Table::Spec{
+    auto shape = std::make_shared<Table::Shape>(Table::Shape{
         .columns = {TableColumn::share(1), TableColumn::fixed(100)},
         .header = TableRow{{label(QStringLiteral("Column Head")), label(QStringLiteral("Amount"))}, Qt::blue},
         .minRowHeight = 20,
@@ -34,7 +34,7 @@ PageFlow flowWithTable(int rows)
         .margins = QMarginsF(56, 56, 56, 56),
         .header = [](int, int) { return label(QStringLiteral("Running Header")); },
         .footer = [](int page, int count) { return label(QStringLiteral("Page %1 of %2").arg(page).arg(count)); },
-        .body = {gap(20), std::make_shared<Table>(spec, std::move(body), label(QStringLiteral("Closing Totals")))},
+        .body = {gap(20), std::make_shared<Table>(shape, std::move(body), label(QStringLiteral("Closing Totals")))},
     };
 }
 

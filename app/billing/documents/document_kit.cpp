@@ -202,7 +202,7 @@ ElementPtr PdfDocumentService::buildItemsTableWithTotals(const std::vector<ItemT
             result.push_back(padded(text(texts[i], style, alignments[i]), QMarginsF(5, 5, 5, 5)));
         return result;
     };
-    auto spec = std::make_shared<Table::Spec>(Table::Spec{
+    auto shape = std::make_shared<Table::Shape>(Table::Shape{
         .columns = {TableColumn::share(0.5), TableColumn::share(3), TableColumn::share(0.5), TableColumn::share(1.2),
                     TableColumn::share(1.2)},
         .header = TableRow{cells(headers, {.bold = true, .color = Qt::white}), DocumentColor::blue},
@@ -213,7 +213,7 @@ ElementPtr PdfDocumentService::buildItemsTableWithTotals(const std::vector<ItemT
     body.reserve(rows.size());
     for (const ItemTableRow& texts : rows)
         body.push_back({cells(texts, {}), {}});
-    return std::make_shared<Table>(std::move(spec), std::move(body), totalsBox(totals));
+    return std::make_shared<Table>(std::move(shape), std::move(body), totalsBox(totals));
 }
 
 ElementPtr PdfDocumentService::buildTermsAndSignature(const data::Company& company, const QString& terms,

@@ -30,16 +30,16 @@ struct GstColumn {
     Qt::Alignment alignment;
 };
 
-std::shared_ptr<Table::Spec> gstTableSpec(const std::vector<GstColumn>& columns, const TextStyle& headerStyle)
+std::shared_ptr<Table::Shape> gstTableShape(const std::vector<GstColumn>& columns, const TextStyle& headerStyle)
 {
-    auto spec = std::make_shared<Table::Spec>();
-    spec->lines = innerLines();
-    spec->header = TableRow{{}, DocumentColor::gstHeaderFill};
+    auto shape = std::make_shared<Table::Shape>();
+    shape->lines = innerLines();
+    shape->header = TableRow{{}, DocumentColor::gstHeaderFill};
     for (const GstColumn& column : columns) {
-        spec->columns.push_back(column.width);
-        spec->header->cells.push_back(PdfDocumentService::pdfTableCell(column.header, headerStyle, column.alignment));
+        shape->columns.push_back(column.width);
+        shape->header->cells.push_back(PdfDocumentService::pdfTableCell(column.header, headerStyle, column.alignment));
     }
-    return spec;
+    return shape;
 }
 
 TableRow gstRow(const std::vector<GstColumn>& columns, const QStringList& texts, const TextStyle& style,
@@ -54,9 +54,9 @@ TableRow gstRow(const std::vector<GstColumn>& columns, const QStringList& texts,
 // A table of one row whose cells are divided by black lines, without an outer edge.
 ElementPtr dividedRow(std::vector<TableColumn> columns, std::vector<ElementPtr> cells)
 {
-    auto spec = std::make_shared<Table::Spec>(
-        Table::Spec{.columns = std::move(columns), .lines = innerLines(), .cellAlignment = Qt::AlignTop});
-    return std::make_shared<Table>(std::move(spec), std::vector<TableRow>{{std::move(cells), {}}});
+    auto shape = std::make_shared<Table::Shape>(
+        Table::Shape{.columns = std::move(columns), .lines = innerLines(), .cellAlignment = Qt::AlignTop});
+    return std::make_shared<Table>(std::move(shape), std::vector<TableRow>{{std::move(cells), {}}});
 }
 
 ElementPtr stateLine(const QString& state)
@@ -192,9 +192,9 @@ ElementPtr itemTable(const std::vector<GstLineRow>& rows, bool intraState, const
     TableRow totalRow = gstRow(columns, total, kBold, DocumentColor::gstTotalFill);
     totalRow.cells[1] = PdfDocumentService::pdfTableCell(QStringLiteral("Total"), kBold, right);
     body.push_back(std::move(totalRow));
-    auto spec = gstTableSpec(columns, kBold);
-    spec->keepLastRows = 2;
-    return std::make_shared<Table>(std::move(spec), std::move(body));
+    auto shape = gstTableShape(columns, kBold);
+    shape->keepLastRows = 2;
+    return std::make_shared<Table>(std::move(shape), std::move(body));
 }
 
 ElementPtr titleRow(const GstDocumentContent& content)
@@ -304,7 +304,7 @@ ElementPtr PdfDocumentService::buildHsnSummaryTable(const std::vector<HsnSummary
     TableRow totalRow = gstRow(columns, total, headerStyle, DocumentColor::gstTotalFill);
     totalRow.cells[0] = pdfTableCell(QStringLiteral("Total"), headerStyle, right);
     body.push_back(std::move(totalRow));
-    return std::make_shared<Table>(gstTableSpec(columns, headerStyle), std::move(body));
+    return std::make_shared<Table>(gstTableShape(columns, headerStyle), std::move(body));
 }
 
 PageFlow PdfDocumentService::buildGstDocumentPage(const GstDocumentContent& content)

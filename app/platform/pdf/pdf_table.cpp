@@ -5,8 +5,8 @@
 
 namespace larkmend::platform::pdf {
 
-Table::Table(std::shared_ptr<const Spec> spec, std::vector<TableRow> rows, ElementPtr trailer)
-    : m_spec(std::move(spec))
+Table::Table(std::shared_ptr<const Shape> shape, std::vector<TableRow> rows, ElementPtr trailer)
+    : m_shape(std::move(shape))
     , m_rows(std::move(rows))
     , m_trailer(std::move(trailer))
 {
@@ -15,14 +15,14 @@ Table::Table(std::shared_ptr<const Spec> spec, std::vector<TableRow> rows, Eleme
 qreal Table::naturalWidth() const
 {
     qreal width = 0;
-    for (const TableColumn& column : m_spec->columns)
+    for (const TableColumn& column : m_shape->columns)
         width += column.kind == TableColumn::Kind::Fixed ? column.value : 0;
     return width;
 }
 
 qreal Table::rowHeight(const TableRow& row, const std::vector<qreal>& columnWidths) const
 {
-    qreal height = m_spec->minRowHeight;
+    qreal height = m_shape->minRowHeight;
     for (std::size_t i = 0; i < row.cells.size() && i < columnWidths.size(); ++i)
         if (row.cells[i])
             height = std::max(height, row.cells[i]->heightFor(columnWidths[i]));
@@ -37,14 +37,14 @@ const Table::Metrics& Table::metrics(qreal width) const
     metrics.width = width;
     qreal fixed = 0;
     qreal shares = 0;
-    for (const TableColumn& column : m_spec->columns)
+    for (const TableColumn& column : m_shape->columns)
         (column.kind == TableColumn::Kind::Fixed ? fixed : shares) += column.value;
     const qreal rest = std::max<qreal>(0, width - fixed);
-    for (const TableColumn& column : m_spec->columns)
+    for (const TableColumn& column : m_shape->columns)
         metrics.columnWidths.push_back(column.kind == TableColumn::Kind::Fixed ? column.value
                                                                                : rest * column.value / shares);
-    if (m_spec->header)
-        metrics.headerHeight = rowHeight(*m_spec->header, metrics.columnWidths);
+    if (m_shape->header)
+        metrics.headerHeight = rowHeight(*m_shape->header, metrics.columnWidths);
     metrics.rowHeights.reserve(m_rows.size());
     for (const TableRow& row : m_rows)
         metrics.rowHeights.push_back(rowHeight(row, metrics.columnWidths));
@@ -67,15 +67,15 @@ std::optional<Element::Parts> Table::splitAt(qreal width, qreal available) const
     while (fitting < m_rows.size() && used + m.rowHeights[fitting] <= available)
         used += m.rowHeights[fitting++];
     // The trailer goes with the last rows: when they fit but the trailer does not, they move on with it.
-    const std::size_t kept = std::min<std::size_t>(std::size_t(std::max(1, m_spec->keepLastRows)), m_rows.size());
+    const std::size_t kept = std::min<std::size_t>(std::size_t(std::max(1, m_shape->keepLastRows)), m_rows.size());
     if (fitting > m_rows.size() - kept)
         fitting = m_rows.size() - kept;
     if (fitting == 0)
         return std::nullopt;
     std::vector<TableRow> head(m_rows.begin(), m_rows.begin() + qsizetype(fitting));
     std::vector<TableRow> tail(m_rows.begin() + qsizetype(fitting), m_rows.end());
-    return Parts{std::make_shared<Table>(m_spec, std::move(head)),
-                 std::make_shared<Table>(m_spec, std::move(tail), m_trailer)};
+    return Parts{std::make_shared<Table>(m_shape, std::move(head)),
+                 std::make_shared<Table>(m_shape, std::move(tail), m_trailer)};
 }
 
 void Table::paintRow(Canvas& canvas, const TableRow& row, const std::vector<qreal>& columnWidths,
@@ -88,9 +88,9 @@ void Table::paintRow(Canvas& canvas, const TableRow& row, const std::vector<qrea
         if (i < row.cells.size() && row.cells[i]) {
             const qreal height = row.cells[i]->heightFor(columnWidths[i]);
             qreal y = rect.top();
-            if (m_spec->cellAlignment & Qt::AlignVCenter)
+            if (m_shape->cellAlignment & Qt::AlignVCenter)
                 y += (rect.height() - height) / 2;
-            else if (m_spec->cellAlignment & Qt::AlignBottom)
+            else if (m_shape->cellAlignment & Qt::AlignBottom)
                 y = rect.bottom() - height;
             row.cells[i]->paint(canvas, QRectF(x, y, columnWidths[i], height));
         }
@@ -103,8 +103,8 @@ void Table::paint(Canvas& canvas, const QRectF& rect) const
     const Metrics& m = metrics(rect.width());
     std::vector<qreal> rowTops;
     qreal y = rect.top();
-    if (m_spec->header) {
-        paintRow(canvas, *m_spec->header, m.columnWidths, QRectF(rect.left(), y, rect.width(), m.headerHeight));
+    if (m_shape->header) {
+        paintRow(canvas, *m_shape->header, m.columnWidths, QRectF(rect.left(), y, rect.width(), m.headerHeight));
         rowTops.push_back(y);
         y += m.headerHeight;
     }
@@ -114,7 +114,7 @@ void Table::paint(Canvas& canvas, const QRectF& rect) const
         y += m.rowHeights[i];
     }
     const qreal gridBottom = y;
-    const TableLines& lines = m_spec->lines;
+    const TableLines& lines = m_shape->lines;
     if (lines.width > 0 && !rowTops.empty()) {
         const qreal half = lines.width / 2;
         const QRectF frame(rect.left() + half, rect.top() + half, rect.width() - lines.width,

@@ -33,7 +33,7 @@ struct TableLines {
 // (a totals box, say) stays under the last row, together with at least that row.
 class Table : public Element {
 public:
-    struct Spec {
+    struct Shape {
         std::vector<TableColumn> columns;
         std::optional<TableRow> header;
         TableLines lines;
@@ -42,7 +42,7 @@ public:
         int keepLastRows = 1; // the last rows that go to a page together (a total row with the row above it)
     };
 
-    Table(std::shared_ptr<const Spec> spec, std::vector<TableRow> rows, ElementPtr trailer = nullptr);
+    Table(std::shared_ptr<const Shape> shape, std::vector<TableRow> rows, ElementPtr trailer = nullptr);
 
     qreal naturalWidth() const override;
     qreal heightFor(qreal width) const override;
@@ -62,7 +62,7 @@ private:
     void paintRow(Canvas& canvas, const TableRow& row, const std::vector<qreal>& columnWidths,
                   const QRectF& rect) const;
 
-    std::shared_ptr<const Spec> m_spec;
+    std::shared_ptr<const Shape> m_shape;
     std::vector<TableRow> m_rows;
     ElementPtr m_trailer;
     mutable Metrics m_metrics;
