@@ -128,8 +128,10 @@ ClientLedgerScreen::ClientLedgerScreen(shell::AppState& appState, data::Client c
     // A long statement: fixed row heights and column widths measured on the first rows only keep it quick.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setResizeContentsPrecision(200);
+    // The amounts keep to the right edge; the entry's type takes the room between.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setMinimumSectionSize(110);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_noTransactions->setAlignment(Qt::AlignCenter);
     m_noTransactions->setObjectName(QStringLiteral("noTransactions"));
