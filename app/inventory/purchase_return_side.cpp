@@ -26,16 +26,6 @@ ReturnEntry entryOf(const data::PurchaseReturn& stored)
             .remarks = stored.remarks};
 }
 
-const data::Purchase* heldPurchase(const data::BusinessDataState& data, std::optional<qint64> purchaseId)
-{
-    if (!purchaseId)
-        return nullptr;
-    const QList<data::Purchase>& purchases = data.allPurchases();
-    const auto found = std::find_if(purchases.begin(), purchases.end(),
-                                    [purchaseId](const data::Purchase& purchase) { return purchase.id == purchaseId; });
-    return found == purchases.end() ? nullptr : &*found;
-}
-
 // Goods the shop sends back to a vendor from one of the vendor's purchase bills; its note is the debit note.
 class PurchaseReturnSide : public ReturnSide {
 public:
@@ -142,7 +132,7 @@ public:
 
     std::optional<QString> billKeyOf(const data::BusinessDataState& data, const ReturnEntry& entry) const override
     {
-        const data::Purchase* purchase = heldPurchase(data, entry.billReference);
+        const data::Purchase* purchase = heldRecord(data.allPurchases(), entry.billReference);
         return purchase ? std::optional<QString>(purchase->invoiceNo) : std::nullopt;
     }
 
@@ -253,7 +243,7 @@ public:
             note.partyBoldLine = QStringLiteral("GSTIN: ") + vendor.gstin;
         if (!vendor.state.isEmpty())
             note.partyTrailLine = QStringLiteral("State: ") + vendor.state;
-        if (const data::Purchase* purchase = heldPurchase(data, entry.billReference))
+        if (const data::Purchase* purchase = heldRecord(data.allPurchases(), entry.billReference))
             note.references = {QStringLiteral("Ref. Inv No: ") + purchase->invoiceNo,
                                QStringLiteral("Ref. Inv Date: ") + returnDayText(purchase->date)};
         else if (entry.billReference)

@@ -138,6 +138,8 @@ ReturnFormScreen::ReturnFormScreen(shell::AppScope& scope, std::shared_ptr<Retur
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: %1; }").arg(ui::cssColor(ui::Theme::pageBackground)));
+    // The columns share the table's width, so they follow its size.
+    m_table->installEventFilter(this);
     m_itemsBody->addWidget(m_itemsMessage);
     m_itemsBody->addWidget(loading);
     m_itemsBody->addWidget(m_table);
@@ -215,9 +217,18 @@ void ReturnFormScreen::resizeEvent(QResizeEvent* event)
     placeColumns();
 }
 
+bool ReturnFormScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::Resize)
+        placeColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ReturnFormScreen::placeColumns()
 {
-    const int available = std::max(kTableMinWidth, m_table->viewport()->width());
+    const int available = std::max(
+        kTableMinWidth, m_table->width() - 2 * m_table->frameWidth() -
+                            (m_table->verticalScrollBar()->isVisible() ? m_table->verticalScrollBar()->width() : 0));
     double shares = 0;
     for (const double share : kColumnShares)
         shares += share;
@@ -262,13 +273,9 @@ QCoro::Task<void> ReturnFormScreen::start()
 
 QString ReturnFormScreen::productName(qint64 productId, bool* known) const
 {
-    for (const data::Product& product : m_data.allProducts())
-        if (product.id == productId) {
-            *known = true;
-            return product.name;
-        }
-    *known = false;
-    return QStringLiteral("Product #") + QString::number(productId);
+    const data::Product* product = heldRecord(m_data.allProducts(), productId);
+    *known = product != nullptr;
+    return product ? product->name : QStringLiteral("Product #") + QString::number(productId);
 }
 
 void ReturnFormScreen::selectParty(std::optional<qint64> partyId)

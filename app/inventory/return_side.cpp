@@ -12,9 +12,8 @@ NoteItems noteItems(const QList<data::Product>& products, const QList<ReturnItem
 {
     NoteItems note;
     for (const ReturnItemEntry& item : items) {
-        const auto product = std::find_if(products.begin(), products.end(),
-                                          [&item](const data::Product& each) { return each.id == item.productId; });
-        const bool known = product != products.end();
+        const data::Product* product = heldRecord(products, item.productId);
+        const bool known = product != nullptr;
         const QString hsn = known ? product->hsnCode : QString();
         const double lineTotal = returnLineAmount(item.quantity, item.perUnit);
         note.rows.push_back(

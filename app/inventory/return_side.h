@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -176,6 +177,16 @@ struct NoteItems {
     double gst = 0.0;
 };
 NoteItems noteItems(const QList<data::Product>& products, const QList<ReturnItemEntry>& items);
+// The record with this id among those held; null when there is none or no id is given.
+template<typename Record>
+const Record* heldRecord(const QList<Record>& records, std::optional<qint64> id)
+{
+    if (!id)
+        return nullptr;
+    const auto found = std::find_if(records.begin(), records.end(), [id](const Record& each) { return each.id == id; });
+    return found == records.end() ? nullptr : &*found;
+}
+
 // The party as the note and the list name it: "Unknown" with nothing else when the party is not found.
 ReturnParty partyOrUnknown(const std::optional<ReturnParty>& party);
 

@@ -100,9 +100,9 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(52);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setColumnWidth(0, 160);
+    table->setColumnWidth(0, 150);
     table->setColumnWidth(1, 120);
-    table->setColumnWidth(2, 220);
+    table->setColumnWidth(2, 260);
     table->setColumnWidth(3, 130);
     m_list->setCellWidgetFactory(0, [this](int row) { return actionButtons(m_entries.at(row), true); });
     m_list->setCardFactory([this](int row) -> QWidget* {
@@ -160,7 +160,8 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
     cardLayout->addWidget(m_list);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 24);
+    // Room at the foot for the floating button, so that it covers none of the pager.
+    layout->setContentsMargins(24, 20, 24, 88);
     layout->setSpacing(16);
     layout->addLayout(m_heading);
     layout->addWidget(card, 1);

@@ -27,16 +27,6 @@ ReturnEntry entryOf(const data::SalesReturn& stored)
             .remarks = stored.remarks};
 }
 
-const data::Invoice* heldInvoice(const data::BusinessDataState& data, std::optional<qint64> invoiceId)
-{
-    if (!invoiceId)
-        return nullptr;
-    const QList<data::Invoice>& invoices = data.allInvoices();
-    const auto found = std::find_if(invoices.begin(), invoices.end(),
-                                    [invoiceId](const data::Invoice& invoice) { return invoice.id == invoiceId; });
-    return found == invoices.end() ? nullptr : &*found;
-}
-
 // Goods a client brings back from one of the client's bills; its note is the credit note.
 class SalesReturnSide : public ReturnSide {
 public:
@@ -141,7 +131,7 @@ public:
 
     std::optional<QString> billKeyOf(const data::BusinessDataState& data, const ReturnEntry& entry) const override
     {
-        const data::Invoice* invoice = heldInvoice(data, entry.billReference);
+        const data::Invoice* invoice = heldRecord(data.allInvoices(), entry.billReference);
         return invoice ? std::optional<QString>(QString::number(*invoice->id)) : std::nullopt;
     }
 
@@ -240,7 +230,7 @@ public:
             note.partyLines.append(client.address);
         if (!client.mobile.isEmpty())
             note.partyLines.append(QStringLiteral("Ph: ") + client.mobile);
-        if (const data::Invoice* invoice = heldInvoice(data, entry.billReference))
+        if (const data::Invoice* invoice = heldRecord(data.allInvoices(), entry.billReference))
             note.references = {QStringLiteral("Ref. Inv No: ") + invoice->invoiceNumber,
                                QStringLiteral("Ref. Inv Date: ") + returnDayText(invoice->date)};
         else if (entry.billReference)

@@ -41,15 +41,6 @@ data::DateTime at(const QString& text)
     return *data::parseDateTimeText(text);
 }
 
-QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    if (bars.isEmpty())
-        return {};
-    const ui::MessageBar* bar = bars.last();
-    return (bar->tone() == ui::Tone::Failure ? "red: " : "green: ") + bar->text();
-}
-
 QList<qint64> limitsOf(const ReturnFormScreen& form)
 {
     QList<qint64> limits;
@@ -185,14 +176,15 @@ private slots:
         ReturnFormScreen& form = openForm(false, std::nullopt);
         auto* save = form.findChild<QPushButton*>("saveReturn");
         save->click();
-        QTRY_COMPARE(lastMessage(&form), QString("red: Select a vendor!"));
+        QTRY_COMPARE(test::lastMessage(&form), QString("red: Select a vendor!"));
         form.selectParty(m_vendor);
         save->click();
-        QTRY_COMPARE(lastMessage(&form), QString("red: Select the original purchase invoice!"));
+        QTRY_COMPARE(test::lastMessage(&form), QString("red: Select the original purchase invoice!"));
         chooseBill(form, false);
         QCOMPARE(form.findChild<QLabel*>("returnItemsMessage")->isVisible(), false);
         save->click();
-        QTRY_COMPARE(lastMessage(&form), QString("red: Enter a return quantity greater than 0 for at least one item!"));
+        QTRY_COMPARE(test::lastMessage(&form),
+                     QString("red: Enter a return quantity greater than 0 for at least one item!"));
 
         const ReturnFormScreen::Row screen = form.rows().at(0);
         const ReturnFormScreen::Row battery = form.rows().at(1);
@@ -222,7 +214,7 @@ private slots:
         QVERIFY(!save->isEnabled());
         save->click();
         QTRY_COMPARE(m_navigator->depth(), 1);
-        QTRY_COMPARE(lastMessage(m_navigator.get()), QString("green: Purchase Return Recorded!"));
+        QTRY_COMPARE(test::lastMessage(m_navigator.get()), QString("green: Purchase Return Recorded!"));
         const QList<data::PurchaseReturn> stored = await(data::ReturnsRepository().listPurchaseReturns(m_company));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().vendorId, m_vendor);
@@ -237,6 +229,22 @@ private slots:
         QCOMPARE(items.at(0).gstReversed, 32.4);
         QCOMPARE(items.at(1).quantity, 2);
         QCOMPARE(items.at(1).gstReversed, 0.0);
+    }
+
+    // A save is one transaction: when its items cannot be written the return is not stored either, the message
+    // says why, and the page stays open with what was entered.
+    void aFailedSaveStoresNothing()
+    {
+        ReturnFormScreen& form = openForm(true, std::nullopt);
+        chooseBill(form, true);
+        type(form.rows().at(1).quantity, "2");
+        await(m_session->database().rawQuery("DROP TABLE sales_return_items"));
+        form.findChild<QPushButton*>("saveReturn")->click();
+        QTRY_VERIFY(test::lastMessage(&form).startsWith("red: Error: "));
+        QCOMPARE(m_navigator->depth(), 2);
+        QVERIFY(form.findChild<QPushButton*>("saveReturn")->isEnabled());
+        QCOMPARE(form.rows().at(1).quantity->text(), "2");
+        QVERIFY(await(data::ReturnsRepository().listSalesReturns(m_company)).isEmpty());
     }
 
     // Decision: an edit keeps the return's id, so its note keeps its number; the edit form shows what was saved.
@@ -256,7 +264,7 @@ private slots:
         type(form.rows().at(1).quantity, "1");
         form.findChild<QPushButton*>("saveReturn")->click();
         QTRY_COMPARE(m_navigator->depth(), 1);
-        QTRY_COMPARE(lastMessage(m_navigator.get()),
+        QTRY_COMPARE(test::lastMessage(m_navigator.get()),
                      QString(sales ? "green: Sales Return Updated!" : "green: Purchase Return Updated!"));
         ReturnsListScreen& list = openList(sales);
         QTRY_COMPARE(list.entries().size(), 1);
@@ -348,8 +356,8 @@ private slots:
             QTRY_COMPARE(list.entries().size(), 1);
             QTRY_VERIFY(test::visibleChild<QToolButton>(&list, "deleteReturn"));
             test::visibleChild<QToolButton>(&list, "deleteReturn")->click();
-            confirmDelete(list, list.side().texts().deleteQuestion);
-            QTRY_COMPARE(lastMessage(&list), "green: " + list.side().texts().deleted);
+            QVERIFY(test::answerDialog(list, "Confirm Delete", list.side().texts().deleteQuestion, "Delete"));
+            QTRY_COMPARE(test::lastMessage(&list), "green: " + list.side().texts().deleted);
             QTRY_COMPARE(list.entries().size(), 0);
         }
         QTRY_VERIFY(!data().isLoading());
@@ -384,10 +392,7 @@ private slots:
         ReturnsListScreen& list = openList(sales);
         QTRY_COMPARE(list.entries().size(), 1);
         await(list.exportNote(list.entries().first()));
-        billing::DocumentOutputDialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<billing::DocumentOutputDialog*>(widget))
-                dialog = found;
+        auto* dialog = test::shownTopLevel<billing::DocumentOutputDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), title);
         test::buttonLabelled(dialog, QStringLiteral("Share"))->click();
@@ -576,23 +581,6 @@ private:
     QString noteText(bool sales, qint64 id, const QString& companyState)
     {
         return test::pdfPageTexts(noteBytes(sales, id, companyState)).join("\n");
-    }
-
-    static void confirmDelete(const QWidget& screen, const QString& question)
-    {
-        QDialog* dialog = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] {
-            for (auto* each : screen.findChildren<QDialog*>())
-                if (each->isVisible() && each->windowTitle() == "Confirm Delete")
-                    dialog = each;
-            return dialog != nullptr;
-        }));
-        QVERIFY(dialog);
-        bool asked = false;
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
-            asked = asked || label->text() == question;
-        QVERIFY(asked);
-        test::buttonLabelled(dialog, "Delete")->click();
     }
 
     std::unique_ptr<test::ShopSession> m_session;
