@@ -1,10 +1,8 @@
 #include "billing/documents/pdf_document_service.h"
 #include "data/business_data_state.h"
 #include "data/money.h"
-#include "data/purchases_state.h"
 #include "data/returns_repository.h"
-#include "data/returns_state.h"
-#include "inventory/return_side.h"
+#include "inventory/stored_return_side.h"
 #include "jobs/vendor_selector_field.h"
 
 #include <algorithm>
@@ -16,19 +14,24 @@ namespace {
 const QColor kOrange{0xE6, 0x51, 0x00};
 const QColor kLightOrange{0xFF, 0xF3, 0xE0};
 
-ReturnEntry entryOf(const data::PurchaseReturn& stored)
-{
-    return {.id = stored.id.value_or(0),
-            .partyId = stored.vendorId,
-            .billReference = stored.purchaseId,
-            .date = stored.returnDate,
-            .total = stored.totalRefund,
-            .remarks = stored.remarks};
-}
-
 // Goods the shop sends back to a vendor from one of the vendor's purchase bills; its note is the debit note.
-class PurchaseReturnSide : public ReturnSide {
+class PurchaseReturnSide : public StoredReturnSide<data::PurchaseReturn, data::PurchaseReturnItem> {
 public:
+    PurchaseReturnSide()
+        : StoredReturnSide({.party = &data::PurchaseReturn::vendorId,
+                            .bill = &data::PurchaseReturn::purchaseId,
+                            .gst = &data::PurchaseReturnItem::gstReversed,
+                            .page = &data::BusinessDataState::purchaseReturnPage,
+                            .paged = &data::BusinessDataState::pagedPurchaseReturns,
+                            .search = &data::BusinessDataState::searchPurchaseReturns,
+                            .goToPage = &data::BusinessDataState::goToPurchaseReturnsPage,
+                            .items = &data::BusinessDataState::getPurchaseReturnItems,
+                            .add = &data::BusinessDataState::addPurchaseReturn,
+                            .edit = &data::BusinessDataState::editPurchaseReturn,
+                            .remove = &data::BusinessDataState::deletePurchaseReturn})
+    {
+    }
+
     const ReturnTexts& texts() const override
     {
         static const ReturnTexts words{
@@ -136,107 +139,24 @@ public:
         return purchase ? std::optional<QString>(purchase->invoiceNo) : std::nullopt;
     }
 
-    data::PagedListBase& pagedList(data::BusinessDataState& data) const override { return data.pagedPurchaseReturns(); }
-
-    ReturnsPage page(const data::BusinessDataState& data) const override
-    {
-        const data::PagedList<data::PurchaseReturn>& list = data.purchaseReturnPage();
-        ReturnsPage page{.rows = {}, .currentPage = list.currentPage, .totalCount = list.totalCount};
-        for (const data::PurchaseReturn& stored : list.pageRows)
-            page.rows.append(entryOf(stored));
-        return page;
-    }
-
-    QCoro::Task<void> search(data::BusinessDataState& data, data::CompanyId companyId, QString text) const override
-    {
-        return data.searchPurchaseReturns(companyId, std::move(text));
-    }
-
-    QCoro::Task<void> goToPage(data::BusinessDataState& data, data::CompanyId companyId, int page) const override
-    {
-        return data.goToPurchaseReturnsPage(companyId, page);
-    }
-
-    QCoro::Task<QList<ReturnItemEntry>> items(data::BusinessDataState& data, qint64 returnId) const override
-    {
-        auto reading = data.getPurchaseReturnItems(data::Id<data::PurchaseReturn>(returnId));
-        const QList<data::PurchaseReturnItem> stored = co_await reading;
-        QList<ReturnItemEntry> items;
-        for (const data::PurchaseReturnItem& item : stored)
-            items.append({item.productId, item.quantity, item.refundAmount, item.gstReversed});
-        co_return items;
-    }
-
-    QCoro::Task<void> save(data::BusinessDataState& data, std::optional<qint64> editedId,
-                           ReturnInput input) const override
-    {
-        data::PurchaseReturn header{.id = std::nullopt,
-                                    .companyId = input.companyId,
-                                    .vendorId = input.partyId,
-                                    .purchaseId = std::nullopt,
-                                    .returnDate = input.date,
-                                    .totalRefund = input.total,
-                                    .remarks = input.remarks};
-        // The bill is named by the purchases row of its first returned line.
-        for (const BillLine& line : input.billLines)
-            if (line.purchaseId) {
-                header.purchaseId = line.purchaseId;
-                break;
-            }
-        QList<data::PurchaseReturnItem> items;
-        for (const ReturnItemEntry& line : input.lines)
-            items.append({.id = std::nullopt,
-                          .purchaseReturnId = 0,
-                          .productId = line.productId,
-                          .quantity = line.quantity,
-                          .refundAmount = line.perUnit,
-                          .gstReversed = line.gst});
-        if (editedId) {
-            auto editing =
-                data.editPurchaseReturn(data::Id<data::PurchaseReturn>(*editedId), std::move(header), std::move(items));
-            co_await editing;
-        } else {
-            auto adding = data.addPurchaseReturn(std::move(header), std::move(items));
-            co_await adding;
-        }
-    }
-
-    QCoro::Task<void> remove(data::BusinessDataState& data, qint64 returnId) const override
-    {
-        return data.deletePurchaseReturn(data::Id<data::PurchaseReturn>(returnId));
-    }
-
     ReturnNote note(const data::BusinessDataState& data, const data::Company& company, const ReturnEntry& entry,
                     const QList<ReturnItemEntry>& items) const override
     {
         const ReturnParty vendor = partyOrUnknown(party(entry.partyId));
         NoteItems lines = noteItems(data.allProducts(), items);
-        ReturnNote note{
-            .company = company,
-            .title = QStringLiteral("DEBIT NOTE"),
-            .documentName = QStringLiteral("Debit Note ") + debitNoteNumber(entry.id),
-            .partyHeading = QStringLiteral("Vendor Details:"),
-            .partyName = vendor.name,
-            .numberLine = QStringLiteral("Debit Note No: ") + debitNoteNumber(entry.id),
-            .dateLine = QStringLiteral("Date: ") + returnDayText(entry.date),
-            .accent = kOrange,
-            .columnShares = {0.5, 2.5, 1, 0.5, 1.2, 1.2, 1.2},
-            .alignments = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight,
-                           Qt::AlignRight, Qt::AlignRight},
-            .minRowHeight = 28,
-            .rows = std::move(lines.rows),
-            .boxedAmounts = true,
-            .finalAmount = {QStringLiteral("Debit Amount: "), data::rupeeText(entry.total)},
-            .finalSize = 13,
-            .amountInWords = billing::PdfDocumentService::amountInWords(entry.total),
-            .wordsFill = kLightOrange,
-            .remarks = entry.remarks,
-            .terms = company.termsBill,
-        };
-        if (!vendor.address.isEmpty())
-            note.partyLines.append(vendor.address);
-        if (!vendor.mobile.isEmpty())
-            note.partyLines.append(QStringLiteral("Ph: ") + vendor.mobile);
+        ReturnNote note = sharedNoteParts(company, entry, vendor, std::move(lines.rows), QStringLiteral("Debit Note"),
+                                          debitNoteNumber(entry.id));
+        note.partyHeading = QStringLiteral("Vendor Details:");
+        note.accent = kOrange;
+        note.columnShares = {0.5, 2.5, 1, 0.5, 1.2, 1.2, 1.2};
+        note.alignments = {Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignHCenter, Qt::AlignHCenter,
+                           Qt::AlignRight,   Qt::AlignRight, Qt::AlignRight};
+        note.minRowHeight = 28;
+        note.boxedAmounts = true;
+        note.finalAmount = {QStringLiteral("Debit Amount: "), data::rupeeText(entry.total)};
+        note.amountInWords = billing::PdfDocumentService::amountInWords(entry.total);
+        note.wordsFill = kLightOrange;
+        note.terms = company.termsBill;
         if (!vendor.email.isEmpty())
             note.partyLines.append(QStringLiteral("Email: ") + vendor.email);
         if (!vendor.gstin.isEmpty())
@@ -260,6 +180,15 @@ public:
             note.amounts.append({QStringLiteral("Total ITC Reversal:"), data::rupeeText(lines.gst)});
         }
         return note;
+    }
+
+    // The bill is named by the purchases row of its first returned line.
+    std::optional<qint64> billReference(const ReturnInput& input) const override
+    {
+        for (const BillLine& line : input.billLines)
+            if (line.purchaseId)
+                return line.purchaseId;
+        return std::nullopt;
     }
 
     QString noteFileName(qint64 returnId) const override { return debitNoteFileName(returnId); }

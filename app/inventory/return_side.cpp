@@ -59,6 +59,24 @@ QCoro::Task<std::optional<BillLimits>> readBillLimits(std::shared_ptr<const Retu
     co_return bill;
 }
 
+ReturnNote sharedNoteParts(const data::Company& company, const ReturnEntry& entry, const ReturnParty& party,
+                           std::vector<NoteRow> rows, const QString& kind, const QString& number)
+{
+    ReturnNote note{.company = company,
+                    .title = kind.toUpper(),
+                    .documentName = kind + QLatin1Char(' ') + number,
+                    .partyName = party.name,
+                    .numberLine = kind + QStringLiteral(" No: ") + number,
+                    .dateLine = QStringLiteral("Date: ") + returnDayText(entry.date),
+                    .rows = std::move(rows),
+                    .remarks = entry.remarks};
+    if (!party.address.isEmpty())
+        note.partyLines.append(party.address);
+    if (!party.mobile.isEmpty())
+        note.partyLines.append(QStringLiteral("Ph: ") + party.mobile);
+    return note;
+}
+
 ReturnParty partyOrUnknown(const std::optional<ReturnParty>& party)
 {
     return party ? *party : ReturnParty{.name = QStringLiteral("Unknown")};

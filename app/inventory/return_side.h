@@ -187,6 +187,31 @@ const Record* heldRecord(const QList<Record>& records, std::optional<qint64> id)
     return found == records.end() ? nullptr : &*found;
 }
 
+// What both notes print alike: the company, the party's name, address and mobile, the note's kind ("Debit Note")
+// and number, the date, the item rows and the remarks. Each side adds the rest.
+ReturnNote sharedNoteParts(const data::Company& company, const ReturnEntry& entry, const ReturnParty& party,
+                           std::vector<NoteRow> rows, const QString& kind, const QString& number);
+
+// Stores a return of either kind: adds it, or rewrites the edited one under its own id.
+template<typename Return, typename Item>
+struct ReturnWrites {
+    QCoro::Task<qint64> (data::BusinessDataState::*add)(Return, QList<Item>);
+    QCoro::Task<qint64> (data::BusinessDataState::*edit)(data::Id<Return>, Return, QList<Item>);
+};
+
+template<typename Return, typename Item>
+QCoro::Task<void> storeReturn(data::BusinessDataState& data, ReturnWrites<Return, Item> writes,
+                              std::optional<qint64> editedId, Return header, QList<Item> items)
+{
+    if (editedId) {
+        auto editing = (data.*writes.edit)(data::Id<Return>(*editedId), std::move(header), std::move(items));
+        co_await editing;
+    } else {
+        auto adding = (data.*writes.add)(std::move(header), std::move(items));
+        co_await adding;
+    }
+}
+
 // The party as the note and the list name it: "Unknown" with nothing else when the party is not found.
 ReturnParty partyOrUnknown(const std::optional<ReturnParty>& party);
 

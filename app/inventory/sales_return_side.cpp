@@ -1,9 +1,8 @@
-#include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/money.h"
 #include "data/returns_repository.h"
-#include "inventory/return_side.h"
+#include "inventory/stored_return_side.h"
 #include "shell/app_scope.h"
 #include "ui/client_selector_field.h"
 
@@ -17,19 +16,24 @@ namespace {
 
 const QColor kGreen{0x2E, 0x7D, 0x32};
 
-ReturnEntry entryOf(const data::SalesReturn& stored)
-{
-    return {.id = stored.id.value_or(0),
-            .partyId = stored.clientId,
-            .billReference = stored.invoiceId,
-            .date = stored.returnDate,
-            .total = stored.totalRefund,
-            .remarks = stored.remarks};
-}
-
 // Goods a client brings back from one of the client's bills; its note is the credit note.
-class SalesReturnSide : public ReturnSide {
+class SalesReturnSide : public StoredReturnSide<data::SalesReturn, data::SalesReturnItem> {
 public:
+    SalesReturnSide()
+        : StoredReturnSide({.party = &data::SalesReturn::clientId,
+                            .bill = &data::SalesReturn::invoiceId,
+                            .gst = &data::SalesReturnItem::gstDeducted,
+                            .page = &data::BusinessDataState::salesReturnPage,
+                            .paged = &data::BusinessDataState::pagedSalesReturns,
+                            .search = &data::BusinessDataState::searchSalesReturns,
+                            .goToPage = &data::BusinessDataState::goToSalesReturnsPage,
+                            .items = &data::BusinessDataState::getSalesReturnItems,
+                            .add = &data::BusinessDataState::addSalesReturn,
+                            .edit = &data::BusinessDataState::editSalesReturn,
+                            .remove = &data::BusinessDataState::deleteSalesReturn})
+    {
+    }
+
     const ReturnTexts& texts() const override
     {
         static const ReturnTexts words{
@@ -135,101 +139,20 @@ public:
         return invoice ? std::optional<QString>(QString::number(*invoice->id)) : std::nullopt;
     }
 
-    data::PagedListBase& pagedList(data::BusinessDataState& data) const override { return data.pagedSalesReturns(); }
-
-    ReturnsPage page(const data::BusinessDataState& data) const override
-    {
-        const data::PagedList<data::SalesReturn>& list = data.salesReturnPage();
-        ReturnsPage page{.rows = {}, .currentPage = list.currentPage, .totalCount = list.totalCount};
-        for (const data::SalesReturn& stored : list.pageRows)
-            page.rows.append(entryOf(stored));
-        return page;
-    }
-
-    QCoro::Task<void> search(data::BusinessDataState& data, data::CompanyId companyId, QString text) const override
-    {
-        return data.searchSalesReturns(companyId, std::move(text));
-    }
-
-    QCoro::Task<void> goToPage(data::BusinessDataState& data, data::CompanyId companyId, int page) const override
-    {
-        return data.goToSalesReturnsPage(companyId, page);
-    }
-
-    QCoro::Task<QList<ReturnItemEntry>> items(data::BusinessDataState& data, qint64 returnId) const override
-    {
-        auto reading = data.getSalesReturnItems(data::Id<data::SalesReturn>(returnId));
-        const QList<data::SalesReturnItem> stored = co_await reading;
-        QList<ReturnItemEntry> items;
-        for (const data::SalesReturnItem& item : stored)
-            items.append({item.productId, item.quantity, item.refundAmount, item.gstDeducted});
-        co_return items;
-    }
-
-    QCoro::Task<void> save(data::BusinessDataState& data, std::optional<qint64> editedId,
-                           ReturnInput input) const override
-    {
-        data::SalesReturn header{.id = std::nullopt,
-                                 .companyId = input.companyId,
-                                 .clientId = input.partyId,
-                                 .invoiceId = input.billKey.toLongLong(),
-                                 .returnDate = input.date,
-                                 .totalRefund = input.total,
-                                 .remarks = input.remarks};
-        QList<data::SalesReturnItem> items;
-        for (const ReturnItemEntry& line : input.lines)
-            items.append({.id = std::nullopt,
-                          .salesReturnId = 0,
-                          .productId = line.productId,
-                          .quantity = line.quantity,
-                          .refundAmount = line.perUnit,
-                          .gstDeducted = line.gst});
-        if (editedId) {
-            auto editing =
-                data.editSalesReturn(data::Id<data::SalesReturn>(*editedId), std::move(header), std::move(items));
-            co_await editing;
-        } else {
-            auto adding = data.addSalesReturn(std::move(header), std::move(items));
-            co_await adding;
-        }
-    }
-
-    QCoro::Task<void> remove(data::BusinessDataState& data, qint64 returnId) const override
-    {
-        return data.deleteSalesReturn(data::Id<data::SalesReturn>(returnId));
-    }
-
     ReturnNote note(const data::BusinessDataState& data, const data::Company& company, const ReturnEntry& entry,
                     const QList<ReturnItemEntry>& items) const override
     {
         const ReturnParty client = partyOrUnknown(party(entry.partyId));
         NoteItems lines = noteItems(data.allProducts(), items);
-        ReturnNote note{
-            .company = company,
-            .title = QStringLiteral("CREDIT NOTE"),
-            .documentName = QStringLiteral("Credit Note ") + creditNoteNumber(entry.id),
-            .partyHeading = QStringLiteral("Client Details:"),
-            .partyName = client.name,
-            .numberLine = QStringLiteral("Credit Note No: ") + creditNoteNumber(entry.id),
-            .dateLine = QStringLiteral("Date: ") + returnDayText(entry.date),
-            .accent = kGreen,
-            .columnShares = {0.5, 3, 1, 0.8, 1.2, 1.2, 1.5},
-            .alignments = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
-                           Qt::AlignRight},
-            .minRowHeight = 0,
-            .rows = std::move(lines.rows),
-            .boxedAmounts = false,
-            .finalAmount = {QStringLiteral("Total Credit: "), data::rupeeText(entry.total)},
-            .finalSize = 16,
-            .amountInWords = std::nullopt,
-            .wordsFill = {},
-            .remarks = entry.remarks,
-            .terms = {},
-        };
-        if (!client.address.isEmpty())
-            note.partyLines.append(client.address);
-        if (!client.mobile.isEmpty())
-            note.partyLines.append(QStringLiteral("Ph: ") + client.mobile);
+        ReturnNote note = sharedNoteParts(company, entry, client, std::move(lines.rows), QStringLiteral("Credit Note"),
+                                          creditNoteNumber(entry.id));
+        note.partyHeading = QStringLiteral("Client Details:");
+        note.accent = kGreen;
+        note.columnShares = {0.5, 3, 1, 0.8, 1.2, 1.2, 1.5};
+        note.alignments = {Qt::AlignLeft,  Qt::AlignLeft,  Qt::AlignLeft, Qt::AlignRight,
+                           Qt::AlignRight, Qt::AlignRight, Qt::AlignRight};
+        note.finalAmount = {QStringLiteral("Total Credit: "), data::rupeeText(entry.total)};
+        note.finalSize = 16;
         if (const data::Invoice* invoice = heldRecord(data.allInvoices(), entry.billReference))
             note.references = {QStringLiteral("Ref. Inv No: ") + invoice->invoiceNumber,
                                QStringLiteral("Ref. Inv Date: ") + returnDayText(invoice->date)};
@@ -240,6 +163,8 @@ public:
             note.amounts.append({QStringLiteral("GST Reversed:"), data::rupeeText(lines.gst)});
         return note;
     }
+
+    std::optional<qint64> billReference(const ReturnInput& input) const override { return input.billKey.toLongLong(); }
 
     QString noteFileName(qint64 returnId) const override { return creditNoteFileName(returnId); }
 

@@ -93,9 +93,8 @@ inline QString lastMessage(const QWidget* widget)
            bar->text();
 }
 
-// Waits for the dialog titled `title` over `screen` to show, checks that it asks `question`, and presses its
-// button `answer`. False when no such dialog asked that question.
-inline bool answerDialog(const QWidget& screen, const QString& title, const QString& question, const QString& answer)
+// Waits (5 s at most) for a dialog titled `title` to show over `screen`; null when none did.
+inline QDialog* waitForDialog(const QWidget& screen, const QString& title)
 {
     QDialog* dialog = nullptr;
     static_cast<void>(QTest::qWaitFor([&] {
@@ -104,6 +103,14 @@ inline bool answerDialog(const QWidget& screen, const QString& title, const QStr
                 dialog = each;
         return dialog != nullptr;
     }));
+    return dialog;
+}
+
+// Waits for the dialog titled `title` over `screen` to show, checks that it asks `question`, and presses its
+// button `answer`. False when no such dialog asked that question.
+inline bool answerDialog(const QWidget& screen, const QString& title, const QString& question, const QString& answer)
+{
+    QDialog* dialog = waitForDialog(screen, title);
     if (!dialog)
         return false;
     bool asked = false;
