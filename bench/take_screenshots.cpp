@@ -132,6 +132,11 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (QAbstractButton* add = shownButton(
                 shown, [](QAbstractButton* button) { return button->text().contains(QStringLiteral("Add ")); }))
             takeOpened(photographer, window, add, page, QStringLiteral("form"));
+        // The return pages open their form to record a return and to edit the first one listed.
+        for (const QString& name : {QStringLiteral("newReturn"), QStringLiteral("editReturn")})
+            if (QAbstractButton* open =
+                    shownButton(shown, [&name](QAbstractButton* button) { return button->objectName() == name; }))
+                takeOpened(photographer, window, open, page, name);
         if (QAbstractButton* ledger = shownButton(
                 shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("View Ledger"); })) {
             takeOpened(photographer, window, ledger, page, QStringLiteral("ledger"));

@@ -73,6 +73,17 @@ QCoro::Task<void> removeReturn(AppDatabase& appDatabase, ReturnTables tables, Co
     co_await removing;
 }
 
+QCoro::Task<QHash<qint64, qint64>> quantitiesByProduct(AppDatabase& appDatabase, QString sql, QVariantList args)
+{
+    auto reading = rawQueryRows(appDatabase, std::move(sql), std::move(args));
+    const sqlite::Rows rows = co_await reading;
+    QHash<qint64, qint64> quantities;
+    for (const sqlite::Row& row : rows)
+        quantities.insert(row.value(QStringLiteral("product_id")).toLongLong(),
+                          row.value(QStringLiteral("quantity")).toLongLong());
+    co_return quantities;
+}
+
 } // namespace
 
 ReturnsRepository::ReturnsRepository(AppDatabase& database)
@@ -180,6 +191,40 @@ QCoro::Task<qint64> ReturnsRepository::countPurchaseReturns(CompanyId companyId,
                                      "WHERE pr.company_id = ?\n"
                                      "AND (v.name LIKE ? OR pr.remarks LIKE ?)"),
                       {companyId.value(), pattern, pattern});
+}
+
+QCoro::Task<QHash<qint64, qint64>> ReturnsRepository::salesReturnedOfBill(CompanyId companyId, Id<Invoice> invoiceId,
+                                                                          std::optional<qint64> except) const
+{
+    return quantitiesByProduct(
+        m_database,
+        QStringLiteral("SELECT i.product_id, SUM(i.quantity) AS quantity\n"
+                       "FROM sales_return_items i JOIN sales_returns r ON i.sales_return_id = r.id\n"
+                       "WHERE r.company_id = ? AND r.invoice_id = ? AND r.id != ?\n"
+                       "GROUP BY i.product_id"),
+        {companyId.value(), invoiceId.value(), except.value_or(-1)});
+}
+
+QCoro::Task<QHash<qint64, qint64>> ReturnsRepository::purchaseReturnedOfBill(CompanyId companyId,
+                                                                             QList<qint64> purchaseIds,
+                                                                             std::optional<qint64> except) const
+{
+    if (purchaseIds.isEmpty())
+        return quantitiesByProduct(m_database, QStringLiteral("SELECT NULL AS product_id, 0 AS quantity WHERE 0"), {});
+    QStringList marks;
+    QVariantList args{companyId.value(), except.value_or(-1)};
+    for (const qint64 id : purchaseIds) {
+        marks.append(QStringLiteral("?"));
+        args.append(id);
+    }
+    return quantitiesByProduct(
+        m_database,
+        QStringLiteral("SELECT i.product_id, SUM(i.quantity) AS quantity\n"
+                       "FROM purchase_return_items i JOIN purchase_returns r ON i.purchase_return_id = r.id\n"
+                       "WHERE r.company_id = ? AND r.id != ? AND r.purchase_id IN (%1)\n"
+                       "GROUP BY i.product_id")
+            .arg(marks.join(QLatin1Char(','))),
+        std::move(args));
 }
 
 QCoro::Task<qint64> ReturnsRepository::insertSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items) const

@@ -5,6 +5,7 @@
 #include "data/records.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -36,6 +37,14 @@ public:
     QCoro::Task<qint64> countSalesReturns(CompanyId companyId, QString search) const;
     QCoro::Task<QList<PurchaseReturn>> listPurchaseReturnsPage(CompanyId companyId, int offset, QString search) const;
     QCoro::Task<qint64> countPurchaseReturns(CompanyId companyId, QString search) const;
+
+    // The units of each product (by product id) that the returns of one bill took back: a sales bill by its
+    // id, a purchase bill by the ids of its purchases rows (a purchase return names one of them). The return
+    // `except` (the one being edited) does not count.
+    QCoro::Task<QHash<qint64, qint64>> salesReturnedOfBill(CompanyId companyId, Id<Invoice> invoiceId,
+                                                           std::optional<qint64> except) const;
+    QCoro::Task<QHash<qint64, qint64>> purchaseReturnedOfBill(CompanyId companyId, QList<qint64> purchaseIds,
+                                                              std::optional<qint64> except) const;
 
     // An insert returns the new return's id. An update rewrites the return under its own id (so its credit or
     // debit note keeps its number) and replaces its items; it returns that id. The company is the record's.

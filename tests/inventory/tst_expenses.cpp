@@ -21,17 +21,9 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::lastMessage;
 
 namespace {
-
-QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    if (bars.isEmpty())
-        return {};
-    const ui::MessageBar* bar = bars.last();
-    return (bar->tone() == ui::Tone::Failure ? "red: " : "green: ") + bar->text();
-}
 
 QString today()
 {
@@ -287,13 +279,7 @@ private:
 
     static QDialog* openedNameDialog(const QWidget& screen, const QString& title)
     {
-        QDialog* dialog = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] {
-            for (auto* each : screen.findChildren<QDialog*>())
-                if (each->isVisible() && each->windowTitle() == title)
-                    dialog = each;
-            return dialog != nullptr;
-        }));
+        QDialog* dialog = test::waitForDialog(screen, title);
         if (!dialog)
             qFatal("the name dialog did not open");
         return dialog;

@@ -26,25 +26,13 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::lastMessage;
 
 namespace {
 
 data::DateTime at(const QString& text)
 {
     return *data::parseDateTimeText(text);
-}
-
-// The newest message bar's text, with a mark of its tone.
-QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    if (bars.isEmpty())
-        return {};
-    const ui::MessageBar* bar = bars.last();
-    return (bar->tone() == ui::Tone::Failure   ? "red: "
-            : bar->tone() == ui::Tone::Success ? "green: "
-                                               : "plain: ") +
-           bar->text();
 }
 
 // Removes the bars shown, so the next message is seen on its own.
@@ -442,19 +430,7 @@ private:
 
     static void confirmDelete(const QWidget& screen, const QString& question)
     {
-        QDialog* dialog = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] {
-            for (auto* each : screen.findChildren<QDialog*>())
-                if (each->isVisible() && each->windowTitle() == "Delete Product")
-                    dialog = each;
-            return dialog != nullptr;
-        }));
-        QVERIFY(dialog);
-        bool asked = false;
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
-            asked = asked || label->text() == question;
-        QVERIFY(asked);
-        test::buttonLabelled(dialog, "Delete")->click();
+        QVERIFY(test::answerDialog(screen, "Delete Product", question, "Delete"));
     }
 
     // Each opening-stock row as "<quantity> <is_deleted>", by id.

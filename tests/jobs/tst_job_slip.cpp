@@ -279,10 +279,7 @@ private slots:
         entry.jobId = QStringLiteral("JOB/12");
         test::await(jobs::exportJobSlip(screen, appState, entry, client(), outward));
 
-        billing::DocumentOutputDialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<billing::DocumentOutputDialog*>(widget))
-                dialog = found;
+        auto* dialog = test::shownTopLevel<billing::DocumentOutputDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), title);
         // Sharing suggests the file name, made safe for the file system.

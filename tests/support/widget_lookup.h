@@ -1,11 +1,15 @@
 #pragma once
 
 #include "ui/form_field.h"
+#include "ui/message_bar.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
@@ -62,6 +66,61 @@ inline QStringList shownListItems(const QListWidget* list)
         if (!list->item(row)->isHidden())
             shown << list->item(row)->text();
     return shown;
+}
+
+// The last shown top-level widget of that type (a dialog that opened over the window); null when there is none.
+template<typename T>
+T* shownTopLevel()
+{
+    T* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* each = qobject_cast<T*>(widget); each && each->isVisible())
+            found = each;
+    return found;
+}
+
+// The newest message bar's text in the widget's window, with a mark of its tone ("green: ", "red: ", "plain: ");
+// empty when no bar is shown.
+inline QString lastMessage(const QWidget* widget)
+{
+    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
+    if (bars.isEmpty())
+        return {};
+    const ui::MessageBar* bar = bars.last();
+    return (bar->tone() == ui::Tone::Failure   ? QStringLiteral("red: ")
+            : bar->tone() == ui::Tone::Success ? QStringLiteral("green: ")
+                                               : QStringLiteral("plain: ")) +
+           bar->text();
+}
+
+// Waits (5 s at most) for a dialog titled `title` to show over `screen`; null when none did.
+inline QDialog* waitForDialog(const QWidget& screen, const QString& title)
+{
+    QDialog* dialog = nullptr;
+    static_cast<void>(QTest::qWaitFor([&] {
+        for (auto* each : screen.findChildren<QDialog*>())
+            if (each->isVisible() && each->windowTitle() == title)
+                dialog = each;
+        return dialog != nullptr;
+    }));
+    return dialog;
+}
+
+// Waits for the dialog titled `title` over `screen` to show, checks that it asks `question`, and presses its
+// button `answer`. False when no such dialog asked that question.
+inline bool answerDialog(const QWidget& screen, const QString& title, const QString& question, const QString& answer)
+{
+    QDialog* dialog = waitForDialog(screen, title);
+    if (!dialog)
+        return false;
+    bool asked = false;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        asked = asked || label->text() == question;
+    QPushButton* button = buttonLabelled(dialog, answer);
+    if (!asked || !button)
+        return false;
+    button->click();
+    return true;
 }
 
 } // namespace larkmend::test
