@@ -19,6 +19,7 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -43,16 +44,23 @@ double millisecondsSince(Clock::time_point start)
 
 shell::AppScope* g_scope = nullptr;
 
-// Runs the event loop until `done`, answering the longest single pass of the loop: how long the UI stood still.
+// Runs the event loop until `done`, answering the longest stretch in which the UI thread was busy: from the
+// dispatcher waking up to its next wait (the waits for the database are idle time).
 template<typename Done>
 double runUntil(Done done)
 {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     double longest = 0.0;
-    while (!done()) {
-        const auto start = Clock::now();
+    auto awake = Clock::now();
+    const QMetaObject::Connection woke =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&awake] { awake = Clock::now(); });
+    const QMetaObject::Connection blocks = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+        longest = std::max(longest, millisecondsSince(awake));
+    });
+    while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        longest = std::max(longest, millisecondsSince(start));
-    }
+    QObject::disconnect(woke);
+    QObject::disconnect(blocks);
     return longest;
 }
 
@@ -66,7 +74,6 @@ void BillEditorOpen(benchmark::State& state)
         QObject::connect(screen.get(), &billing::BillEditorScreen::started, [&started] { started = true; });
         screen->show();
         const double shownMs = millisecondsSince(start);
-        // The waits for the database are idle time of the UI thread; a pass of the loop is not.
         const double stallMs = runUntil([&started] { return started; });
         const double openMs = millisecondsSince(start);
         state.SetIterationTime(openMs / 1000.0);

@@ -4,7 +4,8 @@
 //
 // Logs in to the generated shop's larger company as its owner and shows each page in the navigation shell, wide
 // (1280 x 800) and narrow (700 x 800), then each tab of a page and the dialog behind its "Add ..." button, and the
-// first client's ledger. Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// first client's ledger, and the bill editor with a job and a few lines. Pictures are written as
+// <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 
 #include "billing/bill_editor_screen.h"
 #include "billing/bill_editor_state.h"

@@ -10,7 +10,6 @@
 #include "data/money.h"
 #include "inventory/product_rules.h"
 #include "jobs/client_form_dialog.h"
-#include "platform/app_error.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "ui/break_point.h"
@@ -29,7 +28,6 @@
 #include "ui/title_bar.h"
 #include "ui/write_outcome.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -299,6 +299,12 @@ private slots:
         // A quotation loaded afterwards makes it a new bill again.
         await(state.loadQuotation(storeQuotation(m_asha, {item("Mouse", 1, 250)})));
         QCOMPARE(state.mode(), billing::BillEditorMode::Create);
+        // Deleting the draft on screen leaves a new bill rather than one finalising a deleted draft.
+        await(state.loadDraft(drafts.first()));
+        await(state.deleteDraft(drafts.first()));
+        QCOMPARE(state.mode(), billing::BillEditorMode::Create);
+        QVERIFY(await(state.draftBills()).isEmpty());
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250, LCD Screenx1@1500 [JOB-A], Hingex1@0 [JOB-A]"));
     }
 
     // The screen: the pickers offer every live client and product; the entry row, the stock message, the
