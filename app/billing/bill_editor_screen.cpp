@@ -207,6 +207,9 @@ BillEditorScreen::BillEditorScreen(shell::AppScope& scope, std::optional<data::I
     auto* footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(16, 12, 16, 12);
     m_wideFooter = buildWideFooter();
+    // Its width never holds the window above the break point: a window made narrow at once takes the narrow
+    // layout rather than being kept as wide as the wide footer.
+    m_wideFooter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_narrowFooter = buildNarrowFooter();
     footerLayout->addWidget(m_wideFooter);
     footerLayout->addWidget(m_narrowFooter);

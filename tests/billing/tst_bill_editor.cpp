@@ -398,6 +398,12 @@ private slots:
         QVERIFY(screen->findChild<QWidget*>("narrowFooter")->isVisible());
         QVERIFY(screen->findChild<QWidget*>("billAdjustmentsForm")->isVisible());
         QVERIFY(!screen->findChild<QLineEdit*>("entryProduct")->isVisible());
+        // The wide footer does not hold a window made narrow at once above the narrow width.
+        m_navigator->resize(1280, 760);
+        QTRY_VERIFY(!screen->isNarrowLayout());
+        m_navigator->resize(700, 760);
+        QTRY_VERIFY(screen->isNarrowLayout());
+        QCOMPARE(m_navigator->width(), 700);
 
         // The narrow "Add Item to Bill" dialog.
         test::buttonLabelled(screen, QStringLiteral("Add Item"))->click();
