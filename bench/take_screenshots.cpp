@@ -4,8 +4,11 @@
 //
 // Logs in to the generated shop's larger company as its owner and shows each page in the navigation shell, wide
 // (1280 x 800) and narrow (700 x 800), then each tab of a page and the dialog behind its "Add ..." button, and the
-// first client's ledger. Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// first client's ledger, and the bill editor with a job and a few lines. Pictures are written as
+// <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 
+#include "billing/bill_editor_screen.h"
+#include "billing/bill_editor_state.h"
 #include "data/app_database.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -144,6 +147,27 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
     }
 }
 
+// The bill editor, which the bill list opens: a new bill with the first offered job and two products.
+void photographBillEditor(Photographer& photographer, shell::AppScope& scope, ui::Navigator& window)
+{
+    billing::BillEditorScreen* editor = billing::openBillEditor(&window, scope);
+    settle(4000);
+    billing::BillEditorState& bill = editor->state();
+    if (const QList<data::InwardEntry> jobs = bill.offeredJobs(); !jobs.isEmpty())
+        bill.linkInwardJob(jobs.first());
+    for (const data::Product& product : bill.allProducts()) {
+        if (bill.lines().size() >= 3)
+            break;
+        bill.addLine({.product = product, .quantity = 1, .unitPrice = product.price}); // refused without stock
+    }
+    for (const auto& [width, what] : {std::pair{1280, "wide"}, {700, "narrow"}}) {
+        window.resize(width, 800);
+        settle();
+        photographer.take(&window, QStringLiteral("bill_editor"), QLatin1String(what));
+    }
+    window.pop();
+}
+
 QCoro::Task<int> run(QString out, QString prefix, QString password)
 {
     auto scope = std::make_unique<shell::AppScope>();
@@ -166,6 +190,7 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
         window.push(home);
         window.show();
         photographPages(photographer, *scope, window, *home);
+        photographBillEditor(photographer, *scope, window);
     }
     scope.reset();
     auto closing = data::AppDatabase::instance().closeAndEncryptDatabase();

@@ -164,6 +164,11 @@ QCoro::Task<void> InwardEntriesState::loadUnbilledInwardEntries(CompanyId compan
     return loadEntryLists(companyId, EntryLists::Unbilled);
 }
 
+QCoro::Task<void> InwardEntriesState::loadAllAndUnbilledInwardEntries(CompanyId companyId)
+{
+    return loadEntryLists(companyId, EntryLists::Both);
+}
+
 QCoro::Task<void> InwardEntriesState::searchInwardEntries(CompanyId companyId, QString text)
 {
     return keepPageFailure(m_page->search(companyId, std::move(text)));

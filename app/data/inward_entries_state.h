@@ -41,6 +41,8 @@ public:
     QCoro::Task<void> fetchInwardEntriesPage(CompanyId companyId, bool resetPage = true);
     QCoro::Task<void> loadAllInwardEntries(CompanyId companyId);
     QCoro::Task<void> loadUnbilledInwardEntries(CompanyId companyId);
+    // Both lists above from one read of the company's jobs.
+    QCoro::Task<void> loadAllAndUnbilledInwardEntries(CompanyId companyId);
     // Searches from the first page; the text is taken as given.
     QCoro::Task<void> searchInwardEntries(CompanyId companyId, QString text);
     QCoro::Task<void> nextInwardEntriesPage(CompanyId companyId);

@@ -9,6 +9,8 @@ enum class BreakPoint {
     BrandPanel = 600,
     // Navigation shell: app bar, drawer and bottom bar, or sidebar and top bar.
     Sidebar = 768,
+    // Bill editor: the header in one row and the adjustments in the footer, or all of it in one column.
+    BillEditor = 850,
 };
 
 constexpr bool isNarrow(int windowWidth, BreakPoint breakPoint)

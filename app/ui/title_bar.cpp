@@ -26,17 +26,27 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
             navigator->pop();
     });
 
-    auto* label = new QLabel(title, this);
-    label->setObjectName(QStringLiteral("title"));
-    QFont font = label->font();
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    QFont font = m_title->font();
     font.setBold(true);
     font.setPointSize(font.pointSize() + 4);
-    label->setFont(font);
+    m_title->setFont(font);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 16, 8);
     layout->addWidget(back);
-    layout->addWidget(label, 1);
+    layout->addWidget(m_title, 1);
+}
+
+void TitleBar::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+void TitleBar::addTrailingWidget(QWidget* widget)
+{
+    layout()->addWidget(widget);
 }
 
 } // namespace larkmend::ui

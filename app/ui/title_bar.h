@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QString>
 
+class QLabel;
+
 namespace larkmend::ui {
 
 // The bar along the top of a page that was pushed on a navigator: a back button, which closes the page by
@@ -11,6 +13,13 @@ class TitleBar : public QFrame {
     Q_OBJECT
 public:
     explicit TitleBar(const QString& title, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    // Places a widget (an action of the page) at the end of the bar.
+    void addTrailingWidget(QWidget* widget);
+
+private:
+    QLabel* m_title;
 };
 
 } // namespace larkmend::ui

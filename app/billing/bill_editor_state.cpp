@@ -1,0 +1,614 @@
+#include "billing/bill_editor_state.h"
+
+#include "billing/bill_choices.h"
+#include "billing/bill_numbering.h"
+#include "billing/documents/pdf_document_service.h"
+#include "data/business_data_state.h"
+#include "data/clients_state.h"
+#include "data/inward_entries_state.h"
+#include "inventory/product_rules.h"
+#include "platform/clock.h"
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
+
+#include <QPointer>
+
+namespace larkmend::billing {
+
+namespace {
+
+const QString kUnknownClient = QStringLiteral("Unknown Client");
+
+QString decimalField(double value)
+{
+    return inventory::decimalInputText(value);
+}
+
+} // namespace
+
+BillEditorState::BillEditorState(shell::AppScope& scope, std::optional<data::Invoice> invoice, QObject* parent)
+    : QObject(parent)
+    , m_scope(scope)
+    , m_invoice(std::move(invoice))
+    , m_invoiceDate{platform::Clock::now()}
+{
+}
+
+BillEditorMode BillEditorState::mode() const
+{
+    if (m_invoice)
+        return BillEditorMode::Edit;
+    return m_draftBillId ? BillEditorMode::FinalizeDraft : BillEditorMode::Create;
+}
+
+QString BillEditorState::title() const
+{
+    switch (mode()) {
+    case BillEditorMode::Create:
+        return QStringLiteral("Create Bill / Invoice");
+    case BillEditorMode::FinalizeDraft:
+        return QStringLiteral("Finalize Draft Bill");
+    case BillEditorMode::Edit:
+        break;
+    }
+    return QStringLiteral("Edit Bill / Invoice");
+}
+
+QString BillEditorState::mainButtonText() const
+{
+    return m_invoice ? QStringLiteral("UPDATE BILL") : QStringLiteral("GENERATE BILL");
+}
+
+std::optional<data::Company> BillEditorState::company() const
+{
+    return m_scope.appState().currentCompany();
+}
+
+const QList<data::Client>& BillEditorState::allClients() const
+{
+    return m_scope.clients().allClients();
+}
+
+const QList<data::Product>& BillEditorState::allProducts() const
+{
+    return m_scope.businessData().allProducts();
+}
+
+std::optional<data::Client> BillEditorState::selectedClient() const
+{
+    if (m_selectedClientId)
+        for (const data::Client& client : allClients())
+            if (client.id == m_selectedClientId)
+                return client;
+    return std::nullopt;
+}
+
+QString BillEditorState::clientName(qint64 clientId) const
+{
+    for (const data::Client& client : allClients())
+        if (client.id == clientId)
+            return client.name;
+    return kUnknownClient;
+}
+
+QHash<qint64, QString> BillEditorState::clientNames() const
+{
+    QHash<qint64, QString> names;
+    names.reserve(allClients().size());
+    for (const data::Client& client : allClients())
+        if (client.id)
+            names.insert(*client.id, client.name);
+    return names;
+}
+
+QList<data::Quotation> BillEditorState::offeredQuotations() const
+{
+    QList<data::Quotation> open;
+    for (const data::Quotation& quotation : m_scope.businessData().allQuotations())
+        if (!quotation.isBilled && !quotation.isDeleted)
+            open.append(quotation);
+    return open;
+}
+
+QList<data::InwardEntry> BillEditorState::offeredJobs() const
+{
+    const std::optional<QString> editedJobId = m_invoice ? m_invoice->jobId : std::nullopt;
+    return billing::offeredJobs(m_scope.inwardEntries().unbilledEntries(), m_selectedClientId, editedJobId,
+                                m_linkedJob);
+}
+
+double BillEditorState::taxPercent() const
+{
+    return fieldAmount(m_taxText);
+}
+
+BillTotals BillEditorState::totals() const
+{
+    const std::optional<double> jobAmount = m_linkedJob ? std::optional(m_linkedJob->finalBillAmount) : std::nullopt;
+    return computeBillTotals(billSubtotal(m_lines, jobAmount), {.discountValue = fieldAmount(m_discountText),
+                                                                .discountIsPercent = m_discountIsPercent,
+                                                                .taxPercent = taxPercent(),
+                                                                .deliveryCharge = fieldAmount(m_deliveryText),
+                                                                .paidAmount = fieldAmount(m_paidText)});
+}
+
+bool BillEditorState::isIntraStateSupply() const
+{
+    const std::optional<data::Company> seller = company();
+    const std::optional<data::Client> buyer = selectedClient();
+    return !seller || !buyer || PdfDocumentService::isIntraStateSupply(seller->state, buyer->state);
+}
+
+QList<SummaryRow> BillEditorState::summaryRows() const
+{
+    return billSummaryRows(totals(), taxPercent(), isIntraStateSupply(), m_paymentMode);
+}
+
+double BillEditorState::entryRowTotal() const
+{
+    return double(fieldQuantity(m_entry.quantity)) * fieldAmount(m_entry.rate);
+}
+
+void BillEditorState::setDiscountText(const QString& text)
+{
+    m_discountText = text;
+    emit changed();
+}
+
+void BillEditorState::setDiscountIsPercent(bool percent)
+{
+    m_discountIsPercent = percent;
+    emit changed();
+}
+
+void BillEditorState::setTaxText(const QString& text)
+{
+    m_taxText = text;
+    emit changed();
+}
+
+void BillEditorState::setDeliveryText(const QString& text)
+{
+    m_deliveryText = text;
+    emit changed();
+}
+
+void BillEditorState::setPaidText(const QString& text)
+{
+    m_paidText = text;
+    emit changed();
+}
+
+void BillEditorState::setPaymentMode(const QString& mode)
+{
+    m_paymentMode = mode.isEmpty() ? QStringLiteral("Cash") : mode;
+    emit changed();
+}
+
+void BillEditorState::setInvoiceNumberText(const QString& text)
+{
+    m_invoiceNumberText = text;
+    emit changed();
+}
+
+void BillEditorState::setInvoiceDate(const QDate& date)
+{
+    m_invoiceDate = {QDateTime(date, m_invoiceDate.moment.time())};
+    emit changed();
+}
+
+void BillEditorState::setEntrySerial(const QString& text)
+{
+    m_entry.serial = text;
+    emit changed();
+}
+
+void BillEditorState::setEntryQuantity(const QString& text)
+{
+    m_entry.quantity = text;
+    emit changed();
+}
+
+void BillEditorState::setEntryRate(const QString& text)
+{
+    m_entry.rate = text;
+    emit changed();
+}
+
+void BillEditorState::setLineSerial(qsizetype index, const QString& serial)
+{
+    if (index >= 0 && index < m_lines.size())
+        m_lines[index].serial = serial;
+}
+
+QCoro::Task<void> BillEditorState::start()
+{
+    QPointer<BillEditorState> self(this);
+    const std::optional<data::Company> current = company();
+    if (!current || !current->id) {
+        m_started = true;
+        emit changed();
+        co_return;
+    }
+    const data::CompanyId companyId(*current->id);
+    auto loadingClients = m_scope.clients().fetchAllClients(companyId);
+    co_await loadingClients;
+    if (!self)
+        co_return;
+    auto loadingJobs = m_scope.inwardEntries().loadAllAndUnbilledInwardEntries(companyId);
+    co_await loadingJobs;
+    if (!self)
+        co_return;
+
+    if (!m_invoice) {
+        assignDefaultInvoiceNumber();
+        if (m_scope.appState().isGstEnabled())
+            m_taxText = decimalField(m_scope.appState().defaultGstPercentage());
+        m_started = true;
+        emit changed();
+        co_return;
+    }
+
+    const data::Invoice invoice = *m_invoice;
+    m_selectedClientId = invoice.clientId;
+    m_clientFieldText = clientName(invoice.clientId);
+    m_invoiceDate = invoice.date;
+    m_invoiceNumberText = invoice.invoiceNumber;
+    m_discountText = decimalField(invoice.discountPercentage);
+    m_deliveryText = decimalField(invoice.deliveryCharge);
+    m_taxText = decimalField(invoice.taxPercentage);
+    m_paidText = decimalField(invoice.paidAmount);
+    // The stored percentage gives back the same discount.
+    m_discountIsPercent = true;
+    emit changed();
+
+    // What was filled stays when the items cannot be read; the editor counts as started either way.
+    std::exception_ptr failure;
+    try {
+        auto finding = findJob(invoice);
+        const std::optional<data::InwardEntry> job = co_await finding;
+        if (!self)
+            co_return;
+        auto reading = m_scope.businessData().getInvoiceItems(data::Id<data::Invoice>(invoice.id.value_or(0)));
+        const QList<data::InvoiceItem> items = co_await reading;
+        if (!self)
+            co_return;
+        m_linkedJob = job;
+        m_lines = storedLines(items, current->id.value_or(0), job);
+        if (job)
+            addBillablePartsFromJob(m_lines, *job, allProducts());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_started = true;
+    emit changed();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<data::InwardEntry>> BillEditorState::findJob(data::Invoice invoice)
+{
+    const std::optional<data::Company> current = company();
+    if (!current || !current->id)
+        co_return std::nullopt;
+    const data::CompanyId companyId(*current->id);
+    if (invoice.inwardId) {
+        auto looking =
+            m_scope.inwardEntries().lookupInwardEntryById(companyId, data::Id<data::InwardEntry>(*invoice.inwardId));
+        co_return co_await looking;
+    }
+    if (invoice.jobId && !invoice.jobId->isEmpty()) {
+        auto looking = m_scope.inwardEntries().lookupInwardEntryByJobId(companyId, *invoice.jobId);
+        co_return co_await looking;
+    }
+    co_return std::nullopt;
+}
+
+QList<InvoiceEditorLine> BillEditorState::storedLines(const QList<data::InvoiceItem>& items, qint64 companyId,
+                                                      const std::optional<data::InwardEntry>& job) const
+{
+    const QList<data::ConsumedPart> parts =
+        job ? readJobParts(*job, QStringLiteral("Error checking parts consumed for draft item: "))
+            : QList<data::ConsumedPart>();
+    QList<InvoiceEditorLine> lines;
+    lines.reserve(items.size());
+    for (const data::InvoiceItem& item : items) {
+        InvoiceEditorLine line{.product = heldProductOrUnknown(item.productId, companyId, allProducts()),
+                               .quantity = item.quantity,
+                               .unitPrice = item.unitPrice,
+                               .serial = item.serialNo};
+        if (job && jobNamesProduct(parts, line.product))
+            line.sourceJobId = job->jobId;
+        lines.append(line);
+    }
+    return lines;
+}
+
+void BillEditorState::selectClient(qint64 clientId)
+{
+    m_selectedClientId = clientId;
+    m_clientFieldText = clientName(clientId);
+    if (m_linkedJob && m_linkedJob->clientId != clientId)
+        m_linkedJob.reset();
+    emit changed();
+}
+
+void BillEditorState::linkInwardJob(std::optional<data::InwardEntry> job)
+{
+    if (m_linkedJob) {
+        removeJobLines(m_lines, m_linkedJob->jobId);
+        dropLineEdit();
+    }
+    m_linkedJob = std::move(job);
+    if (m_linkedJob) {
+        m_selectedClientId = m_linkedJob->clientId;
+        if (const std::optional<data::Client> client = selectedClient())
+            m_clientFieldText = client->name;
+        addJobPartLines(m_lines, *m_linkedJob, allProducts());
+    }
+    emit changed();
+}
+
+void BillEditorState::unlinkInwardJob()
+{
+    linkInwardJob(std::nullopt);
+}
+
+std::optional<QString> BillEditorState::refusalMessage(StockRefusal refusal) const
+{
+    return refusal ? std::optional(stockRefusalMessage(*refusal)) : std::nullopt;
+}
+
+std::optional<QString> BillEditorState::addLine(const InvoiceEditorLine& line)
+{
+    const StockRefusal refusal = addBillLine(m_lines, line, allProducts());
+    if (!refusal)
+        emit changed();
+    return refusalMessage(refusal);
+}
+
+std::optional<QString> BillEditorState::stepLineQuantity(qsizetype index, int delta)
+{
+    const StockRefusal refusal = billing::stepLineQuantity(m_lines, index, delta, allProducts());
+    if (!refusal)
+        emit changed();
+    return refusalMessage(refusal);
+}
+
+void BillEditorState::removeBillLine(qsizetype index)
+{
+    if (index < 0 || index >= m_lines.size())
+        return;
+    m_lines.removeAt(index);
+    if (m_entry.editedLine) {
+        if (*m_entry.editedLine == index)
+            clearEntryRow();
+        else if (*m_entry.editedLine > index)
+            --*m_entry.editedLine;
+    }
+    emit changed();
+}
+
+void BillEditorState::editBillLine(qsizetype index, const QString& serial, const QString& quantityText,
+                                   const QString& priceText)
+{
+    if (index < 0 || index >= m_lines.size())
+        return;
+    InvoiceEditorLine& line = m_lines[index];
+    line.serial = serial.trimmed();
+    bool wholeNumber = false;
+    const qint64 quantity = quantityText.trimmed().toLongLong(&wholeNumber);
+    if (wholeNumber)
+        line.quantity = quantity;
+    line.unitPrice = typedNumber(priceText).value_or(line.unitPrice);
+    emit changed();
+}
+
+void BillEditorState::takeLineIntoEntryRow(qsizetype index)
+{
+    if (index < 0 || index >= m_lines.size())
+        return;
+    const InvoiceEditorLine& line = m_lines.at(index);
+    m_entry = {.productId = hasProductId(line.product) ? line.product.id : std::nullopt,
+               .productText = line.product.name,
+               .serial = line.serial,
+               .quantity = QString::number(line.quantity),
+               .rate = decimalField(line.unitPrice),
+               .editedLine = index,
+               .editedProduct = line.product};
+    emit changed();
+}
+
+void BillEditorState::cancelEntryRowEdit()
+{
+    clearEntryRow();
+    emit changed();
+}
+
+void BillEditorState::clearEntryRow()
+{
+    m_entry = BillEntryRow();
+}
+
+void BillEditorState::dropLineEdit()
+{
+    // The edited line is gone with the lines it stood among; a plain entry keeps what was typed.
+    if (m_entry.editedLine)
+        clearEntryRow();
+}
+
+std::optional<QString> BillEditorState::chooseEntryRowProduct(const data::Product& product)
+{
+    if (m_entry.editedLine) {
+        m_entry.productId = product.id;
+        m_entry.productText = product.name;
+        m_entry.editedProduct = product;
+        emit changed();
+        return std::nullopt;
+    }
+    const InvoiceEditorLine line{.product = product,
+                                 .quantity = fieldQuantity(m_entry.quantity),
+                                 .unitPrice = typedNumber(m_entry.rate).value_or(product.price),
+                                 .serial = m_entry.serial.trimmed()};
+    const StockRefusal refusal = addBillLine(m_lines, line, allProducts());
+    clearEntryRow();
+    emit changed();
+    return refusalMessage(refusal);
+}
+
+std::optional<QString> BillEditorState::addEntryRowLine()
+{
+    std::optional<data::Product> product;
+    if (m_entry.editedLine)
+        product = m_entry.editedProduct;
+    else if (m_entry.productId)
+        for (const data::Product& held : allProducts())
+            if (held.id == m_entry.productId)
+                product = held;
+    if (!product)
+        return QStringLiteral("Select a product first");
+
+    InvoiceEditorLine line{.product = *product,
+                           .quantity = fieldQuantity(m_entry.quantity),
+                           .unitPrice = typedNumber(m_entry.rate).value_or(product->price),
+                           .serial = m_entry.serial.trimmed()};
+    StockRefusal refusal;
+    if (m_entry.editedLine) {
+        const qsizetype index = *m_entry.editedLine;
+        if (index < m_lines.size())
+            line.sourceJobId = m_lines.at(index).sourceJobId;
+        refusal = replaceBillLine(m_lines, index, line, allProducts());
+    } else {
+        refusal = addBillLine(m_lines, line, allProducts());
+    }
+    clearEntryRow();
+    emit changed();
+    return refusalMessage(refusal);
+}
+
+void BillEditorState::loadQuotationIntoBill(const data::Quotation& quotation, const QList<data::QuotationItem>& items)
+{
+    dropLineEdit();
+    m_draftBillId.reset();
+    m_loadedQuotationId = quotation.id;
+    m_selectedClientId = quotation.clientId;
+    const std::optional<data::Client> client = selectedClient();
+    m_clientFieldText = client ? client->name : QString();
+    // A quotation of another client takes the bill away from the linked job, as picking that client would.
+    if (m_linkedJob && m_linkedJob->clientId != quotation.clientId)
+        m_linkedJob.reset();
+    m_discountText = decimalField(quotation.discountPercentage);
+    m_discountIsPercent = true;
+    m_taxText = decimalField(quotation.taxPercentage);
+    m_deliveryText = decimalField(quotation.deliveryCharge);
+    m_paidText = QStringLiteral("0");
+    m_lines.clear();
+    for (const data::QuotationItem& item : items)
+        m_lines.append({.product = heldProductOrUnknown(item.productId, quotation.companyId, allProducts()),
+                        .quantity = item.quantity,
+                        .unitPrice = item.unitPrice,
+                        .serial = item.serialNo});
+    emit changed();
+}
+
+void BillEditorState::loadDraftIntoBill(const data::Invoice& draft, const QList<data::InvoiceItem>& items,
+                                        std::optional<data::InwardEntry> job)
+{
+    dropLineEdit();
+    m_draftBillId = draft.id;
+    m_loadedQuotationId.reset();
+    m_selectedClientId = draft.clientId;
+    const std::optional<data::Client> client = selectedClient();
+    m_clientFieldText = client ? client->name : QString();
+    // A draft's own "DRAFT-" number is no bill number: the bill gets the next real one.
+    if (isDraftBillNumber(draft.invoiceNumber))
+        assignDefaultInvoiceNumber();
+    else
+        m_invoiceNumberText = draft.invoiceNumber;
+    m_invoiceDate = draft.date;
+    m_discountText = decimalField(draft.discountPercentage);
+    m_discountIsPercent = true;
+    m_taxText = decimalField(draft.taxPercentage);
+    m_deliveryText = decimalField(draft.deliveryCharge);
+    m_paidText = QStringLiteral("0");
+    m_linkedJob = std::move(job);
+    m_lines = storedLines(items, draft.companyId, m_linkedJob);
+    if (m_linkedJob)
+        addBillablePartsFromJob(m_lines, *m_linkedJob, allProducts());
+    emit changed();
+}
+
+QCoro::Task<void> BillEditorState::loadQuotation(data::Quotation quotation)
+{
+    QPointer<BillEditorState> self(this);
+    auto reading = m_scope.businessData().getQuotationItems(data::Id<data::Quotation>(quotation.id.value_or(0)));
+    const QList<data::QuotationItem> items = co_await reading;
+    if (self)
+        loadQuotationIntoBill(quotation, items);
+}
+
+QCoro::Task<void> BillEditorState::loadDraft(data::Invoice draft)
+{
+    QPointer<BillEditorState> self(this);
+    auto reading = m_scope.businessData().getInvoiceItems(data::Id<data::Invoice>(draft.id.value_or(0)));
+    const QList<data::InvoiceItem> items = co_await reading;
+    if (!self)
+        co_return;
+    auto finding = findJob(draft);
+    std::optional<data::InwardEntry> job = co_await finding;
+    if (self)
+        loadDraftIntoBill(draft, items, std::move(job));
+}
+
+QCoro::Task<QList<data::Invoice>> BillEditorState::draftBills() const
+{
+    auto reading = m_scope.businessData().getDraftBills();
+    co_return co_await reading;
+}
+
+QCoro::Task<void> BillEditorState::deleteDraft(data::Invoice draft)
+{
+    QPointer<BillEditorState> self(this);
+    const std::optional<data::Company> current = company();
+    if (!draft.id || !current || !current->id)
+        co_return;
+    auto deleting = m_scope.businessData().deleteInvoice(data::Id<data::Invoice>(*draft.id));
+    co_await deleting;
+    if (!self)
+        co_return;
+    // The bill on screen no longer finalises a draft that is gone.
+    if (m_draftBillId == draft.id) {
+        m_draftBillId.reset();
+        emit changed();
+    }
+    if (draft.jobId && !draft.jobId->isEmpty()) {
+        auto reloading = m_scope.inwardEntries().loadAllAndUnbilledInwardEntries(data::CompanyId(*current->id));
+        co_await reloading;
+    }
+}
+
+void BillEditorState::resetBillEditor(bool assignNumber)
+{
+    m_selectedClientId.reset();
+    m_clientFieldText.clear();
+    m_linkedJob.reset();
+    m_draftBillId.reset();
+    m_loadedQuotationId.reset();
+    m_lines.clear();
+    m_paymentMode = QStringLiteral("Cash");
+    m_paidText = QStringLiteral("0");
+    dropLineEdit();
+    if (assignNumber)
+        assignDefaultInvoiceNumber();
+    emit changed();
+}
+
+void BillEditorState::assignDefaultInvoiceNumber()
+{
+    m_invoiceNumberText =
+        defaultInvoiceNumber(company(), m_scope.businessData().allInvoices().size(), platform::Clock::now().date());
+}
+
+} // namespace larkmend::billing

@@ -1,0 +1,164 @@
+// The bill editor on a shop of 20,000 clients and 100,000 repair jobs: its opening (the page built and shown,
+// then its start-up reading every client and the job lists once) with the longest time the UI thread was busy
+// in one go, and a typed change of the discount redrawn with its totals.
+//
+//     bench_bill_editor [--shop=<folder built by generate_shop>] [benchmark flags]
+//
+// Without --shop a shop with the full clients and repair jobs and a twentieth of the other rows is built in a
+// temporary folder first.
+
+#include "bench_shop_folder.h"
+#include "large_shop_generator.h"
+
+#include "billing/bill_editor_screen.h"
+#include "billing/bill_editor_state.h"
+#include "data/app_database.h"
+#include "data/business_data_state.h"
+#include "data/clients_state.h"
+#include "data/inward_entries_state.h"
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace larkmend;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kDefaultScale = 0.05;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+shell::AppScope* g_scope = nullptr;
+
+// Runs the event loop until `done`, answering the longest stretch in which the UI thread was busy: from the
+// dispatcher waking up to its next wait (the waits for the database are idle time).
+template<typename Done>
+double runUntil(Done done)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    double longest = 0.0;
+    auto awake = Clock::now();
+    const QMetaObject::Connection woke =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&awake] { awake = Clock::now(); });
+    const QMetaObject::Connection blocks = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+        longest = std::max(longest, millisecondsSince(awake));
+    });
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(woke);
+    QObject::disconnect(blocks);
+    return longest;
+}
+
+void BillEditorOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto start = Clock::now();
+        auto screen = std::make_unique<billing::BillEditorScreen>(*g_scope);
+        screen->resize(1280, 800);
+        bool started = false;
+        QObject::connect(screen.get(), &billing::BillEditorScreen::started, [&started] { started = true; });
+        screen->show();
+        const double shownMs = millisecondsSince(start);
+        const double stallMs = runUntil([&started] { return started; });
+        const double openMs = millisecondsSince(start);
+        state.SetIterationTime(openMs / 1000.0);
+        state.counters["shown_ms"] = shownMs;
+        state.counters["longest_stall_ms"] = std::max(shownMs, stallMs);
+        state.counters["clients"] = double(g_scope->clients().allClients().size());
+        state.counters["jobs"] = double(g_scope->inwardEntries().allEntries().size());
+        state.counters["offered_jobs"] = double(screen->state().offeredJobs().size());
+    }
+}
+
+void BillEditorTyping(benchmark::State& state)
+{
+    billing::BillEditorScreen screen(*g_scope);
+    screen.resize(1280, 800);
+    bool started = false;
+    QObject::connect(&screen, &billing::BillEditorScreen::started, [&started] { started = true; });
+    screen.show();
+    runUntil([&started] { return started; });
+    int typed = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        screen.state().setDiscountText(QString::number(++typed % 50));
+        QCoreApplication::processEvents();
+        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+    }
+}
+
+QCoro::Task<void> buildShop()
+{
+    const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
+    auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    co_await tuning;
+    bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
+    // The lists the editor reads at full size.
+    size.clients = bench::ShopSize().clients;
+    size.repairJobs = bench::ShopSize().repairJobs;
+    auto generating = bench::generateShop(size, 26);
+    co_await generating;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::useProgramTimeZone();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir scratch;
+    const bench::ShopFolder shop = bench::prepareShopFolder(argc, argv, scratch);
+    if (shop.build)
+        QCoro::waitFor(buildShop());
+
+    auto scope = std::make_unique<shell::AppScope>();
+    g_scope = scope.get();
+    while (scope->appState().isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!QCoro::waitFor(scope->appState().login(QLatin1String(bench::kLargeShopName),
+                                                QLatin1String(bench::kOwnerUsername),
+                                                QLatin1String(bench::kOwnerPassword)))) {
+        std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(shop.path));
+        return 1;
+    }
+    // The holders load their company as the shell has them do before any page opens.
+    scope->businessData();
+    scope->clients();
+    scope->inwardEntries();
+    while (scope->businessData().isLoading() || scope->clients().isLoading() || scope->inwardEntries().isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    benchmark::RegisterBenchmark("BillEditorOpen", BillEditorOpen)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("BillEditorTyping", BillEditorTyping)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    g_scope = nullptr;
+    scope.reset();
+    QCoro::waitFor(data::AppDatabase::instance().closeAndEncryptDatabase());
+    return 0;
+}

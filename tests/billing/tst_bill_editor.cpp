@@ -1,0 +1,685 @@
+#include "await.h"
+#include "company_session.h"
+#include "console_capture.h"
+#include "database_fixture.h"
+#include "widget_lookup.h"
+
+#include "billing/bill_editor_dialogs.h"
+#include "billing/bill_editor_screen.h"
+#include "billing/bill_editor_state.h"
+#include "billing/product_selector_field.h"
+#include "data/business_data_state.h"
+#include "data/clients_state.h"
+#include "data/company_repository.h"
+#include "data/inward_entries_state.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "shell/app_state.h"
+#include "ui/client_selector_field.h"
+#include "ui/drop_down_field.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/picker_field.h"
+#include "ui/searchable_list_dialog.h"
+#include "ui/text_field.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace larkmend;
+using billing::BillEditorState;
+using billing::InvoiceEditorLine;
+using test::await;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 6, 10), QTime(11, 30));
+
+QString lastMessage(const QWidget* widget)
+{
+    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
+    return bars.isEmpty() ? QString() : bars.last()->text();
+}
+
+QString describe(const QList<InvoiceEditorLine>& lines)
+{
+    QStringList out;
+    for (const InvoiceEditorLine& line : lines)
+        out << QStringLiteral("%1x%2@%3%4")
+                   .arg(line.product.name)
+                   .arg(line.quantity)
+                   .arg(line.unitPrice)
+                   .arg(line.sourceJobId ? QStringLiteral(" [") + *line.sourceJobId + QLatin1Char(']') : QString());
+    return out.join(QStringLiteral(", "));
+}
+
+// A save that only notes what the editor held at the press.
+class RecordingSaver : public billing::BillSaver {
+public:
+    QCoro::Task<void> saveBill(QPointer<billing::BillEditorScreen> editor) override
+    {
+        presses << QStringLiteral("bill: ") + describe(editor->state().lines());
+        co_return;
+    }
+    QCoro::Task<void> saveDraftBill(QPointer<billing::BillEditorScreen> editor) override
+    {
+        presses << QStringLiteral("draft: ") + describe(editor->state().lines());
+        co_return;
+    }
+    QStringList presses;
+};
+
+} // namespace
+
+class BillEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        platform::Clock::setForTests([] { return kNow; });
+        m_db = std::make_unique<test::DatabaseFixture>();
+    }
+
+    void cleanup()
+    {
+        m_navigator.reset();
+        m_session.reset();
+        m_db.reset();
+        platform::Clock::setForTests({});
+    }
+
+    // A new bill gets the next number of the company's counter and, with GST on, its default rate.
+    void startsANewBill_data()
+    {
+        QTest::addColumn<bool>("gst");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("tax");
+        QTest::newRow("gst on") << true << ""
+                                << "INV-2025-2"
+                                << "18.0";
+        QTest::newRow("gst off, own style") << false << "SHOP/24-25/"
+                                            << "SHOP/24-25/2"
+                                            << "0";
+    }
+
+    void startsANewBill()
+    {
+        QFETCH(bool, gst);
+        QFETCH(QString, style);
+        QFETCH(QString, number);
+        QFETCH(QString, tax);
+        platform::Preferences* prefs = await(platform::Preferences::instance());
+        await(prefs->setBool(QStringLiteral("isGstEnabled"), gst));
+        open();
+        if (!style.isEmpty()) {
+            data::Company company = *appState().currentCompany();
+            company.billingIdStyle = style;
+            await(appState().updateCompany(company));
+        }
+        BillEditorState state(scope(), std::nullopt);
+        await(state.start());
+        QCOMPARE(state.title(), QStringLiteral("Create Bill / Invoice"));
+        QCOMPARE(state.mainButtonText(), QStringLiteral("GENERATE BILL"));
+        QCOMPARE(state.invoiceNumberText(), number);
+        QCOMPARE(state.taxText(), tax);
+        QVERIFY(!state.canSave());
+        // After a save: a fresh bill with the next number; discount, tax and date stay.
+        state.setDiscountText("5");
+        state.linkInwardJob(m_jobA);
+        QVERIFY(state.canSave());
+        state.setPaidText("40");
+        state.setPaymentMode("UPI");
+        state.resetBillEditor(true);
+        QVERIFY(!state.selectedClientId() && !state.linkedJob() && state.lines().isEmpty());
+        QCOMPARE(state.paymentMode(), QStringLiteral("Cash"));
+        QCOMPARE(state.paidText(), QStringLiteral("0"));
+        QCOMPARE(state.discountText(), QStringLiteral("5"));
+        QCOMPARE(state.taxText(), tax);
+    }
+
+    void linkingAJobTakesItsBillableParts()
+    {
+        open();
+        BillEditorState state(scope(), std::nullopt);
+        await(state.start());
+        // Only delivered jobs, and once a client is chosen only that client's.
+        QCOMPARE(jobIds(state.offeredJobs()), QStringLiteral("JOB-B,JOB-A"));
+        state.linkInwardJob(m_jobA);
+        QCOMPARE(state.selectedClientId(), std::optional(m_asha));
+        QCOMPARE(state.clientFieldText(), QStringLiteral("Asha Traders"));
+        QCOMPARE(describe(state.lines()), QStringLiteral("LCD Screenx2@1500 [JOB-A], Hingex1@0 [JOB-A]"));
+        QCOMPARE(state.totals().subtotal, 3000 + 500.0);
+        QCOMPARE(jobIds(state.offeredJobs()), QStringLiteral("JOB-A"));
+
+        // Job lines are never limited by stock (the screen has a stock of 1).
+        QVERIFY(!state.stepLineQuantity(0, +1));
+        // Another job replaces the first one's lines; none removes them and keeps the client.
+        state.addLine({.product = product("Mouse"), .quantity = 1, .unitPrice = 250});
+        state.linkInwardJob(m_jobB);
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250, Fanx1@90 [JOB-B]"));
+        QCOMPARE(state.selectedClientId(), std::optional(m_ravi));
+        state.linkInwardJob(std::nullopt);
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250"));
+        QCOMPARE(state.selectedClientId(), std::optional(m_ravi));
+
+        // Picking another client unlinks the job and keeps its lines.
+        state.linkInwardJob(m_jobB);
+        state.selectClient(m_asha);
+        QVERIFY(!state.linkedJob());
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250, Fanx1@90 [JOB-B]"));
+        QCOMPARE(state.totals().subtotal, 340.0);
+    }
+
+    // The stock that BusinessDataState holds limits a stock line.
+    void stockRuleUsesTheHeldStock()
+    {
+        open();
+        BillEditorState state(scope(), std::nullopt);
+        await(state.start());
+        const data::Product mouse = product("Mouse"); // opening stock 2
+        QCOMPARE(mouse.stock, 2);
+        QVERIFY(!state.addLine({.product = mouse, .quantity = 2, .unitPrice = 250}));
+        QCOMPARE(state.addLine({.product = mouse, .quantity = 1, .unitPrice = 250}),
+                 std::optional(QStringLiteral("Cannot exceed available stock (2)")));
+        QCOMPARE(state.stepLineQuantity(0, +1), std::optional(QStringLiteral("Cannot exceed available stock (2)")));
+        // The narrow edit dialog applies no stock rule.
+        state.editBillLine(0, " SN-1 ", "5", "abc");
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex5@250"));
+        QCOMPARE(state.lines().first().serial, QStringLiteral("SN-1"));
+    }
+
+    // Opening a stored bill: lines of its job only where the job's parts name the product, so unlinking the job
+    // keeps the stock lines and the stock rule still applies to them.
+    void editingABillKeepsItsStockLinesApartFromItsJob()
+    {
+        open();
+        const data::Invoice bill = storeBill(false, QStringLiteral("INV-2025-9"), m_jobA,
+                                             {item("LCD Screen", 2, 1500), item("Mouse", 1, 250)});
+        BillEditorState state(scope(), bill);
+        await(state.start());
+        QCOMPARE(state.title(), QStringLiteral("Edit Bill / Invoice"));
+        QCOMPARE(state.mainButtonText(), QStringLiteral("UPDATE BILL"));
+        QVERIFY(!state.offersLoading());
+        QCOMPARE(state.invoiceNumberText(), QStringLiteral("INV-2025-9"));
+        QCOMPARE(state.discountText(), QStringLiteral("10.0"));
+        QCOMPARE(state.paidText(), QStringLiteral("100.0"));
+        QVERIFY(state.discountIsPercent());
+        QCOMPARE(state.linkedJob()->jobId, QStringLiteral("JOB-A"));
+        // The job's billable part not on the bill yet is added.
+        QCOMPARE(describe(state.lines()), QStringLiteral("LCD Screenx2@1500 [JOB-A], Mousex1@250, Hingex1@0 [JOB-A]"));
+        // The bill sold one of the two mice.
+        QCOMPARE(state.stepLineQuantity(1, +1), std::optional(QStringLiteral("Cannot exceed available stock (1)")));
+        state.unlinkInwardJob();
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250"));
+    }
+
+    void editingABillOfAGoneClientSaysUnknownClient()
+    {
+        open();
+        data::Invoice bill = storeBill(false, QStringLiteral("INV-2025-3"), std::nullopt, {item("Mouse", 1, 250)});
+        bill.clientId = 4242;
+        BillEditorState state(scope(), bill);
+        await(state.start());
+        QCOMPARE(state.clientFieldText(), QStringLiteral("Unknown Client"));
+        QCOMPARE(state.selectedClientId(), std::optional<qint64>(4242));
+        // A stored line whose product is no longer held shows as "Unknown Product" at its price.
+        data::Quotation quotation;
+        quotation.companyId = m_session->companyId();
+        quotation.clientId = m_asha;
+        state.loadQuotationIntoBill(quotation, {{.productId = 999, .quantity = 1, .unitPrice = 70}});
+        QCOMPARE(describe(state.lines()), QStringLiteral("Unknown Productx1@70"));
+        QVERIFY(!state.lines().first().product.id);
+    }
+
+    // A quotation replaces the lines and comes in percent mode; one of another client unlinks the job.
+    void loadingAQuotation()
+    {
+        open();
+        const data::Quotation quotation = storeQuotation(m_ravi, {item("Keyboard", 2, 450), item("Mouse", 1, 250)});
+        BillEditorState state(scope(), std::nullopt);
+        await(state.start());
+        state.linkInwardJob(m_jobA);
+        state.setDiscountIsPercent(false);
+        state.setPaidText("300");
+        QCOMPARE(state.offeredQuotations().size(), 1);
+        await(state.loadQuotation(quotation));
+        QCOMPARE(describe(state.lines()), QStringLiteral("Keyboardx2@450, Mousex1@250"));
+        QVERIFY(!state.linkedJob());
+        QVERIFY(state.discountIsPercent());
+        QCOMPARE(state.discountText(), QStringLiteral("5.0"));
+        QCOMPARE(state.taxText(), QStringLiteral("12.0"));
+        QCOMPARE(state.deliveryText(), QStringLiteral("30.0"));
+        QCOMPARE(state.paidText(), QStringLiteral("0"));
+        QCOMPARE(state.loadedQuotationId(), quotation.id);
+        QCOMPARE(state.clientFieldText(), QStringLiteral("Ravi Kumar"));
+
+        // A quotation of the job's own client keeps the job linked, with its amount in the subtotal.
+        state.linkInwardJob(m_jobB);
+        await(state.loadQuotation(quotation));
+        QCOMPARE(state.linkedJob()->jobId, QStringLiteral("JOB-B"));
+        QCOMPARE(state.totals().subtotal, 900 + 250 + 500.0);
+    }
+
+    // A draft: finalise mode, its job's parts, and a real number in place of its own "DRAFT-" one.
+    void loadingADraft_data()
+    {
+        QTest::addColumn<QString>("draftNumber");
+        QTest::addColumn<QString>("shownNumber");
+        QTest::newRow("typed number") << "INV-2025-40"
+                                      << "INV-2025-40";
+        QTest::newRow("draft number") << "DRAFT-1749535200000"
+                                      << "INV-2025-2";
+    }
+
+    void loadingADraft()
+    {
+        QFETCH(QString, draftNumber);
+        QFETCH(QString, shownNumber);
+        open();
+        storeBill(true, draftNumber, m_jobA, {item("Mouse", 1, 250), item("LCD Screen", 1, 1500)});
+        BillEditorState state(scope(), std::nullopt);
+        await(state.start());
+        state.setDiscountIsPercent(false);
+        const QList<data::Invoice> drafts = await(state.draftBills());
+        QCOMPARE(drafts.size(), 1);
+        await(state.loadDraft(drafts.first()));
+        QCOMPARE(state.mode(), billing::BillEditorMode::FinalizeDraft);
+        QCOMPARE(state.title(), QStringLiteral("Finalize Draft Bill"));
+        QCOMPARE(state.mainButtonText(), QStringLiteral("GENERATE BILL"));
+        QCOMPARE(state.invoiceNumberText(), shownNumber);
+        QVERIFY(state.discountIsPercent());
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250, LCD Screenx1@1500 [JOB-A], Hingex1@0 [JOB-A]"));
+        // A quotation loaded afterwards makes it a new bill again.
+        await(state.loadQuotation(storeQuotation(m_asha, {item("Mouse", 1, 250)})));
+        QCOMPARE(state.mode(), billing::BillEditorMode::Create);
+        // Deleting the draft on screen leaves a new bill rather than one finalising a deleted draft.
+        await(state.loadDraft(drafts.first()));
+        await(state.deleteDraft(drafts.first()));
+        QCOMPARE(state.mode(), billing::BillEditorMode::Create);
+        QVERIFY(await(state.draftBills()).isEmpty());
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250, LCD Screenx1@1500 [JOB-A], Hingex1@0 [JOB-A]"));
+    }
+
+    // The screen: the pickers offer every live client and product; the entry row, the stock message, the
+    // tax list and the save press.
+    void composesABillUpToTheSavePress()
+    {
+        open();
+        auto saver = std::make_shared<RecordingSaver>();
+        billing::BillEditorScreen* screen = showEditor(saver, 1100);
+        QVERIFY(!screen->isNarrowLayout());
+        QCOMPARE(screen->state().taxText(), QStringLiteral("18.0"));
+
+        auto* client = screen->findChild<ui::ClientSelectorField*>();
+        QCOMPARE(client->choices().size(), 12); // more than a page of the clients list
+        auto* mainButton = test::buttonLabelled(screen, QStringLiteral("GENERATE BILL"));
+        QVERIFY(!mainButton->isEnabled());
+
+        // The entry row's product picker offers every product and adds the choice at once.
+        typeInto(screen, "entryQuantity", "2");
+        QTest::mouseClick(screen->findChild<QLineEdit*>("entryProduct"), Qt::LeftButton);
+        auto* dialog = screen->findChild<billing::ProductSearchDialog*>();
+        QVERIFY(dialog);
+        auto* list = dialog->findChild<QListWidget*>("items");
+        QCOMPARE(list->count(), 14);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("search"), "keyb");
+        choose(list, test::shownListItems(list).first());
+        QTRY_COMPARE(describe(screen->state().lines()), QStringLiteral("Keyboardx2@450"));
+        QCOMPARE(screen->findChild<QLineEdit*>("entryQuantity")->text(), QStringLiteral("1"));
+
+        // Beyond the stock the message names the stock held.
+        typeInto(screen, "entryQuantity", "3");
+        QTest::mouseClick(screen->findChild<QLineEdit*>("entryProduct"), Qt::LeftButton);
+        dialog = screen->findChild<billing::ProductSearchDialog*>();
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("search"), "mouse");
+        list = dialog->findChild<QListWidget*>("items");
+        choose(list, test::shownListItems(list).first());
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("Cannot exceed available stock (2)"));
+        QCOMPARE(describe(screen->state().lines()), QStringLiteral("Keyboardx2@450"));
+
+        // The entry row without a product.
+        screen->findChild<QToolButton*>("entryAdd")->click();
+        QCOMPARE(lastMessage(screen), QStringLiteral("Select a product first"));
+
+        // The tax list shows the rate in use, also one that is not among the five.
+        auto* tax = screen->findChild<ui::DropDownField*>("taxRateDropdown");
+        screen->state().setTaxText("7.5");
+        QCOMPARE(tax->currentText(), QStringLiteral("7.5"));
+        QCOMPARE(tax->comboBox()->count(), 6);
+        tax->comboBox()->setCurrentIndex(tax->comboBox()->findText("12.0"));
+        emit tax->comboBox()->activated(tax->comboBox()->currentIndex());
+        QCOMPARE(screen->state().taxText(), QStringLiteral("12.0"));
+
+        QVERIFY(mainButton->isEnabled());
+        mainButton->click();
+        test::buttonLabelled(screen, QStringLiteral("SAVE DRAFT"))->click();
+        QTRY_COMPARE(saver->presses, (QStringList{"bill: Keyboardx2@450", "draft: Keyboardx2@450"}));
+    }
+
+    // The wide layout's "Edit" keeps the line until the edited values are confirmed, so a job part is never lost.
+    void wideEditKeepsTheLineUntilConfirmed()
+    {
+        open();
+        billing::BillEditorScreen* screen = showEditor(nullptr, 1100);
+        screen->state().linkInwardJob(m_jobA);
+        QCOMPARE(describe(screen->state().lines()), QStringLiteral("LCD Screenx2@1500 [JOB-A], Hingex1@0 [JOB-A]"));
+        editButtons(screen).at(1)->click();
+        QCOMPARE(screen->findChild<QLineEdit*>("entryProduct")->text(), QStringLiteral("Hinge"));
+        QCOMPARE(screen->findChild<QLineEdit*>("entryRate")->text(), QStringLiteral("0.0"));
+        // Still on the bill while it is edited; cancelling leaves it as it was.
+        QCOMPARE(screen->state().lines().size(), 2);
+        visibleTool(screen, QStringLiteral("Cancel Edit"))->click();
+        QCOMPARE(describe(screen->state().lines()), QStringLiteral("LCD Screenx2@1500 [JOB-A], Hingex1@0 [JOB-A]"));
+
+        editButtons(screen).at(1)->click();
+        typeInto(screen, "entryRate", "120");
+        QTest::keyClick(screen->findChild<QLineEdit*>("entryRate"), Qt::Key_Return);
+        QCOMPARE(describe(screen->state().lines()), QStringLiteral("LCD Screenx2@1500 [JOB-A], Hingex1@120 [JOB-A]"));
+        screen->state().unlinkInwardJob();
+        QVERIFY(screen->state().lines().isEmpty());
+    }
+
+    void layoutFollowsTheWidth()
+    {
+        open();
+        billing::BillEditorScreen* screen = showEditor(nullptr, 850);
+        QVERIFY(!screen->isNarrowLayout());
+        QVERIFY(screen->findChild<QWidget*>("wideFooter")->isVisible());
+        QVERIFY(!test::buttonLabelled(screen, QStringLiteral("Add Item"))->isVisible());
+        m_navigator->resize(849, 760);
+        QTRY_VERIFY(screen->isNarrowLayout());
+        QVERIFY(screen->findChild<QWidget*>("narrowFooter")->isVisible());
+        QVERIFY(screen->findChild<QWidget*>("billAdjustmentsForm")->isVisible());
+        QVERIFY(!screen->findChild<QLineEdit*>("entryProduct")->isVisible());
+        // The wide footer does not hold a window made narrow at once above the narrow width.
+        m_navigator->resize(1280, 760);
+        QTRY_VERIFY(!screen->isNarrowLayout());
+        m_navigator->resize(700, 760);
+        QTRY_VERIFY(screen->isNarrowLayout());
+        QCOMPARE(m_navigator->width(), 700);
+
+        // The narrow "Add Item to Bill" dialog.
+        test::buttonLabelled(screen, QStringLiteral("Add Item"))->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("addBillItem")));
+        test::buttonLabelled(dialog, QStringLiteral("Add"))->click();
+        QCOMPARE(lastMessage(dialog), QStringLiteral("Please select a product and enter quantity & price"));
+        auto* field = dialog->findChild<billing::ProductSelectorField*>();
+        field->setProductId(productId("Fan"));
+        emit field->productChosen(productId("Fan"));
+        QCOMPARE(test::fieldLabelled<ui::TextField>(dialog, "Price (₹)")->text(), QStringLiteral("90.00"));
+        test::buttonLabelled(dialog, QStringLiteral("Add"))->click();
+        QTRY_COMPARE(describe(screen->state().lines()), QStringLiteral("Fanx1@90"));
+        QCOMPARE(screen->findChild<QLabel*>("narrowTotal")->text(), QStringLiteral("₹106.20"));
+    }
+
+    // Deleting a draft asks first and says what happened once it is done; the list then opens again.
+    void deletingADraftAsksFirst()
+    {
+        open();
+        const QString number = QStringLiteral("DRAFT-1749535200000");
+        storeBill(true, number, m_jobA, {item("Mouse", 1, 250)});
+        storeBill(true, QStringLiteral("INV-2025-50"), std::nullopt, {item("Fan", 1, 90)});
+        billing::BillEditorScreen* screen = showEditor(nullptr, 1100);
+        visibleTool(screen, QStringLiteral("Load Draft"))->click();
+        QPointer<billing::LoadChoiceDialog> drafts;
+        QTRY_VERIFY((drafts = screen->findChild<billing::LoadChoiceDialog*>()));
+        QTRY_VERIFY(drafts->isVisible());
+
+        deleteButtonOf(drafts, number)->click();
+        QDialog* question = nullptr;
+        QTRY_VERIFY((question = confirmation()));
+        QVERIFY(labelTexts(question).contains(QStringLiteral("Delete draft '%1'?").arg(number)));
+        test::buttonLabelled(question, QStringLiteral("Cancel"))->click();
+        QTRY_VERIFY(!confirmation());
+        QCOMPARE(await(scope().businessData().getDraftBills()).size(), 2);
+
+        deleteButtonOf(drafts, number)->click();
+        QTRY_VERIFY((question = confirmation()));
+        test::buttonLabelled(question, QStringLiteral("Delete"))->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("Draft '%1' deleted").arg(number));
+        QCOMPARE(await(scope().businessData().getDraftBills()).size(), 1);
+        QTRY_VERIFY(!drafts);
+        billing::LoadChoiceDialog* reopened = nullptr;
+        QTRY_VERIFY((reopened = screen->findChild<billing::LoadChoiceDialog*>()) && reopened->isVisible());
+        QCOMPARE(reopened->findChild<QListWidget*>("choices")->count(), 1);
+        reopened->reject();
+    }
+
+private:
+    shell::AppScope& scope() { return m_session->scope(); }
+    shell::AppState& appState() { return scope().appState(); }
+
+    // The shop: 12 clients, 14 products (the mouse with a stock of 2), two delivered jobs and one still open.
+    void open()
+    {
+        m_session = std::make_unique<test::CompanySession>();
+        data::Company company = *appState().currentCompany();
+        company.state = QStringLiteral("Karnataka");
+        await(appState().updateCompany(company));
+        const qint64 companyId = m_session->companyId();
+        for (int index = 0; index < 12; ++index) {
+            data::Client client;
+            client.companyId = companyId;
+            client.name = index == 0   ? QStringLiteral("Asha Traders")
+                          : index == 1 ? QStringLiteral("Ravi Kumar")
+                                       : QStringLiteral("Client %1").arg(index);
+            client.mobile = QStringLiteral("98000000%1").arg(index, 2, 10, QLatin1Char('0'));
+            client.state = QStringLiteral("Karnataka");
+            client.createdAt = {kNow.addSecs(index)};
+            QVERIFY(await(scope().clients().addClient(client)));
+        }
+        await(scope().clients().fetchAllClients(companyId));
+        for (const data::Client& client : scope().clients().allClients()) {
+            if (client.name == QStringLiteral("Asha Traders"))
+                m_asha = *client.id;
+            if (client.name == QStringLiteral("Ravi Kumar"))
+                m_ravi = *client.id;
+        }
+        const QList<std::tuple<QString, double, qint64>> products{
+            {"Mouse", 250, 2}, {"Keyboard", 450, 10}, {"LCD Screen", 1500, 1}, {"Fan", 90, 5}};
+        for (const auto& [name, price, stock] : products)
+            addProduct(name, price, stock);
+        for (int index = 0; index < 10; ++index)
+            addProduct(QStringLiteral("Spare %1").arg(index), 10, 1);
+        m_jobA = addJob(QStringLiteral("JOB-A"), m_asha, 1,
+                        R"([{"part":"lcd screen","qty":2,"price":1500,"isBillable":true},)"
+                        R"({"part":"Labour","qty":1,"price":300,"isBillable":false},{"part":"Hinge"}])");
+        m_jobB = addJob(QStringLiteral("JOB-B"), m_ravi, 1, R"([{"part":"Fan","qty":1,"price":90}])");
+        addJob(QStringLiteral("JOB-C"), m_ravi, 0, "[]");
+        await(scope().inwardEntries().loadAllAndUnbilledInwardEntries(companyId));
+        for (const data::InwardEntry& job : scope().inwardEntries().allEntries()) {
+            if (job.jobId == QStringLiteral("JOB-A"))
+                m_jobA = job;
+            if (job.jobId == QStringLiteral("JOB-B"))
+                m_jobB = job;
+        }
+    }
+
+    void addProduct(const QString& name, double price, qint64 stock)
+    {
+        data::Product product;
+        product.companyId = m_session->companyId();
+        product.name = name;
+        product.price = price;
+        await(scope().businessData().addProduct(product, stock));
+    }
+
+    data::InwardEntry addJob(const QString& jobId, qint64 clientId, qint64 outwarded, const QString& parts)
+    {
+        data::InwardEntry job;
+        job.companyId = m_session->companyId();
+        job.clientId = clientId;
+        job.jobId = jobId;
+        job.equipment = QStringLiteral("Laptop");
+        job.productNameModel = QStringLiteral("Dell | 5490");
+        job.status = QStringLiteral("Received");
+        job.isOutwarded = outwarded;
+        job.finalBillAmount = 500;
+        job.partsConsumed = parts;
+        job.createdAt = {kNow.addSecs(jobId.back().unicode())};
+        if (!await(scope().inwardEntries().addJob(job)))
+            qFatal("job not stored");
+        return job;
+    }
+
+    data::Product product(const QString& name)
+    {
+        for (const data::Product& product : scope().businessData().allProducts())
+            if (product.name == name)
+                return product;
+        qFatal("no product %s", qPrintable(name));
+    }
+
+    qint64 productId(const QString& name) { return *product(name).id; }
+
+    data::InvoiceItem item(const QString& name, qint64 quantity, double price)
+    {
+        return {.productId = productId(name), .quantity = quantity, .unitPrice = price};
+    }
+
+    // A stored bill or draft of Asha's (10 % off, 18 % tax, 100 paid), with the job when given.
+    data::Invoice storeBill(bool draft, const QString& number, const std::optional<data::InwardEntry>& job,
+                            const QList<data::InvoiceItem>& items)
+    {
+        data::Invoice bill;
+        bill.companyId = m_session->companyId();
+        bill.clientId = m_asha;
+        bill.invoiceNumber = number;
+        bill.date = {kNow.addDays(-1)};
+        bill.isDraft = draft;
+        bill.discountPercentage = 10;
+        bill.taxPercentage = 18;
+        bill.paidAmount = draft ? 0 : 100;
+        bill.totalAmount = 1234;
+        if (job) {
+            bill.jobId = job->jobId;
+            bill.inwardId = job->id;
+        }
+        await(scope().businessData().addInvoice(bill, items));
+        const QList<data::Invoice> stored =
+            draft ? await(scope().businessData().getDraftBills()) : scope().businessData().allInvoices();
+        for (const data::Invoice& each : stored)
+            if (each.invoiceNumber == number)
+                return each;
+        qFatal("bill not stored");
+    }
+
+    data::Quotation storeQuotation(qint64 clientId, const QList<data::InvoiceItem>& items)
+    {
+        data::Quotation quotation;
+        quotation.companyId = m_session->companyId();
+        quotation.clientId = clientId;
+        quotation.quotationNumber = QStringLiteral("QTN-2025-%1").arg(++m_quotations);
+        quotation.date = {kNow};
+        quotation.discountPercentage = 5;
+        quotation.taxPercentage = 12;
+        quotation.deliveryCharge = 30;
+        QList<data::QuotationItem> lines;
+        for (const data::InvoiceItem& each : items)
+            lines.append({.productId = each.productId, .quantity = each.quantity, .unitPrice = each.unitPrice});
+        await(scope().businessData().addQuotation(quotation, lines));
+        for (const data::Quotation& each : scope().businessData().allQuotations())
+            if (each.quotationNumber == quotation.quotationNumber)
+                return each;
+        qFatal("quotation not stored");
+    }
+
+    billing::BillEditorScreen* showEditor(std::shared_ptr<billing::BillSaver> saver, int width)
+    {
+        m_navigator = std::make_unique<ui::Navigator>();
+        m_navigator->resize(width, 760);
+        auto* screen = new billing::BillEditorScreen(scope(), std::nullopt, std::move(saver));
+        QSignalSpy started(screen, &billing::BillEditorScreen::started);
+        m_navigator->push(screen);
+        m_navigator->show();
+        if (!QTest::qWaitForWindowExposed(m_navigator.get()) || !started.wait(10000))
+            qFatal("editor did not start");
+        return screen;
+    }
+
+    static QString jobIds(const QList<data::InwardEntry>& jobs)
+    {
+        QStringList ids;
+        for (const data::InwardEntry& job : jobs)
+            ids << job.jobId;
+        return ids.join(QLatin1Char(','));
+    }
+
+    static void typeInto(QWidget* screen, const char* name, const QString& text)
+    {
+        auto* edit = screen->findChild<QLineEdit*>(name);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    static void choose(QListWidget* list, const QString& text)
+    {
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text() == text)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    static QList<QToolButton*> editButtons(QWidget* screen)
+    {
+        QList<QToolButton*> buttons;
+        for (QToolButton* button : screen->findChildren<QToolButton*>())
+            if (button->toolTip() == QStringLiteral("Edit Item"))
+                buttons << button;
+        return buttons;
+    }
+
+    static QToolButton* visibleTool(QWidget* parent, const QString& toolTip)
+    {
+        for (QToolButton* button : parent->findChildren<QToolButton*>())
+            if (button->isVisible() && button->toolTip() == toolTip)
+                return button;
+        return nullptr;
+    }
+
+    static QToolButton* deleteButtonOf(billing::LoadChoiceDialog* dialog, const QString& number)
+    {
+        auto* list = dialog->findChild<QListWidget*>("choices");
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().startsWith(number + QLatin1Char('\n')))
+                return list->itemWidget(list->item(row))->findChild<QToolButton*>();
+        qFatal("no draft %s", qPrintable(number));
+    }
+
+    static QDialog* confirmation()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() &&
+                                                               test::buttonLabelled(dialog, QStringLiteral("Cancel")) &&
+                                                               test::buttonLabelled(dialog, QStringLiteral("Delete")))
+                return dialog;
+        return nullptr;
+    }
+
+    static QStringList labelTexts(QWidget* widget)
+    {
+        QStringList texts;
+        for (QLabel* label : widget->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    }
+
+    std::unique_ptr<test::DatabaseFixture> m_db;
+    std::unique_ptr<test::CompanySession> m_session;
+    std::unique_ptr<ui::Navigator> m_navigator;
+    qint64 m_asha = 0;
+    qint64 m_ravi = 0;
+    data::InwardEntry m_jobA;
+    data::InwardEntry m_jobB;
+    int m_quotations = 0;
+};
+
+QTEST_MAIN(BillEditorTest)
+#include "tst_bill_editor.moc"
