@@ -4,6 +4,7 @@
 #include "billing/documents/pdf_document_service.h"
 #include "billing/documents/pdf_progress.h"
 #include "billing/documents/quotation_document.h"
+#include "billing/product_selector_field.h"
 #include "billing/quotation_item_dialogs.h"
 #include "billing/quotation_output.h"
 #include "billing/recent_quotations_dialog.h"
@@ -710,23 +711,27 @@ void QuotationEditorScreen::showRows()
         delete item;
     }
     int row = 0;
-    m_tableGrid->addWidget(
-        tableRow({nullptr, headerCell(QStringLiteral("PRODUCT NAME"), Qt::AlignLeft),
-                  headerCell(QStringLiteral("SERIAL/SKU"), Qt::AlignLeft),
-                  headerCell(QStringLiteral("QTY"), Qt::AlignRight), headerCell(QStringLiteral("RATE"), Qt::AlignRight),
-                  headerCell(QStringLiteral("TOTAL"), Qt::AlignRight)}),
-        row++, 0);
+    // Shown at once (not when the layout gets to it), so the table's height counts every row.
+    auto place = [this, &row](QWidget* shown) {
+        m_tableGrid->addWidget(shown, row++, 0);
+        shown->show();
+    };
+    place(tableRow(
+        {nullptr, headerCell(QStringLiteral("PRODUCT NAME"), Qt::AlignLeft),
+         headerCell(QStringLiteral("SERIAL/SKU"), Qt::AlignLeft), headerCell(QStringLiteral("QTY"), Qt::AlignRight),
+         headerCell(QStringLiteral("RATE"), Qt::AlignRight), headerCell(QStringLiteral("TOTAL"), Qt::AlignRight)}));
     for (int i = 0; i < m_lines.size(); ++i)
-        m_tableGrid->addWidget(lineRow(i), row++, 0);
+        place(lineRow(i));
     if (isWide()) {
-        m_tableGrid->addWidget(entryRow(), row++, 0);
         for (QWidget* input : std::initializer_list<QWidget*>{m_entryProduct, m_entrySerial, m_entryQuantity,
                                                               m_entryPrice, m_entryTotal})
             input->show();
+        place(entryRow());
     }
-    m_table->adjustSize();
+    // The table scrolls sideways only: the card grows with its rows.
+    m_tableGrid->invalidate();
     const int scrollBar = m_tableScroll->horizontalScrollBar()->sizeHint().height();
-    m_tableScroll->setFixedHeight(m_table->sizeHint().height() + scrollBar);
+    m_tableScroll->setFixedHeight(m_tableGrid->totalSizeHint().height() + scrollBar);
     m_quickAdd->setEnabled(!m_readOnly);
     m_addItemButton->setEnabled(!m_readOnly);
     for (QWidget* field : std::initializer_list<QWidget*>{m_clientField, m_number, m_dateField, m_discount, m_delivery,
@@ -802,7 +807,7 @@ void QuotationEditorScreen::chooseEntryProduct(const data::Product& chosen)
 QCoro::Task<void> QuotationEditorScreen::pickEntryRowProduct()
 {
     QPointer<QuotationEditorScreen> self(this);
-    auto picking = pickQuotationProduct(this, m_businessData.allProducts());
+    auto picking = pickProduct(this, m_businessData.allProducts(), m_entryProductId);
     const std::optional<data::Product> chosen = co_await picking;
     if (!self || !chosen)
         co_return;
@@ -829,7 +834,7 @@ QCoro::Task<void> QuotationEditorScreen::quickAddByCode(QString text)
         addScannedLine(matches.first(), code);
         co_return;
     }
-    auto picking = pickScannedProduct(this, matches);
+    auto picking = pickProduct(this, matches, std::nullopt);
     const std::optional<data::Product> chosen = co_await picking;
     if (self && chosen)
         addScannedLine(*chosen, code);
@@ -872,7 +877,16 @@ QCoro::Task<void> QuotationEditorScreen::editQuotationLine(int index)
 
 QCoro::Task<void> QuotationEditorScreen::showAddItemDialog()
 {
-    co_return;
+    QPointer<QuotationEditorScreen> self(this);
+    if (m_readOnly)
+        co_return;
+    auto* dialog = new AddItemDialog(m_businessData.allProducts(), this);
+    auto showing = ui::showDialog(dialog);
+    const int result = co_await showing;
+    if (!self || result != QDialog::Accepted || !dialog->addedLine())
+        co_return;
+    const QuotationEditorLine line = *dialog->addedLine();
+    addQuotationLine(line.product, line.quantity, line.serial, line.unitPrice);
 }
 
 QCoro::Task<void> QuotationEditorScreen::showRecentQuotations()

@@ -1,9 +1,11 @@
 #include "billing/quotation_item_dialogs.h"
 
+#include "billing/product_selector_field.h"
+#include "data/money.h"
 #include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
 #include "ui/dialog_title_row.h"
-#include "ui/searchable_list_dialog.h"
+#include "ui/message_bar.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -14,49 +16,6 @@
 
 namespace larkmend::billing {
 
-namespace {
-
-QCoro::Task<std::optional<data::Product>> pickProduct(QWidget* parent, QList<data::Product> products,
-                                                      ui::SearchableList list)
-{
-    auto picking = ui::pickRowFromList(parent, std::move(list));
-    const std::optional<int> row = co_await picking;
-    if (!row || *row < 0 || *row >= products.size())
-        co_return std::nullopt;
-    co_return products.at(*row);
-}
-
-} // namespace
-
-QCoro::Task<std::optional<data::Product>> pickQuotationProduct(QWidget* parent, QList<data::Product> products)
-{
-    ui::SearchableList list{.title = QStringLiteral("Select Product / Part"),
-                            .searchHint = QStringLiteral("Search Product / Part..."),
-                            .emptyText = QStringLiteral("No matches found")};
-    for (const data::Product& product : products) {
-        list.items << product.name;
-        list.details
-            << QStringLiteral("Stock: %1 | Price: %2").arg(product.stock).arg(inventory::rupeeAmount(product.price));
-        list.searchTexts << product.name + QLatin1Char('\n') + product.description;
-    }
-    auto picking = pickProduct(parent, std::move(products), std::move(list));
-    co_return co_await picking;
-}
-
-QCoro::Task<std::optional<data::Product>> pickScannedProduct(QWidget* parent, QList<data::Product> matches)
-{
-    ui::SearchableList list{.title = QStringLiteral("Select Product"),
-                            .searchHint = QStringLiteral("Search Product..."),
-                            .emptyText = QStringLiteral("No matches found")};
-    for (const data::Product& product : matches) {
-        list.items << product.name;
-        list.details
-            << QStringLiteral("Price: %1 | Stock: %2").arg(inventory::rupeeAmount(product.price)).arg(product.stock);
-    }
-    auto picking = pickProduct(parent, std::move(matches), std::move(list));
-    co_return co_await picking;
-}
-
 EditLineDialog::EditLineDialog(const QuotationEditorLine& line, QWidget* parent)
     : QDialog(parent)
     , m_line(line)
@@ -66,6 +25,7 @@ EditLineDialog::EditLineDialog(const QuotationEditorLine& line, QWidget* parent)
 {
     setObjectName(QStringLiteral("editLineDialog"));
     setWindowTitle(QStringLiteral("Edit ") + line.product.name);
+    setMinimumWidth(420);
     setMaximumWidth(500);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Serial No / SKU"), m_serial);
@@ -90,6 +50,49 @@ QuotationEditorLine EditLineDialog::editedLine() const
     if (ok && std::isfinite(price))
         line.unitPrice = price;
     return line;
+}
+
+AddItemDialog::AddItemDialog(const QList<data::Product>& products, QWidget* parent)
+    : QDialog(parent)
+    , m_product(new ProductSelectorField)
+    , m_quantity(new QLineEdit(QStringLiteral("1")))
+    , m_price(new QLineEdit)
+    , m_serial(new QLineEdit)
+{
+    setObjectName(QStringLiteral("addItemDialog"));
+    setWindowTitle(QStringLiteral("Add Item to Quotation"));
+    setMinimumWidth(420);
+    setMaximumWidth(500);
+    m_product->setProducts(products);
+    connect(m_product, &ProductSelectorField::productChosen, this, [this] {
+        if (const std::optional<data::Product> chosen = m_product->product())
+            m_price->setText(data::amountText(chosen->price));
+    });
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Quantity"), m_quantity);
+    form->addRow(QStringLiteral("Price (₹)"), m_price);
+    form->addRow(QStringLiteral("Serial No (optional)"), m_serial);
+    const inventory::DialogButtons buttons = inventory::dialogButtons(this, QStringLiteral("Add"));
+    connect(buttons.save, &QPushButton::clicked, this, &AddItemDialog::add);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(ui::dialogTitleRow(this, QStringLiteral("Add Item to Quotation")));
+    layout->addWidget(m_product);
+    layout->addLayout(form);
+    layout->addLayout(buttons.row);
+}
+
+void AddItemDialog::add()
+{
+    const std::optional<data::Product> chosen = m_product->product();
+    if (!chosen || m_quantity->text().isEmpty() || m_price->text().isEmpty()) {
+        ui::showMessage(this, QStringLiteral("Please select a product and enter quantity & price"));
+        return;
+    }
+    m_line = QuotationEditorLine{.product = *chosen,
+                                 .quantity = readWholeNumber(m_quantity->text()).value_or(1),
+                                 .unitPrice = inventory::readDecimal(m_price->text()),
+                                 .serial = m_serial->text()};
+    accept();
 }
 
 } // namespace larkmend::billing

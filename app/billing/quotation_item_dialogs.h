@@ -14,12 +14,7 @@ class QWidget;
 
 namespace larkmend::billing {
 
-// The search dialogs of the quotation editor, both over the application's searchable list.
-// "Select Product / Part": the products by name, each with "Stock: <n> | Price: ₹<price>", found by name or
-// description.
-QCoro::Task<std::optional<data::Product>> pickQuotationProduct(QWidget* parent, QList<data::Product> products);
-// "Select Product": the products a scan found, each with "Price: ₹<price> | Stock: <n>".
-QCoro::Task<std::optional<data::Product>> pickScannedProduct(QWidget* parent, QList<data::Product> matches);
+class ProductSelectorField;
 
 // "Edit <product>": the line's serial, quantity and unit price, changed in place on "Save". A quantity or price
 // that is not a number keeps the line's own; the serial is trimmed.
@@ -40,6 +35,32 @@ private:
     QLineEdit* m_serial;
     QLineEdit* m_quantity;
     QLineEdit* m_price;
+};
+
+// "Add Item to Quotation" (the narrow editor's): a product from the company's products, its quantity ("1" at
+// first), its price (the product's when it is chosen) and an optional serial. "Add" needs a product and both
+// texts; a quantity that is not a whole number counts 1, a price that is not a number 0.
+class AddItemDialog : public QDialog {
+    Q_OBJECT
+public:
+    AddItemDialog(const QList<data::Product>& products, QWidget* parent = nullptr);
+
+    // The line "Add" accepted; none before.
+    const std::optional<QuotationEditorLine>& addedLine() const { return m_line; }
+
+    ProductSelectorField* productField() const { return m_product; }
+    QLineEdit* quantityField() const { return m_quantity; }
+    QLineEdit* priceField() const { return m_price; }
+    QLineEdit* serialField() const { return m_serial; }
+
+private:
+    void add();
+
+    ProductSelectorField* m_product;
+    QLineEdit* m_quantity;
+    QLineEdit* m_price;
+    QLineEdit* m_serial;
+    std::optional<QuotationEditorLine> m_line;
 };
 
 } // namespace larkmend::billing

@@ -3,7 +3,9 @@
 #include "session_fixture.h"
 #include "widget_lookup.h"
 
+#include "billing/product_selector_field.h"
 #include "billing/quotation_editor_screen.h"
+#include "billing/quotation_item_dialogs.h"
 #include "billing/quotation_list_screen.h"
 #include "billing/recent_quotations_dialog.h"
 #include "data/business_data_state.h"
@@ -375,6 +377,41 @@ private slots:
         QCOMPARE(m_editor->lines().last().product.name, QStringLiteral("Router"));
     }
 
+    // The narrow layout adds through "Add Item to Quotation" and edits a line in its own dialog.
+    void narrowItemDialogs()
+    {
+        openEditor(std::nullopt, 700);
+        m_editor->findChild<QPushButton*>("addItem")->click();
+        billing::AddItemDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = m_editor->findChild<billing::AddItemDialog*>()) && dialog->isVisible());
+        test::buttonLabelled(dialog, "Add")->click();
+        QCOMPARE(lastMessage(dialog), QStringLiteral("Please select a product and enter quantity & price"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(pickFromDialog([dialog] { emit dialog->productField()->pickRequested(); }, "Router"));
+        QCOMPARE(dialog->priceField()->text(), QStringLiteral("1500.00"));
+        dialog->priceField()->setText("abc");
+        dialog->quantityField()->setText("3");
+        dialog->serialField()->setText("SN9");
+        test::buttonLabelled(dialog, "Add")->click();
+        QTRY_COMPARE(m_editor->lines().size(), 1);
+        QCOMPARE(m_editor->lines().first().unitPrice, 0.0);
+        QCOMPARE(m_editor->lines().first().quantity, qint64(3));
+        QCOMPARE(m_editor->lines().first().serial, QStringLiteral("SN9"));
+
+        // Editing to quantity 0 keeps the line; a price that is not a number keeps the line's own.
+        m_editor->editQuotationLine(0);
+        billing::EditLineDialog* edit = nullptr;
+        QTRY_VERIFY((edit = m_editor->findChild<billing::EditLineDialog*>()) && edit->isVisible());
+        QCOMPARE(edit->windowTitle(), QStringLiteral("Edit Router"));
+        edit->quantityField()->setText("0");
+        edit->priceField()->setText("n/a");
+        edit->serialField()->setText("  SN10 ");
+        test::buttonLabelled(edit, "Save")->click();
+        QTRY_COMPARE(m_editor->lines().first().quantity, qint64(0));
+        QCOMPARE(m_editor->lines().first().unitPrice, 0.0);
+        QCOMPARE(m_editor->lines().first().serial, QStringLiteral("SN10"));
+    }
+
     // The save checks the client, the number and the lines before anything is written, naming the line.
     void saveRefusals_data()
     {
@@ -632,7 +669,9 @@ private:
         open();
         ui::SearchableListDialog* dialog = nullptr;
         if (!QTest::qWaitFor([&] {
-                dialog = m_editor->window()->findChild<ui::SearchableListDialog*>();
+                for (auto* shown : m_editor->window()->findChildren<ui::SearchableListDialog*>())
+                    if (shown->isVisible())
+                        dialog = shown;
                 return dialog && dialog->isVisible();
             }))
             return false;
