@@ -34,20 +34,9 @@
 
 using namespace larkmend;
 using test::await;
+using test::lastMessage;
 
 namespace {
-
-QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    if (bars.isEmpty())
-        return {};
-    const ui::MessageBar* bar = bars.last();
-    return (bar->tone() == ui::Tone::Failure   ? "red: "
-            : bar->tone() == ui::Tone::Success ? "green: "
-                                               : "") +
-           bar->text();
-}
 
 int currentYear()
 {
@@ -306,7 +295,7 @@ private slots:
     {
         openEditor(std::nullopt, 1000);
         m_editor->addEntryRowLine();
-        QCOMPARE(lastMessage(m_editor.get()), QStringLiteral("Select a product first"));
+        QCOMPARE(lastMessage(m_editor.get()), QStringLiteral("plain: Select a product first"));
         QVERIFY(m_editor->lines().isEmpty());
         QCOMPARE(m_editor->findChild<QLabel*>("entryTotal")->text(), QStringLiteral("₹0.00"));
         auto* quantity = m_editor->findChild<QLineEdit*>("entryQuantity");
@@ -385,7 +374,7 @@ private slots:
         billing::AddItemDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = m_editor->findChild<billing::AddItemDialog*>()) && dialog->isVisible());
         test::buttonLabelled(dialog, "Add")->click();
-        QCOMPARE(lastMessage(dialog), QStringLiteral("Please select a product and enter quantity & price"));
+        QCOMPARE(lastMessage(dialog), QStringLiteral("plain: Please select a product and enter quantity & price"));
         QVERIFY(dialog->isVisible());
         QVERIFY(pickFromDialog([dialog] { emit dialog->productField()->pickRequested(); }, "Router"));
         QCOMPARE(dialog->priceField()->text(), QStringLiteral("1500.00"));

@@ -26,25 +26,13 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::lastMessage;
 
 namespace {
 
 data::DateTime at(const QString& text)
 {
     return *data::parseDateTimeText(text);
-}
-
-// The newest message bar's text, with a mark of its tone.
-QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    if (bars.isEmpty())
-        return {};
-    const ui::MessageBar* bar = bars.last();
-    return (bar->tone() == ui::Tone::Failure   ? "red: "
-            : bar->tone() == ui::Tone::Success ? "green: "
-                                               : "plain: ") +
-           bar->text();
 }
 
 // Removes the bars shown, so the next message is seen on its own.

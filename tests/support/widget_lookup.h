@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/form_field.h"
+#include "ui/message_bar.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +63,20 @@ inline QStringList shownListItems(const QListWidget* list)
         if (!list->item(row)->isHidden())
             shown << list->item(row)->text();
     return shown;
+}
+
+// The newest message bar of the widget's window, its text marked with its tone ("green: Saved"); empty when none
+// is shown.
+inline QString lastMessage(const QWidget* widget)
+{
+    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
+    if (bars.isEmpty())
+        return {};
+    const ui::MessageBar* bar = bars.last();
+    const char* tone = bar->tone() == ui::Tone::Failure   ? "red: "
+                       : bar->tone() == ui::Tone::Success ? "green: "
+                                                          : "plain: ";
+    return QString::fromLatin1(tone) + bar->text();
 }
 
 } // namespace larkmend::test
