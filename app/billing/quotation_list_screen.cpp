@@ -298,8 +298,6 @@ QWidget* QuotationListScreen::quotationCard(const data::Quotation& quotation)
 
 void QuotationListScreen::openEditor(std::optional<data::Quotation> quotation)
 {
-    if (quotation && quotation->isBilled)
-        return;
     if (ui::Navigator* navigator = ui::Navigator::of(this))
         navigator->push(new QuotationEditorScreen(m_scope, std::move(quotation)));
 }
