@@ -106,6 +106,22 @@ void takeOpened(Photographer& photographer, ui::Navigator& window, QAbstractButt
     settle(300);
 }
 
+// Opens the editor the button pushes and takes it wide and narrow.
+void takeEditor(Photographer& photographer, ui::Navigator& window, QAbstractButton* button, const QString& page)
+{
+    const int depth = window.depth();
+    button->click();
+    settle(300);
+    photographer.take(&window, page, QStringLiteral("editor-wide"));
+    window.resize(700, 800);
+    settle(300);
+    photographer.take(&window, page, QStringLiteral("editor-narrow"));
+    window.resize(1280, 800);
+    while (window.depth() > depth)
+        window.pop();
+    settle(300);
+}
+
 void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Navigator& window, shell::HomeShell& home)
 {
     shell::AppState& state = scope.appState();
@@ -140,6 +156,9 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
             if (QAbstractButton* open =
                     shownButton(shown, [&name](QAbstractButton* button) { return button->objectName() == name; }))
                 takeOpened(photographer, window, open, page, name);
+        if (QAbstractButton* create = shownButton(
+                shown, [](QAbstractButton* button) { return button->text().startsWith(QStringLiteral("Create ")); }))
+            takeEditor(photographer, window, create, page);
         if (QAbstractButton* ledger = shownButton(
                 shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("View Ledger"); })) {
             takeOpened(photographer, window, ledger, page, QStringLiteral("ledger"));

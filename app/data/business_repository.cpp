@@ -2,6 +2,7 @@
 
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
+#include "platform/app_error.h"
 
 namespace larkmend::data {
 
@@ -30,6 +31,19 @@ const QString kIndexedBills = QStringLiteral("FROM search.bill_terms s\n"
                                              "CROSS JOIN invoices i ON i.id = s.rowid AND s.bill_terms MATCH ?\n");
 // Rows of one date come newest stored first, so a list and a row written into it agree on the order.
 const QString kNewestFirst = QStringLiteral("date DESC, id DESC");
+
+// A quotation number names one live quotation of a company: another live quotation with the same number (the
+// quotation itself aside) refuses the write.
+void refuseTakenQuotationNumber(sqlite::Executor& e, const Quotation& quotation)
+{
+    const sqlite::Rows taken = e.rawQuery(QStringLiteral("SELECT id FROM quotations\n"
+                                                         "WHERE company_id = ? AND is_deleted = 0\n"
+                                                         "AND quotation_number = ? AND id != ? LIMIT 1"),
+                                          {quotation.companyId, quotation.quotationNumber, quotation.id.value_or(0)});
+    if (!taken.isEmpty())
+        throw platform::AppError(
+            QStringLiteral("Quotation number %1 is already used by another quotation.").arg(quotation.quotationNumber));
+}
 
 template<typename Entry>
 QCoro::Task<QList<Entry>> listMasters(AppDatabase& appDatabase, const QString& table, CompanyId companyId)
@@ -253,6 +267,7 @@ QCoro::Task<qint64> BusinessRepository::insertQuotation(Quotation quotation, QLi
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto inserting = db.transaction([quotation, items](sqlite::Executor& e) {
+        refuseTakenQuotationNumber(e, quotation);
         const qint64 quotationId = e.insert(kQuotations, quotation.toRow());
         insertLinkedRows(e, kQuotationItems, QStringLiteral("quotation_id"), quotationId, items);
         return quotationId;
@@ -266,7 +281,15 @@ QCoro::Task<void> BusinessRepository::updateQuotation(Quotation quotation, QList
     auto updating = db.transaction([quotation, items](sqlite::Executor& e) {
         const QString record = QStringLiteral("Quotation");
         const qint64 quotationId = requireId(quotation.id, record);
-        updateOwnedRow(e, kQuotations, quotation.toRow(), quotation.companyId, quotationId, record);
+        refuseTakenQuotationNumber(e, quotation);
+        // Only a bill marks a quotation billed; rewriting it never reopens it.
+        Quotation stored = quotation;
+        const sqlite::Rows billed =
+            e.rawQuery(QStringLiteral("SELECT is_billed FROM quotations WHERE id = ? AND company_id = ?"),
+                       {quotationId, quotation.companyId});
+        if (!billed.isEmpty())
+            stored.isBilled = stored.isBilled || billed.first().value(QStringLiteral("is_billed")).toInt() == 1;
+        updateOwnedRow(e, kQuotations, stored.toRow(), quotation.companyId, quotationId, record);
         e.remove(kQuotationItems, QStringLiteral("quotation_id = ?"), {quotationId});
         insertLinkedRows(e, kQuotationItems, QStringLiteral("quotation_id"), quotationId, items);
     });
@@ -276,6 +299,40 @@ QCoro::Task<void> BusinessRepository::updateQuotation(Quotation quotation, QList
 QCoro::Task<int> BusinessRepository::markQuotationBilled(CompanyId companyId, Id<Quotation> quotationId) const
 {
     return setCompanyRowFlag(m_database, kQuotations, QStringLiteral("is_billed"), companyId, quotationId.value());
+}
+
+QCoro::Task<QuotationSummary> BusinessRepository::summarizeQuotations(CompanyId companyId, QString search) const
+{
+    auto reading = rawQueryRows(
+        m_database,
+        QStringLiteral(
+            "SELECT COUNT(*) AS count, COALESCE(SUM(q.total_amount), 0) AS total FROM quotations q\n"
+            "LEFT JOIN clients c ON c.id = q.client_id AND c.company_id = q.company_id AND c.is_deleted = 0\n"
+            "WHERE q.company_id = ? AND q.is_deleted = 0\n"
+            "AND (? = '' OR instr(lower(q.quotation_number), lower(?)) > 0\n"
+            "OR instr(lower(COALESCE(c.name, 'Unknown')), lower(?)) > 0)"),
+        {companyId.value(), search, search, search});
+    const sqlite::Rows rows = co_await reading;
+    QuotationSummary summary;
+    if (!rows.isEmpty()) {
+        summary.count = rows.first().value(QStringLiteral("count")).toLongLong();
+        summary.totalValue = rows.first().value(QStringLiteral("total")).toDouble();
+    }
+    co_return summary;
+}
+
+QCoro::Task<QStringList> BusinessRepository::listQuotationNumbers(CompanyId companyId, QString prefix) const
+{
+    auto reading = rawQueryRows(m_database,
+                                QStringLiteral("SELECT quotation_number FROM quotations\n"
+                                               "WHERE company_id = ? AND substr(quotation_number, 1, ?) = ?"),
+                                {companyId.value(), prefix.size(), prefix});
+    const sqlite::Rows rows = co_await reading;
+    QStringList numbers;
+    numbers.reserve(rows.size());
+    for (const sqlite::Row& row : rows)
+        numbers.append(row.value(QStringLiteral("quotation_number")).toString());
+    co_return numbers;
 }
 
 QCoro::Task<int> BusinessRepository::softDeleteQuotation(CompanyId companyId, Id<Quotation> quotationId) const

@@ -8,8 +8,15 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace larkmend::data {
+
+// The figures over the quotations a search finds: how many and their stored totals summed.
+struct QuotationSummary {
+    qint64 count = 0;
+    double totalValue = 0.0;
+};
 
 // The SQL of the trading tables: the masters (equipments, problems, categories, locations), products with their
 // computed stock, purchases, quotations with their items and bills with their items and input-GST allocations.
@@ -74,11 +81,17 @@ public:
     // Every row of one purchase bill, matched exactly on its number and seller.
     QCoro::Task<int> markPurchaseBillDeleted(CompanyId companyId, QString invoiceNo, QString sellerName) const;
 
-    // A quotation and its items are written together; an update replaces the items (they get new ids).
+    // A quotation and its items are written together; an update replaces the items (they get new ids) and keeps
+    // the stored billed mark. A number that another live quotation of the company has is refused (AppError).
     QCoro::Task<qint64> insertQuotation(Quotation quotation, QList<QuotationItem> items) const;
     QCoro::Task<void> updateQuotation(Quotation quotation, QList<QuotationItem> items) const;
     QCoro::Task<int> markQuotationBilled(CompanyId companyId, Id<Quotation> quotationId) const;
     QCoro::Task<int> softDeleteQuotation(CompanyId companyId, Id<Quotation> quotationId) const;
+    // Over every live quotation of the company whose number, or whose client's name, contains the search ignoring
+    // case; a client that is deleted or gone counts by the name "Unknown". One query.
+    QCoro::Task<QuotationSummary> summarizeQuotations(CompanyId companyId, QString search) const;
+    // Every quotation number of the company that starts with the prefix, deleted quotations included.
+    QCoro::Task<QStringList> listQuotationNumbers(CompanyId companyId, QString prefix) const;
 
     // A bill and its items are written together. A line sold without any GST on a bill that is not a draft draws
     // its quantity from the company's taxed purchases of its product, oldest first; each draw is recorded in

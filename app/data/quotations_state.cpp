@@ -2,6 +2,7 @@
 
 #include "data/business_repository.h"
 #include "data/held_list.h"
+#include "data/repository_queries.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 
@@ -97,12 +98,27 @@ QCoro::Task<void> QuotationsState::deleteQuotation(CompanyId companyId, Id<Quota
 {
     QPointer<QuotationsState> self(this);
     const BusinessRepository repository;
-    auto deleting = repository.softDeleteQuotation(companyId, quotationId);
+    auto deleting =
+        requireRowChanged(repository.softDeleteQuotation(companyId, quotationId), QStringLiteral("Quotation"));
     co_await deleting;
     if (self) {
         auto refreshing = refreshAfterWrite(companyId, quotationId.value(), true);
         co_await refreshing;
     }
+}
+
+QCoro::Task<QuotationSummary> QuotationsState::summarize(CompanyId companyId, QString search) const
+{
+    const BusinessRepository repository;
+    auto reading = repository.summarizeQuotations(companyId, std::move(search));
+    co_return co_await reading;
+}
+
+QCoro::Task<QStringList> QuotationsState::quotationNumbers(CompanyId companyId, QString prefix) const
+{
+    const BusinessRepository repository;
+    auto reading = repository.listQuotationNumbers(companyId, std::move(prefix));
+    co_return co_await reading;
 }
 
 QCoro::Task<QList<QuotationItem>> QuotationsState::getQuotationItems(CompanyId companyId,

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "data/billing_records.h"
+#include "data/business_repository.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 namespace larkmend::data {
 
@@ -34,6 +36,11 @@ public:
     QCoro::Task<void> setQuotationBilled(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<void> deleteQuotation(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<QList<QuotationItem>> getQuotationItems(CompanyId companyId, Id<Quotation> quotationId) const;
+    // The summary cards' figures over the quotations the search finds (see BusinessRepository).
+    QCoro::Task<QuotationSummary> summarize(CompanyId companyId, QString search) const;
+    // Every number of the company that starts with the prefix, deleted quotations included (a new default
+    // number must not repeat any of them).
+    QCoro::Task<QStringList> quotationNumbers(CompanyId companyId, QString prefix) const;
 
 signals:
     void changed();

@@ -88,6 +88,13 @@ int SummaryCards::addCard(const QString& title, ui::Glyph glyph, const QColor& t
     return int(m_cards.size()) - 1;
 }
 
+void SummaryCards::setMaxColumns(int columns)
+{
+    m_maxColumns = columns;
+    m_columns = 0;
+    place(columnsFor(width()));
+}
+
 void SummaryCards::setValue(int card, const QString& value)
 {
     m_values.at(card)->setText(value);
@@ -106,6 +113,7 @@ void SummaryCards::resizeEvent(QResizeEvent* event)
 
 void SummaryCards::place(int columns)
 {
+    columns = qMin(columns, m_maxColumns);
     if (columns == m_columns)
         return;
     m_columns = columns;

@@ -22,6 +22,8 @@ public:
     void setValue(int card, const QString& value);
     QString value(int card) const;
     int columns() const { return m_columns; }
+    // At most this many cards side by side (a row of two cards shares the width in halves).
+    void setMaxColumns(int columns);
 
     static int columnsFor(int width);
 
@@ -35,6 +37,7 @@ private:
     QList<QWidget*> m_cards;
     QList<QLabel*> m_values;
     int m_columns = 0;
+    int m_maxColumns = 4;
 };
 
 } // namespace larkmend::inventory

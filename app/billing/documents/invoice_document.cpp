@@ -43,7 +43,7 @@ bool sameState(const QString& a, const QString& b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-PageFlow simpleInvoice(const InvoiceDocumentInput& input)
+PageFlow simpleDocument(const InvoiceDocumentInput& input, const SaleDocumentKind& kind)
 {
     const data::Invoice& invoice = input.invoice;
     std::vector<ItemTableRow> rows;
@@ -65,7 +65,7 @@ PageFlow simpleInvoice(const InvoiceDocumentInput& input)
     const double taxPercent = figure(invoice.taxPercentage);
     const double discount = discountPercent / 100 * subtotal;
     const ItemTotals totals{.intraState = sameState(input.company.state, input.client.state),
-                            .amountPaid = invoice.paidAmount,
+                            .amountPaid = kind.showsPayment ? std::optional<double>(invoice.paidAmount) : std::nullopt,
                             .deliveryCharge = figure(invoice.deliveryCharge),
                             .discountAmount = discount,
                             .discountPercent = discountPercent,
@@ -76,7 +76,7 @@ PageFlow simpleInvoice(const InvoiceDocumentInput& input)
 
     const data::Company& company = input.company;
     ElementPtr header = PdfDocumentService::buildDocumentHeader(company, PdfDocumentService::decodeCompanyLogo(company),
-                                                                QStringLiteral("TAX INVOICE"));
+                                                                kind.simpleTitle);
     const ItemTableRow headers{QStringLiteral("S.No"), QStringLiteral("Description / Particulars"),
                                QStringLiteral("Qty"), QStringLiteral("Unit Price"), QStringLiteral("Total Amount")};
     return PageFlow{
@@ -89,7 +89,8 @@ PageFlow simpleInvoice(const InvoiceDocumentInput& input)
                  gap(20), PdfDocumentService::buildItemsTableWithTotals(rows, headers, totals), gap(30),
                  PdfDocumentService::buildTermsAndSignature(
                      company, company.termsBill, QStringLiteral("Customer's Signature"),
-                     PdfDocumentService::buildUpiPaymentBlock(company, invoice.totalAmount))},
+                     kind.showsPayment ? PdfDocumentService::buildUpiPaymentBlock(company, invoice.totalAmount)
+                                       : nullptr)},
     };
 }
 
@@ -156,7 +157,21 @@ std::vector<GstLineRow> invoiceGstRows(const InvoiceDocumentInput& input)
     return rows;
 }
 
+const SaleDocumentKind& invoiceKind()
+{
+    static const SaleDocumentKind kind{.simpleTitle = QStringLiteral("TAX INVOICE"),
+                                       .gstTitle = QStringLiteral("Tax Invoice"),
+                                       .gstSubtitle = QStringLiteral("(ORIGINAL FOR RECIPIENT)"),
+                                       .showsPayment = true};
+    return kind;
+}
+
 void buildInvoiceGstPage(std::vector<PageFlow>& document, const InvoiceDocumentInput& input)
+{
+    buildSaleGstPage(document, input, invoiceKind());
+}
+
+void buildSaleGstPage(std::vector<PageFlow>& document, const InvoiceDocumentInput& input, const SaleDocumentKind& kind)
 {
     const data::Invoice& invoice = input.invoice;
     document.push_back(PdfDocumentService::buildGstDocumentPage({
@@ -167,23 +182,29 @@ void buildInvoiceGstPage(std::vector<PageFlow>& document, const InvoiceDocumentI
         .intraState = PdfDocumentService::isIntraStateSupply(input.company.state, input.client.state),
         .rows = invoiceGstRows(input),
         .grandTotal = invoice.totalAmount,
-        .showPayment = true,
-        .subtitle = QStringLiteral("(ORIGINAL FOR RECIPIENT)"),
+        .showPayment = kind.showsPayment,
+        .subtitle = kind.gstSubtitle,
         .declaration = input.company.termsBill,
-        .title = QStringLiteral("Tax Invoice"),
-        .amountPaid = invoice.paidAmount,
-        .middle = PdfDocumentService::buildUpiPaymentBlock(input.company, invoice.totalAmount),
+        .title = kind.gstTitle,
+        .amountPaid = kind.showsPayment ? std::optional<double>(invoice.paidAmount) : std::nullopt,
+        .middle =
+            kind.showsPayment ? PdfDocumentService::buildUpiPaymentBlock(input.company, invoice.totalAmount) : nullptr,
     }));
+}
+
+std::vector<PageFlow> saleDocument(const InvoiceDocumentInput& input, const SaleDocumentKind& kind)
+{
+    std::vector<PageFlow> document;
+    if (usesGstLayout(input.invoice, input.items))
+        buildSaleGstPage(document, input, kind);
+    else
+        document.push_back(simpleDocument(input, kind));
+    return document;
 }
 
 std::vector<PageFlow> invoiceDocument(const InvoiceDocumentInput& input)
 {
-    std::vector<PageFlow> document;
-    if (usesGstLayout(input.invoice, input.items))
-        buildInvoiceGstPage(document, input);
-    else
-        document.push_back(simpleInvoice(input));
-    return document;
+    return saleDocument(input, invoiceKind());
 }
 
 QByteArray invoicePdfBytes(const InvoiceDocumentInput& input)

@@ -21,6 +21,15 @@ struct InvoiceDocumentInput {
     std::optional<data::InwardEntry> job;
 };
 
+// What tells a bill's document from a quotation's: the titles of the two layouts, the GST page's copy label, and
+// whether the payment (paid amount, balance, UPI block) is printed. Everything else they print alike.
+struct SaleDocumentKind {
+    QString simpleTitle;
+    QString gstTitle;
+    QString gstSubtitle;
+    bool showsPayment = false;
+};
+
 // A bill without tax and without item GST is a simple bill; any tax makes it a GST tax invoice.
 bool usesGstLayout(const data::Invoice& invoice, const std::vector<data::InvoiceItem>& items);
 
@@ -29,6 +38,13 @@ std::vector<GstLineRow> invoiceGstRows(const InvoiceDocumentInput& input);
 
 // Adds the bill's GST tax invoice to the document.
 void buildInvoiceGstPage(std::vector<pdf::PageFlow>& document, const InvoiceDocumentInput& input);
+
+// The GST page of a document of that kind.
+void buildSaleGstPage(std::vector<pdf::PageFlow>& document, const InvoiceDocumentInput& input,
+                      const SaleDocumentKind& kind);
+
+// The document's pages in the layout its tax calls for: the simple layout without any tax, else the GST page.
+std::vector<pdf::PageFlow> saleDocument(const InvoiceDocumentInput& input, const SaleDocumentKind& kind);
 
 // The bill's pages, laid out in the layout its tax calls for.
 std::vector<pdf::PageFlow> invoiceDocument(const InvoiceDocumentInput& input);

@@ -1,0 +1,322 @@
+#include "billing/quotation_list_screen.h"
+
+#include "billing/quotation_editor_screen.h"
+#include "billing/quotation_output.h"
+#include "data/business_data_state.h"
+#include "data/clients_state.h"
+#include "data/date_time_text.h"
+#include "data/quotations_state.h"
+#include "inventory/product_rules.h"
+#include "inventory/summary_cards.h"
+#include "platform/console.h"
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
+#include "shell/page_registry.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/record_list_view.h"
+#include "ui/record_table_model.h"
+#include "ui/search_field.h"
+#include "ui/theme.h"
+#include "ui/write_outcome.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace larkmend::billing {
+
+namespace {
+
+enum Column { ActionsColumn, DateColumn, NumberColumn, CustomerColumn, TotalColumn };
+
+// From this window width the quotations are a table, below it cards.
+constexpr int kTableWidth = 900;
+constexpr QColor kOrange{245, 124, 0};
+
+QWidget* makeQuotationListScreen(shell::AppScope& scope)
+{
+    return new QuotationListScreen(scope);
+}
+
+const bool registered = shell::registerPageScreen(shell::page::quotations, &makeQuotationListScreen);
+
+QString dayText(const data::DateTime& date)
+{
+    return QLocale::c().toString(date.moment.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
+}
+
+QLabel* mutedLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
+    return label;
+}
+
+} // namespace
+
+QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_appState(scope.appState())
+    , m_businessData(scope.businessData())
+    , m_clients(scope.clients())
+    , m_cards(new inventory::SummaryCards)
+    , m_search(new ui::SearchField(QStringLiteral("Search by Quotation Number or Customer Name...")))
+    , m_createButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create Quotation")))
+{
+    setObjectName(QStringLiteral("quotationListScreen"));
+    m_cards->addCard(QStringLiteral("Total Estimated Value"), ui::Glyph::RequestQuote, ui::Theme::primary);
+    m_cards->addCard(QStringLiteral("Total Estimates Sent"), ui::Glyph::Description, kOrange);
+    m_cards->setMaxColumns(2);
+
+    data::BusinessDataState* businessData = &m_businessData;
+    m_model = new ui::RecordTableModel<data::Quotation>(
+        &m_businessData.pagedQuotations(), &data::PagedListBase::changed,
+        [businessData]() -> const QList<data::Quotation>& { return businessData->quotationPage().pageRows; },
+        QList<ui::RecordColumn<data::Quotation>>{
+            {.title = QStringLiteral("Actions"), .text = [](const data::Quotation&) { return QVariant(); }},
+            {.title = QStringLiteral("Date"),
+             .text = [](const data::Quotation& quotation) { return dayText(quotation.date); }},
+            {.title = QStringLiteral("Quotation No"),
+             .text = [](const data::Quotation& quotation) { return quotation.quotationNumber; },
+             .weight = QFont::Bold},
+            {.title = QStringLiteral("Customer"),
+             .text = [this](const data::Quotation& quotation) { return customerName(quotation); }},
+            {.title = QStringLiteral("Total Estimate"),
+             .text = [](const data::Quotation& quotation) { return inventory::rupeeAmount(quotation.totalAmount); },
+             .alignment = Qt::AlignRight | Qt::AlignVCenter},
+        },
+        this);
+    m_list = new ui::RecordListView(m_model, data::kPageSize, kTableWidth, this);
+    QTableView* table = m_list->table();
+    table->setObjectName(QStringLiteral("quotationsTable"));
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(44);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->horizontalHeader()->setSectionResizeMode(CustomerColumn, QHeaderView::Stretch);
+    table->setColumnWidth(ActionsColumn, 170);
+    table->setColumnWidth(DateColumn, 120);
+    table->setColumnWidth(NumberColumn, 170);
+    table->setColumnWidth(TotalColumn, 150);
+    m_list->setEmptyState(ui::Glyph::RequestQuote, QStringLiteral("No quotations found"),
+                          QStringLiteral("Create a new quotation to get started."));
+    m_list->setCellWidgetFactory(ActionsColumn,
+                                 [this](int row) { return actionButtons(m_model->recordAt(row), true); });
+    m_list->setCardFactory([this](int row) { return quotationCard(m_model->recordAt(row)); });
+
+    auto* title = new QLabel(QStringLiteral("Quotations & Estimates"));
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(ui::boldFont(title->font(), 1.6));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(title);
+    titles->addWidget(mutedLabel(QStringLiteral("Create cost estimates, view history, and convert to invoices.")));
+    auto* header = new QHBoxLayout;
+    header->addLayout(titles, 1);
+    header->addWidget(m_createButton, 0, Qt::AlignTop);
+
+    connect(m_createButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
+        if (const auto company = companyId()) {
+            m_businessData.searchQuotations(*company, text);
+            summarizeWhenChanged();
+        }
+    });
+    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
+        if (const auto company = companyId())
+            m_businessData.goToQuotationsPage(*company, page);
+    });
+    connect(&m_businessData, &data::BusinessDataState::changed, this, &QuotationListScreen::refresh);
+    connect(&m_clients, &data::ClientsState::changed, this, &QuotationListScreen::refresh);
+    connect(&m_appState, &shell::AppState::sessionChanged, this, &QuotationListScreen::refresh);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    layout->addLayout(header);
+    layout->addWidget(m_cards);
+    layout->addWidget(m_search);
+    layout->addWidget(m_list, 1);
+    refresh();
+}
+
+QuotationListScreen::~QuotationListScreen()
+{
+    // The list reads its rows from the holder's page while it goes, so it goes first.
+    delete m_list;
+}
+
+std::optional<data::CompanyId> QuotationListScreen::companyId() const
+{
+    const std::optional<data::Company>& company = m_appState.currentCompany();
+    if (!company || !company->id)
+        return std::nullopt;
+    return data::CompanyId(*company->id);
+}
+
+void QuotationListScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // The holder keeps the search and the page: coming back shows the same ones.
+    m_search->setText(m_businessData.quotationPage().searchQuery);
+    if (const auto company = companyId()) {
+        m_businessData.setCurrentCompany(company->value());
+        m_clients.fetchAllClients(*company);
+    }
+}
+
+QString QuotationListScreen::customerName(const data::Quotation& quotation) const
+{
+    const std::optional<data::Client> client = findClient(m_clients.allClients(), quotation.clientId);
+    return client ? client->name : QStringLiteral("Unknown");
+}
+
+void QuotationListScreen::refresh()
+{
+    const auto& page = m_businessData.quotationPage();
+    m_list->setLoading(m_businessData.isLoading() && page.pageRows.isEmpty());
+    m_list->setPage(page.currentPage, companyId() ? page.totalCount : 0);
+    summarizeWhenChanged();
+    m_cards->setValue(0, inventory::rupeeAmount(m_summary.totalValue));
+    m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
+}
+
+void QuotationListScreen::summarizeWhenChanged()
+{
+    const auto company = companyId();
+    if (!company || m_businessData.isLoading())
+        return;
+    // A fingerprint of what the figures depend on: the quotations, the clients' names and the search.
+    size_t seed = qHash(company->value());
+    seed = qHashMulti(seed, m_businessData.quotationPage().searchQuery);
+    for (const data::Quotation& quotation : m_businessData.allQuotations())
+        seed = qHashMulti(seed, quotation.id.value_or(0), quotation.clientId, quotation.quotationNumber,
+                          quotation.totalAmount);
+    for (const data::Client& client : m_clients.allClients())
+        seed = qHashMulti(seed, client.id.value_or(0), client.name);
+    const QString key = QString::number(seed);
+    if (key == m_summaryKey)
+        return;
+    m_summaryKey = key;
+    summarize(*company, m_businessData.quotationPage().searchQuery);
+}
+
+QCoro::Task<void> QuotationListScreen::summarize(data::CompanyId companyId, QString search)
+{
+    QPointer<QuotationListScreen> self(this);
+    const quint64 ticket = ++m_summaryGeneration;
+    data::QuotationSummary summary;
+    try {
+        auto reading = m_businessData.quotations().summarize(companyId, std::move(search));
+        summary = co_await reading;
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error summarizing quotations: ") +
+                              ui::failureReason(std::current_exception()));
+        co_return;
+    }
+    if (!self || ticket != m_summaryGeneration)
+        co_return;
+    m_summary = summary;
+    m_cards->setValue(0, inventory::rupeeAmount(m_summary.totalValue));
+    m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
+}
+
+QWidget* QuotationListScreen::actionButtons(const data::Quotation& quotation, bool withTips)
+{
+    auto* actions = new QWidget;
+    auto* layout = new QHBoxLayout(actions);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    auto tip = [withTips](const char* text) { return withTips ? QString::fromUtf8(text) : QString(); };
+    if (!quotation.isBilled) {
+        auto* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, tip("Edit Quotation"), actions);
+        edit->setObjectName(QStringLiteral("edit"));
+        connect(edit, &QToolButton::clicked, this, [this, quotation] { openEditor(quotation); });
+        layout->addWidget(edit);
+    }
+    auto* share = ui::glyphButton(ui::Glyph::Share, ui::Theme::secondary, tip("Share Quotation PDF"), actions);
+    share->setObjectName(QStringLiteral("share"));
+    connect(share, &QToolButton::clicked, this, [this, quotation] { shareQuotationPdf(this, m_scope, quotation); });
+    layout->addWidget(share);
+    auto* print = ui::glyphButton(ui::Glyph::Print, ui::Theme::mutedText, tip("Preview / Print PDF"), actions);
+    print->setObjectName(QStringLiteral("print"));
+    connect(print, &QToolButton::clicked, this, [this, quotation] {
+        previewQuotationPdf(this, m_scope, quotation, findClient(m_clients.allClients(), quotation.clientId));
+    });
+    layout->addWidget(print);
+    if (!quotation.isBilled) {
+        auto* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, tip("Delete quotation record"), actions);
+        remove->setObjectName(QStringLiteral("delete"));
+        connect(remove, &QToolButton::clicked, this,
+                [this, quotation, remove] { deleteQuotation(quotation, QPointer<QWidget>(remove)); });
+        layout->addWidget(remove);
+    }
+    layout->addStretch();
+    return actions;
+}
+
+QWidget* QuotationListScreen::quotationCard(const data::Quotation& quotation)
+{
+    auto* card = new QFrame;
+    card->setProperty("card", true);
+    card->setObjectName(QStringLiteral("quotationCard"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 12, 8, 8);
+    layout->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    auto* number = new QLabel(quotation.quotationNumber);
+    number->setFont(ui::boldFont(number->font(), 1.1));
+    number->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(number, 1);
+    top->addWidget(mutedLabel(dayText(quotation.date)));
+    layout->addLayout(top);
+    layout->addWidget(new QLabel(QStringLiteral("Customer: ") + customerName(quotation)));
+    auto* bottom = new QHBoxLayout;
+    auto* estimate = new QLabel(QStringLiteral("Estimate: ") + inventory::rupeeAmount(quotation.totalAmount));
+    estimate->setFont(ui::boldFont(estimate->font()));
+    bottom->addWidget(estimate, 1);
+    bottom->addWidget(actionButtons(quotation, false));
+    layout->addLayout(bottom);
+    return card;
+}
+
+void QuotationListScreen::openEditor(std::optional<data::Quotation> quotation)
+{
+    if (ui::Navigator* navigator = ui::Navigator::of(this))
+        navigator->push(new QuotationEditorScreen(m_scope, std::move(quotation)));
+}
+
+QCoro::Task<void> QuotationListScreen::deleteQuotation(data::Quotation quotation, QPointer<QWidget> button)
+{
+    const auto company = companyId();
+    if (!company || !quotation.id)
+        co_return;
+    data::BusinessDataState* businessData = &m_businessData;
+    const data::Id<data::Quotation> id(*quotation.id);
+    const QString number = quotation.quotationNumber;
+    auto deleting = ui::confirmThenDelete(
+        this, button, QStringLiteral("Delete Quotation Record"),
+        QStringLiteral("Are you sure you want to delete Quotation '%1'?\nThis action cannot be undone.").arg(number),
+        [businessData, id] { return businessData->deleteQuotation(id); },
+        {.success = QStringLiteral("Quotation '%1' deleted successfully.").arg(number),
+         .failure = QStringLiteral("Could not delete the quotation: ")});
+    co_await deleting;
+}
+
+} // namespace larkmend::billing

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/business_repository.h"
+#include "data/records.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QToolButton;
+
+namespace larkmend::data {
+class BusinessDataState;
+class ClientsState;
+} // namespace larkmend::data
+
+namespace larkmend::shell {
+class AppScope;
+class AppState;
+} // namespace larkmend::shell
+
+namespace larkmend::ui {
+class RecordListView;
+class SearchField;
+template<typename Record>
+class RecordTableModel;
+} // namespace larkmend::ui
+
+namespace larkmend::inventory {
+class SummaryCards;
+}
+
+namespace larkmend::billing {
+
+// "Quotations & Estimates": two summary cards over every quotation the search finds, the search, ten quotations
+// a page (a table from 900 logical pixels, cards below) with edit, share, print and delete, and "Create
+// Quotation". A billed quotation offers only share and print.
+class QuotationListScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuotationListScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+    ~QuotationListScreen() override;
+
+    // The figures the cards show now.
+    const data::QuotationSummary& summary() const { return m_summary; }
+
+    void openEditor(std::optional<data::Quotation> quotation);
+    QCoro::Task<void> deleteQuotation(data::Quotation quotation, QPointer<QWidget> button);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    // The summary is read again (one query) when the quotations, the clients or the search changed.
+    void summarizeWhenChanged();
+    QCoro::Task<void> summarize(data::CompanyId companyId, QString search);
+    std::optional<data::CompanyId> companyId() const;
+    QString customerName(const data::Quotation& quotation) const;
+    QWidget* actionButtons(const data::Quotation& quotation, bool withTips);
+    QWidget* quotationCard(const data::Quotation& quotation);
+
+    shell::AppScope& m_scope;
+    shell::AppState& m_appState;
+    data::BusinessDataState& m_businessData;
+    data::ClientsState& m_clients;
+    bool m_started = false;
+    data::QuotationSummary m_summary;
+    // What the summary was read for, so a notification that changed none of it reads nothing.
+    QString m_summaryKey;
+    quint64 m_summaryGeneration = 0;
+
+    inventory::SummaryCards* m_cards;
+    ui::SearchField* m_search;
+    ui::RecordTableModel<data::Quotation>* m_model;
+    ui::RecordListView* m_list;
+    QPushButton* m_createButton;
+};
+
+} // namespace larkmend::billing
