@@ -170,6 +170,10 @@ PaymentEntryDialog::PaymentEntryDialog(shell::AppScope& scope, std::optional<qin
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The panes stand on the dialog's own white, not on the page colour a scroll area paints.
+    content->setObjectName(QStringLiteral("paymentEntryContent"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #paymentEntryContent { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
 
     auto* close = new QPushButton(QStringLiteral("Close"), this);

@@ -8,6 +8,8 @@
 #include "data/clients_state.h"
 #include "ui/message_bar.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTime>
 #include <QWidget>
 
@@ -80,6 +82,16 @@ inline QString lastMessage(const QWidget* widget)
         return {};
     const ui::MessageBar* bar = bars.last();
     return (bar->tone() == ui::Tone::Failure ? QStringLiteral("red: ") : QStringLiteral("green: ")) + bar->text();
+}
+
+// The calendar of the date picker while one is shown; null otherwise.
+inline QCalendarWidget* shownCalendar()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            if (auto* calendar = window->findChild<QCalendarWidget*>(QStringLiteral("calendar")))
+                return calendar;
+    return nullptr;
 }
 
 } // namespace larkmend::test

@@ -25,6 +25,7 @@ using namespace larkmend;
 using larkmend::billing::PaymentEntryDialog;
 using larkmend::test::await;
 using larkmend::test::lastMessage;
+using larkmend::test::shownCalendar;
 
 namespace {
 
@@ -52,15 +53,6 @@ void type(QLineEdit* input, const QString& text)
 QList<QLineEdit*> amountInputs(const PaymentEntryDialog* dialog)
 {
     return dialog->findChildren<QLineEdit*>(QStringLiteral("amount"));
-}
-
-QCalendarWidget* shownCalendar()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            if (auto* calendar = window->findChild<QCalendarWidget*>(QStringLiteral("calendar")))
-                return calendar;
-    return nullptr;
 }
 
 } // namespace
