@@ -58,6 +58,18 @@ QCoro::Task<QList<Payment>> PaymentRepository::listPayments(CompanyId companyId)
     return queryRecords<Payment>(m_database, kPayments, companyPayments(companyId));
 }
 
+QCoro::Task<std::optional<Payment>> PaymentRepository::findPayment(CompanyId companyId, Id<Payment> paymentId) const
+{
+    return queryFirstRecord<Payment>(m_database, kPayments,
+                                     listOptions(kIdInCompany, {paymentId.value(), companyId.value()}));
+}
+
+QCoro::Task<std::optional<Client>> PaymentRepository::findPayer(CompanyId companyId, Id<Client> clientId) const
+{
+    return queryFirstRecord<Client>(m_database, QStringLiteral("clients"),
+                                    listOptions(kIdInCompany, {clientId.value(), companyId.value()}));
+}
+
 QCoro::Task<int> PaymentRepository::updatePaymentDetails(CompanyId companyId, Id<Payment> paymentId,
                                                          QString paymentMode, QString date, QString remarks) const
 {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace larkmend::data {
 
 // A bill that a payment can still settle, as stored.
@@ -46,6 +48,9 @@ public:
     QCoro::Task<qint64> countPayments(CompanyId companyId, QString search) const;
     // Newest first.
     QCoro::Task<QList<Payment>> listPayments(CompanyId companyId) const;
+    // None when the company holds no such payment / client.
+    QCoro::Task<std::optional<Payment>> findPayment(CompanyId companyId, Id<Payment> paymentId) const;
+    QCoro::Task<std::optional<Client>> findPayer(CompanyId companyId, Id<Client> clientId) const;
     // Changes the mode, date and remarks only, so no bill balance moves. Returns the rows changed; a payment that
     // the company does not hold fails it.
     QCoro::Task<int> updatePaymentDetails(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,

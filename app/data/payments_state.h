@@ -49,7 +49,8 @@ public:
     QCoro::Task<void> previousPaymentsPage(CompanyId companyId);
     QCoro::Task<void> goToPaymentsPage(CompanyId companyId, int page);
 
-    // Each stores, then reloads the company's payments; true when both have run, false after a failed store.
+    // Each stores, then refreshes what it wrote: that payment in the list of every payment (and its payer), and the
+    // page; true when both have run, false after a failed store.
     QCoro::Task<bool> createPayment(Payment payment, QList<PaymentAdjustment> adjustments);
     QCoro::Task<bool> deletePayment(CompanyId companyId, Id<Payment> paymentId);
     QCoro::Task<bool> updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
@@ -65,10 +66,12 @@ signals:
 
 private:
     FollowedCompany m_followedCompany;
-    // Every payment, then the page; after a delete the page moves back to the last one that still has rows.
-    QCoro::Task<void> reloadAll(CompanyId companyId, bool afterDelete);
+    // `write` answers the id of the payment it stored, changed or deleted.
     template<typename Write>
-    QCoro::Task<bool> storeThenReload(CompanyId companyId, bool deletes, Write write);
+    QCoro::Task<bool> storeThenRefresh(CompanyId companyId, bool deletes, Write write);
+    // The written payment as stored now (none once deleted) and the page; after a delete the page moves back to
+    // the last one that still has rows.
+    QCoro::Task<void> refreshWritten(CompanyId companyId, qint64 paymentId, bool deleted);
 
     QList<Payment> m_allPayments;
     QList<Client> m_payers;

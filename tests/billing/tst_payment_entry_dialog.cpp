@@ -237,6 +237,9 @@ private slots:
         QCOMPARE(stored.paymentMode, QStringLiteral("UPI (₹300.0), Cash (₹200.0)"));
         QCOMPARE(stored.type, type);
         QCOMPARE(stored.clientId, m_client);
+        // The list names the new payer without a reload of every payment.
+        QCOMPARE(m_shop->scope().payments().payer(m_client).value_or(data::Client{}).name,
+                 QStringLiteral("Asha Traders"));
         QCOMPARE(stored.companyId, m_shop->companyId());
         QCOMPARE(stored.date, QDate::currentDate().toString("yyyy-MM-dd"));
         QCOMPARE(stored.remarks, QStringLiteral("Counter"));
