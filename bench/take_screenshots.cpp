@@ -3,9 +3,9 @@
 //     take_screenshots --shop /tmp/shop --out screenshots --prefix large
 //
 // Logs in to the generated shop's larger company as its owner and shows each page in the navigation shell, wide
-// (1280 x 800) and narrow (700 x 800), then each tab of a page and the dialog behind its "Add ..." button, and the
-// first client's ledger, and the bill editor with a job and a few lines. Pictures are written as
-// <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// (1280 x 800) and narrow (700 x 800), then each tab of a page and the dialog behind its "Add ..." button, the
+// first client's ledger, the first payment's breakup, and the bill editor with a job and a few lines. Pictures are
+// written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 
 #include "billing/bill_editor_screen.h"
 #include "billing/bill_editor_state.h"
@@ -163,6 +163,9 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
                 shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("View Ledger"); })) {
             takeOpened(photographer, window, ledger, page, QStringLiteral("ledger"));
         }
+        if (QAbstractButton* breakup = shownButton(
+                shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("View Breakup"); }))
+            takeOpened(photographer, window, breakup, page, QStringLiteral("breakup"));
     }
 }
 

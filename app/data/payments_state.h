@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/billing_records.h"
+#include "data/company_records.h"
 #include "data/paged_list_state.h"
+#include "data/payment_repository.h"
 #include "data/record_id.h"
 #include "platform/sqlite/row.h"
 
@@ -27,6 +29,9 @@ public:
 
     // Every payment of the company, newest first.
     const QList<Payment>& allPayments() const { return m_allPayments; }
+    // The clients who paid the company, deleted ones too, as last loaded; none when the client is not among them.
+    const QList<Client>& payers() const { return m_payers; }
+    std::optional<Client> payer(qint64 clientId) const;
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
     const PagedList<Payment>& page() const { return m_page->list(); }
     // The page as the list screens bind to it.
@@ -34,34 +39,43 @@ public:
 
     // Reloads the page, from the first one when resetPage is set.
     QCoro::Task<void> fetchPaymentsPage(CompanyId companyId, bool resetPage = true);
-    // Reloads every payment of the company, then the page the list stands on.
+    // Reloads every payment and payer of the company, then the page the list stands on.
     QCoro::Task<void> reloadAllPayments(CompanyId companyId);
+    // Reloads the payers; a failed load keeps them and writes one console line.
+    QCoro::Task<void> fetchPayers(CompanyId companyId);
     // Searches from the first page; the text is taken as given.
     QCoro::Task<void> searchPayments(CompanyId companyId, QString text);
     QCoro::Task<void> nextPaymentsPage(CompanyId companyId);
     QCoro::Task<void> previousPaymentsPage(CompanyId companyId);
     QCoro::Task<void> goToPaymentsPage(CompanyId companyId, int page);
 
-    // Each stores, then reloads the company's payments; true when both have run, false after a failed store.
+    // Each stores, then refreshes what it wrote: that payment in the list of every payment (and its payer), and the
+    // page; true when both have run, false after a failed store.
     QCoro::Task<bool> createPayment(Payment payment, QList<PaymentAdjustment> adjustments);
     QCoro::Task<bool> deletePayment(CompanyId companyId, Id<Payment> paymentId);
     QCoro::Task<bool> updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
                                     QString remarks);
 
-    // The bills the payment settled (see PaymentRepository::loadPaymentBreakup); failures reach the caller.
+    // Reads for the payment screens (see PaymentRepository); failures reach the caller.
     QCoro::Task<sqlite::Rows> loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const;
+    QCoro::Task<ClientDues> loadClientDues(CompanyId companyId, Id<Client> clientId) const;
+    QCoro::Task<ClientAccountSums> sumClientAccount(CompanyId companyId, Id<Client> clientId) const;
 
 signals:
     void changed();
 
 private:
     FollowedCompany m_followedCompany;
-    // Every payment, then the page; after a delete the page moves back to the last one that still has rows.
-    QCoro::Task<void> reloadAll(CompanyId companyId, bool afterDelete);
+    // `write` answers the id of the payment it stored, changed or deleted.
     template<typename Write>
-    QCoro::Task<bool> storeThenReload(CompanyId companyId, bool deletes, Write write);
+    QCoro::Task<bool> storeThenRefresh(CompanyId companyId, bool deletes, Write write);
+    // The written payment as stored now (none once deleted) and the page; after a delete the page moves back to
+    // the last one that still has rows.
+    QCoro::Task<void> refreshWritten(CompanyId companyId, qint64 paymentId, bool deleted);
 
     QList<Payment> m_allPayments;
+    QList<Client> m_payers;
+    LoadGeneration m_payersGeneration;
     LoadingCount m_loading;
     PagedListState<Payment>* m_page;
     LoadGeneration m_allPaymentsGeneration;

@@ -2,19 +2,16 @@
 
 #include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
-#include "ui/date_picker.h"
+#include "ui/date_text_field.h"
 #include "ui/drop_down_field.h"
 #include "ui/text_field.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateTime>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,7 +33,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
     : QDialog(parent)
     , m_category(new ui::DropDownField(QStringLiteral("Expense Category")))
     , m_amount(new ui::TextField(QStringLiteral("Amount (₹)")))
-    , m_date(new ui::TextField(QStringLiteral("Date")))
+    , m_date(new ui::DateTextField(QStringLiteral("Date")))
     , m_remarks(new QPlainTextEdit)
 {
     const QString title = expense ? QStringLiteral("Edit Expense") : QStringLiteral("Record Expense");
@@ -57,7 +54,6 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
         combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
         m_date->setText(QDate::currentDate().toString(kDayFormat));
     }
-    m_date->lineEdit()->installEventFilter(this);
 
     QLabel* heading = headingLabel(title);
     auto* remarksLabel = new QLabel(QStringLiteral("Remarks / Notes"));
@@ -79,33 +75,6 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
     layout->addWidget(m_remarks);
     layout->addLayout(buttons.row);
     resize(460, sizeHint().height());
-}
-
-bool ExpenseDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_date->lineEdit() && event->type() == QEvent::MouseButtonRelease)
-        pickDay();
-    return QDialog::eventFilter(watched, event);
-}
-
-QCoro::Task<void> ExpenseDialog::pickDay()
-{
-    if (m_picking)
-        co_return;
-    m_picking = true;
-    QPointer<ExpenseDialog> self(this);
-    QDate initial = QDate::fromString(m_date->text().trimmed(), kDayFormat);
-    if (!initial.isValid())
-        initial = QDateTime::fromString(m_date->text().trimmed(), Qt::ISODate).date();
-    if (!initial.isValid())
-        initial = QDate::currentDate();
-    auto picking = ui::pickDate(this, initial, QDate(2000, 1, 1), QDate(2100, 1, 1));
-    const std::optional<QDate> day = co_await picking;
-    if (!self)
-        co_return;
-    m_picking = false;
-    if (day)
-        m_date->setText(day->toString(kDayFormat));
 }
 
 void ExpenseDialog::save()

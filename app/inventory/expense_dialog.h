@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/sqlite/row.h"
+#include "ui/date_text_field.h"
 
-#include <QCoroTask>
 #include <QDialog>
 
 #include <optional>
 
 namespace larkmend::ui {
 class DropDownField;
-class TextField;
 } // namespace larkmend::ui
 
 class QPlainTextEdit;
@@ -39,21 +38,16 @@ public:
     const ExpenseInput& input() const { return m_input; }
 
     ui::TextField* amountField() const { return m_amount; }
-    ui::TextField* dateField() const { return m_date; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    ui::DateTextField* dateField() const { return m_date; }
 
 private:
     void save();
-    QCoro::Task<void> pickDay();
 
     ui::DropDownField* m_category;
     ui::TextField* m_amount;
-    ui::TextField* m_date;
+    ui::DateTextField* m_date;
     QPlainTextEdit* m_remarks;
     ExpenseInput m_input;
-    bool m_picking = false;
 };
 
 } // namespace larkmend::inventory

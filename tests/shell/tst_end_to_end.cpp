@@ -230,7 +230,7 @@ private slots:
         QWidget* bottomBar = visibleChild<QWidget>(home, "bottomBar");
         QVERIFY(bottomBar);
         click(visibleButton(bottomBar, "Payment"));
-        QCOMPARE(shownPage(home), QStringLiteral("Payments"));
+        QCOMPARE(shownPage(home), QStringLiteral("Payments Received"));
 
         // The drawer's "Terms" closes the drawer and opens the vendor's terms in the in-app web page.
         click(visibleChild<QToolButton>(home, "drawerButton"));
@@ -258,7 +258,7 @@ private slots:
         QVERIFY(visibleChild<QWidget>(home, "topBar"));
         QCOMPARE(sidebar->width(), 78);
         QVERIFY(!visibleChild<QWidget>(home, "bottomBar"));
-        QCOMPARE(shownPage(home), QStringLiteral("Payments"));
+        QCOMPARE(shownPage(home), QStringLiteral("Payments Received"));
 
         // "Logout" leads back to the login.
         click(visibleButton(sidebar, "Logout"));

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/billing_records.h"
+#include "data/company_records.h"
+#include "data/record_id.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+
+namespace larkmend::data {
+class ClientsState;
+class PaymentsState;
+} // namespace larkmend::data
+
+namespace larkmend::shell {
+class AppScope;
+class AppState;
+} // namespace larkmend::shell
+
+namespace larkmend::ui {
+class RecordListView;
+class SearchField;
+template<typename Record>
+class RecordTableModel;
+} // namespace larkmend::ui
+
+namespace larkmend::billing {
+
+// "Payments Received": the company's payments ten a page, newest first, with a search by client, mode or type; a
+// table on wide windows and cards on narrow ones. Per payment: the bills it settled, its edit, its delete (which
+// gives back to the bills what it had settled) and its receipt. "Add Payment" opens the entry dialog. A payment
+// keeps its client's name after the client was deleted. The page and the search live in the payments holder.
+class PaymentListScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The width from which the payments show as a table.
+    static constexpr int tableWidth = 600;
+
+    explicit PaymentListScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+    ~PaymentListScreen() override;
+
+    ui::RecordListView* listView() const { return m_list; }
+
+    // The first page again, with the payers' names and the clients to pick from.
+    QCoro::Task<void> refreshPaymentsList();
+    QCoro::Task<void> addPayment();
+    QCoro::Task<void> viewBreakup(data::Payment payment);
+    QCoro::Task<void> editPayment(data::Payment payment);
+    QCoro::Task<void> deletePayment(data::Payment payment);
+    QCoro::Task<void> printReceipt(data::Payment payment);
+
+private:
+    void refresh();
+    std::optional<data::CompanyId> companyId() const;
+    QString clientName(const data::Payment& payment) const;
+    QWidget* actionButtons(const data::Payment& payment, bool withTooltips);
+    QWidget* paymentCard(const data::Payment& payment);
+    void setBusy(qint64 paymentId, bool busy);
+    // Waits for a write of one payment that has marked it busy, then frees it and says how the write went.
+    QCoro::Task<void> finishPaymentWrite(qint64 paymentId, QCoro::Task<bool> writing, QString success, QString failure);
+
+    shell::AppScope& m_scope;
+    shell::AppState& m_appState;
+    data::ClientsState& m_clients;
+    data::PaymentsState& m_payments;
+    ui::SearchField* m_search;
+    ui::RecordTableModel<data::Payment>* m_model;
+    ui::RecordListView* m_list;
+    QPushButton* m_addButton;
+    // Payments being written: their buttons stay disabled until the write has finished.
+    QSet<qint64> m_busyPayments;
+};
+
+} // namespace larkmend::billing
