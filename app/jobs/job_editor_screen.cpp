@@ -107,6 +107,7 @@ QPlainTextEdit* multiLine(const QString& placeholder, int lines, QWidget* parent
 QWidget* labelled(const QString& label, QWidget* input, QWidget* parent)
 {
     auto* box = new QWidget(parent);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -470,8 +471,9 @@ QWidget* JobEditorScreen::buildOutwardsTab()
     m_deliveryLabel = new QLabel(page);
     connect(m_deliverySwitch, &QCheckBox::clicked, this, [this](bool on) { setDelivered(on); });
     auto* delivery = new QHBoxLayout;
-    delivery->addWidget(m_deliveryLabel, 1);
+    delivery->addWidget(m_deliveryLabel);
     delivery->addWidget(m_deliverySwitch);
+    delivery->addStretch();
     layout->addLayout(delivery);
     m_personToDeliver = new ui::TextField(QStringLiteral("Person Name to Deliver"), page);
     m_personToDeliver->setObjectName(QStringLiteral("personToDeliver"));
@@ -487,7 +489,6 @@ QWidget* JobEditorScreen::buildOutwardsTab()
     layout->addLayout(handOver);
     m_returnCase = new QCheckBox(QStringLiteral("Is Return Case?"), page);
     m_returnCase->setObjectName(QStringLiteral("returnCase"));
-    m_returnCase->setLayoutDirection(Qt::RightToLeft);
     m_returnCase->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ui::cssColor(ui::Theme::error)));
     layout->addWidget(m_returnCase, 0, Qt::AlignLeft);
     layout->addStretch();

@@ -79,9 +79,11 @@ JobPartRow::JobPartRow(data::ConsumedPart part, QList<data::Product> products, Q
     });
     connect(m_remove, &QToolButton::clicked, this, &JobPartRow::removeRequested);
 
-    auto* billableLabel = new QLabel(QStringLiteral("Billable"), this);
+    auto* billableLabel = new QLabel(QStringLiteral("Billable"));
     billableLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    auto* billable = new QVBoxLayout;
+    auto* billableBox = new QWidget(this);
+    auto* billable = new QVBoxLayout(billableBox);
+    billable->setContentsMargins(0, 0, 0, 0);
     billable->setSpacing(2);
     billable->addWidget(billableLabel, 0, Qt::AlignHCenter);
     billable->addWidget(m_billable, 0, Qt::AlignHCenter);
@@ -93,7 +95,7 @@ JobPartRow::JobPartRow(data::ConsumedPart part, QList<data::Product> products, Q
     layout->addLayout(partColumn, 3);
     layout->addWidget(m_quantity, 1, Qt::AlignTop);
     layout->addWidget(m_price, 1, Qt::AlignTop);
-    layout->addLayout(billable);
+    layout->addWidget(billableBox, 0, Qt::AlignTop);
     layout->addWidget(m_remove, 0, Qt::AlignTop);
     showChoice();
 }

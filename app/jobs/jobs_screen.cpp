@@ -197,8 +197,10 @@ void JobsScreen::openJobEditor(std::optional<data::InwardEntry> job)
     if (!navigator)
         return;
     auto* editor = new JobEditorScreen(m_scope, std::move(job));
-    // Closed by any means: the list starts again from its first page.
-    connect(editor, &QObject::destroyed, this, [this] { refreshInwardList(); });
+    // Closed by any means: the list starts again from its first page, once back in the event loop (the editor
+    // may go with the whole window).
+    connect(editor, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { refreshInwardList(); }); });
     navigator->push(editor);
 }
 
