@@ -64,7 +64,9 @@ QCoro::Task<int> PaymentRepository::updatePaymentDetails(CompanyId companyId, Id
     sqlite::Row details{{QStringLiteral("payment_mode"), paymentMode},
                         {QStringLiteral("date"), date},
                         {QStringLiteral("remarks"), remarks}};
-    return updateRows(m_database, kPayments, std::move(details), kIdInCompany, {paymentId.value(), companyId.value()});
+    return requireRowChanged(
+        updateRows(m_database, kPayments, std::move(details), kIdInCompany, {paymentId.value(), companyId.value()}),
+        QStringLiteral("Payment"));
 }
 
 QCoro::Task<sqlite::Rows> PaymentRepository::loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const
@@ -76,6 +78,57 @@ QCoro::Task<sqlite::Rows> PaymentRepository::loadPaymentBreakup(CompanyId compan
                                        "JOIN invoices inv ON pa.invoice_id = inv.id\n"
                                        "WHERE pa.payment_id = ? AND inv.company_id = ?"),
                         {paymentId.value(), companyId.value()});
+}
+
+QCoro::Task<ClientDues> PaymentRepository::loadClientDues(CompanyId companyId, Id<Client> clientId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto reading = db.run([args = QVariantList{companyId.value(), clientId.value()}](sqlite::Executor& e) {
+        ClientDues dues;
+        dues.openingBalance = firstReal(
+            e.rawQuery(QStringLiteral("SELECT opening_balance FROM clients WHERE company_id = ? AND id = ?"), args));
+        const sqlite::Rows bills =
+            e.rawQuery(QStringLiteral("SELECT id, invoice_number, date, total_amount, paid_amount FROM invoices\n"
+                                      "WHERE company_id = ? AND client_id = ? AND is_deleted = 0 AND is_draft = 0\n"
+                                      "AND total_amount > paid_amount\n"
+                                      "ORDER BY date, id"),
+                       args);
+        for (const sqlite::Row& bill : bills)
+            dues.bills.append({.invoiceId = bill.value(QStringLiteral("id")).toLongLong(),
+                               .invoiceNumber = bill.value(QStringLiteral("invoice_number")).toString(),
+                               .date = bill.value(QStringLiteral("date")).toString(),
+                               .totalAmount = bill.value(QStringLiteral("total_amount")).toDouble(),
+                               .paidAmount = bill.value(QStringLiteral("paid_amount")).toDouble()});
+        return dues;
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<ClientAccountSums> PaymentRepository::sumClientAccount(CompanyId companyId, Id<Client> clientId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto reading = db.run([args = QVariantList{companyId.value(), clientId.value()}](sqlite::Executor& e) {
+        return ClientAccountSums{
+            .billed = firstReal(e.rawQuery(QStringLiteral("SELECT SUM(total_amount) FROM invoices\n"
+                                                          "WHERE company_id = ? AND client_id = ? AND is_deleted = 0 "
+                                                          "AND is_draft = 0"),
+                                           args)),
+            .paid = firstReal(e.rawQuery(
+                QStringLiteral("SELECT SUM(amount) FROM payments WHERE company_id = ? AND client_id = ?"), args)),
+            .refunded = firstReal(e.rawQuery(
+                QStringLiteral("SELECT SUM(total_refund) FROM sales_returns WHERE company_id = ? AND client_id = ?"),
+                args)),
+        };
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<Client>> PaymentRepository::listPayers(CompanyId companyId) const
+{
+    return rawQueryRecords<Client>(m_database, QStringLiteral("clients"),
+                                   QStringLiteral("SELECT * FROM clients WHERE company_id = ? AND id IN "
+                                                  "(SELECT client_id FROM payments WHERE company_id = ?)"),
+                                   {companyId.value(), companyId.value()});
 }
 
 QCoro::Task<qint64> PaymentRepository::insertPaymentWithAdjustments(Payment payment,
@@ -109,12 +162,15 @@ QCoro::Task<void> PaymentRepository::deletePaymentWithReversal(CompanyId company
                                       "WHERE pa.payment_id = ? AND p.company_id = ?"),
                        {payment, company});
         for (const sqlite::Row& adjustment : adjustments) {
-            e.rawUpdate(QStringLiteral("UPDATE invoices SET paid_amount = paid_amount - ? WHERE id = ?"),
-                        {adjustment.value(QStringLiteral("amount_adjusted")).toDouble(),
-                         adjustment.value(QStringLiteral("invoice_id"))});
+            e.rawUpdate(
+                QStringLiteral("UPDATE invoices SET paid_amount = paid_amount - ? WHERE id = ? AND company_id = ?"),
+                {adjustment.value(QStringLiteral("amount_adjusted")).toDouble(),
+                 adjustment.value(QStringLiteral("invoice_id")), company});
         }
-        // The adjustment rows go with the payment through their foreign key.
-        e.remove(kPayments, kIdInCompany, {payment, company});
+        // The adjustment rows go with the payment through their foreign key. A payment already gone (deleted
+        // meanwhile, or of another company) fails the delete rather than passing for done.
+        if (e.remove(kPayments, kIdInCompany, {payment, company}) == 0)
+            throw platform::AppError(QStringLiteral("Payment not found in this company"));
     });
     co_await deleting;
 }

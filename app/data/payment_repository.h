@@ -2,6 +2,7 @@
 
 #include "data/app_database.h"
 #include "data/billing_records.h"
+#include "data/company_records.h"
 #include "data/record_id.h"
 
 #include <QCoroTask>
@@ -9,6 +10,28 @@
 #include <QString>
 
 namespace larkmend::data {
+
+// A bill that a payment can still settle, as stored.
+struct OpenBill {
+    qint64 invoiceId = 0;
+    QString invoiceNumber;
+    QString date;
+    double totalAmount = 0.0;
+    double paidAmount = 0.0;
+};
+
+// What a client owes before a payment: the opening balance of its row (0 when it has none) and its open bills.
+struct ClientDues {
+    double openingBalance = 0.0;
+    QList<OpenBill> bills;
+};
+
+// The sums that make a client's balance: its live, final bills, its payments and its sales returns' refunds.
+struct ClientAccountSums {
+    double billed = 0.0;
+    double paid = 0.0;
+    double refunded = 0.0;
+};
 
 // The SQL of `payments` and `payment_adjustments`. A payment is reached by its id only within its own company,
 // and its adjustments only settle that company's bills. An empty search text means no search; otherwise the
@@ -23,17 +46,23 @@ public:
     QCoro::Task<qint64> countPayments(CompanyId companyId, QString search) const;
     // Newest first.
     QCoro::Task<QList<Payment>> listPayments(CompanyId companyId) const;
-    // Changes the mode, date and remarks only, so no bill balance moves.
-    // Returns the rows changed.
+    // Changes the mode, date and remarks only, so no bill balance moves. Returns the rows changed; a payment that
+    // the company does not hold fails it.
     QCoro::Task<int> updatePaymentDetails(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
                                           QString remarks) const;
     // Rows of `amount_adjusted`, `invoice_number`, `date` and `total_amount`: one per bill the payment settled.
     QCoro::Task<sqlite::Rows> loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const;
+    // The client's live, final bills (not deleted, not drafts) whose total exceeds what was paid on them, oldest
+    // date first, with the client's opening balance, read in one job.
+    QCoro::Task<ClientDues> loadClientDues(CompanyId companyId, Id<Client> clientId) const;
+    QCoro::Task<ClientAccountSums> sumClientAccount(CompanyId companyId, Id<Client> clientId) const;
+    // Every client of the company with a payment, deleted ones too: a payment keeps its payer's name.
+    QCoro::Task<QList<Client>> listPayers(CompanyId companyId) const;
     // Stores the payment and sets each adjustment against its bill, raising the bill's paid amount, in one
     // transaction; returns the payment's id. A bill that is missing or of another company fails it whole.
     QCoro::Task<qint64> insertPaymentWithAdjustments(Payment payment, QList<PaymentAdjustment> adjustments) const;
     // Lowers each settled bill's paid amount by what the payment set against it and removes the payment with its
-    // adjustments, in one transaction.
+    // adjustments, in one transaction; a payment that the company does not hold fails it and changes nothing.
     QCoro::Task<void> deletePaymentWithReversal(CompanyId companyId, Id<Payment> paymentId) const;
 
 private:

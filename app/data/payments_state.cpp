@@ -1,6 +1,8 @@
 #include "data/payments_state.h"
 
 #include "data/payment_repository.h"
+#include "platform/app_error.h"
+#include "platform/console.h"
 
 #include <QPointer>
 
@@ -70,11 +72,15 @@ QCoro::Task<void> PaymentsState::reloadAll(CompanyId companyId, bool afterDelete
     emit changed();
 
     std::optional<QList<Payment>> payments;
+    std::optional<QList<Client>> payers;
     try {
         const PaymentRepository repository;
         auto listing = repository.listPayments(companyId);
         QList<Payment> loaded = co_await listing;
+        auto naming = repository.listPayers(companyId);
+        QList<Client> named = co_await naming;
         payments = std::move(loaded);
+        payers = std::move(named);
     } catch (...) {
         // A failed load keeps the lists as they were; the page is not reloaded either.
     }
@@ -82,6 +88,8 @@ QCoro::Task<void> PaymentsState::reloadAll(CompanyId companyId, bool afterDelete
         co_return;
     if (payments && m_allPaymentsGeneration.isCurrent(ticket)) {
         m_allPayments = std::move(*payments);
+        m_payers = std::move(*payers);
+        m_payersGeneration.begin(); // an older payers load must not overwrite these
         auto fetching = afterDelete ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
         co_await fetching;
         if (!self)
@@ -89,6 +97,34 @@ QCoro::Task<void> PaymentsState::reloadAll(CompanyId companyId, bool afterDelete
     }
     m_loading.end();
     emit changed();
+}
+
+QCoro::Task<void> PaymentsState::fetchPayers(CompanyId companyId)
+{
+    QPointer<PaymentsState> self(this);
+    const quint64 ticket = m_payersGeneration.begin();
+    std::optional<QList<Client>> payers;
+    try {
+        const PaymentRepository repository;
+        auto naming = repository.listPayers(companyId);
+        QList<Client> named = co_await naming;
+        payers = std::move(named);
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error fetching payers: ") +
+                              platform::describeError(std::current_exception()));
+    }
+    if (!self || !payers || !m_payersGeneration.isCurrent(ticket))
+        co_return;
+    m_payers = std::move(*payers);
+    emit changed();
+}
+
+std::optional<Client> PaymentsState::payer(qint64 clientId) const
+{
+    for (const Client& client : m_payers)
+        if (client.id == clientId)
+            return client;
+    return std::nullopt;
 }
 
 QCoro::Task<void> PaymentsState::searchPayments(CompanyId companyId, QString text)
@@ -143,6 +179,20 @@ QCoro::Task<sqlite::Rows> PaymentsState::loadPaymentBreakup(CompanyId companyId,
     const PaymentRepository repository;
     auto loading = repository.loadPaymentBreakup(companyId, paymentId);
     co_return co_await loading;
+}
+
+QCoro::Task<ClientDues> PaymentsState::loadClientDues(CompanyId companyId, Id<Client> clientId) const
+{
+    const PaymentRepository repository;
+    auto loading = repository.loadClientDues(companyId, clientId);
+    co_return co_await loading;
+}
+
+QCoro::Task<ClientAccountSums> PaymentsState::sumClientAccount(CompanyId companyId, Id<Client> clientId) const
+{
+    const PaymentRepository repository;
+    auto summing = repository.sumClientAccount(companyId, clientId);
+    co_return co_await summing;
 }
 
 } // namespace larkmend::data

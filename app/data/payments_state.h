@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/billing_records.h"
+#include "data/company_records.h"
 #include "data/paged_list_state.h"
+#include "data/payment_repository.h"
 #include "data/record_id.h"
 #include "platform/sqlite/row.h"
 
@@ -27,6 +29,9 @@ public:
 
     // Every payment of the company, newest first.
     const QList<Payment>& allPayments() const { return m_allPayments; }
+    // The clients who paid the company, deleted ones too, as last loaded; none when the client is not among them.
+    const QList<Client>& payers() const { return m_payers; }
+    std::optional<Client> payer(qint64 clientId) const;
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
     const PagedList<Payment>& page() const { return m_page->list(); }
     // The page as the list screens bind to it.
@@ -34,8 +39,10 @@ public:
 
     // Reloads the page, from the first one when resetPage is set.
     QCoro::Task<void> fetchPaymentsPage(CompanyId companyId, bool resetPage = true);
-    // Reloads every payment of the company, then the page the list stands on.
+    // Reloads every payment and payer of the company, then the page the list stands on.
     QCoro::Task<void> reloadAllPayments(CompanyId companyId);
+    // Reloads the payers; a failed load keeps them and writes one console line.
+    QCoro::Task<void> fetchPayers(CompanyId companyId);
     // Searches from the first page; the text is taken as given.
     QCoro::Task<void> searchPayments(CompanyId companyId, QString text);
     QCoro::Task<void> nextPaymentsPage(CompanyId companyId);
@@ -48,8 +55,10 @@ public:
     QCoro::Task<bool> updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
                                     QString remarks);
 
-    // The bills the payment settled (see PaymentRepository::loadPaymentBreakup); failures reach the caller.
+    // Reads for the payment screens (see PaymentRepository); failures reach the caller.
     QCoro::Task<sqlite::Rows> loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const;
+    QCoro::Task<ClientDues> loadClientDues(CompanyId companyId, Id<Client> clientId) const;
+    QCoro::Task<ClientAccountSums> sumClientAccount(CompanyId companyId, Id<Client> clientId) const;
 
 signals:
     void changed();
@@ -62,6 +71,8 @@ private:
     QCoro::Task<bool> storeThenReload(CompanyId companyId, bool deletes, Write write);
 
     QList<Payment> m_allPayments;
+    QList<Client> m_payers;
+    LoadGeneration m_payersGeneration;
     LoadingCount m_loading;
     PagedListState<Payment>* m_page;
     LoadGeneration m_allPaymentsGeneration;

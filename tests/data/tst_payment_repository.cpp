@@ -128,9 +128,12 @@ private slots:
             repository.insertPaymentWithAdjustments(payment(m_other, m_otherClient, 300.0, "Cash", "Bill Adjustment"),
                                                     {{.invoiceId = m_otherBill, .amountAdjusted = 300.0}}));
 
-        await(repository.updatePaymentDetails(m_company, data::Id<data::Payment>(theirs), "Cheque", "2025-01-01",
-                                              "changed"));
-        await(repository.deletePaymentWithReversal(m_company, data::Id<data::Payment>(theirs)));
+        // Aimed at a payment the company does not hold, both fail rather than pass for done.
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 await(repository.updatePaymentDetails(m_company, data::Id<data::Payment>(theirs),
+                                                                       "Cheque", "2025-01-01", "changed")));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, await(repository.deletePaymentWithReversal(m_company, data::Id<data::Payment>(theirs))));
 
         const QList<data::Payment> kept = await(repository.listPayments(m_other));
         QCOMPARE(kept.size(), 1);
@@ -216,6 +219,68 @@ private slots:
 
         QCOMPARE(modes(await(repository.listPaymentsPage(m_company, 0, search))), expected);
         QCOMPARE(await(repository.countPayments(m_company, search)), expected.size());
+    }
+
+    // Only live, final bills with something still to pay are open, oldest first; the opening balance comes along.
+    void duesListOnlyOpenBills()
+    {
+        const sqlite::Database db = m_fixture->database();
+        await(db.rawUpdate("UPDATE clients SET opening_balance = 250.5 WHERE id = ?", {m_client}));
+        await(db.rawUpdate("UPDATE invoices SET date = '2025-03-09T10:00:00.000' WHERE id = ?", {m_bill}));
+        const qint64 settled = addBill(m_company, m_client, "INV-3");
+        await(db.rawUpdate("UPDATE invoices SET paid_amount = total_amount WHERE id = ?", {settled}));
+        const qint64 draft = addBill(m_company, m_client, "DRAFT-1");
+        await(db.rawUpdate("UPDATE invoices SET is_draft = 1 WHERE id = ?", {draft}));
+        const qint64 deleted = addBill(m_company, m_client, "INV-4");
+        await(db.rawUpdate("UPDATE invoices SET is_deleted = 1 WHERE id = ?", {deleted}));
+        addBill(m_company, addClient(m_company, "Walk-in"), "INV-5");
+
+        const data::ClientDues dues =
+            await(data::PaymentRepository().loadClientDues(m_company, data::Id<data::Client>(m_client)));
+        QCOMPARE(dues.openingBalance, 250.5);
+        QStringList numbers;
+        for (const data::OpenBill& bill : dues.bills)
+            numbers << bill.invoiceNumber;
+        QCOMPARE(numbers, (QStringList{"INV-2", "INV-1"}));
+        QCOMPARE(dues.bills.first().totalAmount - dues.bills.first().paidAmount, 900.0);
+        // Another company's client has no dues here.
+        const data::ClientDues none =
+            await(data::PaymentRepository().loadClientDues(m_company, data::Id<data::Client>(m_otherClient)));
+        QCOMPARE(none.openingBalance, 0.0);
+        QVERIFY(none.bills.isEmpty());
+    }
+
+    // The account sums leave out deleted and draft bills.
+    void accountSumsCountLiveFinalBills()
+    {
+        const sqlite::Database db = m_fixture->database();
+        const qint64 draft = addBill(m_company, m_client, "DRAFT-1");
+        await(db.rawUpdate("UPDATE invoices SET is_draft = 1 WHERE id = ?", {draft}));
+        const qint64 deleted = addBill(m_company, m_client, "INV-4");
+        await(db.rawUpdate("UPDATE invoices SET is_deleted = 1 WHERE id = ?", {deleted}));
+        await(data::PaymentRepository().insertPaymentWithAdjustments(
+            payment(m_company, m_client, 300.0, "Cash", "Advance"), {}));
+        await(db.rawInsert("INSERT INTO sales_returns (company_id, client_id, invoice_id, return_date, total_refund) "
+                           "VALUES (?, ?, ?, '2025-03-05', 120.0)",
+                           {m_company, m_client, m_bill}));
+
+        const data::ClientAccountSums sums =
+            await(data::PaymentRepository().sumClientAccount(m_company, data::Id<data::Client>(m_client)));
+        QCOMPARE(sums.billed, 2000.0);
+        QCOMPARE(sums.paid, 300.0);
+        QCOMPARE(sums.refunded, 120.0);
+    }
+
+    void payersKeepDeletedClients()
+    {
+        await(data::PaymentRepository().insertPaymentWithAdjustments(
+            payment(m_company, m_client, 300.0, "Cash", "Advance"), {}));
+        await(m_fixture->database().rawUpdate("UPDATE clients SET is_deleted = 1 WHERE id = ?", {m_client}));
+        addClient(m_company, "Never Paid");
+
+        const QList<data::Client> payers = await(data::PaymentRepository().listPayers(m_company));
+        QCOMPARE(payers.size(), 1);
+        QCOMPARE(payers.first().name, QStringLiteral("Asha Traders"));
     }
 
 private:
