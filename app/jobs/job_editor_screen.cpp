@@ -1,5 +1,6 @@
 #include "jobs/job_editor_screen.h"
 
+#include "billing/payment_entry_dialog.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/date_time_text.h"
@@ -73,15 +74,6 @@ const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 const QDate kFirstDay(2000, 1, 1);
 const QDate kLastDay(2100, 1, 1);
-
-// The one place the editor reaches the payment entry: the job's client chosen, a tap outside does not close it.
-QCoro::Task<void> openPaymentEntry(QWidget* parent, shell::AppScope& scope, qint64 clientId)
-{
-    Q_UNUSED(scope);
-    Q_UNUSED(clientId);
-    ui::showMessage(parent, QStringLiteral("Payments cannot be taken here yet."), ui::Tone::Failure);
-    co_return;
-}
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
@@ -1023,8 +1015,9 @@ QCoro::Task<void> JobEditorScreen::acceptPayment()
         ui::showMessage(this, QStringLiteral("Please select a client first"), ui::Tone::Failure);
         co_return;
     }
-    auto opening = openPaymentEntry(this, m_scope, *m_clientId);
-    co_await opening;
+    // What the payment dialog saves is its own; the job does not change.
+    auto recording = billing::recordPayment(this, m_scope, *m_clientId);
+    co_await recording;
 }
 
 QCoro::Task<void> JobEditorScreen::addNewClient()

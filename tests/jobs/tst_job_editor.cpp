@@ -4,6 +4,7 @@
 #include "file_contents.h"
 #include "stored_rows.h"
 
+#include "billing/payment_entry_dialog.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/inward_entries_state.h"
@@ -14,6 +15,7 @@
 #include "jobs/job_part_row.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
+#include "ui/client_selector_field.h"
 #include "ui/drop_down_field.h"
 #include "ui/form_field.h"
 #include "ui/message_bar.h"
@@ -212,6 +214,13 @@ private slots:
         logIn("owner");
         jobs::JobEditorScreen& editor = open(storedJob());
         QVERIFY(editor.findChild<QPushButton*>("acceptPayment"));
+        editor.findChild<QPushButton*>("acceptPayment")->click();
+        billing::PaymentEntryDialog* payment = nullptr;
+        QTRY_VERIFY((payment = editor.findChild<billing::PaymentEntryDialog*>()) && payment->isVisible());
+        QCOMPARE(payment->clientField()->clientId(), m_clientId);
+        payment->reject();
+        QTRY_VERIFY(!editor.findChild<billing::PaymentEntryDialog*>());
+
         editor.setChosenClient(std::nullopt);
         editor.findChild<QPushButton*>("acceptPayment")->click();
         QVERIFY(showsMessage(&editor, "Please select a client first"));
