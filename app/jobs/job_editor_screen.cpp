@@ -117,6 +117,28 @@ QHBoxLayout* sideBySide(QWidget* first, QWidget* second)
     return row;
 }
 
+// A tab's page with its column of content.
+QWidget* tabPage(const QString& name, QVBoxLayout*& layout, int spacing = 12)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 16, 24, 24);
+    layout->setSpacing(spacing);
+    return page;
+}
+
+// A small icon button of the editor (add client, add equipment, print).
+QToolButton* iconButton(ui::Glyph glyph, const QString& tooltip, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(ui::glyphIcon(glyph, ui::Theme::primary));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
 // A tab's content in a scroll area, so a short window still reaches every field.
 QScrollArea* scrollingTab(QWidget* content)
 {
@@ -238,12 +260,8 @@ QWidget* JobEditorScreen::buildTitleBar()
     auto* bar = new ui::TitleBar(title, this);
     auto* row = qobject_cast<QHBoxLayout*>(bar->layout());
     if (m_job) {
-        auto* print = new QToolButton(bar);
-        print->setObjectName(QStringLiteral("printShare"));
-        print->setIcon(ui::glyphIcon(ui::Glyph::Print, ui::Theme::primary));
+        auto* print = iconButton(ui::Glyph::Print, QStringLiteral("Print / Share"), QStringLiteral("printShare"), bar);
         print->setIconSize(QSize(22, 22));
-        print->setToolTip(QStringLiteral("Print / Share"));
-        print->setAutoRaise(true);
         print->setPopupMode(QToolButton::InstantPopup);
         print->setMenu(jobDocumentsMenu(print, [this](const QString& key) { printDocument(key); }));
         row->addWidget(print);
@@ -265,11 +283,8 @@ QWidget* JobEditorScreen::buildTitleBar()
 
 QWidget* JobEditorScreen::buildInwardsTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("inwardsTab"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 16, 24, 24);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = tabPage(QStringLiteral("inwardsTab"), layout);
 
     layout->addWidget(heading(QStringLiteral("Client Information"), page));
     m_clientRow = new QWidget(page);
@@ -280,11 +295,8 @@ QWidget* JobEditorScreen::buildInwardsTab()
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setValidator([this](const QString&) { return m_clientId ? QString() : QStringLiteral("Required"); });
     connect(m_client, &ui::ClientSelectorField::clientPicked, this, [this](qint64 id) { m_clientId = id; });
-    auto* addClient = new QToolButton(m_clientPicker);
-    addClient->setObjectName(QStringLiteral("addClient"));
-    addClient->setIcon(ui::glyphIcon(ui::Glyph::Add, ui::Theme::primary));
-    addClient->setToolTip(QStringLiteral("Add New Client"));
-    addClient->setAutoRaise(true);
+    auto* addClient =
+        iconButton(ui::Glyph::Add, QStringLiteral("Add New Client"), QStringLiteral("addClient"), m_clientPicker);
     connect(addClient, &QToolButton::clicked, this, [this] { addNewClient(); });
     auto* pickerRow = new QHBoxLayout(m_clientPicker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
@@ -304,11 +316,8 @@ QWidget* JobEditorScreen::buildInwardsTab()
         [](const QString& value) { return value.isEmpty() ? QStringLiteral("Required") : QString(); });
     connect(m_equipmentField, &EquipmentSelectorField::equipmentChosen, this,
             [this](const QString& name) { m_equipment = name; });
-    auto* addEquipment = new QToolButton(page);
-    addEquipment->setObjectName(QStringLiteral("addEquipment"));
-    addEquipment->setIcon(ui::glyphIcon(ui::Glyph::Add, ui::Theme::primary));
-    addEquipment->setToolTip(QStringLiteral("Add New Equipment"));
-    addEquipment->setAutoRaise(true);
+    auto* addEquipment =
+        iconButton(ui::Glyph::Add, QStringLiteral("Add New Equipment"), QStringLiteral("addEquipment"), page);
     connect(addEquipment, &QToolButton::clicked, this, [this] { addNewEquipment(); });
     auto* equipmentRow = new QHBoxLayout;
     equipmentRow->addWidget(m_equipmentField, 1);
@@ -351,11 +360,8 @@ QWidget* JobEditorScreen::buildInwardsTab()
 
 QWidget* JobEditorScreen::buildComponentsTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("componentsTab"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 16, 24, 24);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = tabPage(QStringLiteral("componentsTab"), layout, 8);
     layout->addWidget(heading(QStringLiteral("Receiving Components Checklist"), page));
     auto* grid = new QGridLayout;
     for (int index = 0; index < kChecklist.size(); ++index) {
@@ -378,11 +384,8 @@ QWidget* JobEditorScreen::buildComponentsTab()
 
 QWidget* JobEditorScreen::buildEstimateTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("estimateTab"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 16, 24, 24);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = tabPage(QStringLiteral("estimateTab"), layout);
     layout->addWidget(heading(QStringLiteral("Estimate Details"), page));
     m_estimateAmount = new ui::TextField(QStringLiteral("Estimate Amount"), page);
     m_estimateAmount->setObjectName(QStringLiteral("estimateAmount"));
@@ -412,11 +415,8 @@ QWidget* JobEditorScreen::buildEstimateTab()
 
 QWidget* JobEditorScreen::buildOutwardsTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("outwardsTab"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 16, 24, 24);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = tabPage(QStringLiteral("outwardsTab"), layout);
     auto* top = new QHBoxLayout;
     top->addWidget(heading(QStringLiteral("Outwards & Delivery Details"), page), 1);
     if (m_appState.hasPagePermission(QString(shell::page::payments))) {
@@ -490,11 +490,8 @@ QWidget* JobEditorScreen::buildOutwardsTab()
 
 QWidget* JobEditorScreen::buildPartsTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("partsTab"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 16, 24, 16);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = tabPage(QStringLiteral("partsTab"), layout);
     auto* top = new QHBoxLayout;
     top->addWidget(heading(QStringLiteral("Parts Consumed"), page), 1);
     auto* add = new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add Part"), page);
