@@ -100,6 +100,14 @@ void takeOpened(Photographer& photographer, ui::Navigator& window, QAbstractButt
         qobject_cast<QDialog*>(dialog)->reject();
     } else {
         photographer.take(&window, page, what);
+        // A pushed editor with tabs: each further tab too.
+        if (auto* tabs = window.currentPage()->findChild<QTabWidget*>()) {
+            for (int tab = 1; tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                settle();
+                photographer.take(&window, page, what + QStringLiteral("-tab%1").arg(tab + 1));
+            }
+        }
         while (window.depth() > depth)
             window.pop();
     }
@@ -166,6 +174,12 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (QAbstractButton* breakup = shownButton(
                 shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("View Breakup"); }))
             takeOpened(photographer, window, breakup, page, QStringLiteral("breakup"));
+        if (QAbstractButton* newJob =
+                shownButton(shown, [](QAbstractButton* button) { return button->text() == QStringLiteral("New Job"); }))
+            takeOpened(photographer, window, newJob, page, QStringLiteral("new-job"));
+        if (QAbstractButton* manage = shownButton(
+                shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("Manage Job"); }))
+            takeOpened(photographer, window, manage, page, QStringLiteral("manage-job"));
     }
 }
 

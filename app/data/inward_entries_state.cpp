@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace larkmend::data {
 
 namespace {
@@ -222,6 +224,73 @@ QCoro::Task<bool> InwardEntriesState::updateJob(InwardEntry entry)
     return storeThenReload(companyId, [entry = std::move(entry)](const InwardEntryRepository& repository) {
         return repository.updateInwardEntryRecord(entry);
     });
+}
+
+QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::saveJob(InwardEntry entry, QStringList columns)
+{
+    QPointer<InwardEntriesState> self(this);
+    const CompanyId companyId = entry.companyId;
+    m_loading.begin();
+    m_lastError.reset();
+    emit changed();
+    std::optional<InwardEntry> stored;
+    try {
+        const InwardEntryRepository repository;
+        qint64 id = 0;
+        if (entry.id) {
+            id = *entry.id;
+            auto updating = repository.updateInwardEntryColumns(entry, columns);
+            co_await updating;
+        } else {
+            auto inserting = repository.insertNumberedInwardEntry(entry);
+            id = co_await inserting;
+        }
+        auto reading = repository.findInwardEntryById(companyId, Id<InwardEntry>(id));
+        stored = co_await reading;
+        if (!stored)
+            throw platform::AppError(QStringLiteral("Job not found"));
+    } catch (const platform::AppError& error) {
+        // The store's own words ("Job not found") are what the editor says.
+        if (self)
+            m_lastError = error.message();
+    } catch (...) {
+        if (self)
+            m_lastError = platform::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return stored;
+    if (stored) {
+        patchHeldLists(*stored);
+        auto fetching = m_page->fetch(companyId, false);
+        co_await fetching;
+        if (!self)
+            co_return stored;
+    }
+    m_loading.end();
+    emit changed();
+    co_return stored;
+}
+
+// A new job is the newest; an existing one keeps its place, and leaves the unbilled jobs once billed.
+void InwardEntriesState::patchHeldLists(const InwardEntry& stored)
+{
+    const auto patch = [&stored](QList<InwardEntry>& list, bool keep) {
+        // Lists held for another company are not this job's.
+        if (!list.isEmpty() && list.first().companyId != stored.companyId)
+            return;
+        const auto found =
+            std::find_if(list.begin(), list.end(), [&stored](const InwardEntry& held) { return held.id == stored.id; });
+        if (found == list.end()) {
+            if (keep)
+                list.prepend(stored);
+        } else if (keep) {
+            *found = stored;
+        } else {
+            list.erase(found);
+        }
+    };
+    patch(m_allEntries, true);
+    patch(m_unbilledEntries, !stored.isBilled());
 }
 
 } // namespace larkmend::data

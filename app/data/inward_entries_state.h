@@ -60,6 +60,12 @@ public:
     QCoro::Task<bool> addJob(InwardEntry entry);
     QCoro::Task<bool> updateJob(InwardEntry entry);
 
+    // The job editor's write: a job without id is stored under the company's next number (every column), an
+    // existing one gets only the named columns (InwardEntryRepository). Then only what the write touched is read
+    // again: the written job, patched into the held lists, and the page the list stands on. Answers the job as
+    // stored, or none after a failed write, its error kept as lastError.
+    QCoro::Task<std::optional<InwardEntry>> saveJob(InwardEntry entry, QStringList columns);
+
 signals:
     void changed();
 
@@ -75,6 +81,7 @@ private:
     QCoro::Task<void> keepPageFailure(QCoro::Task<void> loading);
     template<typename Matches, typename Find>
     QCoro::Task<std::optional<InwardEntry>> lookupEntry(CompanyId companyId, Matches matches, Find find);
+    void patchHeldLists(const InwardEntry& stored);
     void beginLoad();
     void endLoad();
 

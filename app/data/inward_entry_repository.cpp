@@ -24,6 +24,26 @@ sqlite::QueryOptions companyEntries(CompanyId companyId)
     return listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, QStringLiteral("created_at DESC"));
 }
 
+// The columns that belong to the job's identity and its billing: no job save rewrites them.
+const QStringList kKeptColumns{QStringLiteral("id"), QStringLiteral("company_id"), QStringLiteral("status"),
+                               QStringLiteral("created_at"), QStringLiteral("job_id")};
+
+// Worker side, inside a transaction: the company's next job number, with its counter raised.
+QString takeJobNumber(sqlite::Executor& e, qint64 companyId)
+{
+    const sqlite::Rows rows =
+        e.rawQuery(QStringLiteral("SELECT job_id_style, job_id_start FROM companies WHERE id = ?"), {companyId});
+    if (rows.isEmpty())
+        throw platform::AppError(QStringLiteral("Company not found"));
+    const sqlite::Row& company = rows.first();
+    const QString style = company.value(QStringLiteral("job_id_style")).toString();
+    const QVariant start = company.value(QStringLiteral("job_id_start"));
+    const qint64 next = (start.isNull() ? 1 : start.toLongLong()) + 1;
+    e.rawUpdate(QStringLiteral("UPDATE companies SET job_id_start = COALESCE(job_id_start, 1) + 1 WHERE id = ?"),
+                {companyId});
+    return style + QString::number(next);
+}
+
 } // namespace
 
 InwardEntryRepository::InwardEntryRepository(AppDatabase& database)
@@ -89,6 +109,44 @@ QCoro::Task<int> InwardEntryRepository::updateInwardEntryRecord(InwardEntry entr
 {
     return updateCompanyRow(m_database, kInwardEntries, entry.toRow(), entry.companyId, entry.id,
                             QStringLiteral("Inward entry"));
+}
+
+QCoro::Task<qint64> InwardEntryRepository::insertNumberedInwardEntry(InwardEntry entry) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto inserting = db.transaction([entry](sqlite::Executor& e) {
+        InwardEntry numbered = entry;
+        numbered.jobId = takeJobNumber(e, entry.companyId);
+        sqlite::Row row = numbered.toRow();
+        row.remove(QStringLiteral("id"));
+        return e.insert(kInwardEntries, row);
+    });
+    co_return co_await inserting;
+}
+
+QCoro::Task<void> InwardEntryRepository::updateInwardEntryColumns(InwardEntry entry, QStringList columns) const
+{
+    const QString record = QStringLiteral("Job");
+    const qint64 id = requireId(entry.id, record);
+    const sqlite::Row full = entry.toRow();
+    sqlite::Row values;
+    for (const QString& column : std::as_const(columns)) {
+        if (!kKeptColumns.contains(column) && full.contains(column))
+            values.insert(column, full.value(column));
+    }
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto updating = db.transaction([values, id, companyId = entry.companyId](sqlite::Executor& e) {
+        const sqlite::Rows stored = e.rawQuery(
+            QStringLiteral("SELECT job_id FROM inward_entries WHERE id = ? AND company_id = ?"), {id, companyId});
+        if (stored.isEmpty())
+            throw platform::AppError(QStringLiteral("Job not found"));
+        sqlite::Row written = values;
+        if (stored.first().value(QStringLiteral("job_id")).toString().isEmpty())
+            written.insert(QStringLiteral("job_id"), takeJobNumber(e, companyId));
+        if (!written.isEmpty())
+            e.update(kInwardEntries, written, kIdInCompany, {id, companyId});
+    });
+    co_await updating;
 }
 
 } // namespace larkmend::data

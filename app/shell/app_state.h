@@ -53,6 +53,9 @@ public:
     void triggerCelebration();
     QCoro::Task<void> loadCompanies();
     QCoro::Task<void> updateCompany(data::Company company);
+    // Reads the companies again and the current one with them, after a write changed its row in the database
+    // (a new job raises its counter).
+    QCoro::Task<void> reloadCurrentCompany();
 
     // The session.
     QCoro::Task<bool> login(QString companyName, QString username, QString password);

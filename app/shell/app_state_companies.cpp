@@ -33,11 +33,19 @@ QCoro::Task<void> AppState::setDefaultCompany(qint64 companyId)
     co_await repository.markDefaultCompany(companyId);
     if (!self)
         co_return;
-    co_await loadCompanies();
+    auto reloading = m_currentCompany && m_currentCompany->id == companyId ? reloadCurrentCompany() : loadCompanies();
+    co_await reloading;
+}
+
+QCoro::Task<void> AppState::reloadCurrentCompany()
+{
+    QPointer<AppState> self(this);
+    auto loading = loadCompanies();
+    co_await loading;
     if (!self)
         co_return;
-    if (m_currentCompany && m_currentCompany->id == companyId) {
-        if (std::optional<data::Company> fresh = companyWithId(m_companies, companyId)) {
+    if (m_currentCompany && m_currentCompany->id) {
+        if (std::optional<data::Company> fresh = companyWithId(m_companies, *m_currentCompany->id)) {
             m_currentCompany = std::move(fresh);
             emit sessionChanged();
             emit changed();

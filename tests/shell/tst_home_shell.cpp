@@ -293,7 +293,7 @@ private slots:
         QTest::mouseClick(visibleButton(bar, "Billing"), Qt::LeftButton);
         QVERIFY(!visibleButton(bar, "Billing")->hasFocus());
         QCOMPARE(state.pageKey(), QStringLiteral("inwards"));
-        QCOMPARE(shownPage(shell), QStringLiteral("Inwards"));
+        QCOMPARE(shownPage(shell), QStringLiteral("Jobs / Inwards"));
     }
 
     void drawerClosesAfterAChoiceEvenARefusedOne()
@@ -396,7 +396,7 @@ private slots:
         QCOMPARE(state.currentCompany()->name, switched ? "Verma Electronics" : "Sharma Repairs");
         if (switched) {
             QTRY_VERIFY(!dialog);
-            QCOMPARE(shownPage(shell), QStringLiteral("Inwards"));
+            QCOMPARE(shownPage(shell), QStringLiteral("Jobs / Inwards"));
             QVERIFY(!visibleChild<QLabel>(&shell, "defaultBadge"));
         } else {
             QVERIFY(dialog->isVisible());

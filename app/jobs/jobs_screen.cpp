@@ -1,0 +1,275 @@
+#include "jobs/jobs_screen.h"
+
+#include "data/clients_state.h"
+#include "data/inward_entries_state.h"
+#include "jobs/job_documents_menu.h"
+#include "jobs/job_editor_screen.h"
+#include "jobs/job_rules.h"
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
+#include "shell/page_registry.h"
+#include "ui/chip_delegate.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/record_list_view.h"
+#include "ui/record_table_model.h"
+#include "ui/search_field.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace larkmend::jobs {
+
+namespace {
+
+enum Column { ActionColumn, JobIdColumn, DateColumn, ClientColumn, EquipmentColumn, SerialColumn, StatusColumn };
+
+const QString kOutwarded = QStringLiteral("Outwarded");
+
+QString statusLabel(const data::InwardEntry& job)
+{
+    return job.isOutwarded == 1 ? kOutwarded : job.status;
+}
+
+QColor statusColor(const data::InwardEntry& job)
+{
+    return job.isOutwarded == 1 ? QColor(21, 128, 61) : QColor(194, 65, 12);
+}
+
+// A card that opens its job when clicked anywhere outside its buttons.
+class JobCard : public QFrame {
+public:
+    JobCard(std::function<void()> open)
+        : m_open(std::move(open))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_open();
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
+QWidget* makeJobsScreen(shell::AppScope& scope)
+{
+    return new JobsScreen(scope);
+}
+
+const bool registered = shell::registerPageScreen(shell::page::inwards, &makeJobsScreen);
+
+} // namespace
+
+JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_appState(scope.appState())
+    , m_jobs(scope.inwardEntries())
+    , m_clients(scope.clients())
+    , m_search(new ui::SearchField(QStringLiteral("Search by Job ID, Client Name, or Serial No..."), this))
+    , m_newJob(new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("New Job"), this))
+{
+    setObjectName(QStringLiteral("jobsScreen"));
+    m_newJob->setObjectName(QStringLiteral("newJob"));
+    const QList<ui::RecordColumn<data::InwardEntry>> columns{
+        {.title = QStringLiteral("Action"), .text = [](const data::InwardEntry&) { return QVariant(); }},
+        {.title = QStringLiteral("Job ID"),
+         .text = [](const data::InwardEntry& job) { return job.jobId; },
+         .weight = QFont::Bold},
+        {.title = QStringLiteral("Date"), .text = [](const data::InwardEntry& job) { return job.receivedOn; }},
+        {.title = QStringLiteral("Client"), .text = [this](const data::InwardEntry& job) { return clientName(job); }},
+        {.title = QStringLiteral("Equipment"), .text = [](const data::InwardEntry& job) { return job.equipment; }},
+        {.title = QStringLiteral("Serial/IMEI"), .text = [](const data::InwardEntry& job) { return job.serialNoImei; }},
+        {.title = QStringLiteral("Status"),
+         .text = [](const data::InwardEntry& job) { return statusLabel(job); },
+         .color = [](const data::InwardEntry& job) { return statusColor(job); }},
+    };
+    data::InwardEntriesState* jobs = &m_jobs;
+    m_model = new ui::RecordTableModel<data::InwardEntry>(
+        jobs, &data::InwardEntriesState::changed,
+        [jobs]() -> const QList<data::InwardEntry>& { return jobs->page().pageRows; }, columns, this);
+    m_list = new ui::RecordListView(m_model, data::kPageSize, tableWidth, this);
+    m_list->setEmptyState(ui::Glyph::Handyman, QStringLiteral("No Jobs Found. Click 'New Job' to create one."),
+                          QString());
+    m_list->setCellWidgetFactory(ActionColumn, [this](int row) { return actionCell(m_model->recordAt(row)); });
+    m_list->setCardFactory([this](int row) { return jobCard(m_model->recordAt(row)); });
+    m_list->table()->setItemDelegateForColumn(StatusColumn, new ui::ChipDelegate(m_list->table()));
+    m_list->table()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(m_list->table(), &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.column() != ActionColumn && index.row() < m_model->rowCount())
+            openJobEditor(m_model->recordAt(index.row()));
+    });
+
+    auto* title = new QLabel(QStringLiteral("Jobs / Inwards"), this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    title->setFont(titleFont);
+    auto* header = new QHBoxLayout;
+    header->addWidget(title, 1);
+    header->addWidget(m_newJob);
+
+    connect(m_newJob, &QPushButton::clicked, this, [this] { openJobEditor(std::nullopt); });
+    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
+        if (const std::optional<data::CompanyId> company = companyId())
+            m_jobs.searchInwardEntries(*company, text.trimmed());
+    });
+    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
+        if (const std::optional<data::CompanyId> company = companyId())
+            m_jobs.goToInwardEntriesPage(*company, page);
+    });
+    connect(&m_jobs, &data::InwardEntriesState::changed, this, &JobsScreen::refresh);
+    // The client names are read as the rows paint.
+    connect(&m_clients, &data::ClientsState::changed, this, [this] {
+        m_list->rebuildRows();
+        m_list->table()->viewport()->update();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    layout->addLayout(header);
+    layout->addWidget(m_search);
+    layout->addWidget(m_list, 1);
+    // The field shows the search the list still stands on.
+    m_search->blockSignals(true);
+    m_search->setText(m_jobs.page().searchQuery);
+    m_search->blockSignals(false);
+    refresh();
+
+    QTimer::singleShot(0, this, [this] { refreshInwardList(); });
+}
+
+std::optional<data::CompanyId> JobsScreen::companyId() const
+{
+    const std::optional<data::Company>& company = m_appState.currentCompany();
+    if (!company || !company->id)
+        return std::nullopt;
+    return data::CompanyId(*company->id);
+}
+
+void JobsScreen::refresh()
+{
+    const data::PagedList<data::InwardEntry>& page = m_jobs.page();
+    m_list->setEmptyState(ui::Glyph::Handyman,
+                          page.searchQuery.isEmpty() ? QStringLiteral("No Jobs Found. Click 'New Job' to create one.")
+                                                     : QStringLiteral("No jobs matching your search."),
+                          QString());
+    m_list->setLoading(m_jobs.isLoading() && page.pageRows.isEmpty());
+    m_list->setPage(page.currentPage, page.totalCount);
+}
+
+QCoro::Task<void> JobsScreen::refreshInwardList()
+{
+    const std::optional<data::CompanyId> company = companyId();
+    if (!company)
+        co_return;
+    QPointer<JobsScreen> self(this);
+    QPointer<data::ClientsState> clients(&m_clients);
+    auto fetching = m_jobs.fetchInwardEntriesPage(*company, true);
+    co_await fetching;
+    if (!self || !clients)
+        co_return;
+    auto loadingClients = clients->fetchAllClients(*company);
+    co_await loadingClients;
+}
+
+void JobsScreen::openJobEditor(std::optional<data::InwardEntry> job)
+{
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    if (!navigator)
+        return;
+    auto* editor = new JobEditorScreen(m_scope, std::move(job));
+    // Closed by any means: the list starts again from its first page, once back in the event loop (the editor
+    // may go with the whole window).
+    connect(editor, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { refreshInwardList(); }); });
+    navigator->push(editor);
+}
+
+QString JobsScreen::clientName(const data::InwardEntry& job) const
+{
+    return jobClient(job.clientId, m_clients.allClients()).name;
+}
+
+QToolButton* JobsScreen::documentsMenu(const data::InwardEntry& job, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("pdfSlips"));
+    button->setIcon(ui::glyphIcon(ui::Glyph::PictureAsPdf, ui::Theme::error));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(QStringLiteral("PDF Slips"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(jobDocumentsMenu(button, [this, job](const QString& key) { exportDocument(job, key); }));
+    return button;
+}
+
+QWidget* JobsScreen::actionCell(const data::InwardEntry& job)
+{
+    auto* cell = new QWidget;
+    auto* edit = new QToolButton(cell);
+    edit->setObjectName(QStringLiteral("manageJob"));
+    edit->setIcon(ui::glyphIcon(ui::Glyph::Edit, ui::Theme::primary));
+    edit->setIconSize(QSize(20, 20));
+    edit->setToolTip(QStringLiteral("Manage Job"));
+    edit->setAutoRaise(true);
+    connect(edit, &QToolButton::clicked, this, [this, job] { openJobEditor(job); });
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(2);
+    layout->addWidget(edit);
+    layout->addWidget(documentsMenu(job, cell));
+    return cell;
+}
+
+QWidget* JobsScreen::jobCard(const data::InwardEntry& job)
+{
+    auto* card = new JobCard([this, job] { openJobEditor(job); });
+    card->setObjectName(QStringLiteral("jobCard"));
+    card->setProperty("card", true);
+    auto* title = new ui::ElidedLabel(card);
+    title->setText(job.jobId + QStringLiteral(" - ") + clientName(job));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    auto* detail = new QLabel(job.equipment + QStringLiteral(" | ") + job.status + QLatin1Char('\n') +
+                                  QStringLiteral("Received: ") + job.receivedOn,
+                              card);
+    detail->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(16, 10, 8, 10);
+    layout->addLayout(texts, 1);
+    layout->addWidget(documentsMenu(job, card));
+    return card;
+}
+
+QCoro::Task<void> JobsScreen::exportDocument(data::InwardEntry job, QString key)
+{
+    const data::Client client = jobClient(job.clientId, m_clients.allClients());
+    auto exporting = exportJobDocument(this, m_appState, std::move(job), client, std::move(key));
+    co_await exporting;
+}
+
+} // namespace larkmend::jobs

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/inward_entry.h"
+#include "data/record_id.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QToolButton;
+
+namespace larkmend::data {
+class ClientsState;
+class InwardEntriesState;
+} // namespace larkmend::data
+
+namespace larkmend::shell {
+class AppScope;
+class AppState;
+} // namespace larkmend::shell
+
+namespace larkmend::ui {
+class RecordListView;
+class SearchField;
+template<typename Record>
+class RecordTableModel;
+} // namespace larkmend::ui
+
+namespace larkmend::jobs {
+
+// The repair jobs of the current company, ten a page, newest first: a search over the job number, the serial,
+// the client and the equipment, a table on wide windows and cards on narrow ones, each job with its documents
+// menu, and "New Job". A job opens in the job editor; when the editor closes, the list starts again from its
+// first page under the same search.
+class JobsScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The width from which the jobs show as a table.
+    static constexpr int tableWidth = 600;
+
+    JobsScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+
+    ui::RecordListView* listView() const { return m_list; }
+    QPushButton* newJobButton() const { return m_newJob; }
+
+    // The first page of jobs, then every client of the company (for the names).
+    QCoro::Task<void> refreshInwardList();
+    // Opens the editor over the page for the job, or for a new job with none.
+    void openJobEditor(std::optional<data::InwardEntry> job);
+
+private:
+    void refresh();
+    std::optional<data::CompanyId> companyId() const;
+    QString clientName(const data::InwardEntry& job) const;
+    QToolButton* documentsMenu(const data::InwardEntry& job, QWidget* parent);
+    QWidget* actionCell(const data::InwardEntry& job);
+    QWidget* jobCard(const data::InwardEntry& job);
+    QCoro::Task<void> exportDocument(data::InwardEntry job, QString key);
+
+    shell::AppScope& m_scope;
+    shell::AppState& m_appState;
+    data::InwardEntriesState& m_jobs;
+    data::ClientsState& m_clients;
+    ui::SearchField* m_search;
+    QPushButton* m_newJob;
+    ui::RecordTableModel<data::InwardEntry>* m_model;
+    ui::RecordListView* m_list;
+};
+
+} // namespace larkmend::jobs
