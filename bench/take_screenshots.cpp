@@ -136,6 +136,15 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
                 shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("View Ledger"); })) {
             takeOpened(photographer, window, ledger, page, QStringLiteral("ledger"));
         }
+        // The purchase entry, narrow and wide.
+        if (QAbstractButton* record = shownButton(shown, [](QAbstractButton* button) {
+                return button->text() == QStringLiteral("Record New Purchase");
+            })) {
+            window.resize(700, 800);
+            takeOpened(photographer, window, record, page, QStringLiteral("entry-narrow"));
+            window.resize(1280, 800);
+            takeOpened(photographer, window, record, page, QStringLiteral("entry-wide"));
+        }
     }
 }
 

@@ -106,6 +106,8 @@ void SummaryCards::resizeEvent(QResizeEvent* event)
 
 void SummaryCards::place(int columns)
 {
+    // Fewer cards than columns share the whole width.
+    columns = std::min(columns, std::max(1, int(m_cards.size())));
     if (columns == m_columns)
         return;
     m_columns = columns;
