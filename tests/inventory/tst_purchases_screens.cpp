@@ -18,6 +18,7 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QCheckBox>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -314,12 +315,41 @@ private slots:
         QVERIFY(!entry.findChild<QWidget*>("entryRow")->isVisible());
         QCOMPARE(entry.cart().size(), 1);
         QCOMPARE(test::fieldLabelled<ui::TextField>(&entry, "Purchase Invoice No")->text(), "B7");
-        // The compact page adds a picked product as a line at once.
+        // The compact page adds a picked product as a line at once, and edits a line in a dialog.
         entry.takePickedProduct(product(battery));
         QCOMPARE(entry.cart().at(0).quantity, 2);
+        entry.editCartLine(0);
+        auto* edit = shownDialog<QDialog>(&entry);
+        QVERIFY(edit);
+        QCOMPARE(edit->windowTitle(), "Edit Battery");
+        test::fieldLabelled<ui::TextField>(edit, "Serial No / SKU")->setText(" SN-4 ");
+        test::fieldLabelled<ui::TextField>(edit, "Quantity")->setText("2.5");
+        test::fieldLabelled<ui::TextField>(edit, "Unit Price")->setText("95.5");
+        test::buttonLabelled(edit, "Save")->click();
+        QTRY_COMPARE(entry.cart().at(0).serial, "SN-4");
+        QCOMPARE(entry.cart().at(0).quantity, 2);
+        QCOMPARE(entry.cart().at(0).unitCost, 95.5);
         m_navigator->resize(1000, 800);
         QTRY_VERIFY(!entry.isCompact());
         QCOMPARE(button(entry, "scanButton")->text(), "Scan AI Bill");
+    }
+
+    // Ticking Guest writes "Guest Supplier"; typing another name unticks it; unticking empties the name.
+    void guestSupplier()
+    {
+        PurchaseEntryScreen& entry = openEntry(std::nullopt);
+        auto* guest = entry.findChild<QCheckBox*>();
+        QLineEdit* supplier = test::fieldLabelled<ui::TextField>(&entry, "Supplier Name (Vendor)")->lineEdit();
+        guest->click();
+        QCOMPARE(supplier->text(), "Guest Supplier");
+        QVERIFY(entry.form().isGuestSupplier);
+        QTest::keyClick(supplier, Qt::Key_Backspace);
+        QVERIFY(!guest->isChecked());
+        QVERIFY(!entry.form().isGuestSupplier);
+        QCOMPARE(supplier->text(), "Guest Supplie");
+        guest->click();
+        guest->click();
+        QCOMPARE(supplier->text(), "");
     }
 
     // The pickers offer every live vendor and product of the company, not a page of them.
