@@ -1065,7 +1065,10 @@ QCoro::Task<void> PurchaseEntryScreen::savePurchase()
     if (!company)
         co_return;
     const PurchaseForm current = form();
-    const QString problem = purchaseFormProblem(current);
+    // Saving over an opening-stock row would retire the opening stock of every product.
+    const QString problem = m_purchaseToEdit && isOpeningStock(*m_purchaseToEdit)
+                                ? QStringLiteral("Opening stock is set in the product form.")
+                                : purchaseFormProblem(current);
     if (!problem.isEmpty()) {
         ui::showMessage(this, problem, ui::Tone::Failure);
         co_return;

@@ -246,6 +246,19 @@ private slots:
         list.editEntry(list.entries().at(0));
         QCOMPARE(lastMessage(&list), "red: Opening stock is set in the product form.");
         QCOMPARE(m_navigator->depth(), 1);
+        // Reached some other way, the entry refuses to load or save over it.
+        PurchaseEntryScreen& entry = openEntry(m_session->scope().businessData().allPurchases().at(0));
+        QVERIFY(entry.cart().isEmpty());
+        entry.addLine({.product = product(battery), .quantity = 1, .unitCost = 1.0, .serial = {}});
+        test::fieldLabelled<ui::TextField>(&entry, "Supplier Name (Vendor)")->setText("Ravi");
+        test::fieldLabelled<ui::TextField>(&entry, "Purchase Invoice No")->setText("B1");
+        clearMessages(&entry);
+        button(entry, "saveButton")->click();
+        QCOMPARE(lastMessage(&entry), "red: Opening stock is set in the product form.");
+        QCOMPARE(stored(m_session->database(), "SELECT COUNT(*) FROM purchases WHERE is_deleted = 0"), "1");
+        m_navigator->pop();
+        m_navigator->pop();
+        QTRY_COMPARE(m_navigator->depth(), 1);
         m_navigator->resize(700, 800);
         QTRY_VERIFY(list.findChild<ui::RecordListView*>()->showsCards());
         const QWidget* card = list.findChild<ui::RecordListView*>()->cards().at(0);
