@@ -1,4 +1,5 @@
 #include "await.h"
+#include "message_text.h"
 #include "shop_session.h"
 #include "stored_rows.h"
 #include "widget_lookup.h"
@@ -26,31 +27,14 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::clearMessages;
+using larkmend::test::lastMessage;
 
 namespace {
 
 data::DateTime at(const QString& text)
 {
     return *data::parseDateTimeText(text);
-}
-
-// The newest message bar's text, with a mark of its tone.
-QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    if (bars.isEmpty())
-        return {};
-    const ui::MessageBar* bar = bars.last();
-    return (bar->tone() == ui::Tone::Failure   ? "red: "
-            : bar->tone() == ui::Tone::Success ? "green: "
-                                               : "plain: ") +
-           bar->text();
-}
-
-// Removes the bars shown, so the next message is seen on its own.
-void clearMessages(const QWidget* widget)
-{
-    qDeleteAll(widget->window()->findChildren<ui::MessageBar*>());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "fake_http_server.h"
+#include "message_text.h"
 #include "shop_session.h"
 #include "stored_rows.h"
 #include "widget_lookup.h"
@@ -35,27 +36,12 @@ using namespace larkmend;
 using inventory::PurchaseEntryScreen;
 using inventory::PurchasesScreen;
 using larkmend::test::await;
+using larkmend::test::clearMessages;
+using larkmend::test::lastMessage;
 
 namespace {
 
 const QString kKey = QStringLiteral("test-key-42");
-
-QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    if (bars.isEmpty())
-        return {};
-    const ui::MessageBar* bar = bars.last();
-    return (bar->tone() == ui::Tone::Failure   ? "red: "
-            : bar->tone() == ui::Tone::Success ? "green: "
-                                               : "plain: ") +
-           bar->text();
-}
-
-void clearMessages(QWidget* widget)
-{
-    qDeleteAll(widget->window()->findChildren<ui::MessageBar*>());
-}
 
 // The dialog of that type shown over the widget's window, once it is there.
 template<typename Dialog>
