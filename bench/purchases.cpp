@@ -120,7 +120,13 @@ void PurchasesListPage(benchmark::State& state)
         list.setSearch(page % 2 ? QStringLiteral("cable") : QString());
         settle();
         const double searchMs = millisecondsSince(start);
+        start = Clock::now();
+        const auto grouped =
+            inventory::purchaseListEntries(business().allPurchases(), business().allProducts(), QString());
+        const double groupMs = millisecondsSince(start);
+        benchmark::DoNotOptimize(grouped);
         state.SetIterationTime(pageMs / 1000.0);
+        state.counters["group_ms"] = groupMs;
         state.counters["page_ms"] = pageMs;
         state.counters["search_ms"] = searchMs;
         state.counters["purchases"] = double(business().allPurchases().size());

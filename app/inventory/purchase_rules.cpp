@@ -9,8 +9,6 @@
 #include <QJsonValue>
 #include <QSet>
 
-#include <algorithm>
-
 namespace larkmend::inventory {
 
 namespace {
@@ -36,10 +34,28 @@ std::optional<QString> answerText(const QJsonValue& value)
     return std::nullopt;
 }
 
-QString groupKey(const data::Purchase& row)
+// The bill a row belongs to: number, seller and the date to the millisecond, pointing into the row. The date
+// is taken as the clock shows it, which is cheap where the moment since the epoch costs a time-zone lookup.
+struct BillKey {
+    const QString* invoiceNo;
+    const QString* sellerName;
+    qint64 milliseconds;
+
+    bool operator==(const BillKey& other) const
+    {
+        return milliseconds == other.milliseconds && *invoiceNo == *other.invoiceNo && *sellerName == *other.sellerName;
+    }
+};
+
+size_t qHash(const BillKey& key, size_t seed)
 {
-    return row.invoiceNo + QLatin1Char('_') + row.sellerName + QLatin1Char('_') +
-           QString::number(row.date.moment.toMSecsSinceEpoch());
+    return qHashMulti(seed, *key.invoiceNo, *key.sellerName, key.milliseconds);
+}
+
+BillKey billKey(const data::Purchase& row)
+{
+    return {&row.invoiceNo, &row.sellerName,
+            row.date.moment.date().toJulianDay() * 86'400'000 + row.date.moment.time().msecsSinceStartOfDay()};
 }
 
 } // namespace
@@ -196,28 +212,40 @@ QList<PurchaseListEntry> purchaseListEntries(const QList<data::Purchase>& purcha
                                              const QList<data::Product>& products, const QString& search)
 {
     QHash<qint64, QString> names;
+    names.reserve(products.size());
     for (const data::Product& product : products)
         names.insert(product.id.value_or(-1), product.name);
     const QString needle = search.toLower();
     QList<PurchaseListEntry> entries;
-    QHash<QString, qsizetype> entryOfKey;
+    QHash<BillKey, qsizetype> entryOfKey;
+    entryOfKey.reserve(purchases.size());
     for (const data::Purchase& row : purchases) {
-        const auto name = names.constFind(row.productId);
         if (!needle.isEmpty()) {
+            const auto name = names.constFind(row.productId);
             const QString productName = name == names.cend() ? QStringLiteral("Unknown") : *name;
             if (!productName.toLower().contains(needle) && !row.sellerName.toLower().contains(needle) &&
                 !row.invoiceNo.toLower().contains(needle) && !row.serialNo.toLower().contains(needle))
                 continue;
         }
-        const QString key = groupKey(row);
-        auto found = entryOfKey.constFind(key);
-        if (found == entryOfKey.cend()) {
-            found = entryOfKey.insert(key, entries.size());
+        const BillKey key = billKey(row);
+        qsizetype entry = entryOfKey.value(key, -1);
+        if (entry < 0) {
+            entry = entries.size();
+            entryOfKey.insert(key, entry);
             entries.append(PurchaseListEntry{});
         }
-        entries[*found].rows << row;
+        entries[entry].rows << row;
     }
     for (PurchaseListEntry& entry : entries) {
+        const data::Purchase& first = entry.rows.constFirst();
+        if (entry.rows.size() == 1) {
+            entry.quantity = first.quantity;
+            entry.total = double(first.quantity) * first.unitPrice;
+            entry.serials = first.serialNo.isEmpty() ? QStringLiteral("-") : first.serialNo;
+            entry.title = names.value(first.productId, QStringLiteral("Unknown Product"));
+            entry.unitPrice = rupeeAmount(first.unitPrice);
+            continue;
+        }
         QStringList serials;
         for (const data::Purchase& row : std::as_const(entry.rows)) {
             entry.quantity += row.quantity;
@@ -226,28 +254,19 @@ QList<PurchaseListEntry> purchaseListEntries(const QList<data::Purchase>& purcha
                 serials << row.serialNo;
         }
         entry.serials = serials.isEmpty() ? QStringLiteral("-") : serials.join(QStringLiteral(", "));
-        if (entry.rows.size() == 1) {
-            const data::Purchase& row = entry.rows.constFirst();
-            entry.title = names.value(row.productId, QStringLiteral("Unknown Product"));
-            entry.unitPrice = rupeeAmount(row.unitPrice);
-        } else {
-            entry.title = QString::number(entry.rows.size()) + QStringLiteral(" Items");
-            entry.unitPrice = QStringLiteral("Multiple");
-        }
+        entry.title = QString::number(entry.rows.size()) + QStringLiteral(" Items");
+        entry.unitPrice = QStringLiteral("Multiple");
     }
-    // The rows come newest first, so do their first rows; the sort only guards rows read in another order.
-    std::stable_sort(entries.begin(), entries.end(), [](const PurchaseListEntry& a, const PurchaseListEntry& b) {
-        return a.rows.constFirst().date.moment > b.rows.constFirst().date.moment;
-    });
+    // The rows come newest first, and so do the entries, in the order of their first rows.
     return entries;
 }
 
 QList<data::Purchase> purchaseGroupRows(const QList<data::Purchase>& purchases, const data::Purchase& row)
 {
-    const QString key = groupKey(row);
+    const BillKey key = billKey(row);
     QList<data::Purchase> rows;
     for (const data::Purchase& purchase : purchases) {
-        if (groupKey(purchase) == key)
+        if (billKey(purchase) == key)
             rows << purchase;
     }
     return rows;

@@ -98,8 +98,8 @@ struct PurchaseListEntry {
     QString serials;
 };
 
-// The live purchases (newest first) that the search finds, grouped by bill (number, seller and date to the
-// millisecond), newest bill first.
+// The live purchases that the search finds, grouped by bill (number, seller and date to the millisecond). The
+// purchases come newest first, as the business data holds them, and so do the entries.
 QList<PurchaseListEntry> purchaseListEntries(const QList<data::Purchase>& purchases,
                                              const QList<data::Product>& products, const QString& search);
 

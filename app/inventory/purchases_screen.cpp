@@ -149,7 +149,8 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
         m_pageIndex = 0;
         refresh();
     });
-    refresh();
+    takeHeldData();
+    regroup();
 }
 
 // The list reads its rows from this page while it goes, so it goes first.
@@ -168,29 +169,61 @@ void PurchasesScreen::showEvent(QShowEvent* event)
         m_businessData.setCurrentCompany(*company->id);
 }
 
-void PurchasesScreen::setSearch(const QString& text)
-{
-    m_search = text;
-    m_pageIndex = 0;
-    refresh();
-}
-
 void PurchasesScreen::goToPage(int pageIndex)
 {
     m_pageIndex = pageIndex;
-    refresh();
+    showPage();
 }
 
-void PurchasesScreen::refresh()
+void PurchasesScreen::showPage()
 {
-    m_entries = purchaseListEntries(m_businessData.allPurchases(), m_businessData.allProducts(), m_search);
     const int count = int(m_entries.size());
     const int pageCount = (count + data::kPageSize - 1) / data::kPageSize;
     if (pageCount > 0 && m_pageIndex >= pageCount)
         m_pageIndex = pageCount - 1;
     const int first = m_pageIndex * data::kPageSize;
     m_pageEntries = m_entries.mid(first, std::min(data::kPageSize, std::max(0, count - first)));
+    emit entriesChanged();
+    m_list->setLoading(m_businessData.isLoading() && m_entries.isEmpty());
+    m_list->setPage(m_pageIndex, m_appState.currentCompany() ? count : 0);
+}
 
+bool PurchasesScreen::takeHeldData()
+{
+    // A list the holder changed is a list of its own again (the copy kept here shares the old one), so the same
+    // data means the same purchases; of the products only the names count (their stock moves on every write).
+    const QList<data::Purchase>& purchases = m_businessData.allPurchases();
+    QList<std::pair<std::optional<qint64>, QString>> names;
+    names.reserve(m_businessData.allProducts().size());
+    for (const data::Product& product : m_businessData.allProducts())
+        names.append({product.id, product.name});
+    if (purchases.constData() == m_heldPurchases.constData() && purchases.size() == m_heldPurchases.size() &&
+        names == m_heldNames)
+        return false;
+    m_heldPurchases = purchases;
+    m_heldNames = std::move(names);
+    return true;
+}
+
+void PurchasesScreen::setSearch(const QString& text)
+{
+    m_search = text;
+    m_pageIndex = 0;
+    regroup();
+}
+
+void PurchasesScreen::refresh()
+{
+    if (takeHeldData())
+        regroup();
+    else
+        showPage();
+}
+
+void PurchasesScreen::regroup()
+{
+    m_entries = purchaseListEntries(m_businessData.allPurchases(), m_businessData.allProducts(), m_search);
+    const int count = int(m_entries.size());
     double amount = 0.0;
     qint64 units = 0;
     for (const PurchaseListEntry& entry : std::as_const(m_entries)) {
@@ -203,9 +236,7 @@ void PurchasesScreen::refresh()
     m_list->setEmptyState(ui::Glyph::ShoppingCart,
                           QStringLiteral("No purchases found (Total: %1)").arg(m_businessData.allPurchases().size()),
                           QStringLiteral("Record a new purchase to stock up products."));
-    emit entriesChanged();
-    m_list->setLoading(m_businessData.isLoading() && m_entries.isEmpty());
-    m_list->setPage(m_pageIndex, m_appState.currentCompany() ? count : 0);
+    showPage();
 }
 
 QWidget* PurchasesScreen::entryCard(int row)

@@ -4,7 +4,11 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 namespace larkmend::data {
 class BusinessDataState;
@@ -53,7 +57,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Groups the held purchases anew when they or the products' names changed, then shows the page.
     void refresh();
+    void regroup();
+    // Keeps what the business data holds now; false when it is what was kept before.
+    bool takeHeldData();
+    // The page of the entries grouped already.
+    void showPage();
     QWidget* entryCard(int row);
 
     shell::AppScope& m_scope;
@@ -64,6 +74,8 @@ private:
     int m_pageIndex = 0;
     QList<PurchaseListEntry> m_entries;
     QList<PurchaseListEntry> m_pageEntries;
+    QList<data::Purchase> m_heldPurchases;
+    QList<std::pair<std::optional<qint64>, QString>> m_heldNames;
 
     SummaryCards* m_cards;
     ui::SearchField* m_searchField;
