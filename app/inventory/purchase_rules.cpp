@@ -215,16 +215,16 @@ QList<PurchaseListEntry> purchaseListEntries(const QList<data::Purchase>& purcha
     names.reserve(products.size());
     for (const data::Product& product : products)
         names.insert(product.id.value_or(-1), product.name);
-    const QString needle = search.toLower();
     QList<PurchaseListEntry> entries;
     QHash<BillKey, qsizetype> entryOfKey;
     entryOfKey.reserve(purchases.size());
     for (const data::Purchase& row : purchases) {
-        if (!needle.isEmpty()) {
+        if (!search.isEmpty()) {
+            // Letter case ignored without a lower-cased copy of every text.
+            const auto found = [&search](const QString& text) { return text.contains(search, Qt::CaseInsensitive); };
             const auto name = names.constFind(row.productId);
-            const QString productName = name == names.cend() ? QStringLiteral("Unknown") : *name;
-            if (!productName.toLower().contains(needle) && !row.sellerName.toLower().contains(needle) &&
-                !row.invoiceNo.toLower().contains(needle) && !row.serialNo.toLower().contains(needle))
+            if (!found(name == names.cend() ? QStringLiteral("Unknown") : *name) && !found(row.sellerName) &&
+                !found(row.invoiceNo) && !found(row.serialNo))
                 continue;
         }
         const BillKey key = billKey(row);
