@@ -180,6 +180,15 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (QAbstractButton* manage = shownButton(
                 shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("Manage Job"); }))
             takeOpened(photographer, window, manage, page, QStringLiteral("manage-job"));
+        // The purchase entry, narrow and wide.
+        if (QAbstractButton* record = shownButton(shown, [](QAbstractButton* button) {
+                return button->text() == QStringLiteral("Record New Purchase");
+            })) {
+            window.resize(700, 800);
+            takeOpened(photographer, window, record, page, QStringLiteral("entry-narrow"));
+            window.resize(1280, 800);
+            takeOpened(photographer, window, record, page, QStringLiteral("entry-wide"));
+        }
     }
 }
 

@@ -487,6 +487,16 @@ QCoro::Task<void> BusinessDataState::deletePurchaseBill(QString invoiceNo, QStri
     co_await deleting;
 }
 
+QCoro::Task<SavedPurchaseBill> BusinessDataState::savePurchaseBill(PurchaseBill bill)
+{
+    return m_purchases->savePurchaseBill(std::move(bill));
+}
+
+QCoro::Task<void> BusinessDataState::deletePurchaseRows(QList<Id<Purchase>> purchaseIds)
+{
+    return m_purchases->deletePurchaseRows(m_currentCompanyId, std::move(purchaseIds));
+}
+
 QCoro::Task<qint64> BusinessDataState::addSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items)
 {
     return m_returns->addSalesReturn(std::move(salesReturn), std::move(items));

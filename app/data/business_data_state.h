@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/paged_list_state.h"
+#include "data/purchase_bill.h"
 #include "data/record_id.h"
 #include "data/records.h"
 #include "platform/sqlite/row.h"
@@ -129,6 +130,10 @@ public:
     QCoro::Task<void> deletePurchaseRow(Id<Purchase> purchaseId);
     // Every row of the purchase bill with exactly this number and seller.
     QCoro::Task<void> deletePurchaseBill(QString invoiceNo, QString sellerName);
+    // A whole purchase bill (new products, the replaced bill retired, its rows) in one transaction.
+    QCoro::Task<SavedPurchaseBill> savePurchaseBill(PurchaseBill bill);
+    // Several rows within the held company, all or none.
+    QCoro::Task<void> deletePurchaseRows(QList<Id<Purchase>> purchaseIds);
 
     // An add returns the new return's id, an edit the id of the return it rewrote.
     QCoro::Task<qint64> addSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/app_database.h"
+#include "data/purchase_bill.h"
 #include "data/record_id.h"
 #include "data/records.h"
 
@@ -80,6 +81,10 @@ public:
     QCoro::Task<int> markPurchaseDeleted(CompanyId companyId, Id<Purchase> purchaseId) const;
     // Every row of one purchase bill, matched exactly on its number and seller.
     QCoro::Task<int> markPurchaseBillDeleted(CompanyId companyId, QString invoiceNo, QString sellerName) const;
+    // A purchase bill in one transaction: its new products, the soft delete of the bill it replaces, its rows.
+    QCoro::Task<SavedPurchaseBill> savePurchaseBill(PurchaseBill bill) const;
+    // Several live rows of the company at once; refused whole when one of them is not a live row of the company.
+    QCoro::Task<int> markPurchasesDeleted(CompanyId companyId, QList<Id<Purchase>> purchaseIds) const;
 
     // A quotation and its items are written together; an update replaces the items (they get new ids) and keeps
     // the stored billed mark. A number that another live quotation of the company has is refused (AppError).

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 // What the holders that keep a company's whole lists share: keeping a list read for a company still held, and
 // writing the rows a write touched into a list in the list's own order.
@@ -36,21 +38,50 @@ struct NewestFirst {
     template<typename Record>
     bool operator()(const Record& a, const Record& b) const
     {
-        const QString left = dateTimeText(a.*date);
-        const QString right = dateTimeText(b.*date);
-        if (left != right)
-            return left > right;
+        const DateTime& left = a.*date;
+        const DateTime& right = b.*date;
+        // Two local times order as their texts do, field by field; writing the texts costs far more.
+        if (left.moment.timeSpec() == Qt::LocalTime && right.moment.timeSpec() == Qt::LocalTime) {
+            const auto fields = [](const DateTime& value) {
+                return std::tuple(value.moment.date(), value.moment.time(), value.microsecond);
+            };
+            if (fields(left) != fields(right))
+                return fields(left) > fields(right);
+        } else if (const QString leftText = dateTimeText(left), rightText = dateTimeText(right);
+                   leftText != rightText) {
+            return leftText > rightText;
+        }
         return a.id.value_or(0) > b.id.value_or(0);
     }
 };
 
 // Takes out of `list` every row that `written` matches, then puts each of `fresh` where `before` orders it.
+// Each fresh row's place is searched, then the list is laid out once: rows written into a long list cost a
+// search each rather than a shift of the whole list each.
 template<typename Record, typename Written, typename Before>
 void replaceRows(QList<Record>& list, Written written, const QList<Record>& fresh, Before before)
 {
     list.removeIf(written);
+    if (fresh.isEmpty())
+        return;
+    QList<std::pair<qsizetype, const Record*>> places;
+    places.reserve(fresh.size());
     for (const Record& record : fresh)
-        list.insert(std::lower_bound(list.begin(), list.end(), record, before), record);
+        places.append({std::lower_bound(list.cbegin(), list.cend(), record, before) - list.cbegin(), &record});
+    std::stable_sort(places.begin(), places.end(), [&before](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : before(*a.second, *b.second);
+    });
+    QList<Record> laidOut;
+    laidOut.reserve(list.size() + fresh.size());
+    qsizetype kept = 0;
+    for (const auto& [place, record] : std::as_const(places)) {
+        for (; kept < place; ++kept)
+            laidOut.append(std::move(list[kept]));
+        laidOut.append(*record);
+    }
+    for (; kept < list.size(); ++kept)
+        laidOut.append(std::move(list[kept]));
+    list = std::move(laidOut);
 }
 
 // The same for one row by its id: `fresh` is the row as stored now, none when it left the list.

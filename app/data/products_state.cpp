@@ -61,11 +61,19 @@ QCoro::Task<void> ProductsState::refreshStock(CompanyId companyId, QSet<qint64> 
 
 QCoro::Task<void> ProductsState::refreshProducts(CompanyId companyId, qint64 productId)
 {
+    return refreshProductList(companyId, {productId});
+}
+
+QCoro::Task<void> ProductsState::refreshProductList(CompanyId companyId, QSet<qint64> productIds)
+{
     QPointer<ProductsState> self(this);
     const BusinessRepository repository;
     auto listing = repository.listProducts(companyId);
     QList<Product> products = co_await listing;
-    auto computing = repository.getStockOfProducts(companyId, {Id<Product>(productId)});
+    QList<Id<Product>> moved;
+    for (const qint64 productId : productIds)
+        moved << Id<Product>(productId);
+    auto computing = repository.getStockOfProducts(companyId, moved);
     const QHash<qint64, qint64> fresh = co_await computing;
     if (!self || m_companyId != companyId.value())
         co_return;

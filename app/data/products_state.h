@@ -28,6 +28,9 @@ public:
     QCoro::Task<bool> load(qint64 companyId);
     // Re-reads the stock of the given products of the held company.
     QCoro::Task<void> refreshStock(CompanyId companyId, QSet<qint64> productIds);
+    // Re-reads the product list (after products were made elsewhere), each product keeping its stock but the
+    // given ones, whose stock is read afresh.
+    QCoro::Task<void> refreshProductList(CompanyId companyId, QSet<qint64> productIds);
 
     // An opening stock above 0 is stored as the product's opening-stock purchase. Returns the new product's id.
     QCoro::Task<qint64> addProduct(Product product, qint64 openingStock);

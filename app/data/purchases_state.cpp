@@ -112,4 +112,45 @@ QCoro::Task<void> PurchasesState::deletePurchaseBill(CompanyId companyId, QStrin
     }
 }
 
+QCoro::Task<SavedPurchaseBill> PurchasesState::savePurchaseBill(PurchaseBill bill)
+{
+    QPointer<PurchasesState> self(this);
+    const CompanyId companyId = bill.companyId;
+    bool madeProducts = false;
+    for (const PurchaseBillLine& line : std::as_const(bill.lines))
+        madeProducts = madeProducts || line.newProduct.has_value();
+    const BusinessRepository repository;
+    auto saving = repository.savePurchaseBill(std::move(bill));
+    SavedPurchaseBill saved = co_await saving;
+    if (self && madeProducts) {
+        auto listing = m_products.refreshProductList(companyId, saved.movedProductIds);
+        co_await listing;
+    }
+    if (self) {
+        auto refreshing = refreshAfterWrite(companyId, saved.movedProductIds);
+        co_await refreshing;
+    }
+    co_return saved;
+}
+
+QCoro::Task<void> PurchasesState::deletePurchaseRows(CompanyId companyId, QList<Id<Purchase>> purchaseIds)
+{
+    QPointer<PurchasesState> self(this);
+    QSet<qint64> ids;
+    for (const Id<Purchase> id : std::as_const(purchaseIds))
+        ids.insert(id.value());
+    QSet<qint64> moved;
+    for (const Purchase& purchase : std::as_const(m_allPurchases)) {
+        if (ids.contains(purchase.id.value_or(-1)))
+            moved.insert(purchase.productId);
+    }
+    const BusinessRepository repository;
+    auto deleting = repository.markPurchasesDeleted(companyId, std::move(purchaseIds));
+    co_await deleting;
+    if (self && !moved.isEmpty()) {
+        auto refreshing = refreshAfterWrite(companyId, moved);
+        co_await refreshing;
+    }
+}
+
 } // namespace larkmend::data

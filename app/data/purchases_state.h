@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/purchase_bill.h"
 #include "data/record_id.h"
 #include "data/stock_records.h"
 
@@ -34,6 +35,11 @@ public:
     QCoro::Task<void> deletePurchaseRow(CompanyId companyId, Id<Purchase> purchaseId);
     // Every row of the purchase bill with exactly this number and seller.
     QCoro::Task<void> deletePurchaseBill(CompanyId companyId, QString invoiceNo, QString sellerName);
+    // A whole bill in one transaction; then the product list when the bill made products, and the purchases and
+    // stock of the products it moved.
+    QCoro::Task<SavedPurchaseBill> savePurchaseBill(PurchaseBill bill);
+    // The rows of one listed entry, all or none.
+    QCoro::Task<void> deletePurchaseRows(CompanyId companyId, QList<Id<Purchase>> purchaseIds);
 
 signals:
     void changed();

@@ -113,7 +113,8 @@ void SummaryCards::resizeEvent(QResizeEvent* event)
 
 void SummaryCards::place(int columns)
 {
-    columns = qMin(columns, m_maxColumns);
+    // Fewer cards than columns share the whole width.
+    columns = std::min({columns, m_maxColumns, std::max(1, int(m_cards.size()))});
     if (columns == m_columns)
         return;
     m_columns = columns;

@@ -3,6 +3,7 @@
 #include "await.h"
 #include "database_fixture.h"
 
+#include "platform/secret_store.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
@@ -15,10 +16,13 @@ namespace larkmend::test {
 // A test database with the shop "Sharma Repairs" logged in, and the scope whose holders the screens use.
 class ShopSession {
 public:
-    ShopSession()
+    // With a key, the generative-AI service's key is in the protected storage before the application starts.
+    explicit ShopSession(const QString& geminiApiKey = {})
         : m_db(std::make_unique<DatabaseFixture>())
         , m_companyId(m_db->addCompany(QStringLiteral("Sharma Repairs")))
     {
+        if (!geminiApiKey.isEmpty())
+            await(platform::SecretStore::instance().write(QStringLiteral("geminiApiKey"), geminiApiKey));
         m_scope = std::make_unique<shell::AppScope>();
         if (!QTest::qWaitFor([this] { return !m_scope->appState().isLoading(); }, 10000))
             qFatal("AppState did not finish starting");

@@ -26,6 +26,7 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::clearMessages;
 using larkmend::test::lastMessage;
 
 namespace {
@@ -33,12 +34,6 @@ namespace {
 data::DateTime at(const QString& text)
 {
     return *data::parseDateTimeText(text);
-}
-
-// Removes the bars shown, so the next message is seen on its own.
-void clearMessages(const QWidget* widget)
-{
-    qDeleteAll(widget->window()->findChildren<ui::MessageBar*>());
 }
 
 } // namespace

@@ -93,6 +93,12 @@ inline QString lastMessage(const QWidget* widget)
            bar->text();
 }
 
+// Removes the bars shown, so the next message is seen on its own.
+inline void clearMessages(const QWidget* widget)
+{
+    qDeleteAll(widget->window()->findChildren<ui::MessageBar*>());
+}
+
 // Waits (5 s at most) for a dialog titled `title` to show over `screen`; null when none did.
 inline QDialog* waitForDialog(const QWidget& screen, const QString& title)
 {
