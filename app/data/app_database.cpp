@@ -227,7 +227,8 @@ QCoro::Task<AppDatabase::Opened> AppDatabase::openFile()
         if (!placeError.isEmpty())
             throw platform::AppError(QStringLiteral("Cannot replace %1: %2").arg(path, placeError));
         platform::consoleLine(QStringLiteral("Database decrypted from rest: ") + path);
-    } else if (QFileInfo(path).size() > 0) {
+    } else if (QFileInfo(path).size() > 0 && m_busy != Busy::Replacing) {
+        // A file that an import has just put in place is plain by design, not left open by a run.
         platform::consoleLine(QStringLiteral("Database found decrypted (the last run did not close it); opened as "
                                              "it is: ") +
                               path);
