@@ -15,6 +15,7 @@
 #include "shell/home_shell.h"
 #include "shell/page_area.h"
 #include "shell/page_registry.h"
+#include "shell/splash_screen.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -227,6 +228,18 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
         result = 1;
     } else {
         Photographer photographer(out, prefix);
+        {
+            // The first page of every start, once its entrance has played (gone before its update check).
+            ui::Navigator splash;
+            splash.push(new shell::SplashScreen([] { return new QWidget; }));
+            splash.resize(1280, 800);
+            splash.show();
+            settle(1300);
+            photographer.take(&splash, QStringLiteral("splash"), QStringLiteral("wide"));
+            splash.resize(420, 800);
+            settle(300);
+            photographer.take(&splash, QStringLiteral("splash"), QStringLiteral("narrow"));
+        }
         // The shell under the application's navigator, as the program shows it: pages push onto it.
         ui::Navigator window;
         ui::setAppNavigator(&window);

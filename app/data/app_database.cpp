@@ -227,7 +227,8 @@ QCoro::Task<AppDatabase::Opened> AppDatabase::openFile()
         if (!placeError.isEmpty())
             throw platform::AppError(QStringLiteral("Cannot replace %1: %2").arg(path, placeError));
         platform::consoleLine(QStringLiteral("Database decrypted from rest: ") + path);
-    } else if (QFileInfo(path).size() > 0) {
+    } else if (QFileInfo(path).size() > 0 && m_busy != Busy::Replacing) {
+        // A file that an import has just put in place is plain by design, not left open by a run.
         platform::consoleLine(QStringLiteral("Database found decrypted (the last run did not close it); opened as "
                                              "it is: ") +
                               path);
@@ -327,6 +328,13 @@ QCoro::Task<sqlite::Database> AppDatabase::getDatabase()
     }
 
     m_busy = Busy::Opening;
+    auto opening = openAndKeep();
+    const sqlite::Database db = co_await opening;
+    co_return db;
+}
+
+QCoro::Task<sqlite::Database> AppDatabase::openAndKeep()
+{
     ++m_openAttempts;
     m_lastOpenFailure = nullptr;
     std::optional<Opened> opened;
@@ -350,7 +358,7 @@ QCoro::Task<sqlite::Database> AppDatabase::getDatabase()
 
 QCoro::Task<void> AppDatabase::closeAndEncryptDatabase()
 {
-    while (m_busy == Busy::Opening)
+    while (m_busy == Busy::Opening || m_busy == Busy::Replacing)
         co_await qCoro(this, &AppDatabase::settled);
     // A second close while one is under way has nothing left to do.
     if (m_busy == Busy::Closing || !m_cached)
@@ -358,14 +366,8 @@ QCoro::Task<void> AppDatabase::closeAndEncryptDatabase()
 
     m_busy = Busy::Closing;
     m_encryptionFailure.reset();
-    const Opened opened = *m_cached;
-    m_cached.reset();
-    std::exception_ptr closeFailure;
-    try {
-        co_await opened.database.close();
-    } catch (...) {
-        closeFailure = std::current_exception();
-    }
+    auto closing = closeKept();
+    const auto [opened, closeFailure] = co_await closing;
     if (!closeFailure && opened.encryptedAtRest) {
         try {
             const QString passphrase = co_await databasePassphrase();
@@ -380,6 +382,42 @@ QCoro::Task<void> AppDatabase::closeAndEncryptDatabase()
     emit settled();
     if (closeFailure)
         std::rethrow_exception(closeFailure);
+}
+
+QCoro::Task<std::pair<AppDatabase::Opened, std::exception_ptr>> AppDatabase::closeKept()
+{
+    const Opened opened = *m_cached;
+    m_cached.reset();
+    std::exception_ptr failure;
+    try {
+        co_await opened.database.close();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return std::pair(opened, failure);
+}
+
+QCoro::Task<void> AppDatabase::closeForReplacing()
+{
+    while (m_busy != Busy::No)
+        co_await qCoro(this, &AppDatabase::settled);
+    m_busy = Busy::Replacing;
+    if (!m_cached)
+        co_return;
+    auto closing = closeKept();
+    const std::exception_ptr closeFailure = (co_await closing).second;
+    if (closeFailure) {
+        m_busy = Busy::No;
+        emit settled();
+        std::rethrow_exception(closeFailure);
+    }
+}
+
+QCoro::Task<sqlite::Database> AppDatabase::reopenAfterReplacing()
+{
+    auto opening = openAndKeep();
+    const sqlite::Database db = co_await opening;
+    co_return db;
 }
 
 QCoro::Task<std::optional<QString>> AppDatabase::closeForShutdown()

@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLockFile;
 
@@ -49,6 +50,14 @@ public:
     // Opens the database without keeping the handle.
     QCoro::Task<sqlite::Database> openAppDatabase();
     QCoro::Task<void> closeAndEncryptDatabase();
+
+    // Replacing the file under the database (a local backup import). closeForReplacing waits for any open or
+    // close under way, then closes the open database without encrypting the file and keeps every later open and
+    // close waiting. reopenAfterReplacing opens whatever now lies at the path (decrypting and migrating it as
+    // any open does), keeps the handle and lets the waiting calls go on; when it fails nothing is open and the
+    // next getDatabase tries again. Every closeForReplacing is followed by one reopenAfterReplacing.
+    QCoro::Task<void> closeForReplacing();
+    QCoro::Task<sqlite::Database> reopenAfterReplacing();
     // The last close of the run (the main window is closing, the session ends): afterwards every getDatabase
     // fails, so work still under way cannot reopen and decrypt the file while the process ends; the lock is
     // given up. Returns why the file could not be encrypted, when it could not.
@@ -81,7 +90,7 @@ signals:
     void settled();
 
 private:
-    enum class Busy { No, Opening, Closing };
+    enum class Busy { No, Opening, Closing, Replacing };
 
     // An open database and what its close has to do. The close encrypts the file that was opened, wherever
     // the drives and the pairing settings point by then.
@@ -94,6 +103,10 @@ private:
     enum class Stage { Locating, Locking, Decrypting, Opening };
 
     QCoro::Task<Opened> openFile();
+    // Closes the kept database and forgets it: the database that was kept, and the close's failure if any.
+    QCoro::Task<std::pair<Opened, std::exception_ptr>> closeKept();
+    // Opens the file, keeps the handle (none after a failure), ends the busy state and tells the waiting calls.
+    QCoro::Task<sqlite::Database> openAndKeep();
     // Opens `path`, migrating it, and makes the list indexes. A trial open (of the decrypted copy) says nothing.
     QCoro::Task<sqlite::Database> openAndPrepare(QString path, bool pairedClient, bool trial);
     QCoro::Task<void> lockDatabaseAt(QString path);

@@ -65,10 +65,15 @@ QCoro::Task<std::optional<Company>> CompanyRepository::findCompanyById(CompanyId
     co_return firstCompany(rows);
 }
 
-QCoro::Task<void> CompanyRepository::updateCompanyRecord(Company company) const
+QCoro::Task<void> CompanyRepository::updateCompanyRecord(Company company, CounterWrites counters) const
 {
+    sqlite::Row row = company.toRow();
+    if (!counters.jobIdStart)
+        row.remove(QStringLiteral("job_id_start"));
+    if (!counters.billingIdStart)
+        row.remove(QStringLiteral("billing_id_start"));
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto updating = db.update(kCompanies, company.toRow(), QStringLiteral("id = ?"), {nullable(company.id)});
+    auto updating = db.update(kCompanies, std::move(row), QStringLiteral("id = ?"), {nullable(company.id)});
     co_await updating;
 }
 

@@ -12,6 +12,13 @@
 
 namespace larkmend::data {
 
+// Which numbering counters a company update writes. Bills and repair jobs raise them as they are saved, so an
+// editor that did not change one leaves the stored value as it is.
+struct CounterWrites {
+    bool jobIdStart = true;
+    bool billingIdStart = true;
+};
+
 // All SQL on the `companies` table, apart from the login query and the schema steps of the migrations. Every
 // operation lets the database's failure through to its caller.
 class CompanyRepository {
@@ -23,7 +30,7 @@ public:
     QCoro::Task<bool> companyNameExists(QString name) const;
     QCoro::Task<QList<Company>> listCompanies() const;
     QCoro::Task<std::optional<Company>> findCompanyById(CompanyId id) const;
-    QCoro::Task<void> updateCompanyRecord(Company company) const;
+    QCoro::Task<void> updateCompanyRecord(Company company, CounterWrites counters = {}) const;
     // The first company ever stored becomes the default; the signature is added later by an update, so a new
     // company starts without one. A name that another company has fails.
     QCoro::Task<qint64> insertCompany(Company company) const;

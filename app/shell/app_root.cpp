@@ -17,11 +17,19 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace larkmend::shell {
 
 namespace {
 
 constexpr int kAutoBackupIntervalMs = 60'000;
+
+std::optional<QString>& messageAfterRestart()
+{
+    static std::optional<QString> message;
+    return message;
+}
 
 AppRoot*& rootHandle()
 {
@@ -168,6 +176,17 @@ void restartApp()
 {
     if (AppRoot* root = AppRoot::instance())
         root->restart();
+}
+
+void restartAppThenSay(const QString& message)
+{
+    messageAfterRestart() = message;
+    restartApp();
+}
+
+std::optional<QString> takeMessageAfterRestart()
+{
+    return std::exchange(messageAfterRestart(), std::nullopt);
 }
 
 } // namespace larkmend::shell

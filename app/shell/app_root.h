@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace larkmend::shell {
 
@@ -50,5 +51,10 @@ private:
 // Rebuilds the whole user interface with fresh state holders; returns at once. Nothing happens while there
 // is no root.
 void restartApp();
+// Restarts as restartApp does; the page that follows the restart (the login or the shell) then says `message`
+// in green.
+void restartAppThenSay(const QString& message);
+// The message restartAppThenSay left, handed out once.
+std::optional<QString> takeMessageAfterRestart();
 
 } // namespace larkmend::shell

@@ -12,6 +12,7 @@
 #include "shell/home_gate.h"
 #include "shell/home_shell.h"
 #include "shell/login_screen.h"
+#include "shell/splash_screen.h"
 #include "shell/web_page_screen.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
@@ -127,11 +128,14 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
     const HomeShell::WebPageFactory webPage = [](const QString& path, const QString& title) -> QWidget* {
         return new WebPageScreen(platform::vendorSiteAddress().resolved(QUrl(path)), title);
     };
+    // Every generation starts with the splash, which hands over to the home gate.
     auto* root = new AppRoot(
         [webPage](AppScope& scope) -> QWidget* {
-            return new HomeGate(
-                scope, [](AppScope& loginScope) -> QWidget* { return new LoginScreen(loginScope); },
-                [webPage](AppScope& shellScope) -> QWidget* { return new HomeShell(shellScope, webPage); });
+            return new SplashScreen([&scope, webPage]() -> QWidget* {
+                return new HomeGate(
+                    scope, [](AppScope& loginScope) -> QWidget* { return new LoginScreen(loginScope); },
+                    [webPage](AppScope& shellScope) -> QWidget* { return new HomeShell(shellScope, webPage); });
+            });
         },
         surface);
     if (!surface->layout())

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace larkmend::shell {
 
 namespace {
@@ -232,21 +234,57 @@ QCoro::Task<void> AppState::loadCompanies()
         setCompanies(std::move(companies));
 }
 
-QCoro::Task<void> AppState::updateCompany(data::Company company)
+QCoro::Task<void> AppState::updateCompany(data::Company company, data::CounterWrites counters)
 {
     QPointer<AppState> self(this);
     const data::CompanyRepository repository;
-    co_await repository.updateCompanyRecord(company);
+    auto writing = repository.updateCompanyRecord(company, counters);
+    co_await writing;
     if (!self)
         co_return;
-    co_await loadCompanies();
+    // The stored row becomes current: counters that were not written keep what bills and jobs made of them.
+    auto reloading = reloadCurrentCompany();
+    co_await reloading;
+}
+
+QCoro::Task<void> AppState::setGeminiApiKey(QString key)
+{
+    QPointer<AppState> self(this);
+    auto storing = platform::SecretStore::instance().write(QString(prefs::geminiApiKey.name), key);
+    co_await storing;
     if (!self)
         co_return;
-    if (m_currentCompany && m_currentCompany->id == company.id) {
-        m_currentCompany = company;
-        emit sessionChanged();
+    m_geminiApiKey = key;
+    emit changed();
+}
+
+QCoro::Task<void> AppState::setGstSettings(bool enabled, double rate)
+{
+    QPointer<AppState> self(this);
+    m_gstEnabled = enabled;
+    m_defaultGstPercentage = rate;
+    platform::Preferences* preferences = co_await platform::Preferences::instance();
+    co_await writePreference(*preferences, prefs::isGstEnabled, enabled);
+    co_await writePreference(*preferences, prefs::defaultGstPercentage, rate);
+    if (self)
         emit changed();
-    }
+}
+
+QCoro::Task<void> AppState::savePrinterSettings(std::optional<QString> printerName, bool directPrint)
+{
+    QPointer<AppState> self(this);
+    if (printerName && printerName->isEmpty())
+        printerName.reset();
+    m_defaultPrinterName = printerName;
+    m_enableDirectPrint = directPrint;
+    platform::Preferences* preferences = co_await platform::Preferences::instance();
+    if (printerName)
+        co_await writePreference(*preferences, prefs::defaultPrinterName, *printerName);
+    else
+        co_await removePreference(*preferences, prefs::defaultPrinterName);
+    co_await writePreference(*preferences, prefs::enableDirectPrint, directPrint);
+    if (self)
+        emit changed();
 }
 
 QCoro::Task<void> AppState::disconnectPairedClient()

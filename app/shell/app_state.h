@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/company_records.h"
+#include "data/company_repository.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -52,10 +53,19 @@ public:
     void setExpandedMenuGroup(std::optional<QString> title);
     void triggerCelebration();
     QCoro::Task<void> loadCompanies();
-    QCoro::Task<void> updateCompany(data::Company company);
+    // Writes the company's row (the counters only as `counters` says), reloads the companies and, when it is
+    // the current company, makes the stored row current.
+    QCoro::Task<void> updateCompany(data::Company company, data::CounterWrites counters = {});
     // Reads the companies again and the current one with them, after a write changed its row in the database
     // (a new job raises its counter).
     QCoro::Task<void> reloadCurrentCompany();
+
+    // The settings of this PC. Each stores its values, then notifies; a failing store reaches the caller, with
+    // the fields already set keeping their new values and no notification.
+    QCoro::Task<void> setGeminiApiKey(QString key);
+    QCoro::Task<void> setGstSettings(bool enabled, double rate);
+    // No printer (none or an empty name) removes the stored one.
+    QCoro::Task<void> savePrinterSettings(std::optional<QString> printerName, bool directPrint);
 
     // The session.
     QCoro::Task<bool> login(QString companyName, QString username, QString password);

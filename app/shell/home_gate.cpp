@@ -1,8 +1,10 @@
 #include "shell/home_gate.h"
 
 #include "data/app_database.h"
+#include "shell/app_root.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
+#include "ui/message_bar.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -54,6 +56,10 @@ void HomeGate::refresh()
         break;
     }
     layout()->addWidget(m_content);
+    if (face == Face::Login || face == Face::Shell) {
+        if (const std::optional<QString> message = takeMessageAfterRestart())
+            ui::showMessage(m_content, *message, ui::Tone::Success);
+    }
 }
 
 QWidget* HomeGate::loadingPage()

@@ -67,6 +67,7 @@ enum class Glyph : char16_t {
     ShoppingCart = 0xe8cc,
     Store = 0xe8d1,
     SwapHoriz = 0xe8d4,
+    SystemUpdate = 0xe62a,
     Sync = 0xe627,
     Tune = 0xe429,
     UploadFile = 0xe9fc,

@@ -61,6 +61,8 @@ QPushButton[variant="text"] { background-color: transparent; color: {primary}; }
 QPushButton[variant="text"]:hover { background-color: {primaryTint}; }
 QPushButton[variant="text"][tone="danger"] { color: {error}; }
 QPushButton[variant="text"]:disabled { background-color: transparent; color: {mutedText}; }
+QPushButton[variant="outlined"] { background-color: transparent; color: {primary}; border: 1px solid {primary}; }
+QPushButton[variant="outlined"]:hover { background-color: {primaryTint}; }
 QPushButton#pageButton { background-color: transparent; color: {primary}; padding: 4px 10px; font-weight: normal; }
 QPushButton#pageButton:hover { background-color: {primaryTint}; }
 QPushButton#pageButton[current="true"] { background-color: {primary}; color: {card}; font-weight: bold; }

@@ -40,8 +40,8 @@ QFont boldFont(QFont font, double scale = 1.0);
 // the application font when its files are there.
 //
 // The style sheet styles by property: a QFrame with the property card = true is a white card, a QPushButton is
-// filled in the primary colour unless its property variant is "text", and tone = "danger" draws a text button
-// in the error colour.
+// filled in the primary colour unless its property variant is "text" (or "outlined": a primary edge), and tone =
+// "danger" draws a text button in the error colour.
 void applyTheme(QApplication& application);
 
 } // namespace larkmend::ui

@@ -98,16 +98,17 @@ private:
         QVERIFY(host.waitForStarted());
     }
 
-    // A first run makes the database and, closing its window, leaves it encrypted.
+    // A first run makes the database (after its splash) and, ended, leaves it encrypted.
     QString seedDatabase()
     {
-        QProcess host;
-        QProcessEnvironment env = hostEnvironment();
-        env.insert("LARKMEND_EXIT_AFTER_START", "1");
-        host.setProcessEnvironment(env);
-        host.start(LARKMEND_BINARY, {});
-        host.waitForFinished(60000);
         const QString database = m_env.filePath("drive/Larkmend/larkmend.db");
+        QProcess host;
+        startHost(host);
+        QDeadlineTimer deadline(60000);
+        while (!QFileInfo::exists(database) && !deadline.hasExpired() && host.state() == QProcess::Running)
+            host.waitForReadyRead(200);
+        host.terminate();
+        host.waitForFinished(60000);
         if (head(database) != "LMENC")
             qWarning() << "the first run left no encrypted database:" << host.readAll();
         return database;

@@ -169,7 +169,7 @@ private slots:
     {
         data::AppDatabase::instance().setRestoring(true);
         start({});
-        auto* gate = qobject_cast<shell::HomeGate*>(shell::AppRoot::instance()->navigator().currentPage());
+        shell::HomeGate* gate = homeGateAfterSplash();
         QVERIFY(gate);
         QTRY_COMPARE(gate->face(), shell::HomeGate::Face::DatabaseError);
         QCOMPARE(gate->findChild<QLabel*>("databaseError")->text(),
@@ -190,7 +190,8 @@ private slots:
         QVERIFY(QDir().mkpath(blocker));
 
         start({});
-        auto* gate = qobject_cast<shell::HomeGate*>(shell::AppRoot::instance()->navigator().currentPage());
+        shell::HomeGate* gate = homeGateAfterSplash();
+        QVERIFY(gate);
         QTRY_COMPARE(gate->face(), shell::HomeGate::Face::DatabaseError);
         const auto* reason = gate->findChild<QLabel*>("databaseError");
         QVERIFY2(reason->text().startsWith("The database folder is read-only"), qPrintable(reason->text()));
@@ -268,6 +269,19 @@ private slots:
     }
 
 private:
+    // The splash hands over to the home gate after its 2 s and the update check.
+    static shell::HomeGate* homeGateAfterSplash()
+    {
+        shell::HomeGate* gate = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&gate] {
+                gate = qobject_cast<shell::HomeGate*>(shell::AppRoot::instance()->navigator().currentPage());
+                return gate != nullptr;
+            },
+            10000);
+        return shown ? gate : nullptr;
+    }
+
     void start(const QStringList& arguments)
     {
         await(shell::startApplication(arguments, m_surface.get(), [this] { ++m_firstFrames; }));

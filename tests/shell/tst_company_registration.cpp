@@ -338,7 +338,9 @@ private slots:
         surface.show();
         await(shell::startApplication({}, &surface, [] {}));
         shell::AppRoot* root = shell::AppRoot::instance();
-        auto* gate = qobject_cast<shell::HomeGate*>(root->navigator().currentPage());
+        // The splash hands over to the home gate after its 2 s and the update check.
+        shell::HomeGate* gate = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((gate = qobject_cast<shell::HomeGate*>(root->navigator().currentPage())), 10000);
         QTRY_COMPARE(gate->face(), shell::HomeGate::Face::Login);
         auto* firstCompany = gate->findChild<shell::CompanyRegistrationScreen*>();
         QVERIFY(firstCompany);

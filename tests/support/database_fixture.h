@@ -21,6 +21,8 @@ public:
     qint64 addCompany(const QString& name);
 
     TestEnvironment& environment() { return m_env; }
+    // The protected storage the fixture installed; a test that puts another in its place gives this one back.
+    MemorySecretStore& secrets() { return m_secrets; }
 
 private:
     TestEnvironment m_env;

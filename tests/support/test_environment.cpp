@@ -13,10 +13,17 @@ TestEnvironment::TestEnvironment()
     platform::StandardFolders::setRootForTests(m_dir.path());
     platform::DriveRoots::setRootsForTests({});
     platform::Preferences::resetForTests();
+    // The update check at every start asks the vendor's site: here a port of this PC where nothing listens.
+    m_vendorSite = qgetenv("LARKMEND_VENDOR_SITE");
+    qputenv("LARKMEND_VENDOR_SITE", "http://127.0.0.1:9");
 }
 
 TestEnvironment::~TestEnvironment()
 {
+    if (m_vendorSite.isEmpty())
+        qunsetenv("LARKMEND_VENDOR_SITE");
+    else
+        qputenv("LARKMEND_VENDOR_SITE", m_vendorSite);
     platform::Preferences::resetForTests();
     platform::DriveRoots::clearRootsForTests();
     platform::StandardFolders::setRootForTests({});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -21,6 +22,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QByteArray m_vendorSite;
 };
 
 } // namespace larkmend::test

@@ -1,0 +1,47 @@
+#include "platform/process_runner.h"
+
+#include "platform/app_error.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace larkmend::platform {
+
+namespace {
+
+ProcessRunner*& testRunner()
+{
+    static ProcessRunner* runner = nullptr;
+    return runner;
+}
+
+} // namespace
+
+QCoro::Task<void> ProcessRunner::startDetached(QString program, QStringList arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    // Starting is quick; it needs no wait of its own.
+    if (!process.startDetached())
+        throw AppError(QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));
+    co_return;
+}
+
+void ProcessRunner::exitApplication(int code)
+{
+    QCoreApplication::exit(code);
+}
+
+ProcessRunner& ProcessRunner::instance()
+{
+    static ProcessRunner system;
+    return testRunner() ? *testRunner() : system;
+}
+
+void ProcessRunner::setInstanceForTests(ProcessRunner* runner)
+{
+    testRunner() = runner;
+}
+
+} // namespace larkmend::platform
