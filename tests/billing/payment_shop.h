@@ -6,7 +6,6 @@
 
 #include "data/billing_records.h"
 #include "data/clients_state.h"
-#include "ui/message_bar.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -73,16 +72,6 @@ public:
 private:
     SessionFixture m_session;
 };
-
-// The newest message bar of the widget's window: "green: ..." or "red: ...", empty when none is shown.
-inline QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    if (bars.isEmpty())
-        return {};
-    const ui::MessageBar* bar = bars.last();
-    return (bar->tone() == ui::Tone::Failure ? QStringLiteral("red: ") : QStringLiteral("green: ")) + bar->text();
-}
 
 // The calendar of the date picker while one is shown; null otherwise.
 inline QCalendarWidget* shownCalendar()

@@ -35,16 +35,11 @@ using namespace larkmend;
 using billing::BillEditorState;
 using billing::InvoiceEditorLine;
 using test::await;
+using test::lastMessage;
 
 namespace {
 
 const QDateTime kNow(QDate(2025, 6, 10), QTime(11, 30));
-
-QString lastMessage(const QWidget* widget)
-{
-    const QList<ui::MessageBar*> bars = widget->window()->findChildren<ui::MessageBar*>();
-    return bars.isEmpty() ? QString() : bars.last()->text();
-}
 
 QString describe(const QList<InvoiceEditorLine>& lines)
 {
@@ -341,12 +336,12 @@ private slots:
         QTest::keyClicks(dialog->findChild<QLineEdit*>("search"), "mouse");
         list = dialog->findChild<QListWidget*>("items");
         choose(list, test::shownListItems(list).first());
-        QTRY_COMPARE(lastMessage(screen), QStringLiteral("Cannot exceed available stock (2)"));
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Cannot exceed available stock (2)"));
         QCOMPARE(describe(screen->state().lines()), QStringLiteral("Keyboardx2@450"));
 
         // The entry row without a product.
         screen->findChild<QToolButton*>("entryAdd")->click();
-        QCOMPARE(lastMessage(screen), QStringLiteral("Select a product first"));
+        QCOMPARE(lastMessage(screen), QStringLiteral("red: Select a product first"));
 
         // The tax list shows the rate in use, also one that is not among the five.
         auto* tax = screen->findChild<ui::DropDownField*>("taxRateDropdown");
@@ -410,7 +405,7 @@ private slots:
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = screen->findChild<QDialog*>("addBillItem")));
         test::buttonLabelled(dialog, QStringLiteral("Add"))->click();
-        QCOMPARE(lastMessage(dialog), QStringLiteral("Please select a product and enter quantity & price"));
+        QCOMPARE(lastMessage(dialog), QStringLiteral("red: Please select a product and enter quantity & price"));
         auto* field = dialog->findChild<billing::ProductSelectorField*>();
         field->setProductId(productId("Fan"));
         emit field->productChosen(productId("Fan"));
@@ -444,7 +439,7 @@ private slots:
         deleteButtonOf(drafts, number)->click();
         QTRY_VERIFY((question = confirmation()));
         test::buttonLabelled(question, QStringLiteral("Delete"))->click();
-        QTRY_COMPARE(lastMessage(screen), QStringLiteral("Draft '%1' deleted").arg(number));
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("green: Draft '%1' deleted").arg(number));
         QCOMPARE(await(scope().businessData().getDraftBills()).size(), 1);
         QTRY_VERIFY(!drafts);
         billing::LoadChoiceDialog* reopened = nullptr;
