@@ -111,7 +111,8 @@ QCoro::Task<std::optional<Record>> queryFirstRecord(AppDatabase& appDatabase, QS
 }
 
 // A searched list read through the search index when it serves `search`, else through the LIKE statement (see
-// search_index.h): `indexedSql` takes the MATCH argument first, then `args`.
+// search_index.h): `indexedSql` takes the MATCH argument first, then `args`. A search that found its index missing
+// or out of date starts the index's build.
 QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
                                 QString indexedSql, QVariantList args);
 template<typename Record>
@@ -124,7 +125,10 @@ QCoro::Task<QList<Record>> searchRecords(AppDatabase& appDatabase, QString table
                            args = std::move(args)](sqlite::Executor& e) {
         return readRecords<Record>(searchPageRows(e, search, indexTable, likeSql, indexedSql, args), table);
     });
-    co_return co_await reading;
+    QList<Record> records = co_await reading;
+    if (takeSearchIndexWanted())
+        buildSearchIndexesInIdleTime(db);
+    co_return records;
 }
 
 QCoro::Task<sqlite::Rows> queryRows(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options);
