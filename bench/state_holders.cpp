@@ -1,8 +1,8 @@
 // The state holders on a large shop: the page load of each paged list, with and without a search text, against
 // the same count and page statements on the bare C API on the same file, in the same run (the searched bills,
-// payments and repair jobs read through the search index, the bare side through LIKE); the build of the search
-// index and its memory; the full reload of the business data (a company switch); one bill saved with its
-// refresh; the stock of every product at once against one product at a time.
+// payments and repair jobs read through the search index, the bare side through LIKE); the idle-time build of the
+// search indexes, a search asked for meanwhile, and their memory; the full reload of the business data (a company
+// switch); one bill saved with its refresh; the stock of every product at once against one product at a time.
 //
 //     bench_state_holders [--shop=<folder built by generate_shop>] [benchmark flags]
 //
@@ -21,6 +21,7 @@
 #include "data/inward_entry_repository.h"
 #include "data/payment_repository.h"
 #include "data/returns_repository.h"
+#include "data/search_index.h"
 #include "data/vendor_repository.h"
 #include "platform/console.h"
 #include "platform/drive_roots.h"
@@ -35,6 +36,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <variant>
@@ -290,26 +292,46 @@ void PageLoad(benchmark::State& state, const PagedListBench& list, bool search)
     }
 }
 
-// The search index: each list's built again from nothing on its first search, and what the three hold in memory.
+// How many of the three search indexes are complete and current.
+int completeIndexes(const sqlite::Database& db)
+{
+    return QCoro::waitFor(db.run([](sqlite::Executor& e) {
+        if (e.rawQuery(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = 'search'")).isEmpty())
+            return 0;
+        const qint64 version =
+            e.rawQuery(QStringLiteral("PRAGMA main.data_version")).first().values().first().toLongLong();
+        return e
+            .rawQuery(QStringLiteral("SELECT COUNT(*) FROM search.state WHERE complete = 1 AND data_version = ?"),
+                      {version})
+            .first()
+            .values()
+            .first()
+            .toInt();
+    }));
+}
+
+void awaitSearchIndexes(const sqlite::Database& db)
+{
+    while (completeIndexes(db) < 3)
+        QCoreApplication::processEvents();
+}
+
+// The search indexes built again from nothing in idle time: the whole build, a searched page of bills asked for
+// as it starts (served by LIKE meanwhile, queued behind one step of the build), and what the three indexes hold.
 void SearchIndexBuild(benchmark::State& state)
 {
     const sqlite::Database db = QCoro::waitFor(data::AppDatabase::instance().getDatabase());
     for (auto _ : state) {
         QCoro::waitFor(db.execute(QStringLiteral("DETACH DATABASE search")));
-        auto start = Clock::now();
+        const auto start = Clock::now();
+        data::buildSearchIndexesInIdleTime(db);
         QCoro::waitFor(g_shop.state->searchInvoices(g_shop.companyId, kSearch));
-        const double bills = millisecondsSince(start);
-        start = Clock::now();
-        QCoro::waitFor(paymentsPage(g_shop.companyId, kSearch));
-        const double payments = millisecondsSince(start);
-        start = Clock::now();
-        QCoro::waitFor(repairJobsPage(g_shop.companyId, kSearch));
-        const double jobs = millisecondsSince(start);
-        state.SetIterationTime((bills + payments + jobs) / 1000.0);
-        // Each list's first search builds its index.
-        state.counters["bills_first_search_ms"] = bills;
-        state.counters["payments_first_search_ms"] = payments;
-        state.counters["jobs_first_search_ms"] = jobs;
+        const double searchMs = millisecondsSince(start);
+        awaitSearchIndexes(db);
+        const double buildMs = millisecondsSince(start);
+        state.SetIterationTime(buildMs / 1000.0);
+        state.counters["build_ms"] = buildMs;
+        state.counters["search_meanwhile_ms"] = searchMs;
     }
     const sqlite::Rows pages = QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA search.page_count")));
     const sqlite::Rows size = QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA search.page_size")));
@@ -317,14 +339,25 @@ void SearchIndexBuild(benchmark::State& state)
         pages.first().values().first().toDouble() * size.first().values().first().toDouble() / (1024.0 * 1024.0);
 }
 
+// The processor time of the whole process (the database's worker included), which a busy machine inflates far
+// less than the time on the clock.
+double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 void FetchAll(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = processCpuMilliseconds();
         QCoro::waitFor(g_shop.state->fetchAll());
         const double ms = millisecondsSince(start);
         state.SetIterationTime(ms / 1000.0);
         state.counters["ms"] = ms;
+        state.counters["process_cpu_ms"] = processCpuMilliseconds() - cpuStart;
     }
     state.counters["bills"] = double(g_shop.state->allInvoices().size());
     state.counters["products"] = double(g_shop.state->allProducts().size());
@@ -338,27 +371,28 @@ void ReloadLists(benchmark::State& state)
     const data::BusinessRepository business;
     const data::ReturnsRepository returns;
     const qint64 company = g_shop.companyId;
-    const auto compare = [&](const std::string& list, const char* sql, auto task) {
+    // The repository's read starts only after the bare one ended (a task runs from its creation on).
+    const auto compare = [&](const std::string& list, const char* sql, auto read) {
         auto start = Clock::now();
         bareQuery(g_shop.bare, sql, {sqlite3_int64(company)});
         state.counters[list + "_bare_ms"] = millisecondsSince(start);
         start = Clock::now();
-        QCoro::waitFor(std::move(task));
+        QCoro::waitFor(read());
         state.counters[list + "_ms"] = millisecondsSince(start);
     };
     for (auto _ : state) {
         const auto start = Clock::now();
         compare("invoices",
                 "SELECT * FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0 ORDER BY date DESC",
-                business.listInvoices(company));
+                [&] { return business.listInvoices(company); });
         compare("purchases", "SELECT * FROM purchases WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC",
-                business.listPurchases(company));
+                [&] { return business.listPurchases(company); });
         compare("quotations", "SELECT * FROM quotations WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC",
-                business.listQuotations(company));
+                [&] { return business.listQuotations(company); });
         compare("sales_returns", "SELECT * FROM sales_returns WHERE company_id = ? ORDER BY return_date DESC",
-                returns.listSalesReturns(company));
+                [&] { return returns.listSalesReturns(company); });
         compare("products", "SELECT * FROM products WHERE company_id = ? ORDER BY name ASC",
-                business.listProducts(company));
+                [&] { return business.listProducts(company); });
         state.SetIterationTime(millisecondsSince(start) / 1000.0);
     }
 }
@@ -477,6 +511,8 @@ int main(int argc, char** argv)
     state.setCurrentCompany(g_shop.companyId);
     while (state.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The searched pages are measured on the indexes that the load started to build.
+    awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
 
     for (const PagedListBench& list : pagedLists()) {
         for (bool search : {false, true}) {

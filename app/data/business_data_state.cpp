@@ -1,11 +1,13 @@
 #include "data/business_data_state.h"
 
+#include "data/app_database.h"
 #include "data/bills_state.h"
 #include "data/masters_state.h"
 #include "data/products_state.h"
 #include "data/purchases_state.h"
 #include "data/quotations_state.h"
 #include "data/returns_state.h"
+#include "data/search_index.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 
@@ -240,6 +242,13 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
 
         auto returns = m_returns->load(companyId);
         co_await returns;
+        if (!wanted())
+            co_return;
+
+        // The long lists' search indexes are built now that the screens have what they show.
+        auto opening = AppDatabase::instance().getDatabase();
+        const sqlite::Database db = co_await opening;
+        buildSearchIndexesInIdleTime(db);
     } catch (...) {
         platform::consoleLine(QStringLiteral("Critical error in fetchAll: ") +
                               platform::describeError(std::current_exception()));

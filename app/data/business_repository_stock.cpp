@@ -6,6 +6,7 @@
 #include "platform/app_error.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace larkmend::data {
 
@@ -60,36 +61,61 @@ qint64 productStock(sqlite::Executor& e, CompanyId companyId, qint64 productId)
     return purchased + returnedByClients - returnedToVendors - sold;
 }
 
-// The four sums of productStock per product, each over the company's rows in one grouped statement. The scans
-// are forced: walking the product_id indexes row by row costs several times a plain scan of the whole table.
+// The four sums of productStock per product, each over the company's rows in one statement. The scans are forced:
+// walking the product_id indexes row by row costs several times a plain scan of the whole table. The rows are
+// summed here rather than grouped by SQLite, whose sort of a shop's hundreds of thousands of bill lines took
+// three times the scan; a product with a quantity that is not an integer (or sums beyond 64 bits) is summed by
+// SQLite after all, so every sum reads as productStock reads it.
 QHash<qint64, qint64> allProductStock(sqlite::Executor& e, CompanyId companyId)
 {
     struct Movement {
         int sign;
-        QString sql;
+        QString rows;     // product_id, quantity
+        QString sumOfOne; // SUM(quantity) AS total of one product
     };
     const QList<Movement> movements{
-        {+1, QStringLiteral("SELECT product_id, SUM(quantity) as total FROM purchases NOT INDEXED\n"
-                            "WHERE company_id = ? AND is_deleted = 0 GROUP BY product_id")},
-        {-1, QStringLiteral("SELECT ii.product_id, SUM(ii.quantity) as total FROM invoice_items ii NOT INDEXED\n"
-                            "JOIN invoices i ON i.id = ii.invoice_id\n"
-                            "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 GROUP BY ii.product_id")},
         {+1,
-         QStringLiteral("SELECT sri.product_id, SUM(sri.quantity) as total FROM sales_return_items sri NOT INDEXED\n"
-                        "JOIN sales_returns sr ON sr.id = sri.sales_return_id\n"
-                        "WHERE sr.company_id = ? GROUP BY sri.product_id")},
+         QStringLiteral(
+             "SELECT product_id, quantity FROM purchases NOT INDEXED WHERE company_id = ? AND is_deleted = 0"),
+         QStringLiteral("SELECT SUM(quantity) as total FROM purchases WHERE company_id = ? AND is_deleted = 0 AND "
+                        "product_id = ?")},
         {-1,
-         QStringLiteral("SELECT pri.product_id, SUM(pri.quantity) as total FROM purchase_return_items pri NOT INDEXED\n"
-                        "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id\n"
-                        "WHERE pr.company_id = ? GROUP BY pri.product_id")},
+         QStringLiteral("SELECT ii.product_id, ii.quantity FROM invoice_items ii NOT INDEXED\n"
+                        "CROSS JOIN invoices i ON i.id = ii.invoice_id\n"
+                        "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0"),
+         QStringLiteral(
+             "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id\n"
+             "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND ii.product_id = ?")},
+        {+1,
+         QStringLiteral("SELECT sri.product_id, sri.quantity FROM sales_return_items sri NOT INDEXED\n"
+                        "CROSS JOIN sales_returns sr ON sr.id = sri.sales_return_id WHERE sr.company_id = ?"),
+         QStringLiteral("SELECT SUM(sri.quantity) as total FROM sales_return_items sri\n"
+                        "JOIN sales_returns sr ON sr.id = sri.sales_return_id WHERE sr.company_id = ? AND "
+                        "sri.product_id = ?")},
+        {-1,
+         QStringLiteral("SELECT pri.product_id, pri.quantity FROM purchase_return_items pri NOT INDEXED\n"
+                        "CROSS JOIN purchase_returns pr ON pr.id = pri.purchase_return_id WHERE pr.company_id = ?"),
+         QStringLiteral("SELECT SUM(pri.quantity) as total FROM purchase_return_items pri\n"
+                        "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id WHERE pr.company_id = ? AND "
+                        "pri.product_id = ?")},
     };
     QHash<qint64, qint64> stock;
     for (const Movement& movement : movements) {
-        for (const sqlite::Row& row : e.rawQuery(movement.sql, {companyId.value()})) {
-            // Each sum read as productStock reads it: a whole number, the fraction dropped.
-            stock[row.value(QStringLiteral("product_id")).toLongLong()] +=
-                movement.sign * qint64(row.value(QStringLiteral("total")).toDouble());
-        }
+        QHash<qint64, qint64> sums;
+        QSet<qint64> irregular;
+        e.forEachRow(movement.rows, {companyId.value()}, [&sums, &irregular](const sqlite::Row& row) {
+            const qint64 productId = row.values()[0].toLongLong();
+            const QVariant& quantity = row.values()[1];
+            qint64& sum = sums[productId];
+            if (quantity.isNull())
+                return;
+            if (quantity.typeId() != QMetaType::LongLong || __builtin_add_overflow(sum, quantity.toLongLong(), &sum))
+                irregular.insert(productId);
+        });
+        for (const qint64 productId : std::as_const(irregular))
+            sums[productId] = summedQuantity(e, movement.sumOfOne, {companyId.value(), productId});
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            stock[it.key()] += movement.sign * it.value();
     }
     return stock;
 }

@@ -55,7 +55,10 @@ QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString indexTable, QS
                 indexedSql = std::move(indexedSql), args = std::move(args)](sqlite::Executor& e) {
             return firstInteger(searchRows(e, search, indexTable, likeSql, indexedSql, args));
         });
-    co_return co_await counting;
+    const qint64 count = co_await counting;
+    if (takeSearchIndexWanted())
+        buildSearchIndexesInIdleTime(db);
+    co_return count;
 }
 
 QCoro::Task<sqlite::Rows> queryRows(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options)

@@ -45,19 +45,33 @@ sqlite::QueryOptions pageOptions(sqlite::QueryOptions options, int offset);
 // naming its table and id, so one damaged row never hides a whole list. Single-row reads convert directly
 // and fail as the record says.
 template<typename Record>
+void appendRecord(QList<Record>& records, const sqlite::Row& row, const QString& table)
+{
+    try {
+        records.append(Record::fromRow(row));
+    } catch (const std::exception& error) {
+        platform::consoleLine(
+            QStringLiteral("Skipped a row of %1 (id %2): %3")
+                .arg(table, row.value(QStringLiteral("id")).toString(), platform::describeError(error)));
+    }
+}
+
+template<typename Record>
 QList<Record> readRecords(const sqlite::Rows& rows, const QString& table)
 {
     QList<Record> records;
     records.reserve(rows.size());
-    for (const sqlite::Row& row : rows) {
-        try {
-            records.append(Record::fromRow(row));
-        } catch (const std::exception& error) {
-            platform::consoleLine(
-                QStringLiteral("Skipped a row of %1 (id %2): %3")
-                    .arg(table, row.value(QStringLiteral("id")).toString(), platform::describeError(error)));
-        }
-    }
+    for (const sqlite::Row& row : rows)
+        appendRecord(records, row, table);
+    return records;
+}
+
+// The same, straight from the statement's rows as they are stepped through (no list of rows in between).
+template<typename Record>
+QList<Record> readRecords(sqlite::Executor& e, const QString& sql, const QVariantList& args, const QString& table)
+{
+    QList<Record> records;
+    e.forEachRow(sql, args, [&records, &table](const sqlite::Row& row) { appendRecord(records, row, table); });
     return records;
 }
 
@@ -69,7 +83,7 @@ QCoro::Task<QList<Record>> queryRecords(AppDatabase& appDatabase, QString table,
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
     auto reading = db.run([table = std::move(table), options = std::move(options)](sqlite::Executor& e) {
-        return readRecords<Record>(e.query(table, options), table);
+        return readRecords<Record>(e, sqlite::Executor::selectStatement(table, options), options.whereArgs, table);
     });
     co_return co_await reading;
 }
@@ -79,7 +93,7 @@ QCoro::Task<QList<Record>> rawQueryRecords(AppDatabase& appDatabase, QString tab
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
     auto reading = db.run([table = std::move(table), sql = std::move(sql), args = std::move(args)](
-                              sqlite::Executor& e) { return readRecords<Record>(e.rawQuery(sql, args), table); });
+                              sqlite::Executor& e) { return readRecords<Record>(e, sql, args, table); });
     co_return co_await reading;
 }
 
@@ -97,7 +111,8 @@ QCoro::Task<std::optional<Record>> queryFirstRecord(AppDatabase& appDatabase, QS
 }
 
 // A searched list read through the search index when it serves `search`, else through the LIKE statement (see
-// search_index.h): `indexedSql` takes the MATCH argument first, then `args`.
+// search_index.h): `indexedSql` takes the MATCH argument first, then `args`. A search that found its index missing
+// or out of date starts the index's build.
 QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
                                 QString indexedSql, QVariantList args);
 template<typename Record>
@@ -110,7 +125,10 @@ QCoro::Task<QList<Record>> searchRecords(AppDatabase& appDatabase, QString table
                            args = std::move(args)](sqlite::Executor& e) {
         return readRecords<Record>(searchPageRows(e, search, indexTable, likeSql, indexedSql, args), table);
     });
-    co_return co_await reading;
+    QList<Record> records = co_await reading;
+    if (takeSearchIndexWanted())
+        buildSearchIndexesInIdleTime(db);
+    co_return records;
 }
 
 QCoro::Task<sqlite::Rows> queryRows(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options);

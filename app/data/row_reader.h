@@ -10,6 +10,29 @@
 
 namespace larkmend::data {
 
+// A column's name as RowReader takes it: a string literal, found in a result once and remembered by its address
+// for the following rows of that result, or a text, looked up each time.
+class ColumnName {
+public:
+    template<qsizetype N>
+    ColumnName(const char (&literal)[N])
+        : m_literal(literal)
+    {
+    }
+    ColumnName(QString text)
+        : m_text(std::move(text))
+    {
+    }
+
+    // None for a text.
+    const char* literal() const { return m_literal; }
+    QString text() const { return m_literal ? QString::fromLatin1(m_literal) : m_text; }
+
+private:
+    const char* m_literal = nullptr;
+    QString m_text;
+};
+
 // Reads the fields of one record from a row by the store's conversion rules. Every rule takes a value of the
 // field's kind; a value of another kind, or a missing required value, fails with an AppError that names the
 // record and the column.
@@ -17,31 +40,33 @@ class RowReader {
 public:
     RowReader(const sqlite::Row& row, QString record);
 
-    qint64 requiredInteger(const QString& column) const;
-    QString requiredText(const QString& column) const;
+    qint64 requiredInteger(const ColumnName& column) const;
+    QString requiredText(const ColumnName& column) const;
     // An integer or a real value, as a real.
-    double requiredReal(const QString& column) const;
+    double requiredReal(const ColumnName& column) const;
     // The integer must be there: 1 is true, every other integer false.
-    bool requiredFlag(const QString& column) const;
+    bool requiredFlag(const ColumnName& column) const;
     // A text that reads as a date-time; missing or unreadable fails.
-    DateTime dateTime(const QString& column) const;
+    DateTime dateTime(const ColumnName& column) const;
 
     // Missing or null gives the fallback.
-    qint64 integer(const QString& column, qint64 fallback) const;
-    QString text(const QString& column, const QString& fallback = {}) const;
-    double real(const QString& column, double fallback = 0.0) const;
+    qint64 integer(const ColumnName& column, qint64 fallback) const;
+    QString text(const ColumnName& column, const QString& fallback = {}) const;
+    double real(const ColumnName& column, double fallback = 0.0) const;
     // The integer 1 is true; anything else, missing or null, false.
-    bool flag(const QString& column) const;
+    bool flag(const ColumnName& column) const;
 
     // Missing or null gives none.
-    std::optional<qint64> optionalInteger(const QString& column) const;
-    std::optional<QString> optionalText(const QString& column) const;
+    std::optional<qint64> optionalInteger(const ColumnName& column) const;
+    std::optional<QString> optionalText(const ColumnName& column) const;
 
 private:
     enum class Kind { Integer, Real, Text, DateTime };
+    // The value of the column, null when it is missing.
+    const QVariant& valueOf(const ColumnName& column) const;
     // The value of the column when present and not null, checked against the kind.
-    std::optional<QVariant> present(const QString& column, Kind kind) const;
-    [[noreturn]] void fail(const QString& column, Kind kind) const;
+    const QVariant* present(const ColumnName& column, Kind kind) const;
+    [[noreturn]] void fail(const ColumnName& column, Kind kind) const;
 
     const sqlite::Row& m_row;
     QString m_record;

@@ -1,8 +1,12 @@
 #include "data/search_index.h"
 
+#include "platform/app_error.h"
+#include "platform/console.h"
+
 #include <QStringList>
 
-#include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace larkmend::data {
 
@@ -14,6 +18,7 @@ struct IndexedList {
     QString table;           // in "search"
     QString columns;         // of the FTS table
     QString source;          // the table of the list
+    QString key;             // its id as `fill` names it
     QString fill;            // SELECT of rowid and the texts, over the whole source table
     QString values;          // the texts of NEW, for the triggers
     QString definition = {}; // the FTS table's columns as created, when some are carried and not searched
@@ -24,7 +29,7 @@ const QList<IndexedList>& indexedLists()
     static const QList<IndexedList> lists{
         // A bill's company and whether the bill list shows it ride along, so a count reads the index alone.
         {QStringLiteral("bill_terms"), QStringLiteral("invoice_number, client_name, job_id, company_id, listed"),
-         QStringLiteral("invoices"),
+         QStringLiteral("invoices"), QStringLiteral("i.id"),
          QStringLiteral("SELECT i.id, i.invoice_number, c.name, i.job_id, i.company_id, "
                         "(i.is_deleted = 0 AND i.is_draft = 0) FROM main.invoices i "
                         "LEFT JOIN main.clients c ON c.id = i.client_id"),
@@ -32,11 +37,12 @@ const QList<IndexedList>& indexedLists()
                         "NEW.company_id, (NEW.is_deleted = 0 AND NEW.is_draft = 0)"),
          QStringLiteral("invoice_number, client_name, job_id, company_id UNINDEXED, listed UNINDEXED")},
         {QStringLiteral("payment_terms"), QStringLiteral("client_name, payment_mode, type"), QStringLiteral("payments"),
+         QStringLiteral("p.id"),
          QStringLiteral("SELECT p.id, c.name, p.payment_mode, p.type FROM main.payments p "
                         "LEFT JOIN main.clients c ON c.id = p.client_id"),
          QStringLiteral("(SELECT name FROM clients WHERE id = NEW.client_id), NEW.payment_mode, NEW.type")},
         {QStringLiteral("job_terms"), QStringLiteral("job_id, serial_no_imei, client_name, equipment"),
-         QStringLiteral("inward_entries"),
+         QStringLiteral("inward_entries"), QStringLiteral("j.id"),
          QStringLiteral("SELECT j.id, j.job_id, j.serial_no_imei, c.name, j.equipment FROM main.inward_entries j "
                         "LEFT JOIN main.clients c ON c.id = j.client_id"),
          QStringLiteral("NEW.job_id, NEW.serial_no_imei, (SELECT name FROM clients WHERE id = NEW.client_id), "
@@ -79,42 +85,134 @@ void createTriggers(sqlite::Executor& e, const IndexedList& list)
         e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + trigger);
 }
 
-// Builds one list's index from the rows as they are now.
-void build(sqlite::Executor& e, const IndexedList& list)
+// Rows of a list added to its index per step of the build.
+constexpr int kRowsPerStep = 2000;
+
+std::atomic<bool> g_indexWanted = false;
+
+// Where one list's index stands: none while it was never started (or the in-memory database went with its
+// connection), else building up to `filledTo` or complete, either as of `dataVersion`.
+struct IndexState {
+    bool exists = false;
+    bool complete = false;
+    qint64 dataVersion = 0;
+    qint64 filledTo = 0;
+};
+
+IndexState indexState(sqlite::Executor& e, const QString& indexTable)
+{
+    if (!isAttached(e) ||
+        e.rawQuery(QStringLiteral("SELECT 1 FROM search.sqlite_master WHERE name = 'state'")).isEmpty())
+        return {};
+    const sqlite::Rows rows = e.rawQuery(
+        QStringLiteral("SELECT complete, data_version, filled_to FROM search.state WHERE list = ?"), {indexTable});
+    if (rows.isEmpty())
+        return {};
+    const QVariantList& values = rows.first().values();
+    return {true, values[0].toLongLong() == 1, values[1].toLongLong(), values[2].toLongLong()};
+}
+
+void storeState(sqlite::Executor& e, const IndexedList& list, bool complete, qint64 dataVersion, qint64 filledTo)
+{
+    e.execute(QStringLiteral("INSERT OR REPLACE INTO search.state(list, complete, data_version, filled_to) "
+                             "VALUES (?, ?, ?, ?)"),
+              {list.table, qint64(complete ? 1 : 0), dataVersion, filledTo});
+}
+
+// Starts one list's index anew, empty. The triggers come first: a row written while the build goes on reaches the
+// index through them, and the build's steps skip the rows the index holds already.
+void startIndex(sqlite::Executor& e, const IndexedList& list, qint64 dataVersion)
+{
+    e.execute(QStringLiteral("DROP TABLE IF EXISTS search.%1").arg(list.table));
+    e.execute(QStringLiteral("CREATE VIRTUAL TABLE search.%1 USING fts5(%2, tokenize = 'trigram')")
+                  .arg(list.table, list.definition.isEmpty() ? list.columns : list.definition));
+    createTriggers(e, list);
+    storeState(e, list, false, dataVersion, 0);
+}
+
+// Adds the list's next rows, by id, to its index; marks it complete once every row is in.
+void fillStep(sqlite::Executor& e, const IndexedList& list, const IndexState& state)
+{
+    const QVariant upTo = e.rawQuery(QStringLiteral("SELECT MAX(id) FROM (SELECT id FROM main.%1 WHERE id > ? "
+                                                    "ORDER BY id LIMIT %2)")
+                                         .arg(list.source)
+                                         .arg(kRowsPerStep),
+                                     {state.filledTo})
+                              .first()
+                              .values()
+                              .first();
+    if (upTo.isNull()) {
+        storeState(e, list, true, state.dataVersion, state.filledTo);
+        return;
+    }
+    e.execute(QStringLiteral("INSERT INTO search.%1(rowid, %2) %3 WHERE %4 > ? AND %4 <= ? AND %4 NOT IN "
+                             "(SELECT rowid FROM search.%1 WHERE rowid > ? AND rowid <= ?)")
+                  .arg(list.table, list.columns, list.fill, list.key),
+              {state.filledTo, upTo, state.filledTo, upTo});
+    storeState(e, list, false, state.dataVersion, upTo.toLongLong());
+}
+
+// One step of a build: starts or continues the first list whose index is not complete and current. False when
+// all three are, or when the `first` step of a build finds another one under way (that one goes on).
+bool buildStep(sqlite::Executor& e, bool first)
 {
     if (!isAttached(e))
         e.execute(QStringLiteral("ATTACH DATABASE ':memory:' AS search"));
-    e.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS search.state(list TEXT PRIMARY KEY, data_version INTEGER)"));
-    e.transaction([&list](sqlite::Executor& t) {
-        t.execute(QStringLiteral("DROP TABLE IF EXISTS search.%1").arg(list.table));
-        t.execute(QStringLiteral("CREATE VIRTUAL TABLE search.%1 USING fts5(%2, tokenize = 'trigram')")
-                      .arg(list.table, list.definition.isEmpty() ? list.columns : list.definition));
-        t.execute(QStringLiteral("INSERT INTO search.%1(rowid, %2) %3").arg(list.table, list.columns, list.fill));
-        t.execute(QStringLiteral("INSERT OR REPLACE INTO search.state(list, data_version) VALUES (?, ?)"),
-                  {list.table, dataVersion(t)});
-    });
-    createTriggers(e, list);
+    e.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS search.state(list TEXT PRIMARY KEY, complete INTEGER, "
+                             "data_version INTEGER, filled_to INTEGER)"));
+    const qint64 version = dataVersion(e);
+    for (const IndexedList& list : indexedLists()) {
+        const IndexState state = indexState(e, list.table);
+        if (state.exists && state.dataVersion == version) {
+            if (state.complete)
+                continue;
+            if (first)
+                return false;
+            fillStep(e, list, state);
+            return true;
+        }
+        // Never built, or another connection wrote since: what it wrote reached no trigger of ours.
+        startIndex(e, list, version);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
+
+void buildSearchIndexesInIdleTime(const sqlite::Database& db)
+{
+    auto first = std::make_shared<bool>(true);
+    db.runInSteps([first](sqlite::Executor& e) {
+        try {
+            const bool again = buildStep(e, *first);
+            *first = false;
+            return again;
+        } catch (...) {
+            platform::consoleLine(QStringLiteral("Error building the search index: ") +
+                                  platform::describeError(std::current_exception()));
+            // What was left half built is started anew by the next build.
+            e.execute(QStringLiteral("DELETE FROM search.state WHERE complete = 0"));
+            return false;
+        }
+    });
+}
+
+bool takeSearchIndexWanted()
+{
+    return g_indexWanted.exchange(false);
+}
 
 bool prepareSearchIndex(sqlite::Executor& e, const QString& search, const QString& indexTable)
 {
     // Trigrams need three characters; LIKE's own wildcards have no meaning to the index.
     if (search.size() < 3 || search.contains(QLatin1Char('%')) || search.contains(QLatin1Char('_')))
         return false;
-    const auto list = std::find_if(indexedLists().cbegin(), indexedLists().cend(),
-                                   [&indexTable](const IndexedList& indexed) { return indexed.table == indexTable; });
-    if (list == indexedLists().cend())
-        return false;
-    const sqlite::Rows state =
-        isAttached(e) &&
-                !e.rawQuery(QStringLiteral("SELECT 1 FROM search.sqlite_master WHERE name = 'state'")).isEmpty()
-            ? e.rawQuery(QStringLiteral("SELECT data_version FROM search.state WHERE list = ?"), {indexTable})
-            : sqlite::Rows();
-    if (state.isEmpty() || state.first().values().first().toLongLong() != dataVersion(e))
-        build(e, *list);
-    return true;
+    const IndexState state = indexState(e, indexTable);
+    if (state.exists && state.dataVersion == dataVersion(e))
+        return state.complete; // else a build is under way
+    g_indexWanted = true;
+    return false;
 }
 
 QString searchIndexMatch(const QString& search)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sqlite/database.h"
 #include "platform/sqlite/executor.h"
 
 #include <QString>
@@ -12,14 +13,22 @@ namespace larkmend::data {
 // searched text instead of walking every row of the company. The database file itself is never changed (other
 // PCs and the mobile client read and replace it), and nothing of the index reaches the disk.
 //
-// Each list's index is built on the connection's first search of that list that can use it, kept current by
-// TEMP triggers on the connection's own writes, and built again when PRAGMA data_version shows a write by another
-// connection. A
-// search text shorter than 3 characters, or holding LIKE's wildcards, is read by the LIKE statements alone.
-// Either way the statements end with the LIKE conditions, so both forms list exactly the same rows.
+// The indexes are built in idle time on the database's worker (after a company's lists have loaded, and again
+// after a search found its index missing or out of date), a few thousand rows per job, so the reads asked for
+// meanwhile wait for one step at most. They are kept current by TEMP triggers on the connection's own writes and
+// built again when PRAGMA data_version shows a write by another connection. Until a list's index is complete and
+// current, and for a search text shorter than 3 characters or holding LIKE's wildcards, the LIKE statements
+// alone serve. Either way the statements end with the LIKE conditions, so both forms list exactly the same rows.
 
-// Worker side: readies the index of the list whose table in "search" is `indexTable` ("bill_terms",
-// "payment_terms", "job_terms") for `search`; false when the LIKE form has to serve it.
+// Starts building the indexes that are missing or out of date and returns at once; a build under way is left to
+// finish.
+void buildSearchIndexesInIdleTime(const sqlite::Database& db);
+
+// Whether a search since the last call found its index missing or out of date; the caller starts the build.
+bool takeSearchIndexWanted();
+
+// Worker side: whether the index of the list whose table in "search" is `indexTable` ("bill_terms",
+// "payment_terms", "job_terms") serves `search`; false when the LIKE form has to.
 bool prepareSearchIndex(sqlite::Executor& e, const QString& search, const QString& indexTable);
 
 // The MATCH argument that finds the rows whose searched texts contain `search` (case ignored).

@@ -3,9 +3,11 @@
 #include "stored_rows.h"
 #include "two_company_fixture.h"
 
+#include "data/business_data_state.h"
 #include "data/business_repository.h"
 #include "data/inward_entry_repository.h"
 #include "data/payment_repository.h"
+#include "data/search_index.h"
 
 #include <QtTest>
 
@@ -23,8 +25,9 @@ QString at(int n)
 
 } // namespace
 
-// The three long lists search through the in-memory index for texts of 3 characters or more. Whatever the form,
-// a search lists exactly what the LIKE conditions select, in the same order, and follows every write.
+// The three long lists search through the in-memory index for texts of 3 characters or more once it is built in
+// idle time. Whatever the form, a search lists exactly what the LIKE conditions select, in the same order, and
+// follows every write.
 class SearchIndexTest : public QObject {
     Q_OBJECT
 
@@ -65,12 +68,52 @@ private slots:
     void findsWhatLikeFinds()
     {
         QFETCH(QString, text);
+        compareWithLike(text); // the LIKE form, the index not built yet
+        buildIndexes();
         compareWithLike(text);
+    }
+
+    void theIndexesAreBuiltOnceTheCompanysListsHaveLoaded()
+    {
+        data::BusinessDataState state;
+        state.setCurrentCompany(m_company);
+        QTRY_COMPARE(currentIndexes(), 3);
+        QVERIFY(!state.isLoading());
+    }
+
+    void aSearchThatFindsNoIndexStartsItsBuild()
+    {
+        QCOMPARE(await(data::BusinessRepository().countInvoices(m_company, "INV-1")), 6);
+        QTRY_COMPARE(currentIndexes(), 3);
+        compareWithLike("INV-1");
+    }
+
+    // The build goes in steps: a read asked for meanwhile waits for one step, not for the whole build.
+    void readsAreServedWhileTheIndexesAreBuilt()
+    {
+        data::buildSearchIndexesInIdleTime(m_db);
+        QCOMPARE(currentIndexes(), 0);
+        QTRY_COMPARE(currentIndexes(), 3);
+    }
+
+    // Rows written while the build goes on reach the index once, whether their place was filled already or not.
+    void writesDuringTheBuildReachTheIndex()
+    {
+        data::buildSearchIndexesInIdleTime(m_db);
+        const qint64 late = test::addClient(m_db, m_company, "Late Sharma");
+        addBill(m_company, late, "INV-99", 20);
+        addPayment(m_company, late, "Cheque", 20);
+        await(m_db.execute("UPDATE invoices SET invoice_number = 'BILL-2' WHERE invoice_number = 'INV-2'"));
+        await(m_db.execute("UPDATE inward_entries SET equipment = 'Scanner' WHERE job_id = 'JOB-14'"));
+        QTRY_COMPARE(currentIndexes(), 3);
+        for (const char* text : {"Late Sharma", "INV-99", "BILL-2", "INV-2", "Scanner", "Sharma"})
+            compareWithLike(text);
     }
 
     void followsWrites()
     {
-        compareWithLike("Sharma"); // builds the index
+        buildIndexes();
+        compareWithLike("Sharma");
         const qint64 late = test::addClient(m_db, m_company, "Late Sharma");
         addBill(m_company, late, "INV-99", 20);
         addPayment(m_company, late, "Cheque", 20);
@@ -94,11 +137,35 @@ private slots:
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(other);
-        compareWithLike("BILL-77");
+        QCOMPARE(currentIndexes(), 0);
+        compareWithLike("BILL-77"); // through LIKE, and the index is built again
         QCOMPARE(await(data::BusinessRepository().countInvoices(m_company, "BILL-77")), 1);
+        QTRY_COMPARE(currentIndexes(), 3);
+        compareWithLike("BILL-77");
     }
 
 private:
+    // How many of the three indexes are complete and current, read in one job of the worker.
+    int currentIndexes()
+    {
+        return await(m_db.run([](sqlite::Executor& e) {
+            if (e.rawQuery("SELECT 1 FROM pragma_database_list WHERE name = 'search'").isEmpty())
+                return 0;
+            const qint64 version = e.rawQuery("PRAGMA main.data_version").first().values().first().toLongLong();
+            return e.rawQuery("SELECT COUNT(*) FROM search.state WHERE complete = 1 AND data_version = ?", {version})
+                .first()
+                .values()
+                .first()
+                .toInt();
+        }));
+    }
+
+    void buildIndexes()
+    {
+        data::buildSearchIndexesInIdleTime(m_db);
+        QTRY_COMPARE(currentIndexes(), 3);
+    }
+
     void compareWithLike(const QString& text)
     {
         const QString pattern = '%' + text + '%';

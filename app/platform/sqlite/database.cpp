@@ -28,6 +28,28 @@ QString registryKey(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// One step of Database::runInSteps, and the next one queued behind what came in meanwhile.
+void postStep(std::shared_ptr<Connection> connection, std::function<bool(Executor&)> step, bool first)
+{
+    auto job = [connection = std::move(connection), step = std::move(step)]() mutable {
+        bool again = false;
+        try {
+            if (connection->isOpen()) {
+                Executor executor(*connection);
+                again = step(executor);
+            }
+        } catch (...) {
+            // A failing step ends the work; the step reports what the caller must know.
+        }
+        if (again)
+            postStep(std::move(connection), std::move(step), false);
+    };
+    if (first)
+        Worker::post(std::move(job));
+    else
+        Worker::postBehind(std::move(job));
+}
+
 } // namespace
 
 QCoro::Task<Database> Database::open(QString path, OpenOptions options)
@@ -55,6 +77,12 @@ Executor Database::executorFor(const std::shared_ptr<Connection>& connection)
     if (!connection->isOpen())
         throw DatabaseError(QStringLiteral("database is closed: %1").arg(connection->path()), SQLITE_MISUSE);
     return Executor(*connection);
+}
+
+void Database::runInSteps(std::function<bool(Executor&)> step) const
+{
+    if (m_connection)
+        postStep(m_connection, std::move(step), true);
 }
 
 bool Database::isOpen() const

@@ -77,6 +77,11 @@ public:
 
     QCoro::Task<std::vector<Batch::Result>> batch(Batch batch, bool continueOnError = false) const;
 
+    // Work nobody waits for, in small steps: runs `step(Executor&)` on the worker as one job and returns at once.
+    // While `step` answers true it runs again, queued behind the calls made meanwhile, so they are never held up
+    // by more than one step. Ends when the database is closed; what `step` throws ends it too.
+    void runInSteps(std::function<bool(Executor&)> step) const;
+
     QCoro::Task<void> close() const;
 
     bool isValid() const { return bool(m_connection); }

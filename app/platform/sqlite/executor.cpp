@@ -157,21 +157,26 @@ QString whereClause(const QString& where)
     return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
 }
 
-} // namespace
-
-Rows Executor::rawQuery(const QString& sql, const QVariantList& args)
+// The columns of a statement's result. Read after the first step: a cached statement is prepared again there
+// when the schema changed since, and "SELECT *" then has the columns added in between.
+std::shared_ptr<const Row::Columns> resultColumns(const Statement& statement)
 {
-    Statement statement(m_connection, sql, args);
-    // The columns are read after the first step: a cached statement is prepared again there when the schema
-    // changed since, and "SELECT *" then has the columns added in between.
-    bool hasRow = statement.step();
     const int count = statement.columnCount();
     QStringList names;
     names.reserve(count);
     for (int i = 0; i < count; ++i)
         names.append(statement.columnName(i));
-    const auto columns = Row::makeColumns(std::move(names));
+    return Row::makeColumns(std::move(names));
+}
 
+} // namespace
+
+Rows Executor::rawQuery(const QString& sql, const QVariantList& args)
+{
+    Statement statement(m_connection, sql, args);
+    bool hasRow = statement.step();
+    const auto columns = resultColumns(statement);
+    const int count = int(columns->names.size());
     Rows rows;
     for (; hasRow; hasRow = statement.step()) {
         QVariantList values;
@@ -183,7 +188,21 @@ Rows Executor::rawQuery(const QString& sql, const QVariantList& args)
     return rows;
 }
 
-Rows Executor::query(const QString& table, const QueryOptions& options)
+void Executor::forEachRow(const QString& sql, const QVariantList& args, const std::function<void(const Row&)>& visit)
+{
+    Statement statement(m_connection, sql, args);
+    bool hasRow = statement.step();
+    const auto columns = resultColumns(statement);
+    const int count = int(columns->names.size());
+    Row row(columns, QVariantList(count));
+    for (; hasRow; hasRow = statement.step()) {
+        for (int i = 0; i < count; ++i)
+            row.m_values[i] = statement.column(i);
+        visit(row);
+    }
+}
+
+QString Executor::selectStatement(const QString& table, const QueryOptions& options)
 {
     QString sql = QStringLiteral("SELECT ");
     if (options.distinct)
@@ -200,7 +219,12 @@ Rows Executor::query(const QString& table, const QueryOptions& options)
         sql += QStringLiteral(" LIMIT %1").arg(options.limit.value_or(-1));
     if (options.offset)
         sql += QStringLiteral(" OFFSET %1").arg(*options.offset);
-    return rawQuery(sql, options.whereArgs);
+    return sql;
+}
+
+Rows Executor::query(const QString& table, const QueryOptions& options)
+{
+    return rawQuery(selectStatement(table, options), options.whereArgs);
 }
 
 qint64 Executor::rawInsert(const QString& sql, const QVariantList& args)

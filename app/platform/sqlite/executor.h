@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -42,6 +43,11 @@ public:
 
     Rows rawQuery(const QString& sql, const QVariantList& args = {});
     Rows query(const QString& table, const QueryOptions& options = {});
+    // Calls `visit` with each row of the result in turn without keeping them: one row is refilled from step to
+    // step, so a long result is read without a list of rows (copy what must outlive the call).
+    void forEachRow(const QString& sql, const QVariantList& args, const std::function<void(const Row&)>& visit);
+    // The statement query() runs.
+    static QString selectStatement(const QString& table, const QueryOptions& options);
 
     // Returns the new row id, or 0 when no row was inserted (an ignored conflict).
     qint64 rawInsert(const QString& sql, const QVariantList& args = {});

@@ -24,6 +24,8 @@ public:
 
     QVariant value(const QString& column, const QVariant& fallback = {}) const;
     bool contains(const QString& column) const { return indexOf(column) >= 0; }
+    // The position of the column in values(), -1 when absent.
+    int indexOf(const QString& column) const;
     // True when the column is absent or holds NULL.
     bool isNull(const QString& column) const;
 
@@ -45,9 +47,11 @@ public:
     };
     Row(std::shared_ptr<const Columns> columns, QVariantList values);
     static std::shared_ptr<const Columns> makeColumns(QStringList names);
+    // The column list this row shares with the other rows of its result.
+    const std::shared_ptr<const Columns>& sharedColumns() const { return m_columns; }
 
 private:
-    int indexOf(const QString& column) const;
+    friend class Executor; // refills one row in place while it walks a result
 
     std::shared_ptr<const Columns> m_columns;
     QVariantList m_values;

@@ -122,13 +122,25 @@ void ensureResumeTarget()
         target = std::make_unique<ResumeTarget>();
 }
 
+JobQueue& jobQueue()
+{
+    static JobQueue queue;
+    return queue;
+}
+
 } // namespace
 
 void Worker::post(std::function<void()> job)
 {
-    static JobQueue queue;
+    JobQueue& queue = jobQueue();
     ensureResumeTarget();
     queue.post(std::move(job));
+}
+
+void Worker::postBehind(std::function<void()> job)
+{
+    // The worker resumes nobody: it needs no resume target of its own.
+    jobQueue().post(std::move(job));
 }
 
 void resumeOn(QThread* thread, std::coroutine_handle<> handle)

@@ -15,6 +15,8 @@ namespace larkmend::sqlite {
 class Worker {
 public:
     static void post(std::function<void()> job);
+    // From a job on the worker: queues `job` behind the jobs waiting now.
+    static void postBehind(std::function<void()> job);
 };
 
 // Resumes `handle` on `thread`'s event loop (the thread that awaited).
