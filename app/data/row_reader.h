@@ -19,6 +19,9 @@ public:
         : m_literal(literal)
     {
     }
+    // A writable array could change its text between rows under the same address: it goes through QString.
+    template<qsizetype N>
+    ColumnName(char (&array)[N]) = delete;
     ColumnName(QString text)
         : m_text(std::move(text))
     {
