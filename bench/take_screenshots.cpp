@@ -268,6 +268,8 @@ QCoro::Task<void> runAndQuit(QString out, QString prefix, QString password, int*
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The program ends when its pictures are taken and the shop is closed, not when its last window goes.
+    application.setQuitOnLastWindowClosed(false);
     ui::applyTheme(application);
     QCommandLineParser parser;
     parser.addOption(
