@@ -1,5 +1,5 @@
 #include "await.h"
-#include "fake_http_server.h"
+#include "canned_http_server.h"
 #include "shop_session.h"
 #include "stored_rows.h"
 #include "widget_lookup.h"
@@ -441,7 +441,7 @@ private slots:
     void scanABill()
     {
         addProduct("USB Cable", 40.0);
-        test::FakeHttpServer server;
+        test::CannedHttpServer server;
         qputenv("LARKMEND_GENERATIVE_AI", server.address().toString().toUtf8());
         QTemporaryDir folder;
         const QString bill = folder.filePath("bill.pdf");
@@ -449,12 +449,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4");
         file.close();
-        server.setAnswer({.status = 200,
-                          .body = replyWith(R"({"supplier_name": "Guest Supplier", "invoice_no": "G-7",
+        server.setDefaultAnswer({.status = 200,
+                                 .body = replyWith(R"({"supplier_name": "Guest Supplier", "invoice_no": "G-7",
                                                 "date": "2025-03-05", "items": [
                                                 {"name": "cable", "quantity": 2, "unit_price": 35},
                                                 {"name": "Speaker", "quantity": "1", "unit_price": "450.50"}]})"),
-                          .silent = false});
+                                 .silent = false});
         PurchaseEntryScreen& entry = openEntry(std::nullopt);
         entry.pickAndExtractBill();
         auto* chooser = shownDialog<QFileDialog>(&entry);
@@ -482,7 +482,8 @@ private slots:
         QCOMPARE(stored(m_session->database(), "SELECT name, price FROM products ORDER BY id"),
                  "USB Cable|40, Speaker|450.5");
 
-        server.setAnswer({.status = 500, .body = R"({"error": {"message": "Internal error"}})", .silent = false});
+        server.setDefaultAnswer(
+            {.status = 500, .body = R"({"error": {"message": "Internal error"}})", .silent = false});
         entry.extractBill(bill);
         QTRY_COMPARE(lastMessage(&entry), "red: AI Extraction Error: Failed to extract data: Internal error");
         QVERIFY(entry.cart().isEmpty());
