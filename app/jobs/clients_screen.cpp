@@ -10,13 +10,13 @@
 #include "platform/background_task.h"
 #include "platform/console.h"
 #include "platform/file_write.h"
-#include "platform/standard_folders.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/confirm_dialog.h"
 #include "ui/country_states.h"
 #include "ui/elided_label.h"
+#include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -26,9 +26,7 @@
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -116,25 +114,6 @@ QPushButton* headerButton(ui::Glyph glyph, const QString& text, bool prominent, 
     if (!prominent)
         button->setProperty("variant", QStringLiteral("text"));
     return button;
-}
-
-// Asks for a file in the platform's file dialog: to open one of the filter's files, or to save under a name
-// proposed in the documents folder. None when cancelled.
-QCoro::Task<std::optional<QString>> chooseFile(QWidget* parent, QString title, QString filter, bool save,
-                                               QString proposedName)
-{
-    auto* built = new QFileDialog(parent, title, platform::StandardFolders::documents(), filter);
-    built->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    built->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!proposedName.isEmpty())
-        built->selectFile(QDir(platform::StandardFolders::documents()).filePath(proposedName));
-    const QPointer<QFileDialog> dialog(built);
-    auto picking = ui::showDialog(built);
-    const int chosen = co_await picking;
-    const QStringList picked = dialog ? dialog->selectedFiles() : QStringList();
-    if (chosen != QDialog::Accepted || picked.isEmpty() || picked.first().isEmpty())
-        co_return std::nullopt;
-    co_return picked.first();
 }
 
 QCoro::Task<QByteArray> readFileBytes(QString path)
@@ -495,8 +474,8 @@ QCoro::Task<void> ClientsScreen::uploadClients()
     m_uploadButton->setEnabled(false);
     std::optional<ClientUploadCheck> check;
     try {
-        auto choosing = chooseFile(this, QStringLiteral("Select Client Excel File"),
-                                   QStringLiteral("Excel files (*.xlsx)"), false, QString());
+        auto choosing = ui::chooseFileToOpen(this, QStringLiteral("Select Client Excel File"),
+                                             QStringLiteral("Excel files (*.xlsx)"));
         const std::optional<QString> path = co_await choosing;
         if (path) {
             auto reading = readFileBytes(*path);
@@ -557,8 +536,7 @@ QCoro::Task<void> ClientsScreen::downloadTemplate()
         const QByteArray workbook = co_await building;
         if (!self)
             co_return;
-        auto choosing =
-            chooseFile(this, QStringLiteral("Save Client Template"), QString(), true, kClientTemplateFileName);
+        auto choosing = ui::chooseFileToSave(this, QStringLiteral("Save Client Template"), kClientTemplateFileName);
         const std::optional<QString> path = co_await choosing;
         if (path) {
             auto writing = platform::writeFileInBackground(*path, workbook);
