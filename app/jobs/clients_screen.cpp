@@ -13,6 +13,7 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/busy_rows.h"
 #include "ui/confirm_dialog.h"
 #include "ui/country_states.h"
 #include "ui/elided_label.h"
@@ -375,16 +376,6 @@ QWidget* ClientsScreen::clientCard(const data::Client& client)
     return card;
 }
 
-void ClientsScreen::setBusy(qint64 clientId, bool busy)
-{
-    if (busy)
-        m_busyClients.insert(clientId);
-    else
-        m_busyClients.remove(clientId);
-    // The row widgets read the busy set when they are built.
-    m_list->rebuildRows();
-}
-
 QCoro::Task<void> ClientsScreen::addClient()
 {
     const std::optional<data::CompanyId> company = companyId();
@@ -418,10 +409,10 @@ QCoro::Task<void> ClientsScreen::editClient(data::Client client)
     const std::optional<data::Client> edited = co_await editing;
     if (!self || !edited || m_busyClients.contains(id))
         co_return;
-    setBusy(id, true);
-    auto updating = finishClientWrite(id, m_clients.updateClient(*edited),
-                                      QStringLiteral("Client '%1' updated successfully.").arg(edited->name),
-                                      QStringLiteral("Failed to save client"));
+    m_busyClients.setBusy(m_list, id, true);
+    auto updating = ui::finishRowWrite(this, &m_busyClients, m_list, id, m_clients.updateClient(*edited),
+                                       QStringLiteral("Client '%1' updated successfully.").arg(edited->name),
+                                       QStringLiteral("Failed to save client"));
     co_await updating;
 }
 
@@ -441,22 +432,12 @@ QCoro::Task<void> ClientsScreen::deleteClient(data::Client client)
     const bool confirmed = co_await asking;
     if (!self || !confirmed || m_busyClients.contains(id))
         co_return;
-    setBusy(id, true);
-    auto deleting = finishClientWrite(id, m_clients.softDeleteClient(*company, data::Id<data::Client>(id)),
-                                      QStringLiteral("Client '%1' deleted successfully.").arg(client.name),
-                                      QStringLiteral("Failed to delete client '%1'").arg(client.name));
+    m_busyClients.setBusy(m_list, id, true);
+    auto deleting = ui::finishRowWrite(this, &m_busyClients, m_list, id,
+                                       m_clients.softDeleteClient(*company, data::Id<data::Client>(id)),
+                                       QStringLiteral("Client '%1' deleted successfully.").arg(client.name),
+                                       QStringLiteral("Failed to delete client '%1'").arg(client.name));
     co_await deleting;
-}
-
-QCoro::Task<void> ClientsScreen::finishClientWrite(qint64 clientId, QCoro::Task<bool> writing, QString success,
-                                                   QString failure)
-{
-    QPointer<ClientsScreen> self(this);
-    const bool written = co_await writing;
-    if (!self)
-        co_return;
-    setBusy(clientId, false);
-    ui::showMessage(this, written ? success : failure, written ? ui::Tone::Success : ui::Tone::Failure);
 }
 
 void ClientsScreen::openLedger(const data::Client& client)
