@@ -8,6 +8,7 @@
 // temporary folder first.
 
 #include "bench_shop_folder.h"
+#include "bench_timing.h"
 #include "large_shop_generator.h"
 
 #include "billing/bill_editor_screen.h"
@@ -32,15 +33,11 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
 constexpr double kDefaultScale = 0.05;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 shell::AppScope* g_scope = nullptr;
 
@@ -104,14 +101,11 @@ void BillEditorTyping(benchmark::State& state)
 
 QCoro::Task<void> buildShop()
 {
-    const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
-    auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    co_await tuning;
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     // The lists the editor reads at full size.
     size.clients = bench::ShopSize().clients;
     size.repairJobs = bench::ShopSize().repairJobs;
-    auto generating = bench::generateShop(size, 26);
+    auto generating = bench::generateScratchShop(size, 26);
     co_await generating;
 }
 
@@ -131,14 +125,8 @@ int main(int argc, char** argv)
 
     auto scope = std::make_unique<shell::AppScope>();
     g_scope = scope.get();
-    while (scope->appState().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!QCoro::waitFor(scope->appState().login(QLatin1String(bench::kLargeShopName),
-                                                QLatin1String(bench::kOwnerUsername),
-                                                QLatin1String(bench::kOwnerPassword)))) {
-        std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(shop.path));
+    if (!bench::logInToShop(*scope, shop.path))
         return 1;
-    }
     // The holders load their company as the shell has them do before any page opens.
     scope->businessData();
     scope->clients();

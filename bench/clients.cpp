@@ -7,6 +7,7 @@
 //
 //     bench_clients [benchmark flags]
 
+#include "bench_timing.h"
 #include "data/app_database.h"
 #include "data/client_repository.h"
 #include "data/clients_state.h"
@@ -30,6 +31,7 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
@@ -44,11 +46,6 @@ struct Shop {
     data::Client ledgerClient;
     QList<ui::ClientChoice> choices;
 } g_shop;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 data::Client client(int number)
 {

@@ -7,6 +7,7 @@
 // added to the shop's large company either way.
 
 #include "bench_shop_folder.h"
+#include "bench_timing.h"
 #include "large_shop_generator.h"
 
 #include "data/activity_log_repository.h"
@@ -29,6 +30,7 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
@@ -36,11 +38,6 @@ constexpr double kDefaultScale = 0.05;
 constexpr int kLogRows = 200'000;
 
 qint64 g_companyId = 0;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 template<typename Work>
 void timed(benchmark::State& state, Work work)

@@ -7,6 +7,7 @@
 // encrypted at rest, as the application leaves it, so the application opens it when LARKMEND_DRIVE_ROOTS
 // names the folder.
 
+#include "bench_shop_folder.h"
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
@@ -32,11 +33,7 @@ QCoro::Task<std::optional<bench::GeneratedShop>> generate(bench::ShopSize size, 
 {
     try {
         data::AppDatabase& database = data::AppDatabase::instance();
-        const sqlite::Database db = co_await database.getDatabase();
-        // The file is new: a crash while it is written costs only a new run.
-        auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-        co_await tuning;
-        auto generating = bench::generateShop(size, seed);
+        auto generating = bench::generateScratchShop(size, seed);
         const bench::GeneratedShop shop = co_await generating;
         auto closing = database.closeAndEncryptDatabase();
         co_await closing;

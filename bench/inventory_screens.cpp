@@ -8,6 +8,7 @@
 // other rows is built in a temporary folder first. Each add leaves one more product in the shop.
 
 #include "bench_shop_folder.h"
+#include "bench_timing.h"
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
@@ -36,15 +37,11 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
 constexpr double kDefaultScale = 0.05;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 struct Shop {
     shell::AppScope* scope = nullptr;
@@ -165,15 +162,12 @@ void ExpensesPage(benchmark::State& state)
 
 QCoro::Task<void> buildShop()
 {
-    const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
-    auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    co_await tuning;
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     // The lists these pages read at full size.
     size.products = bench::ShopSize().products;
     size.purchases = bench::ShopSize().purchases;
     size.expenses = bench::ShopSize().expenses;
-    auto generating = bench::generateShop(size, 26);
+    auto generating = bench::generateScratchShop(size, 26);
     co_await generating;
 }
 
@@ -195,14 +189,8 @@ int main(int argc, char** argv)
 
     auto scope = std::make_unique<shell::AppScope>();
     g_shop.scope = scope.get();
-    while (scope->appState().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!QCoro::waitFor(scope->appState().login(QLatin1String(bench::kLargeShopName),
-                                                QLatin1String(bench::kOwnerUsername),
-                                                QLatin1String(bench::kOwnerPassword)))) {
-        std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(folder));
+    if (!bench::logInToShop(*scope, folder))
         return 1;
-    }
     g_shop.companyId = scope->appState().currentCompany()->id.value_or(0);
     business().setCurrentCompany(g_shop.companyId);
     while (business().isLoading())

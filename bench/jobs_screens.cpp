@@ -8,6 +8,7 @@
 // a temporary folder first. Each new-job save leaves one more job in the shop.
 
 #include "bench_shop_folder.h"
+#include "bench_timing.h"
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
@@ -29,15 +30,11 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
 constexpr double kDefaultScale = 0.02;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 struct Shop {
     shell::AppScope* scope = nullptr;
@@ -119,13 +116,10 @@ void JobSave(benchmark::State& state)
 
 QCoro::Task<void> buildShop()
 {
-    const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
-    auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    co_await tuning;
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     size.repairJobs = bench::ShopSize().repairJobs;
     size.clients = bench::ShopSize().clients;
-    auto generating = bench::generateShop(size, 22);
+    auto generating = bench::generateScratchShop(size, 22);
     co_await generating;
 }
 
@@ -144,14 +138,8 @@ int main(int argc, char** argv)
         QCoro::waitFor(buildShop());
     auto scope = std::make_unique<shell::AppScope>();
     g_shop.scope = scope.get();
-    while (scope->appState().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!QCoro::waitFor(scope->appState().login(QLatin1String(bench::kLargeShopName),
-                                                QLatin1String(bench::kOwnerUsername),
-                                                QLatin1String(bench::kOwnerPassword)))) {
-        std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(shop.path));
+    if (!bench::logInToShop(*scope, shop.path))
         return 1;
-    }
     g_shop.companyId = scope->appState().currentCompany()->id.value_or(0);
     // The holders follow the company as the session starts: wait until every job is held.
     jobsHolder().setCurrentCompany(g_shop.companyId);

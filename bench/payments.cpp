@@ -10,6 +10,7 @@
 // Without --shop the program builds a twentieth of the generated shop into a scratch folder first.
 
 #include "bench_shop_folder.h"
+#include "bench_timing.h"
 #include "large_shop_generator.h"
 
 #include "billing/payment_receipt_document.h"
@@ -28,6 +29,7 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
@@ -40,18 +42,11 @@ struct Shop {
     data::PaymentsState* payments = nullptr;
 } g_shop;
 
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 QCoro::Task<void> openShop(bool build)
 {
     const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
     if (build) {
-        auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-        co_await tuning;
-        auto generating = bench::generateShop(bench::ShopSize().scaled(kDefaultScale), 26);
+        auto generating = bench::generateScratchShop(bench::ShopSize().scaled(kDefaultScale), 26);
         co_await generating;
     }
     auto finding = data::CompanyRepository().findCompanyByName(QLatin1String(bench::kLargeShopName));

@@ -9,6 +9,7 @@
 // temporary folder first. Each save leaves one more bill in the shop.
 
 #include "bench_shop_folder.h"
+#include "bench_timing.h"
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
@@ -29,16 +30,12 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
 constexpr double kDefaultScale = 0.05;
 constexpr int kBillLines = 100;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 struct Shop {
     shell::AppScope* scope = nullptr;
@@ -135,14 +132,11 @@ void PurchasesListPage(benchmark::State& state)
 
 QCoro::Task<void> buildShop()
 {
-    const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
-    auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    co_await tuning;
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     // The lists these pages read at full size.
     size.products = bench::ShopSize().products;
     size.purchases = bench::ShopSize().purchases;
-    auto generating = bench::generateShop(size, 26);
+    auto generating = bench::generateScratchShop(size, 26);
     co_await generating;
 }
 
@@ -162,14 +156,8 @@ int main(int argc, char** argv)
 
     auto scope = std::make_unique<shell::AppScope>();
     g_shop.scope = scope.get();
-    while (scope->appState().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!QCoro::waitFor(scope->appState().login(QLatin1String(bench::kLargeShopName),
-                                                QLatin1String(bench::kOwnerUsername),
-                                                QLatin1String(bench::kOwnerPassword)))) {
-        std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(shop.path));
+    if (!bench::logInToShop(*scope, shop.path))
         return 1;
-    }
     g_shop.companyId = scope->appState().currentCompany()->id.value_or(0);
     business().setCurrentCompany(g_shop.companyId);
     while (business().isLoading())

@@ -8,6 +8,7 @@
 // a temporary folder first.
 
 #include "bench_shop_folder.h"
+#include "bench_timing.h"
 #include "large_shop_generator.h"
 
 #include "billing/quotation_list_screen.h"
@@ -29,15 +30,11 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
 constexpr double kDefaultScale = 0.05;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 struct Shop {
     shell::AppScope* scope = nullptr;
@@ -114,13 +111,10 @@ void QuotationListOpen(benchmark::State& state)
 
 QCoro::Task<void> buildShop()
 {
-    const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
-    auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    co_await tuning;
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     size.quotations = bench::ShopSize().quotations;
     size.clients = bench::ShopSize().clients;
-    auto generating = bench::generateShop(size, 26);
+    auto generating = bench::generateScratchShop(size, 26);
     co_await generating;
 }
 
@@ -139,14 +133,8 @@ int main(int argc, char** argv)
         QCoro::waitFor(buildShop());
     auto scope = std::make_unique<shell::AppScope>();
     g_shop.scope = scope.get();
-    while (scope->appState().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!QCoro::waitFor(scope->appState().login(QLatin1String(bench::kLargeShopName),
-                                                QLatin1String(bench::kOwnerUsername),
-                                                QLatin1String(bench::kOwnerPassword)))) {
-        std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(shop.path));
+    if (!bench::logInToShop(*scope, shop.path))
         return 1;
-    }
     g_shop.companyId = scope->appState().currentCompany()->id.value_or(0);
     business().setCurrentCompany(g_shop.companyId);
     while (business().isLoading())

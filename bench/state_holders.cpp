@@ -11,6 +11,7 @@
 
 #include "bare_rows.h"
 #include "bench_shop_folder.h"
+#include "bench_timing.h"
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
@@ -44,6 +45,7 @@
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
+using bench::millisecondsSince;
 
 namespace {
 
@@ -53,11 +55,6 @@ constexpr int kStockSample = 20;
 // A surname that about one party in twenty bears, and its LIKE argument.
 const QString kSearch = QStringLiteral("Sharma");
 const std::string kSearchPattern = "%Sharma%";
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // --- the bare C API, read-only on the same file ------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/busy_rows.h"
 #include "ui/chip_delegate.h"
 #include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
@@ -244,16 +245,6 @@ QWidget* PaymentListScreen::paymentCard(const data::Payment& payment)
     return card;
 }
 
-void PaymentListScreen::setBusy(qint64 paymentId, bool busy)
-{
-    if (busy)
-        m_busyPayments.insert(paymentId);
-    else
-        m_busyPayments.remove(paymentId);
-    // The row widgets read the busy set when they are built.
-    m_list->rebuildRows();
-}
-
 QCoro::Task<void> PaymentListScreen::addPayment()
 {
     if (!companyId() || !m_addButton->isEnabled())
@@ -295,22 +286,12 @@ QCoro::Task<void> PaymentListScreen::editPayment(data::Payment payment)
     const QString mode = dialog->paymentMode();
     const QString date = dialog->date();
     const QString remarks = dialog->remarks();
-    setBusy(id, true);
-    auto updating = finishPaymentWrite(
-        id, m_payments.updatePayment(*company, data::Id<data::Payment>(id), mode, date, remarks),
+    m_busyPayments.setBusy(m_list, id, true);
+    auto updating = ui::finishRowWrite(
+        this, &m_busyPayments, m_list, id,
+        m_payments.updatePayment(*company, data::Id<data::Payment>(id), mode, date, remarks),
         QStringLiteral("Payment updated successfully."), QStringLiteral("Failed to update payment."));
     co_await updating;
-}
-
-QCoro::Task<void> PaymentListScreen::finishPaymentWrite(qint64 paymentId, QCoro::Task<bool> writing, QString success,
-                                                        QString failure)
-{
-    QPointer<PaymentListScreen> self(this);
-    const bool written = co_await writing;
-    if (!self)
-        co_return;
-    setBusy(paymentId, false);
-    ui::showMessage(this, written ? success : failure, written ? ui::Tone::Success : ui::Tone::Failure);
 }
 
 QCoro::Task<void> PaymentListScreen::deletePayment(data::Payment payment)
@@ -331,8 +312,9 @@ QCoro::Task<void> PaymentListScreen::deletePayment(data::Payment payment)
     const bool confirmed = co_await asking;
     if (!self || !confirmed || m_busyPayments.contains(id))
         co_return;
-    setBusy(id, true);
-    auto deleting = finishPaymentWrite(id, m_payments.deletePayment(*company, data::Id<data::Payment>(id)),
+    m_busyPayments.setBusy(m_list, id, true);
+    auto deleting = ui::finishRowWrite(this, &m_busyPayments, m_list, id,
+                                       m_payments.deletePayment(*company, data::Id<data::Payment>(id)),
                                        QStringLiteral("Payment deleted and adjustments rolled back successfully."),
                                        QStringLiteral("Failed to delete payment."));
     co_await deleting;

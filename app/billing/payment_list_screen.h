@@ -3,9 +3,9 @@
 #include "data/billing_records.h"
 #include "data/company_records.h"
 #include "data/record_id.h"
+#include "ui/busy_rows.h"
 
 #include <QCoroTask>
-#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -60,9 +60,6 @@ private:
     QString clientName(const data::Payment& payment) const;
     QWidget* actionButtons(const data::Payment& payment, bool withTooltips);
     QWidget* paymentCard(const data::Payment& payment);
-    void setBusy(qint64 paymentId, bool busy);
-    // Waits for a write of one payment that has marked it busy, then frees it and says how the write went.
-    QCoro::Task<void> finishPaymentWrite(qint64 paymentId, QCoro::Task<bool> writing, QString success, QString failure);
 
     shell::AppScope& m_scope;
     shell::AppState& m_appState;
@@ -73,7 +70,7 @@ private:
     ui::RecordListView* m_list;
     QPushButton* m_addButton;
     // Payments being written: their buttons stay disabled until the write has finished.
-    QSet<qint64> m_busyPayments;
+    ui::BusyRows m_busyPayments;
 };
 
 } // namespace larkmend::billing

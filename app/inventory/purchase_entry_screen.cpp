@@ -11,10 +11,10 @@
 #include "jobs/vendor_selector_field.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
-#include "platform/standard_folders.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "ui/date_picker.h"
+#include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -33,7 +33,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -113,23 +112,6 @@ QCoro::Task<void> storeBill(data::BusinessDataState* state, data::PurchaseBill b
 {
     auto saving = state->savePurchaseBill(std::move(bill));
     co_await saving;
-}
-
-// The bill file, from the platform's file dialog; none when cancelled.
-QCoro::Task<std::optional<QString>> chooseBillFile(QWidget* parent)
-{
-    auto* built = new QFileDialog(parent, QStringLiteral("Select Bill"), platform::StandardFolders::documents(),
-                                  QStringLiteral("Bills (*.pdf *.jpg *.jpeg *.png)"));
-    built->setObjectName(QStringLiteral("billFileDialog"));
-    built->setAcceptMode(QFileDialog::AcceptOpen);
-    built->setFileMode(QFileDialog::ExistingFile);
-    const QPointer<QFileDialog> dialog(built);
-    auto picking = ui::showDialog(built);
-    const int chosen = co_await picking;
-    const QStringList picked = dialog ? dialog->selectedFiles() : QStringList();
-    if (chosen != QDialog::Accepted || picked.isEmpty() || picked.first().isEmpty())
-        co_return std::nullopt;
-    co_return picked.first();
 }
 
 // The products to pick from, each over the line "Price: ₹<price> | Stock: <stock>" with the price as `price`
@@ -976,7 +958,8 @@ QCoro::Task<void> PurchaseEntryScreen::pickAndExtractBill()
     }
     std::optional<QString> path;
     try {
-        auto choosing = chooseBillFile(this);
+        auto choosing = ui::chooseFileToOpen(this, QStringLiteral("Select Bill"),
+                                             QStringLiteral("Bills (*.pdf *.jpg *.jpeg *.png)"));
         path = co_await choosing;
     } catch (...) {
         platform::consoleLine(QStringLiteral("Error picking file: ") +

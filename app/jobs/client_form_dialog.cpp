@@ -4,6 +4,7 @@
 #include "ui/date_picker.h"
 #include "ui/dialog_title_row.h"
 #include "ui/drop_down_field.h"
+#include "ui/multi_line_field.h"
 #include "ui/picker_field.h"
 #include "ui/show_dialog.h"
 #include "ui/text_field.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,28 +41,6 @@ ui::TextField* textField(const QString& label, const QString& hint, QWidget* par
 
 } // namespace
 
-// The postal address: two lines high, so a locality fits under the street.
-class AddressField : public ui::FormField {
-public:
-    AddressField(const QString& label, QWidget* parent)
-        : FormField(label, parent)
-        , m_edit(new QPlainTextEdit(this))
-    {
-        m_edit->setPlaceholderText(QStringLiteral("Street address, Locality"));
-        m_edit->setTabChangesFocus(true);
-        const int lines = m_edit->fontMetrics().lineSpacing() * 2;
-        m_edit->setFixedHeight(lines + 2 * m_edit->frameWidth() + 16);
-        setInput(m_edit);
-        connect(m_edit, &QPlainTextEdit::textChanged, this, &AddressField::inputEdited);
-    }
-
-    QString value() const override { return m_edit->toPlainText(); }
-    void setText(const QString& text) { m_edit->setPlainText(text); }
-
-private:
-    QPlainTextEdit* m_edit;
-};
-
 ClientFormDialog::ClientFormDialog(std::optional<data::Client> client, qint64 companyId, QString country,
                                    QWidget* parent, ui::StateSelectorField::StatesLoader statesLoader)
     : QDialog(parent)
@@ -81,7 +59,10 @@ ClientFormDialog::ClientFormDialog(std::optional<data::Client> client, qint64 co
     m_mobile->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_email = textField(QStringLiteral("Email Address"), QStringLiteral("client@example.com"), content);
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_address = new AddressField(QStringLiteral("Address"), content);
+    // Two lines high, so a locality fits under the street.
+    m_address = new ui::MultiLineField(QStringLiteral("Address"), 2, content);
+    m_address->setHint(QStringLiteral("Street address, Locality"));
+    m_address->setReturnMovesOn(true);
     m_state =
         new ui::StateSelectorField(m_country, m_client ? m_client->state : QString(), content, std::move(statesLoader));
     m_gstin = textField(QStringLiteral("GSTIN"), QStringLiteral("15-digit GSTIN number"), content);

@@ -13,13 +13,12 @@
 
 namespace larkmend::ui {
 class DropDownField;
+class MultiLineField;
 class PickerField;
 class TextField;
 } // namespace larkmend::ui
 
 namespace larkmend::jobs {
-
-class AddressField;
 
 // Adds or edits one client of a company. The checks are stricter for a company in "India" (a 10-digit mobile,
 // a 15-character GSTIN). The dialog stores nothing: "Save Client" closes it with the complete record, which the
@@ -51,7 +50,7 @@ private:
     ui::TextField* m_name;
     ui::TextField* m_mobile;
     ui::TextField* m_email;
-    AddressField* m_address;
+    ui::MultiLineField* m_address;
     ui::StateSelectorField* m_state;
     ui::TextField* m_gstin;
     ui::PickerField* m_dob;

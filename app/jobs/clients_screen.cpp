@@ -10,13 +10,14 @@
 #include "platform/background_task.h"
 #include "platform/console.h"
 #include "platform/file_write.h"
-#include "platform/standard_folders.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/busy_rows.h"
 #include "ui/confirm_dialog.h"
 #include "ui/country_states.h"
 #include "ui/elided_label.h"
+#include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -26,9 +27,7 @@
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -116,25 +115,6 @@ QPushButton* headerButton(ui::Glyph glyph, const QString& text, bool prominent, 
     if (!prominent)
         button->setProperty("variant", QStringLiteral("text"));
     return button;
-}
-
-// Asks for a file in the platform's file dialog: to open one of the filter's files, or to save under a name
-// proposed in the documents folder. None when cancelled.
-QCoro::Task<std::optional<QString>> chooseFile(QWidget* parent, QString title, QString filter, bool save,
-                                               QString proposedName)
-{
-    auto* built = new QFileDialog(parent, title, platform::StandardFolders::documents(), filter);
-    built->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    built->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!proposedName.isEmpty())
-        built->selectFile(QDir(platform::StandardFolders::documents()).filePath(proposedName));
-    const QPointer<QFileDialog> dialog(built);
-    auto picking = ui::showDialog(built);
-    const int chosen = co_await picking;
-    const QStringList picked = dialog ? dialog->selectedFiles() : QStringList();
-    if (chosen != QDialog::Accepted || picked.isEmpty() || picked.first().isEmpty())
-        co_return std::nullopt;
-    co_return picked.first();
 }
 
 QCoro::Task<QByteArray> readFileBytes(QString path)
@@ -396,16 +376,6 @@ QWidget* ClientsScreen::clientCard(const data::Client& client)
     return card;
 }
 
-void ClientsScreen::setBusy(qint64 clientId, bool busy)
-{
-    if (busy)
-        m_busyClients.insert(clientId);
-    else
-        m_busyClients.remove(clientId);
-    // The row widgets read the busy set when they are built.
-    m_list->rebuildRows();
-}
-
 QCoro::Task<void> ClientsScreen::addClient()
 {
     const std::optional<data::CompanyId> company = companyId();
@@ -439,10 +409,10 @@ QCoro::Task<void> ClientsScreen::editClient(data::Client client)
     const std::optional<data::Client> edited = co_await editing;
     if (!self || !edited || m_busyClients.contains(id))
         co_return;
-    setBusy(id, true);
-    auto updating = finishClientWrite(id, m_clients.updateClient(*edited),
-                                      QStringLiteral("Client '%1' updated successfully.").arg(edited->name),
-                                      QStringLiteral("Failed to save client"));
+    m_busyClients.setBusy(m_list, id, true);
+    auto updating = ui::finishRowWrite(this, &m_busyClients, m_list, id, m_clients.updateClient(*edited),
+                                       QStringLiteral("Client '%1' updated successfully.").arg(edited->name),
+                                       QStringLiteral("Failed to save client"));
     co_await updating;
 }
 
@@ -462,22 +432,12 @@ QCoro::Task<void> ClientsScreen::deleteClient(data::Client client)
     const bool confirmed = co_await asking;
     if (!self || !confirmed || m_busyClients.contains(id))
         co_return;
-    setBusy(id, true);
-    auto deleting = finishClientWrite(id, m_clients.softDeleteClient(*company, data::Id<data::Client>(id)),
-                                      QStringLiteral("Client '%1' deleted successfully.").arg(client.name),
-                                      QStringLiteral("Failed to delete client '%1'").arg(client.name));
+    m_busyClients.setBusy(m_list, id, true);
+    auto deleting = ui::finishRowWrite(this, &m_busyClients, m_list, id,
+                                       m_clients.softDeleteClient(*company, data::Id<data::Client>(id)),
+                                       QStringLiteral("Client '%1' deleted successfully.").arg(client.name),
+                                       QStringLiteral("Failed to delete client '%1'").arg(client.name));
     co_await deleting;
-}
-
-QCoro::Task<void> ClientsScreen::finishClientWrite(qint64 clientId, QCoro::Task<bool> writing, QString success,
-                                                   QString failure)
-{
-    QPointer<ClientsScreen> self(this);
-    const bool written = co_await writing;
-    if (!self)
-        co_return;
-    setBusy(clientId, false);
-    ui::showMessage(this, written ? success : failure, written ? ui::Tone::Success : ui::Tone::Failure);
 }
 
 void ClientsScreen::openLedger(const data::Client& client)
@@ -495,8 +455,8 @@ QCoro::Task<void> ClientsScreen::uploadClients()
     m_uploadButton->setEnabled(false);
     std::optional<ClientUploadCheck> check;
     try {
-        auto choosing = chooseFile(this, QStringLiteral("Select Client Excel File"),
-                                   QStringLiteral("Excel files (*.xlsx)"), false, QString());
+        auto choosing = ui::chooseFileToOpen(this, QStringLiteral("Select Client Excel File"),
+                                             QStringLiteral("Excel files (*.xlsx)"));
         const std::optional<QString> path = co_await choosing;
         if (path) {
             auto reading = readFileBytes(*path);
@@ -557,8 +517,7 @@ QCoro::Task<void> ClientsScreen::downloadTemplate()
         const QByteArray workbook = co_await building;
         if (!self)
             co_return;
-        auto choosing =
-            chooseFile(this, QStringLiteral("Save Client Template"), QString(), true, kClientTemplateFileName);
+        auto choosing = ui::chooseFileToSave(this, QStringLiteral("Save Client Template"), kClientTemplateFileName);
         const std::optional<QString> path = co_await choosing;
         if (path) {
             auto writing = platform::writeFileInBackground(*path, workbook);

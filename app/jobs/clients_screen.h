@@ -2,9 +2,9 @@
 
 #include "data/company_records.h"
 #include "data/record_id.h"
+#include "ui/busy_rows.h"
 
 #include <QCoroTask>
-#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -50,8 +50,6 @@ private:
     QCoro::Task<void> addClient();
     QCoro::Task<void> editClient(data::Client client);
     QCoro::Task<void> deleteClient(data::Client client);
-    // Waits for a write of one client that has marked it busy, then frees it and says how the write went.
-    QCoro::Task<void> finishClientWrite(qint64 clientId, QCoro::Task<bool> writing, QString success, QString failure);
     QCoro::Task<void> uploadClients();
     QCoro::Task<void> importValidClients(data::CompanyId companyId, QList<data::Client> clients);
     QCoro::Task<void> downloadTemplate();
@@ -59,7 +57,6 @@ private:
 
     QWidget* actionButtons(const data::Client& client, bool withTooltips);
     QWidget* clientCard(const data::Client& client);
-    void setBusy(qint64 clientId, bool busy);
 
     shell::AppState& m_appState;
     data::ClientsState& m_clients;
@@ -70,7 +67,7 @@ private:
     QPushButton* m_uploadButton;
     QPushButton* m_addButton;
     // Clients being written: their buttons stay disabled until the write has finished.
-    QSet<qint64> m_busyClients;
+    ui::BusyRows m_busyClients;
 };
 
 } // namespace larkmend::jobs

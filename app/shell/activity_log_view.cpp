@@ -5,20 +5,17 @@
 #include "platform/background_task.h"
 #include "platform/console.h"
 #include "platform/file_write.h"
-#include "platform/standard_folders.h"
 #include "platform/xlsx/xlsx_writer.h"
 #include "shell/app_state.h"
 #include "ui/chip_delegate.h"
+#include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"
 #include "ui/progress_circle.h"
 #include "ui/record_table_model.h"
-#include "ui/show_dialog.h"
 #include "ui/theme.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -226,17 +223,11 @@ QCoro::Task<void> ActivityLogView::exportActivityLogs()
         const QByteArray workbook = co_await building;
         if (!self)
             co_return;
-        auto* dialog = new QFileDialog(this, QStringLiteral("Save Activity Logs as Excel"), QString(),
-                                       QStringLiteral("Excel (*.xlsx)"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->selectFile(QDir(platform::StandardFolders::documents()).filePath(QStringLiteral("ActivityLogs.xlsx")));
-        const QPointer<QFileDialog> picker(dialog);
-        auto picking = ui::showDialog(dialog);
-        const int chosen = co_await picking;
-        const QStringList picked = picker ? picker->selectedFiles() : QStringList();
-        if (self && chosen == QDialog::Accepted && !picked.isEmpty()) {
-            const QString path = withXlsxExtension(picked.first());
+        auto choosing = ui::chooseFileToSave(this, QStringLiteral("Save Activity Logs as Excel"),
+                                             QStringLiteral("ActivityLogs.xlsx"), QStringLiteral("Excel (*.xlsx)"));
+        const std::optional<QString> picked = co_await choosing;
+        if (self && picked) {
+            const QString path = withXlsxExtension(*picked);
             auto writing = platform::writeFileInBackground(path, workbook);
             co_await writing;
             savedPath = path;

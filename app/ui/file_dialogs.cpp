@@ -11,12 +11,15 @@ namespace larkmend::ui {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> chooseFile(QWidget* parent, QString title, bool save, QString proposedName)
+QCoro::Task<std::optional<QString>> chooseFile(QWidget* parent, QString title, QString filter, bool save,
+                                               QString proposedName, QString defaultSuffix)
 {
     const QString folder = platform::StandardFolders::documents();
-    auto* built = new QFileDialog(parent, title, folder);
+    auto* built = new QFileDialog(parent, title, folder, filter);
     built->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     built->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!defaultSuffix.isEmpty())
+        built->setDefaultSuffix(defaultSuffix);
     if (!proposedName.isEmpty())
         built->selectFile(QDir(folder).filePath(proposedName));
     const QPointer<QFileDialog> dialog(built);
@@ -30,14 +33,16 @@ QCoro::Task<std::optional<QString>> chooseFile(QWidget* parent, QString title, b
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> chooseFileToOpen(QWidget* parent, QString title)
+QCoro::Task<std::optional<QString>> chooseFileToOpen(QWidget* parent, QString title, QString filter)
 {
-    return chooseFile(parent, std::move(title), false, QString());
+    return chooseFile(parent, std::move(title), std::move(filter), false, QString(), QString());
 }
 
-QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget* parent, QString title, QString proposedName)
+QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget* parent, QString title, QString proposedName,
+                                                     QString filter, QString defaultSuffix)
 {
-    return chooseFile(parent, std::move(title), true, std::move(proposedName));
+    return chooseFile(parent, std::move(title), std::move(filter), true, std::move(proposedName),
+                      std::move(defaultSuffix));
 }
 
 } // namespace larkmend::ui

@@ -9,10 +9,11 @@ class QWidget;
 
 namespace larkmend::ui {
 
-// The platform's file dialogs over the parent's window, in the documents folder, any type of file offered:
-// the chosen path, or none when the user cancelled or the parent went away.
-QCoro::Task<std::optional<QString>> chooseFileToOpen(QWidget* parent, QString title);
-// `proposedName` is filled in as the file's name.
-QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget* parent, QString title, QString proposedName);
+// The platform's file dialogs over the parent's window, in the documents folder, offering the files of `filter`
+// (any type of file when it is empty): the chosen path, or none when the user cancelled or the parent went away.
+QCoro::Task<std::optional<QString>> chooseFileToOpen(QWidget* parent, QString title, QString filter = QString());
+// `proposedName` is filled in as the file's name; `defaultSuffix` is added to a name typed without one.
+QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget* parent, QString title, QString proposedName,
+                                                     QString filter = QString(), QString defaultSuffix = QString());
 
 } // namespace larkmend::ui

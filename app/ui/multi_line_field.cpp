@@ -29,7 +29,7 @@ bool MultiLineField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_returnMovesOn)
             return false;
     }
     return FormField::eventFilter(watched, event);

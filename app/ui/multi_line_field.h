@@ -17,15 +17,18 @@ public:
     QString text() const;
     void setText(const QString& text);
     void setHint(const QString& hint);
+    // Return moves on to the next field, as in a one-line field, instead of starting a new line.
+    void setReturnMovesOn(bool movesOn) { m_returnMovesOn = movesOn; }
 
     QPlainTextEdit* textEdit() const { return m_edit; }
 
 protected:
-    // Return starts a new line here; it does not submit the form.
+    // Return starts a new line here unless it moves on; it does not submit the form.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPlainTextEdit* m_edit;
+    bool m_returnMovesOn = false;
 };
 
 } // namespace larkmend::ui

@@ -1,10 +1,16 @@
 #include "bench_shop_folder.h"
 
+#include "data/app_database.h"
 #include "platform/console.h"
 #include "platform/drive_roots.h"
 #include "platform/standard_folders.h"
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
 
+#include <QCoreApplication>
 #include <QDir>
+
+#include <cstdio>
 
 namespace larkmend::bench {
 
@@ -32,6 +38,28 @@ ShopFolder prepareShopFolder(int argc, char** argv, const QTemporaryDir& scratch
     platform::DriveRoots::setRootsForTests({shop.path});
     platform::setConsoleSink([](const QString&) {});
     return shop;
+}
+
+QCoro::Task<GeneratedShop> generateScratchShop(ShopSize size, quint32 seed)
+{
+    const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
+    auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    co_await tuning;
+    auto generating = generateShop(size, seed);
+    const GeneratedShop shop = co_await generating;
+    co_return shop;
+}
+
+bool logInToShop(shell::AppScope& scope, const QString& folder)
+{
+    while (scope.appState().isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!QCoro::waitFor(scope.appState().login(QLatin1String(kLargeShopName), QLatin1String(kOwnerUsername),
+                                               QLatin1String(kOwnerPassword)))) {
+        std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(folder));
+        return false;
+    }
+    return true;
 }
 
 } // namespace larkmend::bench

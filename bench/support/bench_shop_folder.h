@@ -1,7 +1,14 @@
 #pragma once
 
+#include "large_shop_generator.h"
+
+#include <QCoroTask>
 #include <QString>
 #include <QTemporaryDir>
+
+namespace larkmend::shell {
+class AppScope;
+}
 
 namespace larkmend::bench {
 
@@ -19,5 +26,13 @@ void useProgramTimeZone();
 // Finds the shop's folder and points the drive roots at it, the standard folders into `scratch` and the console
 // nowhere, as a benchmark's environment.
 ShopFolder prepareShopFolder(int argc, char** argv, const QTemporaryDir& scratch);
+
+// Generates the shop into the open database without waiting for the disk on each write: the file is new, and a
+// crash while it is written costs only a new run.
+QCoro::Task<GeneratedShop> generateScratchShop(ShopSize size, quint32 seed);
+
+// Waits until the scope has loaded, then logs the shop's owner in, as a user would at the start. False, said on
+// stderr, when `folder` holds no shop to log in to.
+bool logInToShop(shell::AppScope& scope, const QString& folder);
 
 } // namespace larkmend::bench

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "console_capture.h"
+#include "document_lines.h"
 #include "image_bytes.h"
 #include "pdf_reading.h"
 
@@ -13,26 +14,6 @@ using billing::PdfDocumentService;
 
 namespace {
 
-data::Product product(qint64 id, const QString& name, const QString& hsn = {})
-{
-    data::Product result;
-    result.id = id;
-    result.name = name;
-    result.hsnCode = hsn;
-    return result;
-}
-
-data::InvoiceItem item(qint64 productId, qint64 quantity, double price, const QString& serial = {}, double gst = 0)
-{
-    data::InvoiceItem result;
-    result.productId = productId;
-    result.quantity = quantity;
-    result.unitPrice = price;
-    result.serialNo = serial;
-    result.gstPercentage = gst;
-    return result;
-}
-
 // A shop in Kerala billing a client, two products, no tax unless a test adds it.
 InvoiceDocumentInput bill()
 {
@@ -43,9 +24,10 @@ InvoiceDocumentInput bill()
     input.company.upiId = QStringLiteral("bright@okbank");
     input.client.name = QStringLiteral("Anil Kumar");
     input.client.state = QStringLiteral("Kerala");
-    input.products = {product(1, QStringLiteral("Screen Guard"), QStringLiteral("3919")),
-                      product(2, QStringLiteral("Charger"), QStringLiteral("8504"))};
-    input.items = {item(1, 2, 250), item(2, 1, 680, QStringLiteral("CH-77"))};
+    input.products = {test::namedProduct(1, QStringLiteral("Screen Guard"), QStringLiteral("3919")),
+                      test::namedProduct(2, QStringLiteral("Charger"), QStringLiteral("8504"))};
+    input.items = {test::documentLine<data::InvoiceItem>(1, 2, 250),
+                   test::documentLine<data::InvoiceItem>(2, 1, 680, QStringLiteral("CH-77"))};
     input.invoice.invoiceNumber = QStringLiteral("INV-2025-7");
     input.invoice.date = {QDateTime(QDate(2025, 3, 5), QTime(10, 0))};
     input.invoice.totalAmount = 1180;
@@ -207,7 +189,7 @@ private slots:
     void unknownProductPrintsAsUnknown()
     {
         InvoiceDocumentInput input = bill();
-        input.items = {item(99, 1, 100)};
+        input.items = {test::documentLine<data::InvoiceItem>(99, 1, 100)};
         QVERIFY(flat(pagesOf(input).value(0)).contains(QStringLiteral("1 Unknown 1 ₹ 100.00")));
         input.invoice.taxPercentage = 5;
         const QString page = flat(pagesOf(input).value(0));
@@ -222,9 +204,9 @@ private slots:
         InvoiceDocumentInput input = bill();
         input.items.clear();
         for (int i = 1; i <= 60; ++i)
-            input.products.push_back(product(100 + i, QStringLiteral("Part %1").arg(i)));
+            input.products.push_back(test::namedProduct(100 + i, QStringLiteral("Part %1").arg(i)));
         for (int i = 1; i <= 60; ++i)
-            input.items.push_back(item(100 + i, 1, 10));
+            input.items.push_back(test::documentLine<data::InvoiceItem>(100 + i, 1, 10));
         const QStringList pages = pagesOf(input);
         QVERIFY(pages.size() >= 3);
         for (int i = 0; i < pages.size(); ++i) {
@@ -247,7 +229,7 @@ private slots:
         input.invoice.taxPercentage = 18;
         input.items.clear();
         for (int i = 1; i <= 90; ++i)
-            input.items.push_back(item(i % 2 + 1, 1, 10));
+            input.items.push_back(test::documentLine<data::InvoiceItem>(i % 2 + 1, 1, 10));
         const QStringList pages = pagesOf(input);
         QVERIFY(pages.size() >= 2);
         for (int i = 0; i < pages.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "document_lines.h"
 #include "pdf_reading.h"
 
 #include "billing/documents/quotation_document.h"
@@ -9,26 +10,6 @@ using namespace larkmend;
 using billing::QuotationDocumentInput;
 
 namespace {
-
-data::Product product(qint64 id, const QString& name, const QString& hsn = {})
-{
-    data::Product result;
-    result.id = id;
-    result.name = name;
-    result.hsnCode = hsn;
-    return result;
-}
-
-data::QuotationItem item(qint64 productId, qint64 quantity, double price, const QString& serial = {}, double gst = 0)
-{
-    data::QuotationItem result;
-    result.productId = productId;
-    result.quantity = quantity;
-    result.unitPrice = price;
-    result.serialNo = serial;
-    result.gstPercentage = gst;
-    return result;
-}
 
 // A shop in Kerala quoting a client in Kerala: a router with its serial and two cables, no tax.
 QuotationDocumentInput quotation()
@@ -42,9 +23,10 @@ QuotationDocumentInput quotation()
     client.name = QStringLiteral("Anil Kumar");
     client.state = QStringLiteral("Kerala");
     input.client = client;
-    input.products = {product(1, QStringLiteral("Router"), QStringLiteral("8517")),
-                      product(2, QStringLiteral("Cable"), QStringLiteral("8544"))};
-    input.items = {item(1, 2, 500, QStringLiteral("SN1")), item(2, 1, 80)};
+    input.products = {test::namedProduct(1, QStringLiteral("Router"), QStringLiteral("8517")),
+                      test::namedProduct(2, QStringLiteral("Cable"), QStringLiteral("8544"))};
+    input.items = {test::documentLine<data::QuotationItem>(1, 2, 500, QStringLiteral("SN1")),
+                   test::documentLine<data::QuotationItem>(2, 1, 80)};
     input.quotation.quotationNumber = QStringLiteral("QTN-2025-3");
     input.quotation.date = {QDateTime(QDate(2025, 3, 5), QTime(10, 0))};
     input.quotation.totalAmount = 1080;
@@ -154,7 +136,7 @@ private slots:
         QuotationDocumentInput input = quotation();
         input.items.clear();
         for (int i = 0; i < 60; ++i)
-            input.items.push_back(item(2, 1, 80, QStringLiteral("C-%1").arg(i)));
+            input.items.push_back(test::documentLine<data::QuotationItem>(2, 1, 80, QStringLiteral("C-%1").arg(i)));
         const QStringList pages = test::pdfPageTexts(billing::quotationPdfBytes(input));
         QVERIFY(pages.size() > 1);
         QVERIFY(pages.last().simplified().contains(QStringLiteral("C-59")));

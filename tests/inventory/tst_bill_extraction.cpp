@@ -1,6 +1,6 @@
 #include "await.h"
+#include "canned_http_server.h"
 #include "console_capture.h"
-#include "fake_http_server.h"
 
 #include "inventory/bill_extraction_service.h"
 #include "platform/app_error.h"
@@ -14,7 +14,7 @@
 using namespace larkmend;
 using inventory::BillExtractionService;
 using larkmend::test::await;
-using test::FakeHttpServer;
+using test::CannedHttpServer;
 
 namespace {
 
@@ -49,18 +49,18 @@ private slots:
     // file with its MIME type; a fenced answer decodes like a bare one.
     void goodAnswer()
     {
-        FakeHttpServer server;
+        CannedHttpServer server;
         QVERIFY(server.isListening());
-        server.setAnswer({.status = 200,
-                          .body = replyWith("```json\n{\"supplier_name\": \"Ravi\", \"items\": []}\n```"),
-                          .silent = false});
+        server.setDefaultAnswer({.status = 200,
+                                 .body = replyWith("```json\n{\"supplier_name\": \"Ravi\", \"items\": []}\n```"),
+                                 .silent = false});
         BillExtractionService service(kKey, server.address(), std::chrono::seconds(5));
         const std::optional<QJsonObject> answer = await(service.extractBillData(m_bill));
         QVERIFY(answer);
         QCOMPARE(answer->value("supplier_name").toString(), "Ravi");
 
         QCOMPARE(server.requests().size(), 1);
-        const FakeHttpServer::Request& request = server.requests().constFirst();
+        const CannedHttpServer::Request& request = server.requests().constFirst();
         QCOMPARE(request.method, "POST");
         QCOMPARE(request.path, "/v1beta/models/gemini-1.5-flash:generateContent");
         QCOMPARE(request.headers.value("x-goog-api-key"), kKey.toUtf8());
@@ -79,8 +79,8 @@ private slots:
     // A reply without text is no answer, not a failure.
     void replyWithoutText()
     {
-        FakeHttpServer server;
-        server.setAnswer({.status = 200, .body = R"({"candidates": []})", .silent = false});
+        CannedHttpServer server;
+        server.setDefaultAnswer({.status = 200, .body = R"({"candidates": []})", .silent = false});
         BillExtractionService service(kKey, server.address(), std::chrono::seconds(5));
         QVERIFY(!await(service.extractBillData(m_bill)));
     }
@@ -116,8 +116,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, silent);
         QFETCH(QString, message);
-        FakeHttpServer server;
-        server.setAnswer({.status = status, .body = body, .silent = silent});
+        CannedHttpServer server;
+        server.setDefaultAnswer({.status = status, .body = body, .silent = silent});
         test::ConsoleCapture console;
         BillExtractionService service(kKey, server.address(), std::chrono::milliseconds(300));
         QString failure;
@@ -136,7 +136,7 @@ private slots:
     // A file above 20 MB is refused before anything is sent.
     void largeFileRefused()
     {
-        FakeHttpServer server;
+        CannedHttpServer server;
         QFile file(m_dir.filePath("huge.pdf"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(BillExtractionService::kMaxFileBytes + 1));

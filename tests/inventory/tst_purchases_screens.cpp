@@ -1,5 +1,5 @@
 #include "await.h"
-#include "fake_http_server.h"
+#include "canned_http_server.h"
 #include "shop_session.h"
 #include "stored_rows.h"
 #include "widget_lookup.h"
@@ -37,24 +37,11 @@ using inventory::PurchasesScreen;
 using larkmend::test::await;
 using larkmend::test::clearMessages;
 using larkmend::test::lastMessage;
+using larkmend::test::openedDialog;
 
 namespace {
 
 const QString kKey = QStringLiteral("test-key-42");
-
-// The dialog of that type shown over the widget's window, once it is there.
-template<typename Dialog>
-Dialog* shownDialog(QWidget* widget)
-{
-    Dialog* found = nullptr;
-    static_cast<void>(QTest::qWaitFor([&] {
-        for (Dialog* dialog : widget->window()->findChildren<Dialog*>())
-            if (dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    }));
-    return found;
-}
 
 QString stored(const sqlite::Database& db, const QString& sql)
 {
@@ -266,7 +253,7 @@ private slots:
         QCOMPARE(list.entries().at(0).quantity, 2);
 
         list.deleteEntry(list.entries().at(0));
-        auto* confirm = shownDialog<QDialog>(&list);
+        auto* confirm = openedDialog<QDialog>(list.window());
         QVERIFY(confirm);
         QVERIFY(test::buttonLabelled(confirm, "Delete"));
         test::buttonLabelled(confirm, "Delete")->click();
@@ -317,7 +304,7 @@ private slots:
         entry.takePickedProduct(product(battery));
         QCOMPARE(entry.cart().at(0).quantity, 2);
         entry.editCartLine(0);
-        auto* edit = shownDialog<QDialog>(&entry);
+        auto* edit = openedDialog<QDialog>(entry.window());
         QVERIFY(edit);
         QCOMPARE(edit->windowTitle(), "Edit Battery");
         test::fieldLabelled<ui::TextField>(edit, "Serial No / SKU")->setText(" SN-4 ");
@@ -372,7 +359,7 @@ private slots:
         QCOMPARE(suggestionsFor("11"), QStringList{"Vendor 11"});
 
         entry.openProductPicker();
-        auto* picker = shownDialog<ui::SearchableListDialog>(&entry);
+        auto* picker = openedDialog<ui::SearchableListDialog>(entry.window());
         QVERIFY(picker);
         QCOMPARE(picker->findChild<QListWidget*>("items")->count(), 12);
         picker->reject();
@@ -401,7 +388,7 @@ private slots:
 
         code->setText("battery");
         entry.findProductsByCode();
-        auto* choice = shownDialog<ui::SearchableListDialog>(&entry);
+        auto* choice = openedDialog<ui::SearchableListDialog>(entry.window());
         QVERIFY(choice);
         auto* items = choice->findChild<QListWidget*>("items");
         QCOMPARE(items->count(), 2);
@@ -417,11 +404,11 @@ private slots:
     {
         PurchaseEntryScreen& entry = openEntry(std::nullopt);
         entry.openProductPicker();
-        auto* picker = shownDialog<ui::SearchableListDialog>(&entry);
+        auto* picker = openedDialog<ui::SearchableListDialog>(entry.window());
         QVERIFY(picker);
         QTest::keyClicks(picker->findChild<QLineEdit*>("search"), "Charger");
         test::buttonLabelled(picker, "Add New Product")->click();
-        auto* dialog = shownDialog<inventory::QuickAddProductDialog>(&entry);
+        auto* dialog = openedDialog<inventory::QuickAddProductDialog>(entry.window());
         QVERIFY(dialog);
         QCOMPARE(test::fieldLabelled<ui::TextField>(dialog, "Product Name *")->text(), "Charger");
         test::buttonLabelled(dialog, "Save Product")->click();
@@ -441,7 +428,7 @@ private slots:
     void scanABill()
     {
         addProduct("USB Cable", 40.0);
-        test::FakeHttpServer server;
+        test::CannedHttpServer server;
         qputenv("LARKMEND_GENERATIVE_AI", server.address().toString().toUtf8());
         QTemporaryDir folder;
         const QString bill = folder.filePath("bill.pdf");
@@ -449,15 +436,15 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4");
         file.close();
-        server.setAnswer({.status = 200,
-                          .body = replyWith(R"({"supplier_name": "Guest Supplier", "invoice_no": "G-7",
+        server.setDefaultAnswer({.status = 200,
+                                 .body = replyWith(R"({"supplier_name": "Guest Supplier", "invoice_no": "G-7",
                                                 "date": "2025-03-05", "items": [
                                                 {"name": "cable", "quantity": 2, "unit_price": 35},
                                                 {"name": "Speaker", "quantity": "1", "unit_price": "450.50"}]})"),
-                          .silent = false});
+                                 .silent = false});
         PurchaseEntryScreen& entry = openEntry(std::nullopt);
         entry.pickAndExtractBill();
-        auto* chooser = shownDialog<QFileDialog>(&entry);
+        auto* chooser = openedDialog<QFileDialog>(entry.window());
         QVERIFY(chooser);
         chooser->selectFile(bill);
         QMetaObject::invokeMethod(chooser, "accept");
@@ -482,7 +469,8 @@ private slots:
         QCOMPARE(stored(m_session->database(), "SELECT name, price FROM products ORDER BY id"),
                  "USB Cable|40, Speaker|450.5");
 
-        server.setAnswer({.status = 500, .body = R"({"error": {"message": "Internal error"}})", .silent = false});
+        server.setDefaultAnswer(
+            {.status = 500, .body = R"({"error": {"message": "Internal error"}})", .silent = false});
         entry.extractBill(bill);
         QTRY_COMPARE(lastMessage(&entry), "red: AI Extraction Error: Failed to extract data: Internal error");
         QVERIFY(entry.cart().isEmpty());

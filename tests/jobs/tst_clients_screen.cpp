@@ -32,6 +32,7 @@ using namespace larkmend;
 using larkmend::test::await;
 using larkmend::test::buttonLabelled;
 using larkmend::test::fieldLabelled;
+using larkmend::test::openedDialog;
 
 namespace {
 
@@ -52,21 +53,6 @@ data::Client newClient(qint64 companyId, const QString& name)
 qint64 countClients(const sqlite::Database& db)
 {
     return await(db.rawQuery("SELECT COUNT(*) AS n FROM clients WHERE is_deleted = 0")).first().value("n").toLongLong();
-}
-
-// The dialog of that type the screen has opened (the newest one).
-template<typename Dialog>
-Dialog* openedDialog(const QWidget* screen)
-{
-    Dialog* found = nullptr;
-    const bool opened = QTest::qWaitFor([&] {
-        const QList<Dialog*> dialogs = screen->findChildren<Dialog*>();
-        for (Dialog* dialog : dialogs)
-            if (dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return opened ? found : nullptr;
 }
 
 // The message bar shown in the screen's window, once the write behind it has finished.

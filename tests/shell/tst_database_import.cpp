@@ -27,26 +27,9 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::openedDialog;
 
 namespace {
-
-// A visible dialog of that type anywhere in the application, once one opens; null when none does.
-template<typename Dialog>
-Dialog* openedDialog(int timeoutMs = 5000)
-{
-    Dialog* found = nullptr;
-    const bool opened = QTest::qWaitFor(
-        [&found] {
-            for (QWidget* widget : QApplication::allWidgets()) {
-                auto* dialog = qobject_cast<Dialog*>(widget);
-                if (dialog && dialog->isVisible())
-                    found = dialog;
-            }
-            return found != nullptr;
-        },
-        timeoutMs);
-    return opened ? found : nullptr;
-}
 
 QString messageText(const QWidget* window)
 {
@@ -142,7 +125,7 @@ private slots:
         QCOMPARE(question->windowTitle(), "Restore Database Backup");
         test::buttonLabelled(question, "Cancel")->click();
         QTest::qWait(50);
-        QVERIFY(!openedDialog<QFileDialog>(200));
+        QVERIFY(!openedDialog<QFileDialog>(nullptr, 200));
         QVERIFY(messageText(m_surface.get()).isEmpty());
     }
 

@@ -165,7 +165,8 @@ private slots:
         test::ConsoleCapture console;
         await(shell::checkForUpdate(m_parent.get()));
         QCOMPARE(console.lines(), QStringList{"Appcast not found (HTTP 404), skipping update check."});
-        QCOMPARE(m_server->requests(), QStringList{"/appcast.xml"});
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().at(0).path, "/appcast.xml");
     }
 
     void aFeedOverPlainHttpElsewhereIsNotRead()

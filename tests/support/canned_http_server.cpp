@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace larkmend::test {
 
@@ -31,7 +32,7 @@ CannedHttpServer::CannedHttpServer()
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection())
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            serve(socket);
     });
     m_server.listen(QHostAddress::LocalHost);
 }
@@ -48,16 +49,34 @@ QUrl CannedHttpServer::address(const QString& path) const
 
 void CannedHttpServer::serve(QTcpSocket* socket)
 {
-    const QByteArray request = socket->peek(socket->bytesAvailable());
-    if (!request.contains("\r\n\r\n"))
-        return;
-    socket->readAll();
-    const QString path = QString::fromUtf8(request.split(' ').value(1));
-    m_requests.append(path);
-    Answer answer = m_answers.value(path, Answer{.status = 404, .body = "not here"});
-    if (answer.silent)
-        return;
-    send(socket, std::move(answer));
+    auto received = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
+        received->append(socket->readAll());
+        const qsizetype headerEnd = received->indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        Request request;
+        const QList<QByteArray> lines = received->left(headerEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                       lines.at(i).mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (received->size() < headerEnd + 4 + length)
+            return;
+        request.body = received->mid(headerEnd + 4, length);
+        received->clear();
+        m_requests.append(request);
+        Answer answer = m_answers.value(QString::fromUtf8(request.path), m_defaultAnswer);
+        if (answer.silent)
+            return;
+        send(socket, std::move(answer));
+    });
 }
 
 void CannedHttpServer::send(QPointer<QTcpSocket> socket, Answer answer)

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
+#include <QString>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -13,8 +13,9 @@ class QTcpSocket;
 
 namespace larkmend::test {
 
-// A plain HTTP server on 127.0.0.1 that answers each path with the answer set for it (404 for any other), so
-// that the application's HTTP clients are tested without a network.
+// A plain HTTP server on 127.0.0.1 standing in for an outside service, so that the application's HTTP clients are
+// tested without a network: it records every request and answers each path with the answer set for it, any
+// other path with the default answer (404 until one is set).
 class CannedHttpServer : public QObject {
 public:
     struct Answer {
@@ -24,17 +25,25 @@ public:
         bool withContentLength = true;
         // The body is sent in this many pieces, one per turn of a short timer, so a client sees it arrive.
         int pieces = 1;
-        // Never answered: the connection stays open and silent.
+        // Never answered: the request is read and the connection stays open and silent (for time-outs).
         bool silent = false;
+    };
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        // Header names in lower case.
+        QHash<QByteArray, QByteArray> headers;
+        QByteArray body;
     };
 
     CannedHttpServer();
 
     void answer(const QString& path, Answer answer);
+    void setDefaultAnswer(Answer answer) { m_defaultAnswer = std::move(answer); }
     QUrl address(const QString& path = QStringLiteral("/")) const;
     bool isListening() const { return m_server.isListening(); }
-    // The paths requested, in order.
-    const QStringList& requests() const { return m_requests; }
+    // In the order they came.
+    const QList<Request>& requests() const { return m_requests; }
 
 private:
     void serve(QTcpSocket* socket);
@@ -42,7 +51,8 @@ private:
 
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;
-    QStringList m_requests;
+    Answer m_defaultAnswer{.status = 404, .body = "not here"};
+    QList<Request> m_requests;
 };
 
 } // namespace larkmend::test

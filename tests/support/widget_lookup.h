@@ -99,6 +99,24 @@ inline void clearMessages(const QWidget* widget)
     qDeleteAll(widget->window()->findChildren<ui::MessageBar*>());
 }
 
+// Waits (`timeoutMs` at most) for a dialog of that type to show under `parent`, or anywhere in the application
+// when `parent` is null; the newest one shown, or null when none showed.
+template<typename Dialog>
+Dialog* openedDialog(const QWidget* parent = nullptr, int timeoutMs = 5000)
+{
+    Dialog* found = nullptr;
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            const QList<QWidget*> widgets = parent ? parent->findChildren<QWidget*>() : QApplication::allWidgets();
+            for (QWidget* widget : widgets)
+                if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
+                    found = dialog;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return opened ? found : nullptr;
+}
+
 // Waits (5 s at most) for a dialog titled `title` to show over `screen`; null when none did.
 inline QDialog* waitForDialog(const QWidget& screen, const QString& title)
 {

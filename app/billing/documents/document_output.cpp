@@ -7,14 +7,11 @@
 #include "platform/console.h"
 #include "platform/file_write.h"
 #include "platform/share_sheet.h"
-#include "platform/standard_folders.h"
 #include "shell/app_state.h"
+#include "ui/file_dialogs.h"
 #include "ui/icons.h"
-#include "ui/show_dialog.h"
 #include "ui/theme.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -146,19 +143,12 @@ QCoro::Task<void> savePdfWithFilePicker(QWidget* parent, QByteArray document, QS
     fileName = safeDocumentFileName(fileName);
     QString failure;
     try {
-        auto* dialog =
-            new QFileDialog(parent, QStringLiteral("Save PDF Document"), QString(), QStringLiteral("PDF (*.pdf)"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setDefaultSuffix(QStringLiteral("pdf"));
-        dialog->selectFile(QDir(platform::StandardFolders::documents()).filePath(fileName));
-        const QPointer<QFileDialog> picker(dialog);
-        auto picking = ui::showDialog(dialog);
-        const int chosen = co_await picking;
-        const QStringList picked = picker ? picker->selectedFiles() : QStringList();
-        if (chosen != QDialog::Accepted || picked.isEmpty())
+        auto choosing = ui::chooseFileToSave(parent, QStringLiteral("Save PDF Document"), fileName,
+                                             QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+        const std::optional<QString> picked = co_await choosing;
+        if (!picked)
             co_return;
-        auto writing = platform::writeFileInBackground(picked.first(), document);
+        auto writing = platform::writeFileInBackground(*picked, document);
         co_await writing;
     } catch (const std::exception& error) {
         failure = platform::describeError(error);
