@@ -31,33 +31,33 @@ void sayDocumentFailed(QWidget* screen, std::exception_ptr error)
     ui::showMessage(screen, QStringLiteral("Could not make the invoice PDF: ") + reason, ui::Tone::Failure);
 }
 
-// The stored bill's job: by its id when it carries one, else by its job number.
-QCoro::Task<std::optional<data::InwardEntry>> storedBillJob(shell::AppScope& scope, data::Invoice invoice)
-{
-    const data::CompanyId companyId(invoice.companyId);
-    if (invoice.inwardId) {
-        auto finding =
-            scope.inwardEntries().lookupInwardEntryById(companyId, data::Id<data::InwardEntry>(*invoice.inwardId));
-        co_return co_await finding;
-    }
-    if (invoice.jobId && !invoice.jobId->isEmpty()) {
-        auto finding = scope.inwardEntries().lookupInwardEntryByJobId(companyId, *invoice.jobId);
-        co_return co_await finding;
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<QByteArray> storedInvoiceDocument(QWidget* context, shell::AppScope& scope, data::Invoice invoice)
 {
     auto reading = scope.businessData().getInvoiceItems(data::Id<data::Invoice>(invoice.id.value_or(0)));
     QList<data::InvoiceItem> items = co_await reading;
-    auto finding = storedBillJob(scope, invoice);
+    auto finding = findBillJob(scope, invoice.companyId, invoice);
     std::optional<data::InwardEntry> job = co_await finding;
     auto making = makeInvoiceDocument(context, scope, std::move(invoice), std::move(items), std::move(job));
     co_return co_await making;
 }
 
 } // namespace
+
+QCoro::Task<std::optional<data::InwardEntry>> findBillJob(shell::AppScope& scope, qint64 companyId,
+                                                          data::Invoice invoice)
+{
+    const data::CompanyId company(companyId);
+    if (invoice.inwardId) {
+        auto finding =
+            scope.inwardEntries().lookupInwardEntryById(company, data::Id<data::InwardEntry>(*invoice.inwardId));
+        co_return co_await finding;
+    }
+    if (invoice.jobId && !invoice.jobId->isEmpty()) {
+        auto finding = scope.inwardEntries().lookupInwardEntryByJobId(company, *invoice.jobId);
+        co_return co_await finding;
+    }
+    co_return std::nullopt;
+}
 
 QString invoiceFileName(const data::Invoice& invoice)
 {

@@ -22,6 +22,11 @@ namespace larkmend::billing {
 QString invoiceFileName(const data::Invoice& invoice);
 QString invoiceDocumentTitle(const data::Invoice& invoice);
 
+// A stored bill's repair job in the company: by its id when the bill carries one, else by its job number; none
+// without either.
+QCoro::Task<std::optional<data::InwardEntry>> findBillJob(shell::AppScope& scope, qint64 companyId,
+                                                          data::Invoice invoice);
+
 // The bill's document under the progress dialog over the context, for its client among the company's live
 // clients ("Unknown Client" when gone), with the products of the business data and the current company.
 // Failures reach the caller.

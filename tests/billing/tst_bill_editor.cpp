@@ -333,6 +333,33 @@ private slots:
                     screen->findChild<billing::DocumentOutputDialog*>());
     }
 
+    // UPDATE BILL rewrites the bill only: no payment, no counter; the paid amount is read-only and there is no
+    // draft button; the page closes once the output dialog is done, not before.
+    void updatesABill()
+    {
+        open();
+        const data::Invoice bill = storeBill(false, QStringLiteral("INV-2025-9"), m_jobA,
+                                             {item("LCD Screen", 2, 1500), item("Mouse", 1, 250)});
+        const qint64 counter = appState().currentCompany()->billingIdStart;
+        billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100, bill);
+        QPointer<billing::BillEditorScreen> alive(screen);
+        QVERIFY(!test::buttonLabelled(screen, QStringLiteral("SAVE DRAFT"))->isVisible());
+        QVERIFY(screen->findChild<QLineEdit*>(QStringLiteral("paidAmount"))->isReadOnly());
+        screen->state().setDeliveryText("50");
+        test::buttonLabelled(screen, QStringLiteral("UPDATE BILL"))->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("green: Invoice INV-2025-9 updated successfully!"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM invoices"), QStringList{"1"});
+        QCOMPARE(rows("SELECT delivery_charge, paid_amount FROM invoices"), QStringList{"50|100"});
+        QCOMPARE(rows("SELECT COUNT(*) FROM payments"), QStringList{"0"});
+        QCOMPARE(appState().currentCompany()->billingIdStart, counter);
+        billing::DocumentOutputDialog* output = nullptr;
+        QTRY_VERIFY((output = screen->findChild<billing::DocumentOutputDialog*>()) && output->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(m_navigator->currentPage(), screen);
+        output->reject();
+        QTRY_VERIFY(alive.isNull());
+    }
+
     // The checks say what is missing and store nothing; a number taken by another bill is refused whole.
     void refusesWhatCannotBeSaved()
     {
@@ -676,11 +703,13 @@ private:
         qFatal("quotation not stored");
     }
 
-    billing::BillEditorScreen* showEditor(std::shared_ptr<billing::BillSaver> saver, int width)
+    billing::BillEditorScreen* showEditor(std::shared_ptr<billing::BillSaver> saver, int width,
+                                          std::optional<data::Invoice> invoice = std::nullopt)
     {
         m_navigator = std::make_unique<ui::Navigator>();
         m_navigator->resize(width, 760);
-        auto* screen = new billing::BillEditorScreen(scope(), std::nullopt, std::move(saver));
+        m_navigator->push(new QWidget);
+        auto* screen = new billing::BillEditorScreen(scope(), std::move(invoice), std::move(saver));
         QSignalSpy started(screen, &billing::BillEditorScreen::started);
         m_navigator->push(screen);
         m_navigator->show();
