@@ -15,6 +15,7 @@
 #include "large_shop_generator.h"
 
 #include "data/app_database.h"
+#include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
 #include "data/client_repository.h"
@@ -435,6 +436,43 @@ void BillSave(benchmark::State& state)
     }
 }
 
+// GENERATE BILL as the editor runs it: the whole save (counter, payment) and the refresh of what it touched.
+void WholeBillSave(benchmark::State& state)
+{
+    static int saved = 0;
+    for (auto _ : state) {
+        data::BillSave save;
+        save.invoice = benchBill(++saved);
+        save.invoice.invoiceNumber = QStringLiteral("WHOLE-%1").arg(saved);
+        save.invoice.paidAmount = 100.0;
+        for (const data::InvoiceItem& item : benchLines())
+            save.lines.append({.item = item});
+        save.raisesCounter = true;
+        data::Payment payment;
+        payment.companyId = g_shop.companyId;
+        payment.clientId = save.invoice.clientId;
+        payment.amount = 100.0;
+        payment.paymentMode = QStringLiteral("Cash");
+        payment.date = QStringLiteral("2026-01-01");
+        payment.type = QStringLiteral("Bill Adjustment");
+        save.payment = payment;
+        const auto start = Clock::now();
+        QCoro::waitFor(g_shop.state->bills().saveBill(save));
+        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+    }
+}
+
+// The bill list's three cards: one aggregate query over the whole (searched) list.
+void InvoiceSummary(benchmark::State& state, bool search)
+{
+    const data::BusinessRepository repository;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QCoro::waitFor(repository.summarizeInvoices(data::CompanyId(g_shop.companyId), search ? kSearch : QString()));
+        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+    }
+}
+
 QCoro::Task<void> stockOneByOne(qint64 companyId, QList<qint64> productIds)
 {
     const data::BusinessRepository repository;
@@ -530,6 +568,15 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     benchmark::RegisterBenchmark("BillSave", BillSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("WholeBillSave", WholeBillSave)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    for (bool search : {false, true})
+        benchmark::RegisterBenchmark(search ? "InvoiceSummary/search" : "InvoiceSummary/plain", InvoiceSummary, search)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     benchmark::RegisterBenchmark("ProductStock", ProductStock)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -449,10 +449,17 @@ QWidget* BillEditorScreen::buildAdjustmentsForm()
     column->addWidget(boundField(
         QStringLiteral("Delivery Charges (₹)"), [this] { return m_state->deliveryText(); },
         [this](const QString& text) { m_state->setDeliveryText(text); }));
-    column->addWidget(boundField(
-        QStringLiteral("Paid Amount (₹)"), [this] { return m_state->paidText(); },
-        [this](const QString& text) { m_state->setPaidText(text); }));
+    column->addWidget(paidField(QStringLiteral("Paid Amount (₹)")));
     return form;
+}
+
+// An edited bill's paid amount is shown, not typed: money moves through payments.
+ui::TextField* BillEditorScreen::paidField(const QString& label)
+{
+    ui::TextField* field = boundField(
+        label, [this] { return m_state->paidText(); }, [this](const QString& text) { m_state->setPaidText(text); });
+    field->lineEdit()->setObjectName(QStringLiteral("paidAmount"));
+    return field;
 }
 
 QWidget* BillEditorScreen::buildWideFooter()
@@ -477,10 +484,7 @@ QWidget* BillEditorScreen::buildWideFooter()
     ui::DropDownField* mode = paymentModeField();
     mode->setFixedWidth(140);
     adjustments->addWidget(mode);
-    adjustments->addWidget(boundField(
-                               QStringLiteral("Paid Amount (₹)"), [this] { return m_state->paidText(); },
-                               [this](const QString& text) { m_state->setPaidText(text); }),
-                           1);
+    adjustments->addWidget(paidField(QStringLiteral("Paid Amount (₹)")), 1);
     column->addLayout(adjustments);
 
     auto* bottom = new QHBoxLayout;
@@ -518,10 +522,7 @@ QWidget* BillEditorScreen::buildNarrowFooter()
     column->setContentsMargins(0, 0, 0, 0);
     auto* fields = new QHBoxLayout;
     fields->addWidget(paymentModeField(), 1);
-    fields->addWidget(boundField(
-                          QStringLiteral("Paid (₹)"), [this] { return m_state->paidText(); },
-                          [this](const QString& text) { m_state->setPaidText(text); }),
-                      1);
+    fields->addWidget(paidField(QStringLiteral("Paid (₹)")), 1);
     column->addLayout(fields);
 
     auto* totals = new QHBoxLayout;
@@ -714,8 +715,14 @@ void BillEditorScreen::refresh()
         main->setText(state.mainButtonText());
         main->setEnabled(state.canSave() && !m_saving);
     }
-    for (QPushButton* draft : m_draftButtons)
+    // An edited bill is not saved as a draft.
+    const bool edits = state.mode() == BillEditorMode::Edit;
+    for (QPushButton* draft : m_draftButtons) {
         draft->setEnabled(state.canSave() && !m_saving);
+        draft->setVisible(!edits);
+    }
+    for (QLineEdit* paid : findChildren<QLineEdit*>(QStringLiteral("paidAmount")))
+        paid->setReadOnly(edits);
 }
 
 void BillEditorScreen::rebuildTable()

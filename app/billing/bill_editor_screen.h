@@ -75,6 +75,7 @@ private:
     ui::TextField* boundField(const QString& label, std::function<QString()> text,
                               std::function<void(const QString&)> edited);
     ui::DropDownField* paymentModeField();
+    ui::TextField* paidField(const QString& label);
     void bindText(QLineEdit* edit, std::function<QString()> text);
 
     void placeLayout();

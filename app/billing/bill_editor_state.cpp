@@ -3,6 +3,7 @@
 #include "billing/bill_choices.h"
 #include "billing/bill_numbering.h"
 #include "billing/documents/pdf_document_service.h"
+#include "billing/invoice_output.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/inward_entries_state.h"
@@ -293,17 +294,8 @@ QCoro::Task<std::optional<data::InwardEntry>> BillEditorState::findJob(data::Inv
     const std::optional<data::Company> current = company();
     if (!current || !current->id)
         co_return std::nullopt;
-    const data::CompanyId companyId(*current->id);
-    if (invoice.inwardId) {
-        auto looking =
-            m_scope.inwardEntries().lookupInwardEntryById(companyId, data::Id<data::InwardEntry>(*invoice.inwardId));
-        co_return co_await looking;
-    }
-    if (invoice.jobId && !invoice.jobId->isEmpty()) {
-        auto looking = m_scope.inwardEntries().lookupInwardEntryByJobId(companyId, *invoice.jobId);
-        co_return co_await looking;
-    }
-    co_return std::nullopt;
+    auto looking = findBillJob(m_scope, *current->id, std::move(invoice));
+    co_return co_await looking;
 }
 
 QList<InvoiceEditorLine> BillEditorState::storedLines(const QList<data::InvoiceItem>& items, qint64 companyId,

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
+
 #include <exception>
 
 namespace larkmend::data {
@@ -108,6 +110,32 @@ QCoro::Task<qint64> BillsState::writeInvoice(Invoice invoice, QList<InvoiceItem>
         co_await refreshing;
     }
     co_return invoiceId;
+}
+
+QCoro::Task<SavedBill> BillsState::saveBill(BillSave save)
+{
+    QPointer<BillsState> self(this);
+    const CompanyId companyId = save.invoice.companyId;
+    const bool makesProducts =
+        std::any_of(save.lines.cbegin(), save.lines.cend(), [](const BillLine& line) { return line.newProduct; });
+    const BusinessRepository repository;
+    QSet<qint64> moved;
+    if (save.invoice.id) {
+        auto reading = repository.listInvoiceItems(companyId, Id<Invoice>(*save.invoice.id));
+        moved = productsOf(co_await reading);
+    }
+    auto saving = repository.saveBill(std::move(save));
+    const SavedBill saved = co_await saving;
+    moved.unite(productsOf(saved.items));
+    if (self && makesProducts) {
+        auto listing = m_products.refreshProductList(companyId, moved);
+        co_await listing;
+    }
+    if (self) {
+        auto refreshing = refreshAfterWrite(companyId, saved.invoiceId, moved, false);
+        co_await refreshing;
+    }
+    co_return saved;
 }
 
 QCoro::Task<void> BillsState::deleteInvoice(CompanyId companyId, Id<Invoice> invoiceId)

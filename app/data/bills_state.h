@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/billing_records.h"
+#include "data/business_repository.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
 #include "platform/sqlite/row.h"
@@ -36,6 +37,9 @@ public:
     QCoro::Task<qint64> addInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> deleteInvoice(CompanyId companyId, Id<Invoice> invoiceId);
+    // A whole bill save (BusinessRepository::saveBill); re-reads the bill, the page, and the products with the
+    // stock of those on the bill before and after.
+    QCoro::Task<SavedBill> saveBill(BillSave save);
 
     QCoro::Task<QList<InvoiceItem>> getInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const;
     QCoro::Task<QList<Invoice>> getDraftBills(CompanyId companyId) const;

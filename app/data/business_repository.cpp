@@ -196,6 +196,47 @@ QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QStri
                        {companyId.value(), pattern, pattern, pattern});
 }
 
+QCoro::Task<InvoiceSummary> BusinessRepository::summarizeInvoices(CompanyId companyId, QString search) const
+{
+    const QString sums = QStringLiteral("SELECT COALESCE(SUM(i.total_amount), 0) AS billed, "
+                                        "COALESCE(SUM(i.paid_amount), 0) AS paid FROM invoices i\n");
+    const QString pattern = searchPattern(search);
+    auto reading = search.isEmpty()
+                       ? rawQueryRows(m_database,
+                                      sums + QStringLiteral("WHERE i.company_id = ? AND i.is_deleted = 0 "
+                                                            "AND i.is_draft = 0"),
+                                      {companyId.value()})
+                       : rawQueryRows(m_database, sums + kBillSearch, {companyId.value(), pattern, pattern, pattern});
+    const sqlite::Rows rows = co_await reading;
+    InvoiceSummary summary;
+    if (!rows.isEmpty()) {
+        summary.billed = rows.first().value(QStringLiteral("billed")).toDouble();
+        summary.paid = rows.first().value(QStringLiteral("paid")).toDouble();
+    }
+    co_return summary;
+}
+
+QCoro::Task<QHash<qint64, QString>> BusinessRepository::listClientNames(CompanyId companyId,
+                                                                        QList<qint64> clientIds) const
+{
+    QHash<qint64, QString> names;
+    if (clientIds.isEmpty())
+        co_return names;
+    QVariantList args{companyId.value()};
+    QStringList marks;
+    for (const qint64 id : std::as_const(clientIds)) {
+        args << id;
+        marks << QStringLiteral("?");
+    }
+    auto reading = rawQueryRows(
+        m_database,
+        QStringLiteral("SELECT id, name FROM clients WHERE company_id = ? AND id IN (%1)").arg(marks.join(u',')), args);
+    const sqlite::Rows rows = co_await reading;
+    for (const sqlite::Row& row : rows)
+        names.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("name")).toString());
+    co_return names;
+}
+
 QCoro::Task<QList<Quotation>> BusinessRepository::listQuotationsPage(CompanyId companyId, int offset,
                                                                      QString search) const
 {

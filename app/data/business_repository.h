@@ -19,6 +19,44 @@ struct QuotationSummary {
     double totalValue = 0.0;
 };
 
+// The figures over the bills a search finds: their totals and paid amounts summed.
+struct InvoiceSummary {
+    double billed = 0.0;
+    double paid = 0.0;
+};
+
+// One line of a bill being saved. A line whose product is not stored yet (a part of a repair job) carries the
+// product to use: the company's product of that name (trimmed, ignoring case) when there is one, else a new one;
+// lines of one save that name the same part share it.
+struct BillLine {
+    InvoiceItem item;
+    std::optional<Product> newProduct;
+};
+
+// Everything one bill save writes: the bill (with its id when it is stored already: an edit or a finalised
+// draft) and its lines, and with a bill that is not a draft what goes with it.
+struct BillSave {
+    Invoice invoice;
+    QList<BillLine> lines;
+    // A new bill or a finalised draft takes the company's next bill number.
+    bool raisesCounter = false;
+    std::optional<qint64> billedQuotationId;
+    // The amount paid with the bill, stored with one adjustment row for the bill (its paid amount already holds
+    // the amount), so that deleting the payment later takes it off the bill again.
+    std::optional<Payment> payment;
+    // The repair job set to "Billed".
+    std::optional<qint64> billedJobId;
+};
+
+// What a bill save stored.
+struct SavedBill {
+    qint64 invoiceId = 0;
+    // The items as stored, with the products found or created for their parts.
+    QList<InvoiceItem> items;
+    // The company's bill counter after the save, when it was raised.
+    std::optional<qint64> billingCounter;
+};
+
 // The SQL of the trading tables: the masters (equipments, problems, categories, locations), products with their
 // computed stock, purchases, quotations with their items and bills with their items and input-GST allocations.
 // Masters, purchases, quotations and bills are deleted softly (`is_deleted` 1 hides them from every list);
@@ -104,6 +142,15 @@ public:
     // not recorded. An update releases the bill's allocations and draws again.
     QCoro::Task<qint64> insertInvoice(Invoice invoice, QList<InvoiceItem> items) const;
     QCoro::Task<void> updateInvoice(Invoice invoice, QList<InvoiceItem> items) const;
+    // Over every live bill (not a draft) of the company that the bill list's search finds. One query.
+    QCoro::Task<InvoiceSummary> summarizeInvoices(CompanyId companyId, QString search) const;
+    // The names of the company's clients with those ids, deleted clients included (a bill keeps its client).
+    QCoro::Task<QHash<qint64, QString>> listClientNames(CompanyId companyId, QList<qint64> clientIds) const;
+    // A whole bill save in one transaction: products for its parts, the bill with its items and draws, the
+    // counter (raised in SQL, so two PCs on one database never take the same number), the quotation's billed
+    // mark, the payment and the job's status. A number that a live bill (not a draft) of the company already
+    // has is refused before anything is written.
+    QCoro::Task<SavedBill> saveBill(BillSave save) const;
     // Marks the bill deleted, reopens its repair job ("Received") and releases its allocations. Its items,
     // payments and paid amount stay.
     QCoro::Task<void> softDeleteInvoice(CompanyId companyId, Id<Invoice> invoiceId) const;

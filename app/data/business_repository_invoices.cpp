@@ -4,6 +4,7 @@
 #include "data/input_gst_allocation.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
+#include "platform/app_error.h"
 
 #include <QDateTime>
 
@@ -86,6 +87,101 @@ void updateInvoiceWithAllocations(sqlite::Executor& e, const Invoice& invoice, c
     insertItemsWithAllocations(e, invoice, invoiceId, items);
 }
 
+// Refuses a number that another live bill of the company (not a draft) already carries.
+void requireUniqueInvoiceNumber(sqlite::Executor& e, const Invoice& invoice)
+{
+    const sqlite::Rows taken = e.rawQuery(
+        QStringLiteral("SELECT 1 FROM invoices WHERE company_id = ? AND invoice_number = ? AND is_deleted = 0 "
+                       "AND is_draft = 0 AND id != ? LIMIT 1"),
+        {invoice.companyId, invoice.invoiceNumber, invoice.id.value_or(-1)});
+    if (!taken.isEmpty())
+        throw platform::AppError(QStringLiteral("Invoice number '%1' already exists.").arg(invoice.invoiceNumber));
+}
+
+// The product of each line: a part shares the product of an earlier line of the same name, else takes the
+// company's product of that name, else a new one.
+QList<InvoiceItem> itemsWithProducts(sqlite::Executor& e, qint64 companyId, const QList<BillLine>& lines)
+{
+    QHash<QString, qint64> partProducts;
+    QList<InvoiceItem> items;
+    items.reserve(lines.size());
+    for (const BillLine& line : lines) {
+        InvoiceItem item = line.item;
+        if (line.newProduct) {
+            const QString name = line.newProduct->name.trimmed();
+            const QString key = name.toCaseFolded();
+            auto found = partProducts.constFind(key);
+            if (found == partProducts.constEnd()) {
+                const sqlite::Rows named = e.rawQuery(
+                    QStringLiteral("SELECT id FROM products WHERE company_id = ? AND trim(name) = ? COLLATE NOCASE "
+                                   "ORDER BY id LIMIT 1"),
+                    {companyId, name});
+                Product product = *line.newProduct;
+                product.companyId = companyId;
+                sqlite::Row row = product.toRow();
+                row.remove(QStringLiteral("id"));
+                const qint64 productId = named.isEmpty() ? e.insert(QStringLiteral("products"), row)
+                                                         : named.first().value(QStringLiteral("id")).toLongLong();
+                found = partProducts.insert(key, productId);
+            }
+            item.productId = *found;
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save)
+{
+    const Invoice& invoice = save.invoice;
+    const qint64 companyId = invoice.companyId;
+    if (!invoice.isDraft)
+        requireUniqueInvoiceNumber(e, invoice);
+
+    SavedBill saved;
+    saved.items = itemsWithProducts(e, companyId, save.lines);
+    if (invoice.id) {
+        updateInvoiceWithAllocations(e, invoice, saved.items);
+        saved.invoiceId = *invoice.id;
+    } else {
+        saved.invoiceId = insertInvoiceWithAllocations(e, invoice, saved.items);
+    }
+    for (InvoiceItem& item : saved.items)
+        item.invoiceId = saved.invoiceId;
+
+    const QVariantList ofCompany{companyId};
+    if (save.raisesCounter) {
+        e.rawUpdate(QStringLiteral("UPDATE companies SET billing_id_start = COALESCE(billing_id_start, 1) + 1 "
+                                   "WHERE id = ?"),
+                    ofCompany);
+        const sqlite::Rows counter =
+            e.rawQuery(QStringLiteral("SELECT billing_id_start FROM companies WHERE id = ?"), ofCompany);
+        if (counter.isEmpty())
+            throw platform::AppError(QStringLiteral("Company not found"));
+        saved.billingCounter = counter.first().value(QStringLiteral("billing_id_start")).toLongLong();
+    }
+    if (save.billedQuotationId) {
+        const sqlite::Row billed{{QStringLiteral("is_billed"), flagValue(true)}};
+        if (e.update(QStringLiteral("quotations"), billed, kIdInCompany, {*save.billedQuotationId, companyId}) == 0)
+            throw platform::AppError(QStringLiteral("Quotation not found"));
+    }
+    if (save.payment) {
+        Payment payment = *save.payment;
+        payment.companyId = companyId;
+        sqlite::Row row = payment.toRow();
+        row.insert(QStringLiteral("id"), QVariant());
+        const qint64 paymentId = e.insert(QStringLiteral("payments"), row);
+        const PaymentAdjustment adjustment{.invoiceId = saved.invoiceId, .amountAdjusted = payment.amount};
+        e.insert(QStringLiteral("payment_adjustments"), adjustment.toRow(paymentId));
+    }
+    if (save.billedJobId) {
+        const sqlite::Row billed{{QStringLiteral("status"), QStringLiteral("Billed")}};
+        if (e.update(QStringLiteral("inward_entries"), billed, kIdInCompany, {*save.billedJobId, companyId}) == 0)
+            throw platform::AppError(QStringLiteral("Job not found"));
+    }
+    return saved;
+}
+
 void softDeleteInvoiceRows(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId)
 {
     const QVariantList invoiceInCompany{invoiceId, companyId.value()};
@@ -128,6 +224,13 @@ QCoro::Task<void> BusinessRepository::updateInvoice(Invoice invoice, QList<Invoi
     auto updating =
         db.transaction([invoice, items](sqlite::Executor& e) { updateInvoiceWithAllocations(e, invoice, items); });
     co_await updating;
+}
+
+QCoro::Task<SavedBill> BusinessRepository::saveBill(BillSave save) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto saving = db.transaction([save](sqlite::Executor& e) { return saveBillRows(e, save); });
+    co_return co_await saving;
 }
 
 QCoro::Task<void> BusinessRepository::softDeleteInvoice(CompanyId companyId, Id<Invoice> invoice) const

@@ -94,6 +94,11 @@ QCoro::Task<void> QuotationsState::setQuotationBilled(CompanyId companyId, Id<Qu
     }
 }
 
+QCoro::Task<void> QuotationsState::refreshQuotation(CompanyId companyId, Id<Quotation> quotationId)
+{
+    return refreshAfterWrite(companyId, quotationId.value(), false);
+}
+
 QCoro::Task<void> QuotationsState::deleteQuotation(CompanyId companyId, Id<Quotation> quotationId)
 {
     QPointer<QuotationsState> self(this);

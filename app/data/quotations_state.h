@@ -35,6 +35,8 @@ public:
     QCoro::Task<void> editQuotation(Quotation quotation, QList<QuotationItem> items);
     QCoro::Task<void> setQuotationBilled(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<void> deleteQuotation(CompanyId companyId, Id<Quotation> quotationId);
+    // Re-reads a quotation written elsewhere (a bill save marks its quotation billed) and the page.
+    QCoro::Task<void> refreshQuotation(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<QList<QuotationItem>> getQuotationItems(CompanyId companyId, Id<Quotation> quotationId) const;
     // The summary cards' figures over the quotations the search finds (see BusinessRepository).
     QCoro::Task<QuotationSummary> summarize(CompanyId companyId, QString search) const;

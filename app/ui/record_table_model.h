@@ -94,6 +94,13 @@ public:
         return m_columns.at(section).title;
     }
 
+    // Answers anew, after something the columns read besides the rows changed (names read elsewhere).
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
     // The record shown in `row`, for the screen's actions on it.
     const Record& recordAt(int row) const { return m_rows().at(row); }
 

@@ -7,6 +7,8 @@
 #include "billing/bill_editor_dialogs.h"
 #include "billing/bill_editor_screen.h"
 #include "billing/bill_editor_state.h"
+#include "billing/bill_save_service.h"
+#include "billing/documents/document_output.h"
 #include "billing/product_selector_field.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
@@ -302,6 +304,107 @@ private slots:
         QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250, LCD Screenx1@1500 [JOB-A], Hingex1@0 [JOB-A]"));
     }
 
+    // GENERATE BILL stores the bill with its job part made a product, raises the counter, records the payment
+    // with the bill, sets the job billed, resets the editor to the next number and offers the document.
+    void generatesABill()
+    {
+        open();
+        billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100);
+        BillEditorState& state = screen->state();
+        const qint64 counter = appState().currentCompany()->billingIdStart;
+        state.linkInwardJob(m_jobA);
+        state.addLine(InvoiceEditorLine{.product = product("Mouse"), .quantity = 1, .unitPrice = 250});
+        state.setPaidText("500");
+        state.setPaymentMode("UPI");
+        const QString number = state.invoiceNumberText();
+        test::buttonLabelled(screen, QStringLiteral("GENERATE BILL"))->click();
+        QTRY_COMPARE(lastMessage(screen), "green: Invoice " + number + " generated successfully!");
+
+        QCOMPARE(appState().currentCompany()->billingIdStart, counter + 1);
+        QCOMPARE(state.invoiceNumberText(), QStringLiteral("INV-2025-%1").arg(counter + 2));
+        QVERIFY(!state.selectedClientId() && !state.linkedJob() && state.lines().isEmpty());
+        QCOMPARE(rows("SELECT amount, payment_mode, date, remarks, type FROM payments"),
+                 QStringList{"500|UPI|2025-06-10|Payment for " + number + "|Bill Adjustment"});
+        QCOMPARE(rows("SELECT status FROM inward_entries WHERE job_id = 'JOB-A'"), QStringList{"Billed"});
+        QCOMPARE(rows("SELECT name, description, price FROM products WHERE name = 'Hinge'"),
+                 QStringList{"Hinge|Auto-created from inward job|0"});
+        QCOMPARE(rows("SELECT paid_amount FROM invoices WHERE invoice_number = '" + number + "'"), QStringList{"500"});
+        QTRY_VERIFY(test::shownTopLevel<billing::DocumentOutputDialog>() ||
+                    screen->findChild<billing::DocumentOutputDialog*>());
+    }
+
+    // UPDATE BILL rewrites the bill only: no payment, no counter; the paid amount is read-only and there is no
+    // draft button; the page closes once the output dialog is done, not before.
+    void updatesABill()
+    {
+        open();
+        const data::Invoice bill = storeBill(false, QStringLiteral("INV-2025-9"), m_jobA,
+                                             {item("LCD Screen", 2, 1500), item("Mouse", 1, 250)});
+        const qint64 counter = appState().currentCompany()->billingIdStart;
+        billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100, bill);
+        QPointer<billing::BillEditorScreen> alive(screen);
+        QVERIFY(!test::buttonLabelled(screen, QStringLiteral("SAVE DRAFT"))->isVisible());
+        QVERIFY(screen->findChild<QLineEdit*>(QStringLiteral("paidAmount"))->isReadOnly());
+        screen->state().setDeliveryText("50");
+        test::buttonLabelled(screen, QStringLiteral("UPDATE BILL"))->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("green: Invoice INV-2025-9 updated successfully!"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM invoices"), QStringList{"1"});
+        QCOMPARE(rows("SELECT delivery_charge, paid_amount FROM invoices"), QStringList{"50|100"});
+        QCOMPARE(rows("SELECT COUNT(*) FROM payments"), QStringList{"0"});
+        QCOMPARE(appState().currentCompany()->billingIdStart, counter);
+        billing::DocumentOutputDialog* output = nullptr;
+        QTRY_VERIFY((output = screen->findChild<billing::DocumentOutputDialog*>()) && output->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(m_navigator->currentPage(), screen);
+        output->reject();
+        QTRY_VERIFY(alive.isNull());
+    }
+
+    // The checks say what is missing and store nothing; a number taken by another bill is refused whole.
+    void refusesWhatCannotBeSaved()
+    {
+        open();
+        billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100);
+        BillEditorState& state = screen->state();
+        state.addLine(InvoiceEditorLine{.product = product("Mouse"), .quantity = 1, .unitPrice = 250});
+        auto* generate = test::buttonLabelled(screen, QStringLiteral("GENERATE BILL"));
+        generate->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Please select a client"));
+        state.selectClient(m_asha);
+        state.setInvoiceNumberText("   ");
+        generate->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Invoice Number is required"));
+
+        storeBill(false, "INV-7", std::nullopt, {});
+        const qint64 counter = appState().currentCompany()->billingIdStart;
+        state.setInvoiceNumberText(" INV-7 ");
+        generate->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Invoice number 'INV-7' already exists."));
+        QCOMPARE(rows("SELECT COUNT(*) FROM invoices"), QStringList{"1"});
+        QCOMPARE(rows("SELECT billing_id_start FROM companies"), QStringList{QString::number(counter)});
+        QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250"));
+    }
+
+    // SAVE DRAFT stores the bill as a draft under a "DRAFT-" number and nothing else.
+    void savesADraft()
+    {
+        open();
+        billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100);
+        BillEditorState& state = screen->state();
+        const qint64 counter = appState().currentCompany()->billingIdStart;
+        state.linkInwardJob(m_jobA);
+        state.setPaidText("500");
+        state.setInvoiceNumberText("");
+        test::buttonLabelled(screen, QStringLiteral("SAVE DRAFT"))->click();
+        const QString number = "DRAFT-" + QString::number(kNow.toMSecsSinceEpoch());
+        QTRY_COMPARE(lastMessage(screen), "green: Draft '" + number + "' saved successfully!");
+        QCOMPARE(rows("SELECT invoice_number, is_draft, paid_amount FROM invoices"), QStringList{number + "|1|0"});
+        QCOMPARE(rows("SELECT COUNT(*) FROM payments"), QStringList{"0"});
+        QCOMPARE(rows("SELECT status FROM inward_entries WHERE job_id = 'JOB-A'"), QStringList{"Received"});
+        QCOMPARE(rows("SELECT billing_id_start FROM companies"), QStringList{QString::number(counter)});
+        QCOMPARE(state.invoiceNumberText(), QStringLiteral("INV-2025-%1").arg(counter + 1));
+    }
+
     // The screen: the pickers offer every live client and product; the entry row, the stock message, the
     // tax list and the save press.
     void composesABillUpToTheSavePress()
@@ -450,6 +553,19 @@ private slots:
 
 private:
     shell::AppScope& scope() { return m_session->scope(); }
+
+    // The rows the query answers, each as its values joined by "|".
+    QStringList rows(const QString& sql)
+    {
+        QStringList out;
+        for (const sqlite::Row& row : await(m_db->database().rawQuery(sql))) {
+            QStringList values;
+            for (const QVariant& value : row.values())
+                values << value.toString();
+            out << values.join(u'|');
+        }
+        return out;
+    }
     shell::AppState& appState() { return scope().appState(); }
 
     // The shop: 12 clients, 14 products (the mouse with a stock of 2), two delivered jobs and one still open.
@@ -587,11 +703,13 @@ private:
         qFatal("quotation not stored");
     }
 
-    billing::BillEditorScreen* showEditor(std::shared_ptr<billing::BillSaver> saver, int width)
+    billing::BillEditorScreen* showEditor(std::shared_ptr<billing::BillSaver> saver, int width,
+                                          std::optional<data::Invoice> invoice = std::nullopt)
     {
         m_navigator = std::make_unique<ui::Navigator>();
         m_navigator->resize(width, 760);
-        auto* screen = new billing::BillEditorScreen(scope(), std::nullopt, std::move(saver));
+        m_navigator->push(new QWidget);
+        auto* screen = new billing::BillEditorScreen(scope(), std::move(invoice), std::move(saver));
         QSignalSpy started(screen, &billing::BillEditorScreen::started);
         m_navigator->push(screen);
         m_navigator->show();

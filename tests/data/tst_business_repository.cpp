@@ -4,6 +4,7 @@
 #include "two_company_fixture.h"
 
 #include "data/business_repository.h"
+#include "data/payment_repository.h"
 #include "data/returns_repository.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
@@ -266,6 +267,137 @@ private slots:
         QCOMPARE(contents(), before);
         QCOMPARE(value(QStringLiteral("SELECT status FROM inward_entries WHERE id = %1").arg(job)).toString(),
                  "Billed");
+    }
+
+    // A bill save with every part: two lines naming one new part, a line naming a stored product, the counter,
+    // the quotation, the payment and the job.
+    data::BillSave fullBillSave(qint64 product, qint64 job, qint64 quotation)
+    {
+        data::BillSave save;
+        save.invoice = bill(m_company, "INV-9");
+        save.invoice.paidAmount = 500.0;
+        save.invoice.inwardId = job;
+        const auto part = [this](const QString& name) {
+            data::BillLine partLine{.item = line(0, 1), .newProduct = data::Product{}};
+            partLine.newProduct->companyId = m_company;
+            partLine.newProduct->name = name;
+            partLine.newProduct->description = QStringLiteral("Auto-created from inward job");
+            return partLine;
+        };
+        save.lines = {{.item = line(product, 2)}, part("Battery"), part(" battery "), part("SCREEN ")};
+        save.raisesCounter = true;
+        save.billedQuotationId = quotation;
+        data::Payment payment;
+        payment.companyId = m_company;
+        payment.clientId = m_client;
+        payment.amount = 500.0;
+        payment.paymentMode = "UPI";
+        payment.date = "2026-03-01";
+        payment.remarks = "Payment for INV-9";
+        payment.type = "Bill Adjustment";
+        save.payment = payment;
+        save.billedJobId = job;
+        return save;
+    }
+
+    void billSaveStoresEverythingOnce()
+    {
+        const qint64 screen = addProduct(m_company, "Screen");
+        const qint64 job = addJob(m_company, m_client, "JOB-3");
+        exec(QStringLiteral("UPDATE inward_entries SET status = 'Received' WHERE id = %1").arg(job));
+        const qint64 quotation = await(m_repository.insertQuotation(quote(m_company, "QTN-1"), {}));
+        const auto counter = [this] {
+            return value(QStringLiteral("SELECT billing_id_start FROM companies WHERE id = %1").arg(m_company))
+                .toLongLong();
+        };
+        const qint64 before = counter();
+
+        const data::SavedBill saved = await(m_repository.saveBill(fullBillSave(screen, job, quotation)));
+        QCOMPARE(saved.billingCounter, std::optional<qint64>(before + 1));
+        QCOMPARE(counter(), before + 1);
+        // One product per part name; a stored product of that name is reused.
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM products WHERE company_id = %1").arg(m_company)).toInt(),
+                 2);
+        QCOMPARE(saved.items.size(), 4);
+        QCOMPARE(saved.items[1].productId, saved.items[2].productId);
+        QCOMPARE(saved.items[3].productId, screen);
+        QCOMPARE(value(QStringLiteral("SELECT description FROM products WHERE id = %1").arg(saved.items[1].productId))
+                     .toString(),
+                 "Auto-created from inward job");
+        QCOMPARE(value(QStringLiteral("SELECT is_billed FROM quotations WHERE id = %1").arg(quotation)).toInt(), 1);
+        QCOMPARE(value(QStringLiteral("SELECT status FROM inward_entries WHERE id = %1").arg(job)).toString(),
+                 "Billed");
+        const QString invoiceId = QString::number(saved.invoiceId);
+        QCOMPARE(value("SELECT paid_amount FROM invoices WHERE id = " + invoiceId).toDouble(), 500.0);
+        QCOMPARE(value("SELECT COUNT(*) FROM payment_adjustments WHERE invoice_id = " + invoiceId).toInt(), 1);
+
+        // The bill's payment can be undone: the bill is then unpaid, not below.
+        const qint64 payment = value("SELECT id FROM payments WHERE remarks = 'Payment for INV-9'").toLongLong();
+        const data::PaymentRepository payments;
+        await(payments.deletePaymentWithReversal(m_company, data::Id<data::Payment>(payment)));
+        QCOMPARE(value("SELECT paid_amount FROM invoices WHERE id = " + invoiceId).toDouble(), 0.0);
+    }
+
+    // The save fails at one of its steps after the bill's own row; nothing of it stays.
+    void billSaveIsWholeOrNothing_data()
+    {
+        QTest::addColumn<QString>("refusedStatement");
+        QTest::newRow("bill items") << "INSERT ON invoice_items";
+        QTest::newRow("counter") << "UPDATE ON companies";
+        QTest::newRow("quotation") << "UPDATE ON quotations";
+        QTest::newRow("payment") << "INSERT ON payments";
+        QTest::newRow("payment adjustment") << "INSERT ON payment_adjustments";
+        QTest::newRow("job") << "UPDATE ON inward_entries";
+    }
+
+    void billSaveIsWholeOrNothing()
+    {
+        QFETCH(QString, refusedStatement);
+        const qint64 product = addAllocationPurchases();
+        const qint64 job = addJob(m_company, m_client, "JOB-3");
+        exec(QStringLiteral("UPDATE inward_entries SET status = 'Received' WHERE id = %1").arg(job));
+        const qint64 quotation = await(m_repository.insertQuotation(quote(m_company, "QTN-1"), {}));
+        const QStringList tables = kBusinessTables + QStringList{"companies", "payments", "payment_adjustments"};
+        const QStringList before = test::tableContents(m_db, tables);
+        const qint64 stock =
+            await(m_repository.getStockOfProducts(m_company, {data::Id<data::Product>(product)})).value(product);
+
+        exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(refusedStatement));
+        QVERIFY_THROWS_EXCEPTION(sqlite::DatabaseError,
+                                 await(m_repository.saveBill(fullBillSave(product, job, quotation))));
+        QCOMPARE(test::tableContents(m_db, tables), before);
+        QCOMPARE(await(m_repository.getStockOfProducts(m_company, {data::Id<data::Product>(product)})).value(product),
+                 stock);
+
+        // Pressing again once the fault is gone stores one bill.
+        exec("DROP TRIGGER temp.refuse");
+        await(m_repository.saveBill(fullBillSave(product, job, quotation)));
+        QCOMPARE(value("SELECT COUNT(*) FROM invoices WHERE invoice_number = 'INV-9'").toInt(), 1);
+    }
+
+    // A number is unique among the company's live bills; drafts, deleted bills and other companies do not count.
+    void billNumbersAreUnique()
+    {
+        const qint64 product = addProduct(m_company, "Screen");
+        data::BillSave first{.invoice = bill(m_company, "INV-1"), .lines = {{.item = line(product, 1)}}};
+        first.invoice.id = await(m_repository.saveBill(first)).invoiceId;
+
+        data::BillSave draft{.invoice = bill(m_company, "INV-1")};
+        draft.invoice.isDraft = true;
+        await(m_repository.saveBill(draft));
+        await(m_repository.saveBill({.invoice = bill(m_other, "INV-1")}));
+        // The bill itself keeps its number when it is saved again.
+        await(m_repository.saveBill(first));
+
+        const QStringList before = contents();
+        expectRefusal(
+            [&] { await(m_repository.saveBill({.invoice = bill(m_company, "INV-1"), .raisesCounter = true})); },
+            "Invoice number 'INV-1' already exists.");
+        QCOMPARE(contents(), before);
+
+        await(m_repository.softDeleteInvoice(m_company, data::Id<data::Invoice>(*first.invoice.id)));
+        await(m_repository.saveBill({.invoice = bill(m_company, "INV-1")}));
     }
 
     // A write given an id of another company leaves every row as it was; the same write for that company is

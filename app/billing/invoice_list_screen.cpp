@@ -1,0 +1,465 @@
+#include "billing/invoice_list_screen.h"
+
+#include "billing/bill_editor_screen.h"
+#include "billing/invoice_output.h"
+#include "data/bills_state.h"
+#include "data/business_data_state.h"
+#include "data/clients_state.h"
+#include "data/date_time_text.h"
+#include "data/inward_entries_state.h"
+#include "inventory/product_rules.h"
+#include "inventory/summary_cards.h"
+#include "platform/console.h"
+#include "shell/app_scope.h"
+#include "shell/app_state.h"
+#include "shell/page_registry.h"
+#include "ui/icons.h"
+#include "ui/record_list_view.h"
+#include "ui/record_table_model.h"
+#include "ui/search_field.h"
+#include "ui/theme.h"
+#include "ui/write_outcome.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace larkmend::billing {
+
+namespace {
+
+enum Column { ActionsColumn, DateColumn, NumberColumn, CustomerColumn, JobColumn, TotalColumn, PaidColumn, DueColumn };
+
+// From this window width the bills are a table, below it cards.
+constexpr int kTableWidth = 900;
+constexpr QColor kOrange{245, 124, 0};
+
+QWidget* makeInvoiceListScreen(shell::AppScope& scope)
+{
+    return new InvoiceListScreen(scope);
+}
+
+const bool registered = shell::registerPageScreen(shell::page::billing, &makeInvoiceListScreen);
+
+QString dayText(const data::DateTime& date)
+{
+    return QLocale::c().toString(date.moment.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
+}
+
+double balanceDue(const data::Invoice& invoice)
+{
+    return invoice.totalAmount - invoice.paidAmount;
+}
+
+QColor dueColor(const data::Invoice& invoice)
+{
+    return balanceDue(invoice) > 0 ? ui::Theme::error : ui::Theme::mutedText;
+}
+
+QColor statusColor(const QString& status)
+{
+    if (status == QLatin1String("Paid"))
+        return ui::Theme::success;
+    return status == QLatin1String("Partial") ? kOrange : ui::Theme::error;
+}
+
+QLabel* mutedLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
+    return label;
+}
+
+// A caption over an amount in the card's strip.
+QWidget* amountCell(const QString& caption, const QString& amount, const QColor& color)
+{
+    auto* cell = new QWidget;
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* top = mutedLabel(caption);
+    auto* value = new QLabel(amount);
+    value->setFont(ui::boldFont(value->font()));
+    value->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(color)));
+    layout->addWidget(top);
+    layout->addWidget(value);
+    return cell;
+}
+
+// Deletes the bill, then reloads the jobs when it carried one (its job is open again).
+QCoro::Task<void> removeBill(data::BusinessDataState* businessData, data::InwardEntriesState* jobs,
+                             data::CompanyId companyId, data::Id<data::Invoice> id, bool hadJob)
+{
+    QPointer<data::InwardEntriesState> jobsAlive(jobs);
+    auto deleting = businessData->deleteInvoice(id);
+    co_await deleting;
+    if (hadJob && jobsAlive) {
+        auto reloading = jobs->loadAllAndUnbilledInwardEntries(companyId);
+        co_await reloading;
+    }
+}
+
+// Tapping a card elsewhere than on its buttons edits the bill.
+class TappableCard : public QFrame {
+public:
+    explicit TappableCard(std::function<void()> tapped)
+        : m_tapped(std::move(tapped))
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_tapped();
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+} // namespace
+
+QString invoicePaymentStatus(const data::Invoice& invoice)
+{
+    if (balanceDue(invoice) <= 0)
+        return QStringLiteral("Paid");
+    return invoice.paidAmount > 0 ? QStringLiteral("Partial") : QStringLiteral("Unpaid");
+}
+
+InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_appState(scope.appState())
+    , m_businessData(scope.businessData())
+    , m_clients(scope.clients())
+    , m_cards(new inventory::SummaryCards)
+    , m_search(new ui::SearchField(QStringLiteral("Search by Invoice Number, Customer Name, or Job ID...")))
+    , m_createButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create New Bill")))
+{
+    setObjectName(QStringLiteral("invoiceListScreen"));
+    m_cards->addCard(QStringLiteral("Total Billed Amount"), ui::Glyph::ReceiptLong, ui::Theme::primary);
+    m_cards->addCard(QStringLiteral("Total Paid Amount"), ui::Glyph::Payments, ui::Theme::success);
+    m_cards->addCard(QStringLiteral("Total Outstanding"), ui::Glyph::AccountBalance, ui::Theme::error);
+
+    data::BusinessDataState* businessData = &m_businessData;
+    const auto rupees = [](double amount) { return QVariant(inventory::rupeeAmount(amount)); };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    m_model = new ui::RecordTableModel<data::Invoice>(
+        &m_businessData.pagedInvoices(), &data::PagedListBase::changed,
+        [businessData]() -> const QList<data::Invoice>& { return businessData->invoicePage().pageRows; },
+        QList<ui::RecordColumn<data::Invoice>>{
+            {.title = QStringLiteral("Actions"), .text = [](const data::Invoice&) { return QVariant(); }},
+            {.title = QStringLiteral("Date"),
+             .text = [](const data::Invoice& invoice) { return dayText(invoice.date); }},
+            {.title = QStringLiteral("Invoice No"),
+             .text = [](const data::Invoice& invoice) { return invoice.invoiceNumber; },
+             .weight = QFont::Bold},
+            {.title = QStringLiteral("Customer"),
+             .text = [this](const data::Invoice& invoice) { return customerName(invoice); }},
+            {.title = QStringLiteral("Job ID"),
+             .text = [](const data::Invoice& invoice) { return invoice.jobId.value_or(QStringLiteral("-")); }},
+            {.title = QStringLiteral("Total Amount"),
+             .text = [rupees](const data::Invoice& invoice) { return rupees(invoice.totalAmount); },
+             .alignment = right},
+            {.title = QStringLiteral("Paid Amount"),
+             .text = [rupees](const data::Invoice& invoice) { return rupees(invoice.paidAmount); },
+             .alignment = right,
+             .color = [](const data::Invoice&) { return QColor(ui::Theme::success); }},
+            {.title = QStringLiteral("Balance Due"),
+             .text = [rupees](const data::Invoice& invoice) { return rupees(balanceDue(invoice)); },
+             .alignment = right,
+             .color = [](const data::Invoice& invoice) { return dueColor(invoice); }},
+        },
+        this);
+    m_list = new ui::RecordListView(m_model, data::kPageSize, kTableWidth, this);
+    QTableView* table = m_list->table();
+    table->setObjectName(QStringLiteral("invoicesTable"));
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(44);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->horizontalHeader()->setSectionResizeMode(CustomerColumn, QHeaderView::Stretch);
+    table->setColumnWidth(ActionsColumn, 170);
+    table->setColumnWidth(DateColumn, 110);
+    table->setColumnWidth(NumberColumn, 150);
+    table->setColumnWidth(JobColumn, 110);
+    table->setColumnWidth(TotalColumn, 130);
+    table->setColumnWidth(PaidColumn, 130);
+    table->setColumnWidth(DueColumn, 130);
+    m_list->setEmptyState(ui::Glyph::ReceiptLong, QStringLiteral("No invoices found"),
+                          QStringLiteral("Create a new bill or invoice to get started."));
+    m_list->setCellWidgetFactory(ActionsColumn,
+                                 [this](int row) { return actionButtons(m_model->recordAt(row), false); });
+    m_list->setCardFactory([this](int row) { return invoiceCard(m_model->recordAt(row)); });
+
+    auto* title = new QLabel(QStringLiteral("Billing & Invoices"));
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(ui::boldFont(title->font(), 1.6));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(title);
+    titles->addWidget(mutedLabel(QStringLiteral("Create invoices, view payment histories, print or share PDFs.")));
+    auto* header = new QHBoxLayout;
+    header->addLayout(titles, 1);
+    header->addWidget(m_createButton, 0, Qt::AlignTop);
+
+    connect(m_createButton, &QPushButton::clicked, this, [this] { openBillEditor(this, m_scope); });
+    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
+        if (const auto company = companyId()) {
+            m_businessData.searchInvoices(*company, text.trimmed());
+            summarizeWhenChanged();
+        }
+    });
+    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
+        if (const auto company = companyId())
+            m_businessData.goToInvoicesPage(*company, page);
+    });
+    connect(&m_businessData, &data::BusinessDataState::changed, this, &InvoiceListScreen::refresh);
+    connect(&m_businessData.bills(), &data::BillsState::changed, this, &InvoiceListScreen::refresh);
+    connect(&m_clients, &data::ClientsState::changed, this, &InvoiceListScreen::refresh);
+    connect(&m_appState, &shell::AppState::sessionChanged, this, &InvoiceListScreen::refresh);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    layout->addLayout(header);
+    layout->addWidget(m_cards);
+    layout->addWidget(m_search);
+    layout->addWidget(m_list, 1);
+    refresh();
+}
+
+InvoiceListScreen::~InvoiceListScreen()
+{
+    // The list reads its rows from the holder's page while it goes, so it goes first.
+    delete m_list;
+}
+
+std::optional<data::CompanyId> InvoiceListScreen::companyId() const
+{
+    const std::optional<data::Company>& company = m_appState.currentCompany();
+    if (!company || !company->id)
+        return std::nullopt;
+    return data::CompanyId(*company->id);
+}
+
+void InvoiceListScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // The holder keeps the search and the page: coming back shows the same search from its first page.
+    m_search->setText(m_businessData.invoicePage().searchQuery);
+    if (const auto company = companyId()) {
+        m_businessData.setCurrentCompany(company->value());
+        m_businessData.fetchInvoicesPage(*company, true);
+        m_clients.fetchAllClients(*company);
+    }
+}
+
+QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
+{
+    for (const data::Client& client : m_clients.allClients())
+        if (client.id == invoice.clientId)
+            return client.name;
+    return m_goneClientNames.value(invoice.clientId, QStringLiteral("Unknown Customer"));
+}
+
+void InvoiceListScreen::refresh()
+{
+    const auto& page = m_businessData.invoicePage();
+    m_list->setLoading(m_businessData.isLoading() && page.pageRows.isEmpty());
+    m_list->setPage(page.currentPage, companyId() ? page.totalCount : 0);
+    summarizeWhenChanged();
+    showSummary();
+}
+
+void InvoiceListScreen::showSummary()
+{
+    m_cards->setValue(0, inventory::rupeeAmount(m_summary.billed));
+    m_cards->setValue(1, inventory::rupeeAmount(m_summary.paid));
+    m_cards->setValue(2, inventory::rupeeAmount(m_summary.billed - m_summary.paid));
+}
+
+void InvoiceListScreen::summarizeWhenChanged()
+{
+    const auto company = companyId();
+    if (!company || m_businessData.isLoading())
+        return;
+    // A fingerprint of what the figures and names depend on: the bills, the clients and the search.
+    size_t seed = qHash(company->value());
+    seed = qHashMulti(seed, m_businessData.invoicePage().searchQuery);
+    for (const data::Invoice& invoice : m_businessData.allInvoices())
+        seed = qHashMulti(seed, invoice.id.value_or(0), invoice.clientId, invoice.invoiceNumber, invoice.totalAmount,
+                          invoice.paidAmount, invoice.jobId.value_or(QString()));
+    QSet<qint64> live;
+    for (const data::Client& client : m_clients.allClients()) {
+        seed = qHashMulti(seed, client.id.value_or(0), client.name);
+        live.insert(client.id.value_or(0));
+    }
+    QList<qint64> missing;
+    for (const data::Invoice& invoice : m_businessData.invoicePage().pageRows) {
+        seed = qHashMulti(seed, invoice.id.value_or(0));
+        if (!live.contains(invoice.clientId) && !missing.contains(invoice.clientId))
+            missing << invoice.clientId;
+    }
+    const QString key = QString::number(seed);
+    if (key == m_summaryKey)
+        return;
+    m_summaryKey = key;
+    summarize(*company, m_businessData.invoicePage().searchQuery, missing);
+}
+
+QCoro::Task<void> InvoiceListScreen::summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients)
+{
+    QPointer<InvoiceListScreen> self(this);
+    const quint64 ticket = ++m_summaryGeneration;
+    data::InvoiceSummary summary;
+    QHash<qint64, QString> names;
+    try {
+        const data::BusinessRepository repository;
+        auto reading = repository.summarizeInvoices(companyId, std::move(search));
+        summary = co_await reading;
+        auto naming = repository.listClientNames(companyId, std::move(missingClients));
+        names = co_await naming;
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error summarizing invoices: ") +
+                              ui::failureReason(std::current_exception()));
+        co_return;
+    }
+    if (!self || ticket != m_summaryGeneration)
+        co_return;
+    m_summary = summary;
+    const bool renamed = names != m_goneClientNames;
+    m_goneClientNames = std::move(names);
+    showSummary();
+    if (renamed)
+        m_model->reset();
+}
+
+QWidget* InvoiceListScreen::actionButtons(const data::Invoice& invoice, bool labelled)
+{
+    auto* actions = new QWidget;
+    auto* layout = new QHBoxLayout(actions);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    const auto button = [&](ui::Glyph glyph, const QColor& color, const QString& tip, const QString& label,
+                            const QString& name) {
+        auto* tool = ui::glyphButton(glyph, color, labelled ? QString() : tip, actions);
+        tool->setObjectName(name);
+        if (labelled) {
+            tool->setText(label);
+            tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        }
+        layout->addWidget(tool);
+        return tool;
+    };
+    auto* edit = button(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Invoice"), QStringLiteral("Edit"),
+                        QStringLiteral("edit"));
+    connect(edit, &QToolButton::clicked, this, [this, invoice] { openBillEditor(this, m_scope, invoice); });
+    auto* share = button(ui::Glyph::Share, ui::Theme::secondary, QStringLiteral("Share Invoice PDF"),
+                         QStringLiteral("Share"), QStringLiteral("share"));
+    connect(share, &QToolButton::clicked, this, [this, invoice] { shareInvoicePdf(this, m_scope, invoice); });
+    auto* print = button(ui::Glyph::Print, ui::Theme::mutedText, QStringLiteral("Preview / Print PDF"),
+                         QStringLiteral("Print"), QStringLiteral("print"));
+    connect(print, &QToolButton::clicked, this, [this, invoice] { previewInvoicePdf(this, m_scope, invoice); });
+    auto* remove = button(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete invoice record"),
+                          QStringLiteral("Delete"), QStringLiteral("delete"));
+    connect(remove, &QToolButton::clicked, this,
+            [this, invoice, remove] { deleteInvoice(invoice, QPointer<QWidget>(remove)); });
+    if (labelled)
+        layout->insertStretch(0);
+    layout->addStretch();
+    return actions;
+}
+
+QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
+{
+    auto* card = new TappableCard([this, invoice] { openBillEditor(this, m_scope, invoice); });
+    card->setProperty("card", true);
+    card->setObjectName(QStringLiteral("invoiceCard"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 12, 12, 8);
+    layout->setSpacing(6);
+
+    auto* top = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(ui::glyphIcon(ui::Glyph::ReceiptLong, ui::Theme::primary).pixmap(24, 24));
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto* number = new QLabel(invoice.invoiceNumber);
+    number->setFont(ui::boldFont(number->font(), 1.1));
+    number->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    names->addWidget(number);
+    names->addWidget(mutedLabel(dayText(invoice.date)));
+    top->addLayout(names, 1);
+    const QString status = invoicePaymentStatus(invoice);
+    auto* chip = new QLabel(status);
+    chip->setObjectName(QStringLiteral("statusChip"));
+    chip->setFont(ui::boldFont(chip->font(), 0.9));
+    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px; }")
+                            .arg(ui::cssColor(statusColor(status)), ui::cssColor(statusColor(status), 36)));
+    top->addWidget(chip, 0, Qt::AlignTop);
+    layout->addLayout(top);
+
+    auto* customer = new QLabel(customerName(invoice));
+    customer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(customer);
+    if (invoice.jobId && !invoice.jobId->isEmpty())
+        layout->addWidget(mutedLabel(QStringLiteral("Job ID: ") + *invoice.jobId));
+
+    auto* strip = new QFrame;
+    strip->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(ui::cssColor(ui::Theme::fieldFill)));
+    auto* amounts = new QHBoxLayout(strip);
+    amounts->setContentsMargins(10, 6, 10, 6);
+    amounts->addWidget(
+        amountCell(QStringLiteral("TOTAL"), inventory::rupeeAmount(invoice.totalAmount), ui::Theme::text));
+    amounts->addWidget(
+        amountCell(QStringLiteral("PAID"), inventory::rupeeAmount(invoice.paidAmount), ui::Theme::success));
+    amounts->addWidget(
+        amountCell(QStringLiteral("DUE"), inventory::rupeeAmount(balanceDue(invoice)), dueColor(invoice)));
+    layout->addWidget(strip);
+    layout->addWidget(actionButtons(invoice, true));
+    return card;
+}
+
+QCoro::Task<void> InvoiceListScreen::deleteInvoice(data::Invoice invoice, QPointer<QWidget> button)
+{
+    const auto company = companyId();
+    if (!company || !invoice.id)
+        co_return;
+    data::BusinessDataState* businessData = &m_businessData;
+    data::InwardEntriesState* jobs = &m_scope.inwardEntries();
+    const data::Id<data::Invoice> id(*invoice.id);
+    const bool hadJob = invoice.jobId && !invoice.jobId->isEmpty();
+    const QString number = invoice.invoiceNumber;
+    const data::CompanyId companyId = *company;
+    auto deleting = ui::confirmThenDelete(
+        this, button, QStringLiteral("Delete Invoice Record"),
+        QStringLiteral("Are you sure you want to delete Invoice '%1'?\n"
+                       "This will revert any stock changes associated with this invoice.")
+            .arg(number),
+        [businessData, jobs, companyId, id, hadJob] { return removeBill(businessData, jobs, companyId, id, hadJob); },
+        {.success = QStringLiteral("Invoice '%1' deleted successfully.").arg(number),
+         .failure = QStringLiteral("Could not delete the invoice: ")});
+    co_await deleting;
+}
+
+} // namespace larkmend::billing

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "data/business_repository.h"
+#include "data/records.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+
+namespace larkmend::data {
+class BusinessDataState;
+class ClientsState;
+} // namespace larkmend::data
+
+namespace larkmend::shell {
+class AppScope;
+class AppState;
+} // namespace larkmend::shell
+
+namespace larkmend::ui {
+class RecordListView;
+class SearchField;
+template<typename Record>
+class RecordTableModel;
+} // namespace larkmend::ui
+
+namespace larkmend::inventory {
+class SummaryCards;
+}
+
+namespace larkmend::billing {
+
+// "Paid" once nothing is due, else "Partial" when something was paid, else "Unpaid".
+QString invoicePaymentStatus(const data::Invoice& invoice);
+
+// "Billing & Invoices": three summary cards over every bill the search finds, the search, ten bills a page (a
+// table from 900 logical pixels, cards below) with edit, share, print and delete, and "Create New Bill".
+class InvoiceListScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit InvoiceListScreen(shell::AppScope& scope, QWidget* parent = nullptr);
+    ~InvoiceListScreen() override;
+
+    // The figures the cards show now.
+    const data::InvoiceSummary& summary() const { return m_summary; }
+    QString customerName(const data::Invoice& invoice) const;
+    QCoro::Task<void> deleteInvoice(data::Invoice invoice, QPointer<QWidget> button);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    // The summary (one query) and the names of clients gone from the live list are read again when the bills,
+    // the clients or the search changed.
+    void summarizeWhenChanged();
+    QCoro::Task<void> summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients);
+    void showSummary();
+    std::optional<data::CompanyId> companyId() const;
+    QWidget* actionButtons(const data::Invoice& invoice, bool labelled);
+    QWidget* invoiceCard(const data::Invoice& invoice);
+
+    shell::AppScope& m_scope;
+    shell::AppState& m_appState;
+    data::BusinessDataState& m_businessData;
+    data::ClientsState& m_clients;
+    bool m_started = false;
+    data::InvoiceSummary m_summary;
+    QHash<qint64, QString> m_goneClientNames;
+    QString m_summaryKey;
+    quint64 m_summaryGeneration = 0;
+    inventory::SummaryCards* m_cards;
+    ui::SearchField* m_search;
+    ui::RecordTableModel<data::Invoice>* m_model;
+    ui::RecordListView* m_list;
+    QPushButton* m_createButton;
+};
+
+} // namespace larkmend::billing
