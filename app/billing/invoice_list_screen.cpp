@@ -193,13 +193,14 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     table->verticalHeader()->setDefaultSectionSize(44);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setSectionResizeMode(CustomerColumn, QHeaderView::Stretch);
-    table->setColumnWidth(ActionsColumn, 170);
+    // Sized so that every column fits the table beside the sidebar from 900 px on; the customer takes the rest.
+    table->setColumnWidth(ActionsColumn, 140);
     table->setColumnWidth(DateColumn, 110);
-    table->setColumnWidth(NumberColumn, 150);
-    table->setColumnWidth(JobColumn, 110);
-    table->setColumnWidth(TotalColumn, 130);
-    table->setColumnWidth(PaidColumn, 130);
-    table->setColumnWidth(DueColumn, 130);
+    table->setColumnWidth(NumberColumn, 120);
+    table->setColumnWidth(JobColumn, 100);
+    table->setColumnWidth(TotalColumn, 120);
+    table->setColumnWidth(PaidColumn, 120);
+    table->setColumnWidth(DueColumn, 120);
     m_list->setEmptyState(ui::Glyph::ReceiptLong, QStringLiteral("No invoices found"),
                           QStringLiteral("Create a new bill or invoice to get started."));
     m_list->setCellWidgetFactory(ActionsColumn,
