@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -47,6 +48,31 @@ void settle(int milliseconds = 1500)
     timer.start();
     while (timer.elapsed() < milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Makes the window that wide. A window is never narrower than its content's minimum, which shrinks only as the
+// pages take their narrow layouts, so the width is asked for again while that brings it closer.
+void resizeWindow(ui::Navigator& window, int width)
+{
+    for (int last = -1; window.width() != width && window.width() != last;) {
+        last = window.width();
+        window.resize(width, 800);
+        settle(300);
+    }
+    settle();
+}
+
+// Waits (15 s at most) while a list of the page shows its loading circle, so that the picture shows its rows.
+void awaitLists(const QWidget* page)
+{
+    const auto loading = [page] {
+        const QList<QWidget*> circles = page->findChildren<QWidget*>(QStringLiteral("listLoading"));
+        return std::any_of(circles.cbegin(), circles.cend(), [](const QWidget* each) { return each->isVisible(); });
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (loading() && timer.elapsed() < 15000)
+        settle(100);
 }
 
 class Photographer {
@@ -120,7 +146,7 @@ void takeEditor(Photographer& photographer, ui::Navigator& window, QAbstractButt
 {
     const int depth = window.depth();
     button->click();
-    settle(300);
+    settle();
     photographer.take(&window, page, QStringLiteral("editor-wide"));
     window.resize(700, 800);
     settle(300);
@@ -139,14 +165,13 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
             continue;
         const QString page(info.key);
         state.selectPage(page);
-        window.resize(700, 800);
-        settle();
-        photographer.take(&window, page, QStringLiteral("narrow"));
-        window.resize(1280, 800);
-        settle();
-        photographer.take(&window, page, QStringLiteral("wide"));
-
+        resizeWindow(window, 700);
         QWidget* shown = home.pageArea()->page();
+        if (shown)
+            awaitLists(shown);
+        photographer.take(&window, page, QStringLiteral("narrow"));
+        resizeWindow(window, 1280);
+        photographer.take(&window, page, QStringLiteral("wide"));
         if (!shown)
             continue;
         if (auto* tabs = shown->findChild<QTabWidget*>()) {

@@ -26,12 +26,15 @@
 #include "ui/text_field.h"
 
 #include <QComboBox>
+#include <QCoroSignal>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+
+#include <stdexcept>
 
 using namespace larkmend;
 using billing::BillEditorState;
@@ -69,6 +72,29 @@ public:
         co_return;
     }
     QStringList presses;
+};
+
+// A save that lasts until the test lets it end, well or with a failure.
+class GatedSaver : public QObject, public billing::BillSaver {
+    Q_OBJECT
+public:
+    QCoro::Task<void> saveBill(QPointer<billing::BillEditorScreen>) override { return waitForTheEnd(); }
+    QCoro::Task<void> saveDraftBill(QPointer<billing::BillEditorScreen>) override { return waitForTheEnd(); }
+
+    int started = 0;
+
+signals:
+    void ended(bool failed);
+
+private:
+    QCoro::Task<void> waitForTheEnd()
+    {
+        ++started;
+        auto ending = qCoro(this, &GatedSaver::ended);
+        const bool failed = co_await ending;
+        if (failed)
+            throw std::runtime_error("disk full");
+    }
 };
 
 } // namespace
@@ -403,6 +429,64 @@ private slots:
         QCOMPARE(rows("SELECT status FROM inward_entries WHERE job_id = 'JOB-A'"), QStringList{"Received"});
         QCOMPARE(rows("SELECT billing_id_start FROM companies"), QStringList{QString::number(counter)});
         QCOMPARE(state.invoiceNumberText(), QStringLiteral("INV-2025-%1").arg(counter + 1));
+    }
+
+    // While a save runs every save button is disabled and a second press starts nothing; after the save, ended
+    // well or not, they are enabled again.
+    void noSecondSaveWhileOneRuns_data()
+    {
+        QTest::addColumn<bool>("edits");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("generate, saved") << false << "GENERATE BILL" << false;
+        QTest::newRow("draft, failed") << false << "SAVE DRAFT" << true;
+        QTest::newRow("update, failed") << true << "UPDATE BILL" << true;
+    }
+
+    void noSecondSaveWhileOneRuns()
+    {
+        QFETCH(bool, edits);
+        QFETCH(QString, pressed);
+        QFETCH(bool, fails);
+        open();
+        std::optional<data::Invoice> bill;
+        if (edits)
+            bill = storeBill(false, QStringLiteral("INV-2025-9"), std::nullopt, {item("Mouse", 1, 250)});
+        auto saver = std::make_shared<GatedSaver>();
+        billing::BillEditorScreen* screen = showEditor(saver, 1100, bill);
+        screen->state().selectClient(m_asha);
+        screen->state().addLine(InvoiceEditorLine{.product = product("Keyboard"), .quantity = 1, .unitPrice = 450});
+        QList<QPushButton*> buttons;
+        for (QPushButton* button : screen->findChildren<QPushButton*>())
+            if (QStringList{"GENERATE BILL", "UPDATE BILL", "SAVE DRAFT"}.contains(button->text()))
+                buttons << button;
+        QCOMPARE(buttons.size(), 4); // the wide and the narrow footer's
+        const auto enabled = [&buttons] {
+            return std::all_of(buttons.cbegin(), buttons.cend(), [](QPushButton* each) { return each->isEnabled(); });
+        };
+        const auto disabled = [&buttons] {
+            return std::none_of(buttons.cbegin(), buttons.cend(), [](QPushButton* each) { return each->isEnabled(); });
+        };
+        QVERIFY(enabled());
+
+        QPushButton* button = test::buttonLabelled(screen, pressed);
+        button->click();
+        QTRY_COMPARE(saver->started, 1);
+        QVERIFY(disabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (const QString& other : {QStringLiteral("GENERATE BILL"), QStringLiteral("SAVE DRAFT")})
+            if (QPushButton* each = test::buttonLabelled(screen, other))
+                each->click();
+        QTest::qWait(20);
+        QCOMPARE(saver->started, 1);
+        QVERIFY(disabled());
+
+        emit saver->ended(fails);
+        QTRY_VERIFY(enabled());
+        QCOMPARE(lastMessage(screen).startsWith(QStringLiteral("red: ")), fails);
+        button->click();
+        QTRY_COMPARE(saver->started, 2);
+        emit saver->ended(false);
     }
 
     // The screen: the pickers offer every live client and product; the entry row, the stock message, the

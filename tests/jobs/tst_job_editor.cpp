@@ -3,7 +3,11 @@
 #include "database_fixture.h"
 #include "file_contents.h"
 #include "stored_rows.h"
+#include "widget_lookup.h"
 
+#include "billing/bill_editor_screen.h"
+#include "billing/bill_editor_state.h"
+#include "billing/documents/document_output.h"
 #include "billing/payment_entry_dialog.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
@@ -20,6 +24,7 @@
 #include "ui/form_field.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/picker_field.h"
 #include "ui/text_field.h"
 
 #include <QComboBox>
@@ -27,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -102,7 +108,7 @@ private slots:
         QVERIFY(existing.findChild<QToolButton*>("printShare"));
     }
 
-    // Book a job with a photo, then open it again: parts, assignment, delivery; billed it is read-only.
+    // Book a job with a photo, then open it again: parts, assignment, delivery; billed, it is read-only.
     void aJobFromIntakeToDelivery()
     {
         logIn("owner");
@@ -168,8 +174,12 @@ private slots:
                                                       R"({"part":"","qty":1,"price":50.0,"isBillable":true}])"));
         QCOMPARE(m_scope->appState().currentCompany()->jobIdStart, 2);
 
-        await(m_db->rawUpdate("UPDATE inward_entries SET status = 'BILLED' WHERE id = ?", {*stored.id}));
-        stored.status = "BILLED";
+        // Billed through the bill editor: from then on every tab is read-only.
+        billJob("Asha Traders", "JOB-2");
+        if (QTest::currentTestFailed())
+            return;
+        stored = *await(data::InwardEntryRepository().findInwardEntryByJobId(m_companyId, "JOB-2"));
+        QCOMPARE(stored.status, QStringLiteral("Billed"));
         jobs::JobEditorScreen& billed = open(stored);
         QVERIFY(!billed.saveButton());
         QCOMPARE(billed.findChild<QLabel*>("billedLabel")->text(), QStringLiteral("Billed (Read-Only)"));
@@ -282,6 +292,29 @@ private:
         field->lineEdit()->selectAll();
         QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    // Bills the client's delivered job as a user does: the client and the job picked in a new bill, GENERATE BILL.
+    void billJob(const QString& client, const QString& jobId)
+    {
+        auto* editor = new billing::BillEditorScreen(*m_scope);
+        QSignalSpy started(editor, &billing::BillEditorScreen::started);
+        m_window->push(editor);
+        QVERIFY(started.wait(10000));
+        QVERIFY(test::pickListItem(pickerBox(editor, "Select Client"), client + '\n'));
+        QVERIFY(test::pickListItem(pickerBox(editor, "Link Inward Job"), jobId + " - "));
+        QTRY_VERIFY(editor->state().linkedJob());
+        test::buttonLabelled(editor, "GENERATE BILL")->click();
+        QVERIFY(showsMessage(editor, "generated successfully!", true));
+        auto* output = test::openedDialog<billing::DocumentOutputDialog>(editor);
+        QVERIFY(output);
+        output->reject();
+        m_window->pop();
+    }
+
+    static QWidget* pickerBox(const QWidget* parent, const QString& label)
+    {
+        return test::fieldLabelled<ui::PickerField>(parent, label)->findChild<QComboBox*>();
     }
 
     qint64 addUser(const QString& name, const QString& role, const QStringList& permissions)

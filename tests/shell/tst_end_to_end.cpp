@@ -3,6 +3,12 @@
 #include "fake_window_manager.h"
 #include "widget_lookup.h"
 
+#include "billing/bill_editor_screen.h"
+#include "billing/bill_editor_state.h"
+#include "billing/documents/document_output.h"
+#include "billing/documents/pdf_preview.h"
+#include "inventory/product_form_dialog.h"
+#include "jobs/client_form_dialog.h"
 #include "shell/app_root.h"
 #include "shell/app_start.h"
 #include "shell/app_state.h"
@@ -17,14 +23,19 @@
 #include "shell/side_menu_group.h"
 #include "shell/switch_company_dialog.h"
 #include "shell/web_page_screen.h"
+#include "ui/client_selector_field.h"
 #include "ui/drop_down_field.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/state_selector_field.h"
 #include "ui/text_field.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPdfDocument>
+#include <QTableView>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -46,7 +57,7 @@ const QString kRegistered = QStringLiteral("Company registered successfully! Ple
 void click(QAbstractButton* button)
 {
     QVERIFY(button);
-    QVERIFY(button->isVisible());
+    QTRY_VERIFY(button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -199,6 +210,12 @@ private slots:
         QCOMPARE(shownPage(home), QStringLiteral("Clients Management"));
         openFromMenu(sidebar, "Accounts", "Vendors");
         QCOMPARE(shownPage(home), QStringLiteral("Vendors Management"));
+        click(visibleChild<shell::MenuRow>(sidebar, "dashboardEntry"));
+        QCOMPARE(shownPage(home), QStringLiteral("Shop Overview"));
+
+        billAProductThenDeleteTheBill(home, sidebar);
+        if (QTest::currentTestFailed())
+            return;
         click(visibleChild<shell::MenuRow>(sidebar, "dashboardEntry"));
         QCOMPARE(shownPage(home), QStringLiteral("Shop Overview"));
 
@@ -359,6 +376,104 @@ private:
         type(login, "Password", password);
         click(buttonLabelled(login, "Log In"));
         QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Shell), kPatienceMs);
+    }
+
+    // The first bill of the shop: a client and a product, the bill with a payment through the bill editor, the bill
+    // in the invoice list, its document previewed, the bill deleted.
+    void billAProductThenDeleteTheBill(shell::HomeShell* home, const QWidget* sidebar)
+    {
+        openFromMenu(sidebar, "Operations", "Clients");
+        QWidget* page = home->pageArea()->page();
+        MessageBars earlier = messageBars(m_surface.get());
+        click(buttonLabelled(page, "Add Client"));
+        auto* clientForm = test::openedDialog<jobs::ClientFormDialog>(page);
+        QVERIFY(clientForm);
+        type(clientForm, "Client Name *", "Ravi Kumar");
+        type(clientForm, "Mobile Number *", "9000012345");
+        fieldLabelled<ui::StateSelectorField>(clientForm, "State")->setValue("Karnataka");
+        click(buttonLabelled(clientForm, "Save Client"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            showsNewMessage(m_surface.get(), earlier, QStringLiteral("Client 'Ravi Kumar' added successfully.")),
+            kPatienceMs);
+
+        openFromMenu(sidebar, "Operations", "Inventory");
+        page = home->pageArea()->page();
+        earlier = messageBars(m_surface.get());
+        click(buttonLabelled(page, "Add Product"));
+        auto* productForm = test::openedDialog<inventory::ProductFormDialog>(page);
+        QVERIFY(productForm);
+        type(productForm, "Product Name", "Router");
+        type(productForm, "HSN Code *", "8517");
+        type(productForm, "Opening Stock", "5");
+        fieldLabelled<ui::TextField>(productForm, "Selling Price (₹)")->setText("1000");
+        click(buttonLabelled(productForm, "Save Product"));
+        QTRY_VERIFY_WITH_TIMEOUT(showsNewMessage(m_surface.get(), earlier, QStringLiteral("Product 'Router' added")),
+                                 kPatienceMs);
+
+        // The bill: the client and the product from their pickers, 400 paid by UPI.
+        openFromMenu(sidebar, "Operations", "Billing");
+        QCOMPARE(shownPage(home), QStringLiteral("Billing & Invoices"));
+        ui::Navigator& navigator = shell::AppRoot::instance()->navigator();
+        click(buttonLabelled(home->pageArea()->page(), "Create New Bill"));
+        QPointer<billing::BillEditorScreen> editor = qobject_cast<billing::BillEditorScreen*>(navigator.currentPage());
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->state().invoiceNumberText().isEmpty(), kPatienceMs);
+        QVERIFY(
+            test::pickListItem(editor->findChild<ui::ClientSelectorField*>()->findChild<QComboBox*>(), "Ravi Kumar\n"));
+        QVERIFY(test::pickListItem(editor->findChild<QLineEdit*>("entryProduct"), "Router"));
+        QTRY_COMPARE(editor->state().lines().size(), 1);
+        QLineEdit* paid = visibleChild<QLineEdit>(editor, "paidAmount");
+        QVERIFY(paid);
+        paid->selectAll();
+        QTest::keyClicks(paid, "400");
+        const QString number = editor->state().invoiceNumberText();
+        earlier = messageBars(m_surface.get());
+        click(buttonLabelled(editor, "GENERATE BILL"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            showsNewMessage(m_surface.get(), earlier, "Invoice " + number + " generated successfully!"), kPatienceMs);
+        auto* output = test::openedDialog<billing::DocumentOutputDialog>(editor, kPatienceMs);
+        QVERIFY(output);
+        output->reject();
+        QVERIFY(editor->state().invoiceNumberText() != number);
+        click(editor->findChild<QToolButton*>("back"));
+        QTRY_VERIFY(!editor);
+
+        // In the list with what was paid.
+        page = home->pageArea()->page();
+        auto* table = page->findChild<QTableView*>("invoicesTable");
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(table->model()->index(0, 2).data().toString(), number);
+        QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("Ravi Kumar"));
+        QCOMPARE(table->model()->index(0, 6).data().toString(), QStringLiteral("₹400.00"));
+        // The row's buttons are made anew whenever the list reloads.
+        const auto rowButton = [table](const char* name) {
+            return table->indexWidget(table->model()->index(0, 0))->findChild<QToolButton*>(name);
+        };
+
+        // The preview shows the bill's document.
+        click(rowButton("print"));
+        output = test::openedDialog<billing::DocumentOutputDialog>(page, kPatienceMs);
+        QVERIFY(output);
+        click(buttonLabelled(output, "Preview / Print"));
+        QPointer<billing::PdfPreviewScreen> preview;
+        QTRY_VERIFY((preview = qobject_cast<billing::PdfPreviewScreen*>(navigator.currentPage())));
+        QTRY_VERIFY(preview->document()->pageCount() > 0);
+        const QString document = preview->document()->getAllText(0).text();
+        QVERIFY2(document.contains(number) && document.contains("Ravi Kumar") && document.contains("Router"),
+                 qPrintable(document));
+        click(preview->findChild<QToolButton*>("back"));
+        QTRY_VERIFY(!preview);
+
+        // Deleted after the question.
+        earlier = messageBars(m_surface.get());
+        click(rowButton("delete"));
+        QVERIFY(test::answerDialog(*page, QStringLiteral("Delete Invoice Record"),
+                                   "Are you sure you want to delete Invoice '" + number +
+                                       "'?\nThis will revert any stock changes associated with this invoice.",
+                                   QStringLiteral("Delete")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            showsNewMessage(m_surface.get(), earlier, "Invoice '" + number + "' deleted successfully."), kPatienceMs);
+        QTRY_COMPARE(table->model()->rowCount(), 0);
     }
 
     // The details of the activity rows of that type, oldest first.

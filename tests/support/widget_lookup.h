@@ -68,6 +68,27 @@ inline QStringList shownListItems(const QListWidget* list)
     return shown;
 }
 
+// Clicks `opener` (a picker's box) and, in the list dialog that opens over its window, clicks the first item whose
+// text starts with `start`, as a user picks. False when no list opened or none of its items starts so.
+inline bool pickListItem(QWidget* opener, const QString& start)
+{
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QListWidget* list = nullptr;
+    static_cast<void>(QTest::qWaitFor([&] {
+        for (const QDialog* dialog : opener->window()->findChildren<QDialog*>())
+            if (auto* items = dialog->findChild<QListWidget*>(QStringLiteral("items")); items && dialog->isVisible())
+                list = items;
+        return list != nullptr;
+    }));
+    for (int row = 0; list && row < list->count(); ++row) {
+        if (list->item(row)->text().startsWith(start)) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+            return true;
+        }
+    }
+    return false;
+}
+
 // The last shown top-level widget of that type (a dialog that opened over the window); null when there is none.
 template<typename T>
 T* shownTopLevel()
