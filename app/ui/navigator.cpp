@@ -29,6 +29,8 @@ Navigator::Navigator(QWidget* parent)
 void Navigator::push(QWidget* page, std::chrono::milliseconds fade)
 {
     endFade();
+    if (QWidget* below = currentPage())
+        cover(below);
     m_stack->addWidget(page);
     if (fade.count() > 0) {
         // The page owns the effect; the animation ends by removing it, so the page is drawn without it after.
@@ -54,6 +56,7 @@ bool Navigator::pop()
     endFade();
     QWidget* top = currentPage();
     m_stack->setCurrentIndex(depth() - 2);
+    uncover(currentPage());
     discard(top);
     return true;
 }
@@ -84,8 +87,25 @@ int Navigator::depth() const
     return m_stack->count();
 }
 
+// A stacked widget is as large as its largest page, shown or not; a covered page ignores its size until it is
+// on top again.
+void Navigator::cover(QWidget* page)
+{
+    m_coveredPolicies.insert(page, page->sizePolicy());
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+}
+
+void Navigator::uncover(QWidget* page)
+{
+    if (const auto policy = m_coveredPolicies.find(page); policy != m_coveredPolicies.end()) {
+        page->setSizePolicy(*policy);
+        m_coveredPolicies.erase(policy);
+    }
+}
+
 void Navigator::discard(QWidget* page)
 {
+    m_coveredPolicies.remove(page);
     m_stack->removeWidget(page);
     page->hide();
     page->deleteLater();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
+#include <QSizePolicy>
 #include <QWidget>
 
 #include <chrono>
@@ -12,7 +14,8 @@ namespace larkmend::ui {
 
 // A stack of pages of which the top one is shown. The navigator owns its pages: a page that is popped or
 // replaced is deleted once control is back in the event loop, so a page may pop or replace itself from its
-// own code.
+// own code. Only the top page's size counts: a wide page underneath never keeps the window from being narrowed
+// to the top page's narrow layout.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +35,13 @@ public:
     static Navigator* of(const QWidget* widget);
 
 private:
+    void cover(QWidget* page);
+    void uncover(QWidget* page);
     void discard(QWidget* page);
     void endFade();
 
     QStackedWidget* m_stack;
+    QHash<QWidget*, QSizePolicy> m_coveredPolicies;
     QPointer<QWidget> m_fadingPage;
     QPointer<QPropertyAnimation> m_fade;
 };

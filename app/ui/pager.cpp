@@ -14,19 +14,18 @@ namespace {
 
 constexpr int kPageButtons = 5;
 
-// The pages that the buttons show: all of them up to five, else five that centre on the current page and stop
-// at either end.
+// The pages that the buttons show: all of them up to five; else the first, the last and the three around the
+// current page, so that either end of a long list is one press away.
 QList<int> pageWindow(int page, int pageCount)
 {
-    constexpr int half = kPageButtons / 2;
-    const int count = std::min(pageCount, kPageButtons);
-    int first = 1;
-    if (pageCount > kPageButtons && page > half + 1)
-        first = page < pageCount - half ? page - half : pageCount - kPageButtons + 1;
     QList<int> pages;
-    for (int i = 0; i < count; ++i)
-        pages.append(first + i);
-    return pages;
+    if (pageCount <= kPageButtons) {
+        for (int each = 1; each <= pageCount; ++each)
+            pages.append(each);
+        return pages;
+    }
+    const int middle = std::clamp(page, 3, pageCount - 2);
+    return {1, middle - 1, middle, middle + 1, pageCount};
 }
 
 QToolButton* arrowButton(Qt::ArrowType arrow, const QString& name, QWidget* parent)

@@ -10,8 +10,9 @@ class QToolButton;
 namespace larkmend::ui {
 
 // The bar under a paged list: "Showing first-last of total entries", a previous-page button, up to five page
-// buttons around the current page and a next-page button. Pages count from 1. The pager only asks for a page
-// (pageRequested); the screen loads it and then calls setPage. Hidden while the list is empty.
+// buttons (the first page, three around the current one, the last page) and a next-page button. Pages count from 1. The
+// pager only asks for a page (pageRequested); the screen loads it and then calls setPage. Hidden while the list is
+// empty.
 class Pager : public QWidget {
     Q_OBJECT
 public:

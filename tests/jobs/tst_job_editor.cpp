@@ -32,10 +32,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 using namespace larkmend;
 using larkmend::test::await;
@@ -267,9 +271,18 @@ private slots:
         data::InwardEntry job = storedJob();
         // A local photo: the images folder is looked up before the form is filled.
         job.images = R"(["D:\\Larkmend\\local_1.jpg"])";
+        // That lookup runs on the thread pool: holding the pool keeps the fill from finishing while the test looks.
+        auto release = std::make_shared<QSemaphore>();
+        const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < poolThreads; ++i)
+            QThreadPool::globalInstance()->start([release] { release->acquire(); });
         jobs::JobEditorScreen& editor = open(job);
-        QVERIFY(!editor.isFilled());
-        QVERIFY(!editor.saveButton()->isEnabled());
+        QTest::qWait(50);
+        const bool filledMeanwhile = editor.isFilled();
+        const bool enabledMeanwhile = editor.saveButton()->isEnabled();
+        release->release(poolThreads);
+        QVERIFY(!filledMeanwhile);
+        QVERIFY(!enabledMeanwhile);
         QTRY_VERIFY(editor.saveButton()->isEnabled());
 
         editor.findChild<ui::TextField*>("productName")->setText("");

@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +49,34 @@ private slots:
         QCOMPARE(effect->opacity(), 0.0);
         QTRY_VERIFY(splash.isNull());
         QTRY_VERIFY(!home->graphicsEffect());
+    }
+
+    // A wide list under a narrow editor must not keep the window from narrowing to the editor's narrow layout.
+    void onlyTheTopPageSizesTheNavigator()
+    {
+        const auto pageAtLeast = [](int width) {
+            auto* page = new QWidget;
+            auto* content = new QWidget(page);
+            content->setMinimumWidth(width);
+            (new QVBoxLayout(page))->addWidget(content);
+            return page;
+        };
+        // The layouts settle in the event loop, as they do on screen.
+        ui::Navigator navigator;
+        navigator.show();
+        QWidget* list = pageAtLeast(1000);
+        navigator.push(list);
+        const QSizePolicy listPolicy = list->sizePolicy();
+        QTRY_VERIFY(navigator.minimumSizeHint().width() >= 1000);
+
+        navigator.push(pageAtLeast(400));
+        QTRY_VERIFY(navigator.minimumSizeHint().width() < 1000);
+        navigator.replace(pageAtLeast(500));
+        QTRY_VERIFY(navigator.minimumSizeHint().width() < 1000);
+
+        QVERIFY(navigator.pop());
+        QTRY_VERIFY(navigator.minimumSizeHint().width() >= 1000);
+        QCOMPARE(list->sizePolicy(), listPolicy);
     }
 
     // A page left half faded by a transition that cut its fade short would stay transparent.

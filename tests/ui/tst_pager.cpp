@@ -60,22 +60,16 @@ private slots:
         QTest::addColumn<bool>("previous");
         QTest::addColumn<bool>("next");
 
-        // Twelve pages of twenty: the window stops at either end and centres on the page between.
-        for (int page : {1, 2, 3})
+        // Twelve pages of twenty: the first and the last page, and three pages around the current one that stop
+        // short of either end.
+        const auto window = [](int middle) {
+            return QStringList{QStringLiteral("1"), QString::number(middle - 1), QString::number(middle),
+                               QString::number(middle + 1), QStringLiteral("12")};
+        };
+        for (const auto& [page, middle] : {std::pair{1, 3}, {2, 3}, {3, 3}, {4, 4}, {9, 9}, {11, 10}, {12, 10}})
             QTest::addRow("12 pages, page %d", page)
-                << 20 << 240 << page << 20 << range(1, 5)
+                << 20 << 240 << page << 20 << window(middle)
                 << QStringLiteral("Showing %1-%2 of 240 entries").arg((page - 1) * 20 + 1).arg(page * 20) << (page > 1)
-                << true;
-        QTest::newRow("12 pages, page 4")
-            << 20 << 240 << 4 << 20 << range(2, 6) << QStringLiteral("Showing 61-80 of 240 entries") << true << true;
-        QTest::newRow("12 pages, page 6")
-            << 20 << 240 << 6 << 20 << range(4, 8) << QStringLiteral("Showing 101-120 of 240 entries") << true << true;
-        QTest::newRow("12 pages, page 9")
-            << 20 << 240 << 9 << 20 << range(7, 11) << QStringLiteral("Showing 161-180 of 240 entries") << true << true;
-        for (int page : {10, 11, 12})
-            QTest::addRow("12 pages, page %d", page)
-                << 20 << 240 << page << 20 << range(8, 12)
-                << QStringLiteral("Showing %1-%2 of 240 entries").arg((page - 1) * 20 + 1).arg(page * 20) << true
                 << (page < 12);
 
         QTest::newRow("45 rows, last page")
@@ -121,19 +115,21 @@ private slots:
         ui::Pager pager(20);
         QSignalSpy requested(&pager, &ui::Pager::pageRequested);
         connect(&pager, &ui::Pager::pageRequested, &pager, [&pager](int page) { pager.setPage(page, 240, 20); });
-        pager.setPage(6, 240, 20);
+        pager.setPage(5, 240, 20);
 
         QTest::mouseClick(pageButton(pager, QStringLiteral("4")), Qt::LeftButton);
-        QCOMPARE(shownPageButtons(pager), range(2, 6));
+        QCOMPARE(shownPageButtons(pager), (QStringList{"1", "3", "4", "5", "12"}));
         QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("previousPage")), Qt::LeftButton);
         QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("nextPage")), Qt::LeftButton);
         QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("nextPage")), Qt::LeftButton);
-        QCOMPARE(requested.size(), 4);
+        QTest::mouseClick(pageButton(pager, QStringLiteral("12")), Qt::LeftButton);
+        QCOMPARE(requested.size(), 5);
         QCOMPARE(requested.at(0).at(0).toInt(), 4);
         QCOMPARE(requested.at(1).at(0).toInt(), 3);
         QCOMPARE(requested.at(2).at(0).toInt(), 4);
         QCOMPARE(requested.at(3).at(0).toInt(), 5);
-        QCOMPARE(pager.page(), 5);
+        QCOMPARE(requested.at(4).at(0).toInt(), 12);
+        QCOMPARE(pager.page(), 12);
     }
 };
 
