@@ -152,6 +152,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Billed Amount"), ui::Glyph::ReceiptLong, ui::Theme::primary);
     m_cards->addCard(QStringLiteral("Total Paid Amount"), ui::Glyph::Payments, ui::Theme::success);
     m_cards->addCard(QStringLiteral("Total Outstanding"), ui::Glyph::AccountBalance, ui::Theme::error);
+    m_cards->setSidewaysBelow(600);
 
     data::BusinessDataState* businessData = &m_businessData;
     const auto rupees = [](double amount) { return QVariant(inventory::rupeeAmount(amount)); };

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace larkmend::inventory {
@@ -47,10 +49,23 @@ private:
 
 SummaryCards::SummaryCards(QWidget* parent)
     : QWidget(parent)
-    , m_grid(new QGridLayout(this))
+    , m_scroll(new QScrollArea(this))
+    , m_row(new QWidget)
+    , m_grid(new QGridLayout(m_row))
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(16);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_row->setAutoFillBackground(false);
+    m_scroll->setWidget(m_row);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 int SummaryCards::columnsFor(int width)
@@ -84,7 +99,7 @@ int SummaryCards::addCard(const QString& title, ui::Glyph glyph, const QColor& t
     m_cards.append(card);
     m_values.append(valueLabel);
     m_columns = 0;
-    place(columnsFor(width()));
+    place(width());
     return int(m_cards.size()) - 1;
 }
 
@@ -92,12 +107,20 @@ void SummaryCards::setMaxColumns(int columns)
 {
     m_maxColumns = columns;
     m_columns = 0;
-    place(columnsFor(width()));
+    place(width());
+}
+
+void SummaryCards::setSidewaysBelow(int width)
+{
+    m_sidewaysBelow = width;
+    m_columns = 0;
+    place(this->width());
 }
 
 void SummaryCards::setValue(int card, const QString& value)
 {
     m_values.at(card)->setText(value);
+    fitHeight();
 }
 
 QString SummaryCards::value(int card) const
@@ -108,22 +131,41 @@ QString SummaryCards::value(int card) const
 void SummaryCards::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    place(columnsFor(event->size().width()));
+    place(event->size().width());
 }
 
-void SummaryCards::place(int columns)
+void SummaryCards::place(int width)
 {
+    const int cardCount = std::max(1, int(m_cards.size()));
+    const bool sideways = m_sidewaysBelow > 0 && width < m_sidewaysBelow;
     // Fewer cards than columns share the whole width.
-    columns = std::min({columns, m_maxColumns, std::max(1, int(m_cards.size()))});
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    for (QWidget* card : std::as_const(m_cards))
-        m_grid->removeWidget(card);
-    for (int i = 0; i < m_cards.size(); ++i)
-        m_grid->addWidget(m_cards.at(i), i / columns, i % columns);
-    for (int column = 0; column < 4; ++column)
-        m_grid->setColumnStretch(column, column < columns ? 1 : 0);
+    const int columns = m_sidewaysBelow > 0 ? cardCount : std::min({columnsFor(width), m_maxColumns, cardCount});
+    if (columns != m_columns || sideways != m_sideways) {
+        m_columns = columns;
+        m_sideways = sideways;
+        for (QWidget* card : std::as_const(m_cards)) {
+            m_grid->removeWidget(card);
+            card->setMinimumWidth(sideways ? kSidewaysCardWidth : 0);
+            card->setMaximumWidth(sideways ? kSidewaysCardWidth : QWIDGETSIZE_MAX);
+        }
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_grid->addWidget(m_cards.at(i), i / columns, i % columns);
+        for (int column = 0; column < std::max(4, columns); ++column)
+            m_grid->setColumnStretch(column, column < columns && !sideways ? 1 : 0);
+    }
+    fitHeight();
+}
+
+// The scroll area takes the height of its cards (wrapped at the width they get) and, when they overflow
+// sideways, of its scroll bar.
+void SummaryCards::fitHeight()
+{
+    const int available = width();
+    const int rowWidth = std::max(available, m_row->minimumSizeHint().width());
+    int height = m_row->hasHeightForWidth() ? m_row->heightForWidth(rowWidth) : m_row->sizeHint().height();
+    if (rowWidth > available)
+        height += m_scroll->horizontalScrollBar()->sizeHint().height();
+    m_scroll->setFixedHeight(std::max(height, 0));
 }
 
 } // namespace larkmend::inventory

@@ -111,6 +111,18 @@ private slots:
         QTRY_VERIFY(view->showsCards());
         QCOMPARE(view->cards().first()->findChild<QLabel*>("statusChip")->text(), QStringLiteral("Partial"));
         QCOMPARE(buttonNames(view->cards().first()), (QStringList{"edit", "share", "print", "delete"}));
+
+        // The three summary cards stay side by side down to 600 pixels, then scroll sideways at 220 each.
+        auto* cards = m_screen->findChild<inventory::SummaryCards*>();
+        QVERIFY(!cards->isSideways());
+        QCOMPARE(cards->columns(), 3);
+        cards->resize(599, cards->height());
+        QVERIFY(cards->isSideways());
+        for (const QFrame* card : cards->findChildren<QFrame*>())
+            if (card->property("card").toBool())
+                QCOMPARE(card->maximumWidth(), inventory::SummaryCards::kSidewaysCardWidth);
+        cards->resize(600, cards->height());
+        QVERIFY(!cards->isSideways());
     }
 
     // Delete asks first, then says what it did; the bill's job is open again.
