@@ -30,6 +30,7 @@
 #include "platform/standard_folders.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -428,10 +429,12 @@ void BillSave(benchmark::State& state)
         QCoro::waitFor(repository.insertInvoice(benchBill(++saved), benchLines()));
         const double storeMs = millisecondsSince(start);
         start = Clock::now();
+        const double cpuStart = processCpuMilliseconds();
         QCoro::waitFor(g_shop.state->addInvoice(benchBill(++saved), benchLines()));
         const double ms = millisecondsSince(start);
         state.SetIterationTime(ms / 1000.0);
         state.counters["save_and_reload_ms"] = ms;
+        state.counters["save_and_reload_cpu_ms"] = processCpuMilliseconds() - cpuStart;
         state.counters["store_only_ms"] = storeMs;
     }
 }
@@ -443,7 +446,9 @@ void WholeBillSave(benchmark::State& state)
     for (auto _ : state) {
         data::BillSave save;
         save.invoice = benchBill(++saved);
-        save.invoice.invoiceNumber = QStringLiteral("WHOLE-%1").arg(saved);
+        // A shop that an earlier run saved into holds WHOLE-1 already: the number carries this run's start.
+        static const qint64 run = QDateTime::currentSecsSinceEpoch();
+        save.invoice.invoiceNumber = QStringLiteral("WHOLE-%1-%2").arg(run).arg(saved);
         save.invoice.paidAmount = 100.0;
         for (const data::InvoiceItem& item : benchLines())
             save.lines.append({.item = item});
@@ -457,8 +462,12 @@ void WholeBillSave(benchmark::State& state)
         payment.type = QStringLiteral("Bill Adjustment");
         save.payment = payment;
         const auto start = Clock::now();
+        const double cpuStart = processCpuMilliseconds();
         QCoro::waitFor(g_shop.state->bills().saveBill(save));
-        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+        const double ms = millisecondsSince(start);
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["ms"] = ms;
+        state.counters["process_cpu_ms"] = processCpuMilliseconds() - cpuStart;
     }
 }
 

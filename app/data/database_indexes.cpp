@@ -19,6 +19,9 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_company_created "
                        "ON inward_entries(company_id, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_company_date ON expenses(company_id, date)"),
+        // The whole list of purchases in order without sorting the company's rows. The company is left out: the
+        // statements on one product's purchases would take such an index over their product_id one.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_date ON purchases(date)"),
         // The activity log's pages, newest first, and the dashboard's income of a range of days.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_activity_logs_company_time "
                        "ON activity_logs(company_id, timestamp)"),

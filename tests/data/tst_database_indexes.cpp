@@ -14,8 +14,8 @@ namespace {
 const QStringList kIndexes{
     "idx_activity_logs_company_time", "idx_expenses_company_date",          "idx_invoice_items_product",
     "idx_invoices_company_date",      "idx_inward_entries_company_created", "idx_payments_company_created",
-    "idx_payments_company_date",      "idx_purchase_return_items_product",  "idx_purchases_product",
-    "idx_quotations_company_date",    "idx_sales_return_items_product"};
+    "idx_payments_company_date",      "idx_purchase_return_items_product",  "idx_purchases_date",
+    "idx_purchases_product",          "idx_quotations_company_date",        "idx_sales_return_items_product"};
 
 QStringList listIndexes(const sqlite::Database& db)
 {
@@ -72,6 +72,9 @@ private slots:
         QTest::newRow("bought of one product")
             << "SELECT SUM(quantity) as total FROM purchases WHERE company_id = 1 AND product_id = 1 AND is_deleted = 0"
             << "idx_purchases_product";
+        QTest::newRow("purchases")
+            << "SELECT * FROM purchases WHERE company_id = 1 AND is_deleted = 0 ORDER BY date DESC, id DESC"
+            << "idx_purchases_date";
         QTest::newRow("payments") << "SELECT * FROM payments WHERE company_id = 1 ORDER BY created_at DESC LIMIT 10"
                                   << "idx_payments_company_created";
         QTest::newRow("repair jobs")
