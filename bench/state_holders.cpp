@@ -352,11 +352,20 @@ void FetchAll(benchmark::State& state)
     for (auto _ : state) {
         const auto start = Clock::now();
         const double cpuStart = processCpuMilliseconds();
+        // The bill list shows its page once the page has loaded, before the whole lists have.
+        double billPageMs = 0.0;
+        QObject context;
+        data::PagedListState<data::Invoice>& billPage = g_shop.state->pagedInvoices();
+        QObject::connect(&billPage, &data::PagedListBase::changed, &context, [&] {
+            if (billPageMs == 0.0 && !billPage.isLoading())
+                billPageMs = millisecondsSince(start);
+        });
         QCoro::waitFor(g_shop.state->fetchAll());
         const double ms = millisecondsSince(start);
         state.SetIterationTime(ms / 1000.0);
         state.counters["ms"] = ms;
         state.counters["process_cpu_ms"] = processCpuMilliseconds() - cpuStart;
+        state.counters["bill_page_ms"] = billPageMs;
     }
     state.counters["bills"] = double(g_shop.state->allInvoices().size());
     state.counters["products"] = double(g_shop.state->allProducts().size());

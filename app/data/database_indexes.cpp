@@ -26,6 +26,9 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_activity_logs_company_time "
                        "ON activity_logs(company_id, timestamp)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_date ON payments(company_id, date)"),
+        // Whether a bill number is taken, asked at each bill's save.
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_invoices_company_number ON invoices(company_id, invoice_number)"),
         // The stock of the few products a write named, read right after the write.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_product ON invoice_items(product_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_product ON purchases(product_id)"),

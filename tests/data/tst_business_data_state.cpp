@@ -640,8 +640,8 @@ private slots:
             << "Adapter=0,Battery=6,Screen=6";
         QTest::newRow("quotations are skipped")
             << "quotations"
-            << QStringList{"Successfully fetched 2 purchases.", "Error fetching quotations: DatabaseException(",
-                           "Error fetching paginated quotations: DatabaseException("}
+            << QStringList{"Error fetching paginated quotations: DatabaseException(",
+                           "Successfully fetched 2 purchases.", "Error fetching quotations: DatabaseException("}
             << "INV-3,INV-2,INV-1"
             << "Adapter=0,Battery=6,Screen=5";
         QTest::newRow("stock reads as zero")
