@@ -30,6 +30,7 @@
 #include "platform/standard_folders.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -351,11 +352,20 @@ void FetchAll(benchmark::State& state)
     for (auto _ : state) {
         const auto start = Clock::now();
         const double cpuStart = processCpuMilliseconds();
+        // The bill list shows its page once the page has loaded, before the whole lists have.
+        double billPageMs = 0.0;
+        QObject context;
+        data::PagedListState<data::Invoice>& billPage = g_shop.state->pagedInvoices();
+        QObject::connect(&billPage, &data::PagedListBase::changed, &context, [&] {
+            if (billPageMs == 0.0 && !billPage.isLoading())
+                billPageMs = millisecondsSince(start);
+        });
         QCoro::waitFor(g_shop.state->fetchAll());
         const double ms = millisecondsSince(start);
         state.SetIterationTime(ms / 1000.0);
         state.counters["ms"] = ms;
         state.counters["process_cpu_ms"] = processCpuMilliseconds() - cpuStart;
+        state.counters["bill_page_ms"] = billPageMs;
     }
     state.counters["bills"] = double(g_shop.state->allInvoices().size());
     state.counters["products"] = double(g_shop.state->allProducts().size());
@@ -428,10 +438,12 @@ void BillSave(benchmark::State& state)
         QCoro::waitFor(repository.insertInvoice(benchBill(++saved), benchLines()));
         const double storeMs = millisecondsSince(start);
         start = Clock::now();
+        const double cpuStart = processCpuMilliseconds();
         QCoro::waitFor(g_shop.state->addInvoice(benchBill(++saved), benchLines()));
         const double ms = millisecondsSince(start);
         state.SetIterationTime(ms / 1000.0);
         state.counters["save_and_reload_ms"] = ms;
+        state.counters["save_and_reload_cpu_ms"] = processCpuMilliseconds() - cpuStart;
         state.counters["store_only_ms"] = storeMs;
     }
 }
@@ -443,7 +455,9 @@ void WholeBillSave(benchmark::State& state)
     for (auto _ : state) {
         data::BillSave save;
         save.invoice = benchBill(++saved);
-        save.invoice.invoiceNumber = QStringLiteral("WHOLE-%1").arg(saved);
+        // A shop that an earlier run saved into holds WHOLE-1 already: the number carries this run's start.
+        static const qint64 run = QDateTime::currentSecsSinceEpoch();
+        save.invoice.invoiceNumber = QStringLiteral("WHOLE-%1-%2").arg(run).arg(saved);
         save.invoice.paidAmount = 100.0;
         for (const data::InvoiceItem& item : benchLines())
             save.lines.append({.item = item});
@@ -457,8 +471,12 @@ void WholeBillSave(benchmark::State& state)
         payment.type = QStringLiteral("Bill Adjustment");
         save.payment = payment;
         const auto start = Clock::now();
+        const double cpuStart = processCpuMilliseconds();
         QCoro::waitFor(g_shop.state->bills().saveBill(save));
-        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+        const double ms = millisecondsSince(start);
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["ms"] = ms;
+        state.counters["process_cpu_ms"] = processCpuMilliseconds() - cpuStart;
     }
 }
 

@@ -58,7 +58,7 @@ QCoro::Task<bool> BillsState::load(qint64 companyId)
 }
 
 QCoro::Task<void> BillsState::refreshAfterWrite(CompanyId companyId, qint64 invoiceId, QSet<qint64> productIds,
-                                                bool deleted)
+                                                Write write)
 {
     QPointer<BillsState> self(this);
     const BusinessRepository repository;
@@ -69,8 +69,10 @@ QCoro::Task<void> BillsState::refreshAfterWrite(CompanyId companyId, qint64 invo
     if (stored && !isListedBill(*stored))
         stored.reset();
     replaceRow(m_allInvoices, invoiceId, stored, NewestFirst<&Invoice::date>());
-    auto refreshing =
-        refreshPageAndStock(QPointer<PagedListState<Invoice>>(m_page), &m_products, companyId, productIds, deleted);
+    // A new bill adds itself to the list unless it is a draft; what an edit or a delete changed is counted.
+    const std::optional<int> added = write == Write::Add ? std::optional<int>(stored ? 1 : 0) : std::nullopt;
+    auto refreshing = refreshPageAndStock(QPointer<PagedListState<Invoice>>(m_page), &m_products, companyId, productIds,
+                                          write == Write::Delete, added);
     if (co_await refreshing && self)
         emit changed();
 }
@@ -106,7 +108,7 @@ QCoro::Task<qint64> BillsState::writeInvoice(Invoice invoice, QList<InvoiceItem>
         invoiceId = co_await inserting;
     }
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, invoiceId, moved, false);
+        auto refreshing = refreshAfterWrite(companyId, invoiceId, moved, edit ? Write::Edit : Write::Add);
         co_await refreshing;
     }
     co_return invoiceId;
@@ -120,7 +122,8 @@ QCoro::Task<SavedBill> BillsState::saveBill(BillSave save)
         std::any_of(save.lines.cbegin(), save.lines.cend(), [](const BillLine& line) { return line.newProduct; });
     const BusinessRepository repository;
     QSet<qint64> moved;
-    if (save.invoice.id) {
+    const bool edited = save.invoice.id.has_value();
+    if (edited) {
         auto reading = repository.listInvoiceItems(companyId, Id<Invoice>(*save.invoice.id));
         moved = productsOf(co_await reading);
     }
@@ -132,7 +135,7 @@ QCoro::Task<SavedBill> BillsState::saveBill(BillSave save)
         co_await listing;
     }
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, saved.invoiceId, moved, false);
+        auto refreshing = refreshAfterWrite(companyId, saved.invoiceId, moved, edited ? Write::Edit : Write::Add);
         co_await refreshing;
     }
     co_return saved;
@@ -150,7 +153,7 @@ QCoro::Task<void> BillsState::deleteInvoice(CompanyId companyId, Id<Invoice> inv
     auto reading = repository.listInvoiceItems(companyId, invoiceId);
     const QList<InvoiceItem> items = co_await reading;
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, invoiceId.value(), productsOf(items), true);
+        auto refreshing = refreshAfterWrite(companyId, invoiceId.value(), productsOf(items), Write::Delete);
         co_await refreshing;
     }
 }

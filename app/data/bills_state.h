@@ -50,7 +50,8 @@ signals:
 
 private:
     QCoro::Task<qint64> writeInvoice(Invoice invoice, QList<InvoiceItem> items, bool edit);
-    QCoro::Task<void> refreshAfterWrite(CompanyId companyId, qint64 invoiceId, QSet<qint64> productIds, bool deleted);
+    enum class Write { Add, Edit, Delete };
+    QCoro::Task<void> refreshAfterWrite(CompanyId companyId, qint64 invoiceId, QSet<qint64> productIds, Write write);
 
     ProductsState& m_products;
     qint64 m_companyId = -1;

@@ -206,23 +206,11 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
     QPointer<BusinessDataState> self(this);
     const auto wanted = [&self, companyId] { return self && self->holds(companyId); };
     try {
-        auto masters = m_masters->load(companyId);
-        if (!co_await masters || !wanted())
-            co_return;
-        auto products = m_products->load(companyId);
-        if (!co_await products || !wanted())
-            co_return;
-        auto purchases = m_purchases->load(companyId);
-        if (!co_await purchases || !wanted())
-            co_return;
-        auto quotations = m_quotations->load(companyId);
-        if (!co_await quotations || !wanted())
-            co_return;
-        auto invoices = m_bills->load(companyId);
-        if (!co_await invoices || !wanted())
-            co_return;
-
-        // The pages keep the index the screens left them at.
+        // A database that refuses every call (a restore under way) ends the reload here, in one line.
+        auto opening = AppDatabase::instance().getDatabase();
+        co_await opening;
+        // The pages the list screens show come first, so a screen shows its rows before the whole lists arrive;
+        // they keep the index the screens left them at.
         auto invoicePage = m_bills->pagedInvoices().fetch(companyId);
         co_await invoicePage;
         if (!wanted())
@@ -240,14 +228,30 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
         if (!wanted())
             co_return;
 
+        auto masters = m_masters->load(companyId);
+        if (!co_await masters || !wanted())
+            co_return;
+        auto products = m_products->load(companyId);
+        if (!co_await products || !wanted())
+            co_return;
+        auto purchases = m_purchases->load(companyId);
+        if (!co_await purchases || !wanted())
+            co_return;
+        auto quotations = m_quotations->load(companyId);
+        if (!co_await quotations || !wanted())
+            co_return;
+        auto invoices = m_bills->load(companyId);
+        if (!co_await invoices || !wanted())
+            co_return;
+
         auto returns = m_returns->load(companyId);
         co_await returns;
         if (!wanted())
             co_return;
 
         // The long lists' search indexes are built now that the screens have what they show.
-        auto opening = AppDatabase::instance().getDatabase();
-        const sqlite::Database db = co_await opening;
+        auto reopening = AppDatabase::instance().getDatabase();
+        const sqlite::Database db = co_await reopening;
         buildSearchIndexesInIdleTime(db);
     } catch (...) {
         platform::consoleLine(QStringLiteral("Critical error in fetchAll: ") +

@@ -87,12 +87,14 @@ void updateInvoiceWithAllocations(sqlite::Executor& e, const Invoice& invoice, c
     insertItemsWithAllocations(e, invoice, invoiceId, items);
 }
 
-// Refuses a number that another live bill of the company (not a draft) already carries.
+// Refuses a number that another live bill of the company (not a draft) already carries. The flags are kept
+// out of the index choice ("+"), so the bills of that number are found through their number, not by walking
+// every live bill of the company.
 void requireUniqueInvoiceNumber(sqlite::Executor& e, const Invoice& invoice)
 {
     const sqlite::Rows taken = e.rawQuery(
-        QStringLiteral("SELECT 1 FROM invoices WHERE company_id = ? AND invoice_number = ? AND is_deleted = 0 "
-                       "AND is_draft = 0 AND id != ? LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM invoices WHERE company_id = ? AND invoice_number = ? AND +is_deleted = 0 "
+                       "AND +is_draft = 0 AND id != ? LIMIT 1"),
         {invoice.companyId, invoice.invoiceNumber, invoice.id.value_or(-1)});
     if (!taken.isEmpty())
         throw platform::AppError(QStringLiteral("Invoice number '%1' already exists.").arg(invoice.invoiceNumber));

@@ -19,10 +19,16 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_company_created "
                        "ON inward_entries(company_id, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_company_date ON expenses(company_id, date)"),
+        // The whole list of purchases in order without sorting the company's rows. The company is left out: the
+        // statements on one product's purchases would take such an index over their product_id one.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_date ON purchases(date)"),
         // The activity log's pages, newest first, and the dashboard's income of a range of days.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_activity_logs_company_time "
                        "ON activity_logs(company_id, timestamp)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_date ON payments(company_id, date)"),
+        // Whether a bill number is taken, asked at each bill's save.
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_invoices_company_number ON invoices(company_id, invoice_number)"),
         // The stock of the few products a write named, read right after the write.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_product ON invoice_items(product_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_product ON purchases(product_id)"),

@@ -56,11 +56,34 @@ struct NewestFirst {
 };
 
 // Takes out of `list` every row that `written` matches, then puts each of `fresh` where `before` orders it.
-// Each fresh row's place is searched, then the list is laid out once: rows written into a long list cost a
-// search each rather than a shift of the whole list each.
+// A few rows (a document's write) are taken out and put in one by one: a row stays where it is when it keeps its
+// place, and the newest rows go in at the front, which the list makes room for without moving the others. More
+// rows have each fresh row's place searched, then the list laid out once: a search each rather than a shift of
+// the whole list each.
 template<typename Record, typename Written, typename Before>
 void replaceRows(QList<Record>& list, Written written, const QList<Record>& fresh, Before before)
 {
+    constexpr qsizetype fewRows = 4;
+    QList<qsizetype> taken;
+    for (qsizetype i = 0; i < list.size() && taken.size() <= fewRows; ++i) {
+        if (written(std::as_const(list)[i]))
+            taken.append(i);
+    }
+    if (taken.size() + fresh.size() <= fewRows) {
+        const auto fitsAt = [&list, &before](qsizetype i, const Record& record) {
+            return (i == 0 || before(std::as_const(list)[i - 1], record)) &&
+                   (i + 1 == list.size() || !before(std::as_const(list)[i + 1], record));
+        };
+        if (taken.size() == 1 && fresh.size() == 1 && fitsAt(taken.first(), fresh.first())) {
+            list[taken.first()] = fresh.first();
+            return;
+        }
+        for (auto i = taken.crbegin(); i != taken.crend(); ++i)
+            list.removeAt(*i);
+        for (const Record& record : fresh)
+            list.insert(std::lower_bound(list.cbegin(), list.cend(), record, before) - list.cbegin(), record);
+        return;
+    }
     list.removeIf(written);
     if (fresh.isEmpty())
         return;
@@ -93,13 +116,14 @@ void replaceRow(QList<Record>& list, qint64 id, const std::optional<Record>& fre
         before);
 }
 
-// After a write to a document list: its page again (back from an emptied last page after a delete), then the
-// stock of the products the write moved; false when the page's holder went away meanwhile.
+// After a write to a document list: its page again (back from an emptied last page after a delete; `added` as
+// PagedListState::fetchAfterWrite takes it), then the stock of the products the write moved; false when the
+// page's holder went away meanwhile.
 template<typename Record, typename Stock>
 QCoro::Task<bool> refreshPageAndStock(QPointer<PagedListState<Record>> page, Stock* stock, CompanyId companyId,
-                                      QSet<qint64> productIds, bool deleted)
+                                      QSet<qint64> productIds, bool deleted, std::optional<int> added = std::nullopt)
 {
-    auto paging = deleted ? page->fetchAfterDelete(companyId) : page->fetch(companyId);
+    auto paging = page->fetchAfterWrite(companyId, added, deleted);
     co_await paging;
     if (!page)
         co_return false;

@@ -84,15 +84,19 @@ struct PageRead {
 
 // Reads one page of a repository's list: count(repository, companyId, search), then rows(repository, companyId,
 // offset, search). The repository lives in this coroutine, so the read depends on no holder.
+// Without `counted` only the rows are read.
 template<typename Record, typename Repository, typename Count, typename Rows>
-QCoro::Task<PageRead<Record>> readPage(CompanyId companyId, int offset, QString search, Count count, Rows rows)
+QCoro::Task<PageRead<Record>> readPage(CompanyId companyId, int offset, QString search, Count count, Rows rows,
+                                       bool counted = true)
 {
     const Repository repository;
     PageRead<Record> read;
     try {
-        auto counting = std::invoke(count, repository, companyId, search);
-        const qint64 total = co_await counting;
-        read.totalCount = static_cast<int>(total);
+        if (counted) {
+            auto counting = std::invoke(count, repository, companyId, search);
+            const qint64 total = co_await counting;
+            read.totalCount = static_cast<int>(total);
+        }
         auto listing = std::invoke(rows, repository, companyId, offset, search);
         QList<Record> records = co_await listing;
         read.pageRows = std::move(records);
@@ -145,11 +149,15 @@ public:
     template<typename Repository, typename Count, typename Rows>
     static PagedListState* over(Count count, Rows rows, QString failureLine, QObject* parent)
     {
-        return new PagedListState(
+        auto* list = new PagedListState(
             [count, rows](CompanyId companyId, int offset, QString search) {
                 return readPage<Record, Repository>(companyId, offset, std::move(search), count, rows);
             },
             std::move(failureLine), parent);
+        list->m_rowsReader = [count, rows](CompanyId companyId, int offset, QString search) {
+            return readPage<Record, Repository>(companyId, offset, std::move(search), count, rows, false);
+        };
+        return list;
     }
 
     const PagedList<Record>& list() const { return m_list; }
@@ -167,11 +175,25 @@ public:
     // After a delete: the same page, or the last one that still has rows when the delete emptied it.
     QCoro::Task<void> fetchAfterDelete(CompanyId companyId) { return load(companyId, true); }
 
+    // After a write that the writer knows `added` rows of the list without a search came from (a negative number:
+    // went), when it knows: the page again (as fetchAfterDelete with `deleted`). The total moves by `added`
+    // rather than being counted again (a count walks the company's whole list) when it is the count of this
+    // company's list without a search and no other load is under way, whose count might miss the write.
+    QCoro::Task<void> fetchAfterWrite(CompanyId companyId, std::optional<int> added, bool deleted)
+    {
+        if (!added || !m_rowsReader || !m_list.searchQuery.isEmpty() || isLoading() ||
+            m_countedCompany != companyId.value())
+            return load(companyId, deleted);
+        m_list.totalCount += *added;
+        return load(companyId, deleted, false);
+    }
+
     // Back to the first page without a search, loading nothing (the list of another company starts there).
     void reset()
     {
         m_list.searchQuery.clear();
         m_list.currentPage = 0;
+        m_countedCompany.reset();
     }
 
     QCoro::Task<void> search(CompanyId companyId, QString text)
@@ -195,29 +217,35 @@ public:
 private:
     static QCoro::Task<void> nothing() { co_return; }
 
-    QCoro::Task<void> load(CompanyId companyId, bool clampToLastPage)
+    // Without `counted` the rows only, the total kept.
+    QCoro::Task<void> load(CompanyId companyId, bool clampToLastPage, bool counted = true)
     {
         QPointer<PagedListBase> self(this);
         const quint64 ticket = m_generation.begin();
+        const bool searched = !m_list.searchQuery.isEmpty();
         m_lastFailure.reset();
         m_loading.begin();
         emit changed();
 
-        auto reading = m_reader(companyId, m_list.offset(), m_list.searchQuery);
+        auto reading = (counted ? m_reader : m_rowsReader)(companyId, m_list.offset(), m_list.searchQuery);
         PageRead<Record> read = co_await reading;
-        if (self && clampToLastPage && !read.failure && read.pageRows->isEmpty() && *read.totalCount > 0 &&
-            m_generation.isCurrent(ticket)) {
-            PagedList<Record> counted;
-            counted.totalCount = *read.totalCount;
-            m_list.currentPage = qMin(m_list.currentPage, counted.pageCount() - 1);
-            auto rereading = m_reader(companyId, m_list.offset(), m_list.searchQuery);
+        if (self && clampToLastPage && !read.failure && read.pageRows->isEmpty() &&
+            read.totalCount.value_or(m_list.totalCount) > 0 && m_generation.isCurrent(ticket)) {
+            PagedList<Record> total;
+            total.totalCount = read.totalCount.value_or(m_list.totalCount);
+            m_list.currentPage = qMin(m_list.currentPage, total.pageCount() - 1);
+            auto rereading = (counted ? m_reader : m_rowsReader)(companyId, m_list.offset(), m_list.searchQuery);
             read = co_await rereading;
         }
         if (!self)
             co_return;
         if (m_generation.isCurrent(ticket)) {
-            if (read.totalCount)
+            if (read.totalCount) {
                 m_list.totalCount = *read.totalCount;
+                m_countedCompany = searched ? std::nullopt : std::optional<qint64>(companyId.value());
+            } else if (counted) {
+                m_countedCompany.reset();
+            }
             if (read.pageRows)
                 m_list.pageRows = std::move(*read.pageRows);
             if (read.failure)
@@ -229,9 +257,13 @@ private:
     }
 
     Reader m_reader;
+    // The rows of a page without their count; none for a list read by other means.
+    Reader m_rowsReader;
     QString m_failureLine;
     PagedList<Record> m_list;
     std::optional<QString> m_lastFailure;
+    // The company whose list without a search the total counts, none when it counts nothing of the kind.
+    std::optional<qint64> m_countedCompany;
 };
 
 } // namespace larkmend::data

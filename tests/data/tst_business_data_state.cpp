@@ -3,6 +3,7 @@
 #include "stored_rows.h"
 #include "two_company_fixture.h"
 
+#include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
 #include "data/returns_repository.h"
@@ -315,6 +316,54 @@ private slots:
         QCOMPARE(state.allInvoices().size(), 26);
     }
 
+    // A new bill moves the page's total by itself instead of counting the company's bills again; a searched page
+    // counts, as the bill may not match. Either way the page shows what a fresh load with the same search shows.
+    void aNewBillMovesThePageTotal_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("draft");
+        QTest::addColumn<bool>("generated");
+        QTest::addColumn<int>("total");
+        QTest::newRow("bill") << "" << false << false << 13;
+        QTest::newRow("draft") << "" << true << false << 12;
+        QTest::newRow("generated bill") << "" << false << true << 13;
+        QTest::newRow("searched, matching") << "MATCH" << false << false << 4;
+        QTest::newRow("searched, not matching") << "ROW" << false << true << 9;
+    }
+
+    void aNewBillMovesThePageTotal()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, draft);
+        QFETCH(bool, generated);
+        QFETCH(int, total);
+        for (int n = 1; n <= 12; ++n)
+            addPaged("invoices", n, n % 4 == 0);
+        const auto loaded = [&](BusinessDataState& state) {
+            load(state, m_company);
+            if (!search.isEmpty())
+                await(state.searchInvoices(m_company, search));
+        };
+        BusinessDataState state;
+        loaded(state);
+
+        data::Invoice invoice = bill(m_company, "MATCH-20", day(20));
+        invoice.isDraft = draft;
+        if (generated) {
+            data::BillSave save;
+            save.invoice = invoice;
+            await(state.bills().saveBill(save));
+        } else {
+            await(state.saveInvoice(invoice, {}));
+        }
+
+        BusinessDataState fresh;
+        loaded(fresh);
+        const auto number = [](const data::Invoice& bill) { return bill.invoiceNumber; };
+        QCOMPARE(page(state.invoicePage(), number), page(fresh.invoicePage(), number));
+        QCOMPARE(state.invoicePage().totalCount, total);
+    }
+
     void billWritesReload()
     {
         addShop();
@@ -591,8 +640,8 @@ private slots:
             << "Adapter=0,Battery=6,Screen=6";
         QTest::newRow("quotations are skipped")
             << "quotations"
-            << QStringList{"Successfully fetched 2 purchases.", "Error fetching quotations: DatabaseException(",
-                           "Error fetching paginated quotations: DatabaseException("}
+            << QStringList{"Error fetching paginated quotations: DatabaseException(",
+                           "Successfully fetched 2 purchases.", "Error fetching quotations: DatabaseException("}
             << "INV-3,INV-2,INV-1"
             << "Adapter=0,Battery=6,Screen=5";
         QTest::newRow("stock reads as zero")

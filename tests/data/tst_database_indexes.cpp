@@ -11,11 +11,19 @@ using larkmend::test::await;
 
 namespace {
 
-const QStringList kIndexes{
-    "idx_activity_logs_company_time", "idx_expenses_company_date",          "idx_invoice_items_product",
-    "idx_invoices_company_date",      "idx_inward_entries_company_created", "idx_payments_company_created",
-    "idx_payments_company_date",      "idx_purchase_return_items_product",  "idx_purchases_product",
-    "idx_quotations_company_date",    "idx_sales_return_items_product"};
+const QStringList kIndexes{"idx_activity_logs_company_time",
+                           "idx_expenses_company_date",
+                           "idx_invoice_items_product",
+                           "idx_invoices_company_date",
+                           "idx_invoices_company_number",
+                           "idx_inward_entries_company_created",
+                           "idx_payments_company_created",
+                           "idx_payments_company_date",
+                           "idx_purchase_return_items_product",
+                           "idx_purchases_date",
+                           "idx_purchases_product",
+                           "idx_quotations_company_date",
+                           "idx_sales_return_items_product"};
 
 QStringList listIndexes(const sqlite::Database& db)
 {
@@ -64,6 +72,10 @@ private slots:
                "i.is_deleted = 0 AND i.is_draft = 0 AND (i.invoice_number LIKE '%a%' OR c.name LIKE '%a%' OR "
                "i.job_id LIKE '%a%') ORDER BY i.date DESC, i.id DESC LIMIT 10"
             << "idx_invoices_company_date";
+        QTest::newRow("a bill number taken")
+            << "SELECT 1 FROM invoices WHERE company_id = 1 AND invoice_number = 'INV-1' AND +is_deleted = 0 "
+               "AND +is_draft = 0 AND id != 2 LIMIT 1"
+            << "idx_invoices_company_number";
         // The stock of one product after a write names it.
         QTest::newRow("sold of one product")
             << "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
@@ -72,6 +84,9 @@ private slots:
         QTest::newRow("bought of one product")
             << "SELECT SUM(quantity) as total FROM purchases WHERE company_id = 1 AND product_id = 1 AND is_deleted = 0"
             << "idx_purchases_product";
+        QTest::newRow("purchases")
+            << "SELECT * FROM purchases WHERE company_id = 1 AND is_deleted = 0 ORDER BY date DESC, id DESC"
+            << "idx_purchases_date";
         QTest::newRow("payments") << "SELECT * FROM payments WHERE company_id = 1 ORDER BY created_at DESC LIMIT 10"
                                   << "idx_payments_company_created";
         QTest::newRow("repair jobs")
