@@ -1,5 +1,6 @@
 #include "billing/quotation_editor_screen.h"
 
+#include "billing/bill_choices.h"
 #include "billing/documents/document_output.h"
 #include "billing/documents/pdf_document_service.h"
 #include "billing/documents/pdf_progress.h"
@@ -505,7 +506,8 @@ void QuotationEditorScreen::setTaxText(const QString& text)
     m_taxText = text;
     if (m_taxField->text() != text)
         m_taxField->setText(text);
-    const QStringList choices = taxChoicesFor(text);
+    const double rate = inventory::readDecimal(text);
+    const QStringList choices = taxRateChoices(rate);
     QStringList current;
     for (int i = 0; i < m_taxChoice->count(); ++i)
         current << m_taxChoice->itemText(i);
@@ -513,7 +515,7 @@ void QuotationEditorScreen::setTaxText(const QString& text)
         m_taxChoice->clear();
         m_taxChoice->addItems(choices);
     }
-    m_taxChoice->setCurrentText(taxChoiceText(text));
+    m_taxChoice->setCurrentText(taxRateChoice(rate));
     showTotals();
 }
 
