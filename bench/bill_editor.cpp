@@ -128,11 +128,7 @@ int main(int argc, char** argv)
     if (!bench::logInToShop(*scope, shop.path))
         return 1;
     // The holders load their company as the shell has them do before any page opens.
-    scope->businessData();
-    scope->clients();
-    scope->inwardEntries();
-    while (scope->businessData().isLoading() || scope->clients().isLoading() || scope->inwardEntries().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bench::waitForLoads(scope->businessData(), scope->clients(), scope->inwardEntries());
 
     benchmark::RegisterBenchmark("BillEditorOpen", BillEditorOpen)
         ->UseManualTime()

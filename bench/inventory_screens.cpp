@@ -189,12 +189,10 @@ int main(int argc, char** argv)
 
     auto scope = std::make_unique<shell::AppScope>();
     g_shop.scope = scope.get();
-    if (!bench::logInToShop(*scope, folder))
+    const std::optional<qint64> company = bench::logInAndLoadShop(*scope, folder);
+    if (!company)
         return 1;
-    g_shop.companyId = scope->appState().currentCompany()->id.value_or(0);
-    business().setCurrentCompany(g_shop.companyId);
-    while (business().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_shop.companyId = *company;
 
     benchmark::RegisterBenchmark("ProductsPageOpen", ProductsPageOpen)
         ->UseManualTime()

@@ -80,8 +80,7 @@ void JobOpen(benchmark::State& state)
         auto editor = std::make_unique<jobs::JobEditorScreen>(*g_shop.scope, job);
         editor->resize(1280, 720);
         editor->show();
-        while (!editor->isFilled())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bench::runEventsUntil([&editor] { return editor->isFilled(); });
         QCoreApplication::processEvents();
         state.SetIterationTime(millisecondsSince(start) / 1000.0);
     }
@@ -138,13 +137,13 @@ int main(int argc, char** argv)
         QCoro::waitFor(buildShop());
     auto scope = std::make_unique<shell::AppScope>();
     g_shop.scope = scope.get();
-    if (!bench::logInToShop(*scope, shop.path))
+    const std::optional<qint64> company = bench::logInAndLoadShop(*scope, shop.path);
+    if (!company)
         return 1;
-    g_shop.companyId = scope->appState().currentCompany()->id.value_or(0);
-    // The holders follow the company as the session starts: wait until every job is held.
+    g_shop.companyId = *company;
+    // The jobs holder follows the company as the session starts: wait until every job is held.
     jobsHolder().setCurrentCompany(g_shop.companyId);
-    while (jobsHolder().isLoading() || scope->businessData().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bench::waitForLoads(jobsHolder());
 
     benchmark::RegisterBenchmark("JobsListPage", JobsListPage)
         ->UseManualTime()

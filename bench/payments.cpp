@@ -150,8 +150,7 @@ int main(int argc, char** argv)
     data::PaymentsState payments;
     g_shop.payments = &payments;
     payments.setCurrentCompany(*g_shop.company.id);
-    while (payments.isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bench::waitForLoads(payments);
     std::printf("%lld payments, %lld payers\n", qint64(payments.allPayments().size()),
                 qint64(payments.payers().size()));
 

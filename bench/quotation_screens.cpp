@@ -95,12 +95,10 @@ void QuotationListOpen(benchmark::State& state)
         screen->show();
         QCoreApplication::processEvents();
         const double shownMs = millisecondsSince(start);
-        while (screen->summary().count == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bench::runEventsUntil([&screen] { return screen->summary().count != 0; });
         const double cardsMs = millisecondsSince(start);
         // The start-up also reloads every client of the company; the page is up once it has ended.
-        while (g_shop.scope->clients().isLoading())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bench::waitForLoads(g_shop.scope->clients());
         state.SetIterationTime(shownMs / 1000.0);
         state.counters["cards_count"] = double(screen->summary().count);
         state.counters["shown_ms"] = shownMs;
@@ -133,12 +131,10 @@ int main(int argc, char** argv)
         QCoro::waitFor(buildShop());
     auto scope = std::make_unique<shell::AppScope>();
     g_shop.scope = scope.get();
-    if (!bench::logInToShop(*scope, shop.path))
+    const std::optional<qint64> company = bench::logInAndLoadShop(*scope, shop.path);
+    if (!company)
         return 1;
-    g_shop.companyId = scope->appState().currentCompany()->id.value_or(0);
-    business().setCurrentCompany(g_shop.companyId);
-    while (business().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_shop.companyId = *company;
     QCoro::waitFor(scope->clients().fetchAllClients(g_shop.companyId));
     benchmark::RegisterBenchmark("QuotationsFirstPage", QuotationsFirstPage)
         ->UseManualTime()

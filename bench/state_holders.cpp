@@ -562,8 +562,7 @@ int main(int argc, char** argv)
     data::BusinessDataState state;
     g_shop.state = &state;
     state.setCurrentCompany(g_shop.companyId);
-    while (state.isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bench::waitForLoads(state);
     // The searched pages are measured on the indexes that the load started to build.
     awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
 

@@ -36,16 +36,21 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace larkmend::billing {
 
 namespace {
 
+// The wide layout's items table; the narrow one fits its columns to the window instead (they take only the room
+// their content needs, the product's name wrapping), scrolling sideways only where even that is too wide.
 constexpr int kTableMinimumWidth = 800;
 constexpr int kActionsColumn = 120;
 constexpr int kQuantityColumn = 140;
@@ -310,14 +315,15 @@ QWidget* BillEditorScreen::buildItemsSection()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its rows and no taller: a scroll area would take a share of the page's spare height and show
+    // the rows in the middle of it.
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    scroll->installEventFilter(this);
     m_table = new QWidget;
-    m_table->setMinimumWidth(kTableMinimumWidth);
     m_tableGrid = new QGridLayout(m_table);
     m_tableGrid->setContentsMargins(0, 0, 0, 0);
     m_tableGrid->setHorizontalSpacing(0);
     m_tableGrid->setVerticalSpacing(0);
-    m_tableGrid->setColumnMinimumWidth(0, kActionsColumn);
-    m_tableGrid->setColumnMinimumWidth(3, kQuantityColumn);
     for (const auto& [column, stretch] : {std::pair{1, 35}, {2, 25}, {4, 18}, {5, 18}})
         m_tableGrid->setColumnStretch(column, stretch);
     scroll->setWidget(m_table);
@@ -584,6 +590,11 @@ void BillEditorScreen::showEvent(QShowEvent* event)
 
 bool BillEditorScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tableScroll && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            fitTableHeight();
+    }
     if (watched == m_entryProduct) {
         const bool clicked = event->type() == QEvent::MouseButtonRelease;
         const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
@@ -825,10 +836,24 @@ void BillEditorScreen::rebuildTable()
         else
             place(entryCells.at(column), row, column);
     }
-    // As tall as its rows, with room for the sideways scroll bar where the table is wider than the page.
+    m_table->setMinimumWidth(m_narrow ? 0 : kTableMinimumWidth);
+    m_tableGrid->setColumnMinimumWidth(0, m_narrow ? 0 : kActionsColumn);
+    m_tableGrid->setColumnMinimumWidth(3, m_narrow ? 0 : kQuantityColumn);
     m_tableGrid->activate();
-    const int scrollBar = m_narrow ? m_tableScroll->horizontalScrollBar()->sizeHint().height() : 0;
-    m_tableScroll->setFixedHeight(m_table->sizeHint().height() + scrollBar);
+    fitTableHeight();
+}
+
+// As tall as its rows at the width the table gets (wrapped names make rows taller), with room for the sideways
+// scroll bar where the table is wider than its space.
+void BillEditorScreen::fitTableHeight()
+{
+    const int space = m_tableScroll->width();
+    const int needed = std::max(m_table->minimumWidth(), m_tableGrid->minimumSize().width());
+    const int width = std::max(space, needed);
+    const int rows = m_tableGrid->hasHeightForWidth() ? m_tableGrid->totalHeightForWidth(width)
+                                                      : m_tableGrid->totalSizeHint().height();
+    const int scrollBar = needed > space ? m_tableScroll->horizontalScrollBar()->sizeHint().height() : 0;
+    m_tableScroll->setFixedHeight(rows + scrollBar);
 }
 
 void BillEditorScreen::say(const std::optional<QString>& message)

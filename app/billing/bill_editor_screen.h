@@ -82,6 +82,7 @@ private:
     void refresh();
     void refreshClients();
     void rebuildTable();
+    void fitTableHeight();
     void say(const std::optional<QString>& message);
     std::optional<qint64> companyId() const;
 

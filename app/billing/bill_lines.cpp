@@ -9,15 +9,6 @@ namespace larkmend::billing {
 
 namespace {
 
-bool sameProduct(const data::Product& a, const data::Product& b)
-{
-    if (a.id.has_value() != b.id.has_value())
-        return false;
-    if (a.id)
-        return *a.id == *b.id;
-    return a.name.trimmed().compare(b.name.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 bool sameSource(const std::optional<QString>& a, const std::optional<QString>& b)
 {
     return a.has_value() == b.has_value() && (!a || *a == *b);
@@ -57,11 +48,21 @@ bool hasProductId(const data::Product& product)
     return product.id && *product.id != -1;
 }
 
+bool sameLineItem(const data::Product& product, const QString& serial, double unitPrice,
+                  const data::Product& otherProduct, const QString& otherSerial, double otherUnitPrice)
+{
+    const bool sameProduct =
+        product.id || otherProduct.id
+            ? product.id && otherProduct.id && *product.id == *otherProduct.id
+            : product.name.trimmed().compare(otherProduct.name.trimmed(), Qt::CaseInsensitive) == 0;
+    return sameProduct && serial.trimmed().compare(otherSerial.trimmed(), Qt::CaseInsensitive) == 0 &&
+           unitPrice == otherUnitPrice;
+}
+
 bool sameBillLine(const InvoiceEditorLine& line, const data::Product& product, const QString& serial, double unitPrice,
                   const std::optional<QString>& sourceJobId)
 {
-    return sameProduct(line.product, product) &&
-           line.serial.trimmed().compare(serial.trimmed(), Qt::CaseInsensitive) == 0 && line.unitPrice == unitPrice &&
+    return sameLineItem(line.product, line.serial, line.unitPrice, product, serial, unitPrice) &&
            sameSource(line.sourceJobId, sourceJobId);
 }
 

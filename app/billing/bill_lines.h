@@ -26,9 +26,14 @@ struct InvoiceEditorLine {
 // A product has an id, for the stock rule and the save, when it carries one other than -1.
 bool hasProductId(const data::Product& product);
 
-// Whether an added line is the same as `line` and merges into it: the same product (by id when both carry one,
-// else by name, trimmed and case ignored), the same serial (trimmed, case ignored), exactly the same unit price
-// and the same source job.
+// Whether two lines of a bill or a quotation hold the same item, so that an added one merges: the same product
+// (both carrying an id and the ids equal, -1 included; or neither and the names equal, trimmed and case ignored),
+// the same serial (trimmed, case ignored) and exactly the same unit price.
+bool sameLineItem(const data::Product& product, const QString& serial, double unitPrice,
+                  const data::Product& otherProduct, const QString& otherSerial, double otherUnitPrice);
+
+// Whether an added line is the same as `line` and merges into it: the same item (sameLineItem) from the same
+// source job.
 bool sameBillLine(const InvoiceEditorLine& line, const data::Product& product, const QString& serial, double unitPrice,
                   const std::optional<QString>& sourceJobId);
 

@@ -14,6 +14,7 @@
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
@@ -22,7 +23,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -185,39 +185,14 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
         },
         this);
     m_list = new ui::RecordListView(m_model, data::kPageSize, kTableWidth, this);
-    QTableView* table = m_list->table();
-    table->setObjectName(QStringLiteral("invoicesTable"));
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setWordWrap(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(44);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table->horizontalHeader()->setSectionResizeMode(CustomerColumn, QHeaderView::Stretch);
+    m_list->table()->setObjectName(QStringLiteral("invoicesTable"));
     // Sized so that every column fits the table beside the sidebar from 900 px on; the customer takes the rest.
-    table->setColumnWidth(ActionsColumn, 140);
-    table->setColumnWidth(DateColumn, 110);
-    table->setColumnWidth(NumberColumn, 120);
-    table->setColumnWidth(JobColumn, 100);
-    table->setColumnWidth(TotalColumn, 120);
-    table->setColumnWidth(PaidColumn, 120);
-    table->setColumnWidth(DueColumn, 120);
+    ui::setListColumns(m_list->table(), {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn);
     m_list->setEmptyState(ui::Glyph::ReceiptLong, QStringLiteral("No invoices found"),
                           QStringLiteral("Create a new bill or invoice to get started."));
     m_list->setCellWidgetFactory(ActionsColumn,
                                  [this](int row) { return actionButtons(m_model->recordAt(row), false); });
     m_list->setCardFactory([this](int row) { return invoiceCard(m_model->recordAt(row)); });
-
-    auto* title = new QLabel(QStringLiteral("Billing & Invoices"));
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(ui::boldFont(title->font(), 1.6));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(title);
-    titles->addWidget(mutedLabel(QStringLiteral("Create invoices, view payment histories, print or share PDFs.")));
-    auto* header = new QHBoxLayout;
-    header->addLayout(titles, 1);
-    header->addWidget(m_createButton, 0, Qt::AlignTop);
 
     connect(m_createButton, &QPushButton::clicked, this, [this] { openBillEditor(this, m_scope); });
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
@@ -235,13 +210,12 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     connect(&m_clients, &data::ClientsState::changed, this, &InvoiceListScreen::refresh);
     connect(&m_appState, &shell::AppState::sessionChanged, this, &InvoiceListScreen::refresh);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    layout->addLayout(header);
-    layout->addWidget(m_cards);
-    layout->addWidget(m_search);
-    layout->addWidget(m_list, 1);
+    ui::layOutListPage(
+        this,
+        ui::listPageHeader(QStringLiteral("Billing & Invoices"),
+                           QStringLiteral("Create invoices, view payment histories, print or share PDFs."),
+                           {m_createButton}, this),
+        {m_cards, m_search}, m_list);
     refresh();
 }
 

@@ -16,6 +16,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/message_bar.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
@@ -104,13 +105,6 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
     table->setColumnWidth(TypeColumn, 150);
     table->horizontalHeader()->setStretchLastSection(true);
 
-    auto* title = new QLabel(QStringLiteral("Payments Received"), this);
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(ui::boldFont(title->font(), 1.6));
-    auto* header = new QHBoxLayout;
-    header->addWidget(title, 1);
-    header->addWidget(m_addButton);
-
     // The search of the holder stays in force between visits, so the field shows it.
     m_search->setText(m_payments.page().searchQuery);
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
@@ -124,12 +118,8 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
     connect(m_addButton, &QPushButton::clicked, this, [this] { addPayment(); });
     connect(&m_payments, &data::PaymentsState::changed, this, &PaymentListScreen::refresh);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    layout->addLayout(header);
-    layout->addWidget(m_search);
-    layout->addWidget(m_list, 1);
+    ui::layOutListPage(this, ui::listPageHeader(QStringLiteral("Payments Received"), QString(), {m_addButton}, this),
+                       {m_search}, m_list);
     refresh();
 
     QTimer::singleShot(0, this, [this] { refreshPaymentsList(); });

@@ -1,5 +1,6 @@
 #include "billing/quotation_editor_screen.h"
 
+#include "billing/bill_choices.h"
 #include "billing/documents/document_output.h"
 #include "billing/documents/pdf_document_service.h"
 #include "billing/documents/pdf_progress.h"
@@ -18,6 +19,7 @@
 #include "shell/app_state.h"
 #include "ui/client_selector_field.h"
 #include "ui/date_picker.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -37,12 +39,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -55,32 +59,69 @@ struct ColumnShape {
     int fixedWidth;
     int share;
 };
-constexpr std::array<ColumnShape, 6> kColumns{{{120, 0}, {0, 35}, {0, 25}, {140, 0}, {0, 18}, {0, 18}}};
+using TableShape = std::array<ColumnShape, 6>;
+// The wide layout's table, at least 800 wide and scrolling sideways in a smaller space.
+constexpr TableShape kColumns{{{120, 0}, {0, 35}, {0, 25}, {140, 0}, {0, 18}, {0, 18}}};
 constexpr int kTableMinimumWidth = 800;
+constexpr int kProductColumn = 1;
+constexpr int kSerialColumn = 2;
 
 QString dayText(const QDateTime& date)
 {
     return QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"));
 }
 
-// One row of the items table: the six cells in the table's column shape.
+QWidget* rowCell(const QWidget* row, int column)
+{
+    return row->layout()->itemAt(column)->widget();
+}
+
+// Gives a row's cells the table's column shape: the same widths in every row, so the cells line up.
+void shapeRow(QWidget* row, const TableShape& shape)
+{
+    auto* layout = static_cast<QHBoxLayout*>(row->layout());
+    for (int column = 0; column < int(shape.size()); ++column) {
+        QWidget* cell = rowCell(row, column);
+        const ColumnShape& each = shape.at(column);
+        if (each.fixedWidth > 0) {
+            cell->setSizePolicy(QSizePolicy::Fixed, cell->sizePolicy().verticalPolicy());
+            cell->setFixedWidth(each.fixedWidth);
+        } else {
+            cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+            cell->setMinimumWidth(0);
+            cell->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        layout->setStretch(column, each.share);
+    }
+}
+
+// One row of the items table: the six cells in the wide table's column shape.
 QWidget* tableRow(const std::array<QWidget*, 6>& cells)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(8);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        QWidget* cell = cells.at(i) ? cells.at(i) : new QWidget;
-        if (kColumns.at(i).fixedWidth > 0) {
-            cell->setFixedWidth(kColumns.at(i).fixedWidth);
-        } else {
-            cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
-            cell->setMinimumWidth(0);
-        }
-        layout->addWidget(cell, kColumns.at(i).share);
-    }
+    for (QWidget* cell : cells)
+        layout->addWidget(cell ? cell : new QWidget);
+    shapeRow(row, kColumns);
     return row;
+}
+
+// The narrow table fits the window: the buttons, the stepper and the amounts as wide as the widest of their
+// cells needs, the name (cut short with "…") and the serial sharing what is left.
+TableShape narrowShape(const QList<QWidget*>& rows)
+{
+    TableShape shape = kColumns;
+    for (int column = 0; column < int(shape.size()); ++column) {
+        if (column == kProductColumn || column == kSerialColumn)
+            continue;
+        int widest = 0;
+        for (const QWidget* row : rows)
+            widest = std::max(widest, rowCell(row, column)->sizeHint().width());
+        shape.at(column) = {std::max(widest, 1), 0};
+    }
+    return shape;
 }
 
 QLabel* cellLabel(const QString& text, Qt::Alignment alignment = Qt::AlignLeft, bool bold = false)
@@ -232,6 +273,7 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     m_tableScroll->setWidgetResizable(true);
     m_tableScroll->setFrameShape(QFrame::NoFrame);
     m_tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableScroll->installEventFilter(this);
     QFrame* itemsCard = card();
     itemsCard->setObjectName(QStringLiteral("itemsCard"));
     auto* itemsLayout = new QVBoxLayout(itemsCard);
@@ -397,6 +439,11 @@ void QuotationEditorScreen::resizeEvent(QResizeEvent* event)
 
 bool QuotationEditorScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tableScroll && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            fitTableHeight();
+    }
     if (watched == m_entryProduct && m_entryProduct->isEnabled()) {
         const bool clicked = event->type() == QEvent::MouseButtonRelease;
         const bool keyed =
@@ -505,7 +552,8 @@ void QuotationEditorScreen::setTaxText(const QString& text)
     m_taxText = text;
     if (m_taxField->text() != text)
         m_taxField->setText(text);
-    const QStringList choices = taxChoicesFor(text);
+    const double rate = inventory::readDecimal(text);
+    const QStringList choices = taxRateChoices(rate);
     QStringList current;
     for (int i = 0; i < m_taxChoice->count(); ++i)
         current << m_taxChoice->itemText(i);
@@ -513,7 +561,7 @@ void QuotationEditorScreen::setTaxText(const QString& text)
         m_taxChoice->clear();
         m_taxChoice->addItems(choices);
     }
-    m_taxChoice->setCurrentText(taxChoiceText(text));
+    m_taxChoice->setCurrentText(taxRateChoice(rate));
     showTotals();
 }
 
@@ -673,8 +721,9 @@ QWidget* QuotationEditorScreen::lineRow(int index)
 
     for (QWidget* control : std::initializer_list<QWidget*>{edit, remove, serial, minus, plus})
         control->setEnabled(!m_readOnly);
-    QWidget* row = tableRow({actions, cellLabel(line.product.name), serial, quantity,
-                             cellLabel(amount(line.unitPrice), Qt::AlignRight),
+    auto* name = new ui::ElidedLabel;
+    name->setText(line.product.name);
+    QWidget* row = tableRow({actions, name, serial, quantity, cellLabel(amount(line.unitPrice), Qt::AlignRight),
                              cellLabel(amount(double(line.quantity) * line.unitPrice), Qt::AlignRight, true)});
     row->setObjectName(QStringLiteral("line"));
     return row;
@@ -698,6 +747,16 @@ QWidget* QuotationEditorScreen::entryRow()
     return row;
 }
 
+// The table scrolls sideways only: the card grows with its rows, and with the scroll bar where the table is wider
+// than its space.
+void QuotationEditorScreen::fitTableHeight()
+{
+    const int needed = std::max(m_table->minimumWidth(), m_tableGrid->totalMinimumSize().width());
+    const int scrollBar =
+        needed > m_tableScroll->width() ? m_tableScroll->horizontalScrollBar()->sizeHint().height() : 0;
+    m_tableScroll->setFixedHeight(m_tableGrid->totalSizeHint().height() + scrollBar);
+}
+
 void QuotationEditorScreen::showRows()
 {
     // The entry row's inputs outlive the rows around them.
@@ -711,10 +770,12 @@ void QuotationEditorScreen::showRows()
         delete item;
     }
     int row = 0;
+    QList<QWidget*> rows;
     // Shown at once (not when the layout gets to it), so the table's height counts every row.
-    auto place = [this, &row](QWidget* shown) {
+    auto place = [this, &row, &rows](QWidget* shown) {
         m_tableGrid->addWidget(shown, row++, 0);
         shown->show();
+        rows.append(shown);
     };
     place(tableRow(
         {nullptr, headerCell(QStringLiteral("PRODUCT NAME"), Qt::AlignLeft),
@@ -728,10 +789,15 @@ void QuotationEditorScreen::showRows()
             input->show();
         place(entryRow());
     }
-    // The table scrolls sideways only: the card grows with its rows.
+    const bool wide = isWide();
+    if (!wide) {
+        const TableShape shape = narrowShape(rows);
+        for (QWidget* each : std::as_const(rows))
+            shapeRow(each, shape);
+    }
+    m_table->setMinimumWidth(wide ? kTableMinimumWidth : 0);
     m_tableGrid->invalidate();
-    const int scrollBar = m_tableScroll->horizontalScrollBar()->sizeHint().height();
-    m_tableScroll->setFixedHeight(m_tableGrid->totalSizeHint().height() + scrollBar);
+    fitTableHeight();
     m_quickAdd->setEnabled(!m_readOnly);
     m_addItemButton->setEnabled(!m_readOnly);
     for (QWidget* field : std::initializer_list<QWidget*>{m_clientField, m_number, m_dateField, m_discount, m_delivery,

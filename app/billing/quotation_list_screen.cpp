@@ -13,6 +13,7 @@
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/navigator.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
@@ -22,7 +23,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -98,35 +98,13 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
         },
         this);
     m_list = new ui::RecordListView(m_model, data::kPageSize, kTableWidth, this);
-    QTableView* table = m_list->table();
-    table->setObjectName(QStringLiteral("quotationsTable"));
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setWordWrap(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(44);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table->horizontalHeader()->setSectionResizeMode(CustomerColumn, QHeaderView::Stretch);
-    table->setColumnWidth(ActionsColumn, 170);
-    table->setColumnWidth(DateColumn, 120);
-    table->setColumnWidth(NumberColumn, 170);
-    table->setColumnWidth(TotalColumn, 150);
+    m_list->table()->setObjectName(QStringLiteral("quotationsTable"));
+    ui::setListColumns(m_list->table(), {170, 120, 170, 0, 150}, CustomerColumn);
     m_list->setEmptyState(ui::Glyph::RequestQuote, QStringLiteral("No quotations found"),
                           QStringLiteral("Create a new quotation to get started."));
     m_list->setCellWidgetFactory(ActionsColumn,
                                  [this](int row) { return actionButtons(m_model->recordAt(row), true); });
     m_list->setCardFactory([this](int row) { return quotationCard(m_model->recordAt(row)); });
-
-    auto* title = new QLabel(QStringLiteral("Quotations & Estimates"));
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(ui::boldFont(title->font(), 1.6));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(title);
-    titles->addWidget(mutedLabel(QStringLiteral("Create cost estimates, view history, and convert to invoices.")));
-    auto* header = new QHBoxLayout;
-    header->addLayout(titles, 1);
-    header->addWidget(m_createButton, 0, Qt::AlignTop);
 
     connect(m_createButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
@@ -143,13 +121,12 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     connect(&m_clients, &data::ClientsState::changed, this, &QuotationListScreen::refresh);
     connect(&m_appState, &shell::AppState::sessionChanged, this, &QuotationListScreen::refresh);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    layout->addLayout(header);
-    layout->addWidget(m_cards);
-    layout->addWidget(m_search);
-    layout->addWidget(m_list, 1);
+    ui::layOutListPage(
+        this,
+        ui::listPageHeader(QStringLiteral("Quotations & Estimates"),
+                           QStringLiteral("Create cost estimates, view history, and convert to invoices."),
+                           {m_createButton}, this),
+        {m_cards, m_search}, m_list);
     refresh();
 }
 

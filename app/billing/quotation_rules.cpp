@@ -1,5 +1,7 @@
 #include "billing/quotation_rules.h"
 
+#include "billing/bill_lines.h"
+
 #include "inventory/product_rules.h"
 
 #include <QRegularExpression>
@@ -26,19 +28,11 @@ std::optional<qint64> readWholeNumber(const QString& text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-bool isSameItem(const QuotationEditorLine& a, const QuotationEditorLine& b)
-{
-    const bool sameProduct = a.product.id || b.product.id
-                                 ? a.product.id && b.product.id && *a.product.id == *b.product.id
-                                 : a.product.name.trimmed().compare(b.product.name.trimmed(), Qt::CaseInsensitive) == 0;
-    return sameProduct && a.serial.trimmed().compare(b.serial.trimmed(), Qt::CaseInsensitive) == 0 &&
-           a.unitPrice == b.unitPrice;
-}
-
 void addLine(QList<QuotationEditorLine>& lines, const QuotationEditorLine& line)
 {
     for (QuotationEditorLine& existing : lines) {
-        if (isSameItem(existing, line)) {
+        if (sameLineItem(existing.product, existing.serial, existing.unitPrice, line.product, line.serial,
+                         line.unitPrice)) {
             existing.quantity += line.quantity;
             return;
         }
@@ -127,27 +121,6 @@ std::optional<QString> quotationSaveProblem(const QList<QuotationEditorLine>& li
     if (discount < 0 || discount > 100)
         return QStringLiteral("Discount must be between 0 and 100 %");
     return std::nullopt;
-}
-
-const QStringList& quotationTaxChoices()
-{
-    static const QStringList choices{QStringLiteral("0.0"), QStringLiteral("5.0"), QStringLiteral("12.0"),
-                                     QStringLiteral("18.0"), QStringLiteral("28.0")};
-    return choices;
-}
-
-QString taxChoiceText(const QString& taxText)
-{
-    return taxText.contains(QLatin1Char('.')) ? taxText : taxText + QStringLiteral(".0");
-}
-
-QStringList taxChoicesFor(const QString& taxText)
-{
-    QStringList choices = quotationTaxChoices();
-    const QString shown = taxChoiceText(taxText);
-    if (!choices.contains(shown))
-        choices.append(shown);
-    return choices;
 }
 
 } // namespace larkmend::billing

@@ -37,11 +37,8 @@ QuotationTotals quotationTotals(const QList<QuotationEditorLine>& lines, const Q
 // A whole number as typed in a quantity field; none for anything else.
 std::optional<qint64> readWholeNumber(const QString& text);
 
-// Two lines are the same item when their products are the same (equal ids, or both without id and the names
-// equal trimmed and ignoring case), their serials equal trimmed and ignoring case, and their prices exactly equal.
-bool isSameItem(const QuotationEditorLine& a, const QuotationEditorLine& b);
-
-// Adds the line's quantity to the first line that is the same item, else appends the line.
+// Adds the line's quantity to the first line that holds the same item (sameLineItem, as a bill's lines merge),
+// else appends the line.
 void addLine(QList<QuotationEditorLine>& lines, const QuotationEditorLine& line);
 
 // Steps a line's quantity by `delta`; a line that would fall below 1 is removed. An index out of range does nothing.
@@ -63,13 +60,5 @@ QString nextQuotationNumber(int year, const QStringList& usedNumbers);
 // Why the lines cannot be stored, naming the line; none when they can. A line needs a stored product, a quantity
 // of at least 1 and a price of at least 0; the discount lies within 0-100 %.
 std::optional<QString> quotationSaveProblem(const QList<QuotationEditorLine>& lines, const QString& discountText);
-
-// The tax rates the editor's drop-down offers.
-const QStringList& quotationTaxChoices();
-// The drop-down's entries for a rate text: the five rates, and the rate in use as it shows in the list (".0"
-// added when it has no point) when it is none of them, so the list always shows the rate the totals use.
-QStringList taxChoicesFor(const QString& taxText);
-// The rate text as the drop-down shows it.
-QString taxChoiceText(const QString& taxText);
 
 } // namespace larkmend::billing

@@ -19,6 +19,7 @@
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/record_list_view.h"
@@ -244,28 +245,6 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
     m_list->setCellWidgetFactory(TypeColumn, [this](int row) { return chipCell(m_model->recordAt(row).type); });
     m_list->setCardFactory([this](int row) { return clientCard(m_model->recordAt(row)); });
 
-    auto* title = new QLabel(QStringLiteral("Clients Management"), this);
-    title->setObjectName(QStringLiteral("title"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
-    auto* subtitle = new QLabel(QStringLiteral("Manage details, view categories and select active clients."), this);
-    subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addWidget(m_templateButton);
-    buttons->addWidget(m_uploadButton);
-    buttons->addWidget(m_addButton);
-    auto* header = new QHBoxLayout;
-    header->addLayout(titles, 1);
-    header->addLayout(buttons);
-
     connect(m_templateButton, &QPushButton::clicked, this, [this] { downloadTemplate(); });
     connect(m_uploadButton, &QPushButton::clicked, this, [this] { uploadClients(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { addClient(); });
@@ -280,12 +259,11 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
     connect(&m_clients, &data::ClientsState::changed, this, &ClientsScreen::refresh);
     connect(&m_appState, &shell::AppState::sessionChanged, this, &ClientsScreen::refresh);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    layout->addLayout(header);
-    layout->addWidget(m_search);
-    layout->addWidget(m_list, 1);
+    ui::layOutListPage(this,
+                       ui::listPageHeader(QStringLiteral("Clients Management"),
+                                          QStringLiteral("Manage details, view categories and select active clients."),
+                                          {m_templateButton, m_uploadButton, m_addButton}, this),
+                       {m_search}, m_list);
     refresh();
 
     // The page the holder stands on, with its search, once the screen is up.

@@ -11,6 +11,7 @@
 #include "ui/chip_delegate.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/navigator.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
@@ -116,16 +117,6 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
             openJobEditor(m_model->recordAt(index.row()));
     });
 
-    auto* title = new QLabel(QStringLiteral("Jobs / Inwards"), this);
-    title->setObjectName(QStringLiteral("title"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
-    auto* header = new QHBoxLayout;
-    header->addWidget(title, 1);
-    header->addWidget(m_newJob);
-
     connect(m_newJob, &QPushButton::clicked, this, [this] { openJobEditor(std::nullopt); });
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
         if (const std::optional<data::CompanyId> company = companyId())
@@ -142,12 +133,8 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
         m_list->table()->viewport()->update();
     });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    layout->addLayout(header);
-    layout->addWidget(m_search);
-    layout->addWidget(m_list, 1);
+    ui::layOutListPage(this, ui::listPageHeader(QStringLiteral("Jobs / Inwards"), QString(), {m_newJob}, this),
+                       {m_search}, m_list);
     // The field shows the search the list still stands on.
     m_search->blockSignals(true);
     m_search->setText(m_jobs.page().searchQuery);

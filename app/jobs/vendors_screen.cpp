@@ -7,6 +7,7 @@
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
@@ -15,13 +16,11 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace larkmend::jobs {
 
@@ -50,17 +49,6 @@ QList<ui::RecordColumn<data::Vendor>> vendorColumns()
     };
 }
 
-QLabel* textLabel(const QString& text, qreal scale, bool bold, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(color)));
-    return label;
-}
-
 QWidget* screenFactory(shell::AppScope& scope)
 {
     return new VendorsScreen(scope);
@@ -82,10 +70,6 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     , m_list(new ui::RecordListView(m_model, data::PagedList<data::Vendor>::pageSize, 0, this))
 {
     Q_UNUSED(registered);
-    auto* title = textLabel(QStringLiteral("Vendors Management"), 1.6, true, ui::Theme::text, this);
-    title->setObjectName(QStringLiteral("title"));
-    auto* subtitle = textLabel(QStringLiteral("Manage your suppliers and purchase contacts."), 1.0, false,
-                               ui::Theme::mutedText, this);
     auto* add = new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add Vendor"), this);
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 
@@ -117,19 +101,10 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
                             .arg(ui::cssColor(ui::Theme::border), ui::cssColor(ui::Theme::pageBackground)));
     view->viewport()->installEventFilter(this);
 
-    auto* headings = new QVBoxLayout;
-    headings->setSpacing(4);
-    headings->addWidget(title);
-    headings->addWidget(subtitle);
-    auto* header = new QHBoxLayout;
-    header->addLayout(headings, 1);
-    header->addWidget(add, 0, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-    layout->addLayout(header);
-    layout->addWidget(m_search);
-    layout->addWidget(m_list, 1);
+    ui::layOutListPage(this,
+                       ui::listPageHeader(QStringLiteral("Vendors Management"),
+                                          QStringLiteral("Manage your suppliers and purchase contacts."), {add}, this),
+                       {m_search}, m_list);
 
     connect(&m_vendors, &data::VendorsState::changed, this, &VendorsScreen::refresh);
     refresh();

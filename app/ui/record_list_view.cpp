@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
@@ -193,9 +194,19 @@ void RecordListView::rebuildRows()
     if (m_cardFactory)
         for (int row = 0; row < rows; ++row)
             m_cardLayout->insertWidget(row, m_cardFactory(row));
-    for (auto cell = m_cellFactories.cbegin(); cell != m_cellFactories.cend(); ++cell)
-        for (int row = 0; row < rows; ++row)
-            m_table->setIndexWidget(m_model->index(row, cell.key()), cell.value()(row));
+    for (auto cell = m_cellFactories.cbegin(); cell != m_cellFactories.cend(); ++cell) {
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = m_model->index(row, cell.key());
+            // The view lets go of the widget it replaces but leaves it alive, and shown where the rows were
+            // first laid out: it goes here.
+            const QPointer<QWidget> replaced = m_table->indexWidget(index);
+            m_table->setIndexWidget(index, cell.value()(row));
+            if (replaced) {
+                replaced->hide();
+                replaced->deleteLater();
+            }
+        }
+    }
     showBody();
 }
 

@@ -1,6 +1,7 @@
 #include "bench_shop_folder.h"
 
 #include "data/app_database.h"
+#include "data/business_data_state.h"
 #include "platform/console.h"
 #include "platform/drive_roots.h"
 #include "platform/standard_folders.h"
@@ -52,14 +53,29 @@ QCoro::Task<GeneratedShop> generateScratchShop(ShopSize size, quint32 seed)
 
 bool logInToShop(shell::AppScope& scope, const QString& folder)
 {
-    while (scope.appState().isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForLoads(scope.appState());
     if (!QCoro::waitFor(scope.appState().login(QLatin1String(kLargeShopName), QLatin1String(kOwnerUsername),
                                                QLatin1String(kOwnerPassword)))) {
         std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(folder));
         return false;
     }
     return true;
+}
+
+std::optional<qint64> logInAndLoadShop(shell::AppScope& scope, const QString& folder)
+{
+    if (!logInToShop(scope, folder))
+        return std::nullopt;
+    const qint64 companyId = scope.appState().currentCompany()->id.value_or(0);
+    scope.businessData().setCurrentCompany(companyId);
+    waitForLoads(scope.businessData());
+    return companyId;
+}
+
+void runEventsUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace larkmend::bench

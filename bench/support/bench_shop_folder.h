@@ -6,6 +6,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <optional>
+
 namespace larkmend::shell {
 class AppScope;
 }
@@ -34,5 +37,19 @@ QCoro::Task<GeneratedShop> generateScratchShop(ShopSize size, quint32 seed);
 // Waits until the scope has loaded, then logs the shop's owner in, as a user would at the start. False, said on
 // stderr, when `folder` holds no shop to log in to.
 bool logInToShop(shell::AppScope& scope, const QString& folder);
+
+// Logs the shop's owner in (logInToShop), has the business data follow the shop's company and waits until it has
+// loaded: the company's id, none when `folder` holds no shop.
+std::optional<qint64> logInAndLoadShop(shell::AppScope& scope, const QString& folder);
+
+// Runs the event loop, waiting for events, until `done` answers true.
+void runEventsUntil(const std::function<bool()>& done);
+
+// Runs the event loop until none of the holders is loading.
+template<typename... Holders>
+void waitForLoads(const Holders&... holders)
+{
+    runEventsUntil([&holders...] { return !(holders.isLoading() || ...); });
+}
 
 } // namespace larkmend::bench

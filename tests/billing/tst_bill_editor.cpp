@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -600,6 +602,25 @@ private slots:
         test::buttonLabelled(dialog, QStringLiteral("Add"))->click();
         QTRY_COMPARE(describe(screen->state().lines()), QStringLiteral("Fanx1@90"));
         QCOMPARE(screen->findChild<QLabel*>("narrowTotal")->text(), QStringLiteral("₹106.20"));
+    }
+
+    // The items table sits at the top of its card and the card ends with its rows, however tall the page; in the
+    // narrow layout the columns fit the window instead of scrolling sideways.
+    void itemsTableFitsItsCard()
+    {
+        open();
+        billing::BillEditorScreen* screen = showEditor(nullptr, 1100);
+        auto* table = screen->findChild<QScrollArea*>("billItemsTable");
+        QTRY_VERIFY(table->isVisible());
+        QVERIFY(table->y() <= 1);
+        QVERIFY(table->parentWidget()->height() - table->height() <= 2);
+
+        screen->state().linkInwardJob(m_jobA);
+        m_navigator->resize(700, 760);
+        QTRY_VERIFY(screen->isNarrowLayout());
+        QTRY_VERIFY(table->widget()->width() <= table->viewport()->width());
+        QTRY_VERIFY(!table->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(table->parentWidget()->height() - table->height() <= 2);
     }
 
     // Deleting a draft asks first and says what happened once it is done; the list then opens again.

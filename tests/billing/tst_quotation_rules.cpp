@@ -1,5 +1,8 @@
 #include "billing/quotation_rules.h"
 
+#include "billing/bill_choices.h"
+#include "inventory/product_rules.h"
+
 #include <QtTest>
 
 using namespace larkmend;
@@ -188,7 +191,7 @@ private slots:
         QCOMPARE(billing::quotationSaveProblem(lines, discount).value_or(QString()), problem);
     }
 
-    // The drop-down always shows the rate the totals use.
+    // The drop-down always shows the rate the totals use: the bill's rate list, over the rate read from the text.
     void taxChoices_data()
     {
         QTest::addColumn<QString>("text");
@@ -199,8 +202,11 @@ private slots:
                                          << "18.0" << five;
         QTest::newRow("whole number gets .0") << "12"
                                               << "12.0" << five;
-        QTest::newRow("another rate is added") << "2.5"
-                                               << "2.5" << five + QStringList{"2.5"};
+        QTest::newRow("another rate is added in order")
+            << "2.5"
+            << "2.5" << QStringList{"0.0", "2.5", "5.0", "12.0", "18.0", "28.0"};
+        QTest::newRow("not a number taxes at 0") << "abc"
+                                                 << "0.0" << five;
     }
 
     void taxChoices()
@@ -208,8 +214,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QFETCH(QStringList, choices);
-        QCOMPARE(billing::taxChoiceText(text), shown);
-        QCOMPARE(billing::taxChoicesFor(text), choices);
+        const double rate = inventory::readDecimal(text);
+        QCOMPARE(billing::taxRateChoice(rate), shown);
+        QCOMPARE(billing::taxRateChoices(rate), choices);
+        QCOMPARE(billing::quotationTotals({line(1, "A", 1, 100)}, {}, text, {}).tax, rate);
     }
 
     // A code finds products by name or description, then by the serials of purchases, each product once.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QHBoxLayout;
+class QLayout;
+class QTableView;
+class QWidget;
+
+namespace larkmend::ui {
+
+class RecordListView;
+
+// The head of a list screen: its title (large and bold, named "title") over a muted line when `subtitle` is not
+// empty, and the screen's buttons side by side at the top right.
+QHBoxLayout* listPageHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& buttons,
+                            QWidget* parent);
+
+// Lays a list screen out from top to bottom: the header, the widgets between it and the list (summary cards, the
+// search), and the list taking the height that is left.
+void layOutListPage(QWidget* screen, QLayout* header, const QList<QWidget*>& between, RecordListView* list);
+
+// A list table of set column widths: rows 44 pixels high, each column as wide as `widths` says and the column
+// `stretched` taking the width that is left (its entry in `widths` is not used); the others can still be dragged.
+void setListColumns(QTableView* table, const QList<int>& widths, int stretched);
+
+} // namespace larkmend::ui
