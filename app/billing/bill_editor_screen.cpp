@@ -49,8 +49,7 @@ namespace larkmend::billing {
 
 namespace {
 
-// The wide layout's items table; the narrow one fits its columns to the window instead (they take only the room
-// their content needs, the product's name wrapping), scrolling sideways only where even that is too wide.
+// The items table is never narrower than this; in a narrower space it scrolls sideways.
 constexpr int kTableMinimumWidth = 800;
 constexpr int kActionsColumn = 120;
 constexpr int kQuantityColumn = 140;
@@ -320,10 +319,13 @@ QWidget* BillEditorScreen::buildItemsSection()
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     scroll->installEventFilter(this);
     m_table = new QWidget;
+    m_table->setMinimumWidth(kTableMinimumWidth);
     m_tableGrid = new QGridLayout(m_table);
     m_tableGrid->setContentsMargins(0, 0, 0, 0);
     m_tableGrid->setHorizontalSpacing(0);
     m_tableGrid->setVerticalSpacing(0);
+    m_tableGrid->setColumnMinimumWidth(0, kActionsColumn);
+    m_tableGrid->setColumnMinimumWidth(3, kQuantityColumn);
     for (const auto& [column, stretch] : {std::pair{1, 35}, {2, 25}, {4, 18}, {5, 18}})
         m_tableGrid->setColumnStretch(column, stretch);
     scroll->setWidget(m_table);
@@ -836,9 +838,6 @@ void BillEditorScreen::rebuildTable()
         else
             place(entryCells.at(column), row, column);
     }
-    m_table->setMinimumWidth(m_narrow ? 0 : kTableMinimumWidth);
-    m_tableGrid->setColumnMinimumWidth(0, m_narrow ? 0 : kActionsColumn);
-    m_tableGrid->setColumnMinimumWidth(3, m_narrow ? 0 : kQuantityColumn);
     m_tableGrid->activate();
     fitTableHeight();
 }

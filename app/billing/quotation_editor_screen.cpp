@@ -19,7 +19,6 @@
 #include "shell/app_state.h"
 #include "ui/client_selector_field.h"
 #include "ui/date_picker.h"
-#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -39,14 +38,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -59,69 +56,32 @@ struct ColumnShape {
     int fixedWidth;
     int share;
 };
-using TableShape = std::array<ColumnShape, 6>;
-// The wide layout's table, at least 800 wide and scrolling sideways in a smaller space.
-constexpr TableShape kColumns{{{120, 0}, {0, 35}, {0, 25}, {140, 0}, {0, 18}, {0, 18}}};
+constexpr std::array<ColumnShape, 6> kColumns{{{120, 0}, {0, 35}, {0, 25}, {140, 0}, {0, 18}, {0, 18}}};
 constexpr int kTableMinimumWidth = 800;
-constexpr int kProductColumn = 1;
-constexpr int kSerialColumn = 2;
 
 QString dayText(const QDateTime& date)
 {
     return QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"));
 }
 
-QWidget* rowCell(const QWidget* row, int column)
-{
-    return row->layout()->itemAt(column)->widget();
-}
-
-// Gives a row's cells the table's column shape: the same widths in every row, so the cells line up.
-void shapeRow(QWidget* row, const TableShape& shape)
-{
-    auto* layout = static_cast<QHBoxLayout*>(row->layout());
-    for (int column = 0; column < int(shape.size()); ++column) {
-        QWidget* cell = rowCell(row, column);
-        const ColumnShape& each = shape.at(column);
-        if (each.fixedWidth > 0) {
-            cell->setSizePolicy(QSizePolicy::Fixed, cell->sizePolicy().verticalPolicy());
-            cell->setFixedWidth(each.fixedWidth);
-        } else {
-            cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
-            cell->setMinimumWidth(0);
-            cell->setMaximumWidth(QWIDGETSIZE_MAX);
-        }
-        layout->setStretch(column, each.share);
-    }
-}
-
-// One row of the items table: the six cells in the wide table's column shape.
+// One row of the items table: the six cells in the table's column shape.
 QWidget* tableRow(const std::array<QWidget*, 6>& cells)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(8);
-    for (QWidget* cell : cells)
-        layout->addWidget(cell ? cell : new QWidget);
-    shapeRow(row, kColumns);
-    return row;
-}
-
-// The narrow table fits the window: the buttons, the stepper and the amounts as wide as the widest of their
-// cells needs, the name (cut short with "…") and the serial sharing what is left.
-TableShape narrowShape(const QList<QWidget*>& rows)
-{
-    TableShape shape = kColumns;
-    for (int column = 0; column < int(shape.size()); ++column) {
-        if (column == kProductColumn || column == kSerialColumn)
-            continue;
-        int widest = 0;
-        for (const QWidget* row : rows)
-            widest = std::max(widest, rowCell(row, column)->sizeHint().width());
-        shape.at(column) = {std::max(widest, 1), 0};
+    for (size_t i = 0; i < cells.size(); ++i) {
+        QWidget* cell = cells.at(i) ? cells.at(i) : new QWidget;
+        if (kColumns.at(i).fixedWidth > 0) {
+            cell->setFixedWidth(kColumns.at(i).fixedWidth);
+        } else {
+            cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+            cell->setMinimumWidth(0);
+        }
+        layout->addWidget(cell, kColumns.at(i).share);
     }
-    return shape;
+    return row;
 }
 
 QLabel* cellLabel(const QString& text, Qt::Alignment alignment = Qt::AlignLeft, bool bold = false)
@@ -273,7 +233,6 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     m_tableScroll->setWidgetResizable(true);
     m_tableScroll->setFrameShape(QFrame::NoFrame);
     m_tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableScroll->installEventFilter(this);
     QFrame* itemsCard = card();
     itemsCard->setObjectName(QStringLiteral("itemsCard"));
     auto* itemsLayout = new QVBoxLayout(itemsCard);
@@ -439,11 +398,6 @@ void QuotationEditorScreen::resizeEvent(QResizeEvent* event)
 
 bool QuotationEditorScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tableScroll && event->type() == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->size().width() != resize->oldSize().width())
-            fitTableHeight();
-    }
     if (watched == m_entryProduct && m_entryProduct->isEnabled()) {
         const bool clicked = event->type() == QEvent::MouseButtonRelease;
         const bool keyed =
@@ -721,9 +675,8 @@ QWidget* QuotationEditorScreen::lineRow(int index)
 
     for (QWidget* control : std::initializer_list<QWidget*>{edit, remove, serial, minus, plus})
         control->setEnabled(!m_readOnly);
-    auto* name = new ui::ElidedLabel;
-    name->setText(line.product.name);
-    QWidget* row = tableRow({actions, name, serial, quantity, cellLabel(amount(line.unitPrice), Qt::AlignRight),
+    QWidget* row = tableRow({actions, cellLabel(line.product.name), serial, quantity,
+                             cellLabel(amount(line.unitPrice), Qt::AlignRight),
                              cellLabel(amount(double(line.quantity) * line.unitPrice), Qt::AlignRight, true)});
     row->setObjectName(QStringLiteral("line"));
     return row;
@@ -747,16 +700,6 @@ QWidget* QuotationEditorScreen::entryRow()
     return row;
 }
 
-// The table scrolls sideways only: the card grows with its rows, and with the scroll bar where the table is wider
-// than its space.
-void QuotationEditorScreen::fitTableHeight()
-{
-    const int needed = std::max(m_table->minimumWidth(), m_tableGrid->totalMinimumSize().width());
-    const int scrollBar =
-        needed > m_tableScroll->width() ? m_tableScroll->horizontalScrollBar()->sizeHint().height() : 0;
-    m_tableScroll->setFixedHeight(m_tableGrid->totalSizeHint().height() + scrollBar);
-}
-
 void QuotationEditorScreen::showRows()
 {
     // The entry row's inputs outlive the rows around them.
@@ -770,12 +713,10 @@ void QuotationEditorScreen::showRows()
         delete item;
     }
     int row = 0;
-    QList<QWidget*> rows;
     // Shown at once (not when the layout gets to it), so the table's height counts every row.
-    auto place = [this, &row, &rows](QWidget* shown) {
+    auto place = [this, &row](QWidget* shown) {
         m_tableGrid->addWidget(shown, row++, 0);
         shown->show();
-        rows.append(shown);
     };
     place(tableRow(
         {nullptr, headerCell(QStringLiteral("PRODUCT NAME"), Qt::AlignLeft),
@@ -789,15 +730,10 @@ void QuotationEditorScreen::showRows()
             input->show();
         place(entryRow());
     }
-    const bool wide = isWide();
-    if (!wide) {
-        const TableShape shape = narrowShape(rows);
-        for (QWidget* each : std::as_const(rows))
-            shapeRow(each, shape);
-    }
-    m_table->setMinimumWidth(wide ? kTableMinimumWidth : 0);
+    // The table scrolls sideways only: the card grows with its rows.
     m_tableGrid->invalidate();
-    fitTableHeight();
+    const int scrollBar = m_tableScroll->horizontalScrollBar()->sizeHint().height();
+    m_tableScroll->setFixedHeight(m_tableGrid->totalSizeHint().height() + scrollBar);
     m_quickAdd->setEnabled(!m_readOnly);
     m_addItemButton->setEnabled(!m_readOnly);
     for (QWidget* field : std::initializer_list<QWidget*>{m_clientField, m_number, m_dateField, m_discount, m_delivery,

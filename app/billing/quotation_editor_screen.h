@@ -98,7 +98,6 @@ private:
     // Redraws from the state: the layout for the width, the rows, the totals and the button.
     void refresh();
     void placeForWidth();
-    void fitTableHeight();
     void showRows();
     void showTotals();
     QWidget* lineRow(int index);

@@ -605,7 +605,7 @@ private slots:
     }
 
     // The items table sits at the top of its card and the card ends with its rows, however tall the page; in the
-    // narrow layout the columns fit the window instead of scrolling sideways.
+    // narrow layout the table keeps its 800 pixels and scrolls sideways, the card making room for the scroll bar.
     void itemsTableFitsItsCard()
     {
         open();
@@ -618,8 +618,8 @@ private slots:
         screen->state().linkInwardJob(m_jobA);
         m_navigator->resize(700, 760);
         QTRY_VERIFY(screen->isNarrowLayout());
-        QTRY_VERIFY(table->widget()->width() <= table->viewport()->width());
-        QTRY_VERIFY(!table->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(table->widget()->width() >= 800);
+        QTRY_VERIFY(table->horizontalScrollBar()->isVisible());
         QTRY_VERIFY(table->parentWidget()->height() - table->height() <= 2);
     }
 

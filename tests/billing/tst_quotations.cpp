@@ -24,12 +24,9 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -402,30 +399,6 @@ private slots:
         QTRY_COMPARE(m_editor->lines().first().quantity, qint64(0));
         QCOMPARE(m_editor->lines().first().unitPrice, 0.0);
         QCOMPARE(m_editor->lines().first().serial, QStringLiteral("SN10"));
-    }
-
-    // On a narrow window the items table fits: every amount whole, the product's name cut short (its whole text
-    // in the tooltip), nothing to scroll sideways.
-    void narrowTableFitsTheWindow()
-    {
-        const qint64 monitor = addProduct("Ultra Wide Curved Gaming Monitor 34 inch with Stand", 123456);
-        openEditor(std::nullopt, 700);
-        m_editor->addQuotationLine(product(monitor), 12, "SN-1234567890", 123456.78);
-        m_editor->addQuotationLine(product(m_cable), 1, {}, 80);
-        auto* table = m_editor->findChild<QWidget*>("itemsTable");
-        auto* scroll = qobject_cast<QScrollArea*>(table->parentWidget()->parentWidget());
-        QTRY_VERIFY(table->width() <= scroll->viewport()->width());
-        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
-        const QList<QWidget*> rows = table->findChildren<QWidget*>("line");
-        QCOMPARE(rows.size(), 2);
-        for (const QWidget* row : rows) {
-            for (int column : {4, 5}) {
-                auto* amount = qobject_cast<QLabel*>(row->layout()->itemAt(column)->widget());
-                QVERIFY(amount->width() >= amount->sizeHint().width());
-            }
-        }
-        auto* name = qobject_cast<QLabel*>(rows.first()->layout()->itemAt(1)->widget());
-        QCOMPARE(name->toolTip(), QStringLiteral("Ultra Wide Curved Gaming Monitor 34 inch with Stand"));
     }
 
     // The save checks the client, the number and the lines before anything is written, naming the line.
