@@ -35,7 +35,7 @@ check() {
     [ -n "${checker[1]:-}" ] || fail "$1: the checker has ended"
     printf '%s\n%s\n' "$database" "$reported" >&"${checker[1]}"
     IFS= read -r result <&"${checker[0]}" || fail "$1: the checker ended"
-    [ "${result%% *}" = ok ] || fail "$1: $result"
+    [ "${result%% *}" = ok ] || fail "$1: $result; the database folder: $(ls -la "$(dirname "$database")")"
 }
 
 # A random delay of 0 .. $1 milliseconds, as seconds for sleep.
