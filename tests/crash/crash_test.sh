@@ -5,8 +5,9 @@
 #
 #   crash_test.sh WRITER PROGRAM [WRITER_ROUNDS] [PROGRAM_ROUNDS]
 #
-# WRITER (crash_writer) writes, closes, encrypts and reopens in a loop and is killed during any of it; PROGRAM
-# (larkmend) is asked to end with SIGTERM and killed while it closes and encrypts.
+# WRITER (crash_writer) writes, closes, encrypts and reopens in a loop and is killed during any of it (the random
+# delay counts from the moment it starts on the database); PROGRAM (larkmend) is asked to end with SIGTERM and killed
+# while it closes and encrypts.
 set -u
 
 writer=$1
@@ -29,10 +30,12 @@ fail() {
     exit 1
 }
 
+# Checks the file as the last kill left it; the answer ("ok <rows> <highest row>") in $result.
 check() {
-    local result
-    result=$("$writer" check "$database" "$reported") || fail "round $1: $result"
-    echo "$result"
+    [ -n "${checker[1]:-}" ] || fail "$1: the checker has ended"
+    printf '%s\n%s\n' "$database" "$reported" >&"${checker[1]}"
+    IFS= read -r result <&"${checker[0]}" || fail "$1: the checker ended"
+    [ "${result%% *}" = ok ] || fail "$1: $result; the database folder: $(ls -la "$(dirname "$database")")"
 }
 
 # A random delay of 0 .. $1 milliseconds, as seconds for sleep.
@@ -40,17 +43,25 @@ delay() {
     printf '0.%03d' $((RANDOM % $1))
 }
 
+# Waits until the line shows in the file, or the process $pid has ended.
+wait_for_line() {
+    for _ in $(seq 1 3000); do
+        grep -q -e "$2" "$1" && return
+        kill -0 "$pid" 2>/dev/null || return
+        sleep 0.01
+    done
+}
+
 # Starts the program in the background (its pid in $pid) and waits until it has opened the database.
 start_program() {
     "$program" >"$work/program.log" 2>&1 &
     pid=$!
-    for _ in $(seq 1 300); do
-        grep -q -e "Database decrypted from rest" -e "Database found decrypted" "$work/program.log" && return
-        sleep 0.05
-    done
+    wait_for_line "$work/program.log" "Database decrypted from rest\|Database found decrypted"
 }
 
 "$writer" seed >/dev/null || fail "cannot seed the database"
+# One checker for every check of the run: starting the program for each would cost more than the check.
+coproc checker { "$writer" check-each; }
 
 next_row=0
 kills_while_plain=0
@@ -58,7 +69,8 @@ kills_while_encrypted=0
 for round in $(seq 1 "$writer_rounds"); do
     "$writer" write "$next_row" "$round" >"$work/round.log" 2>"$work/round.err" &
     pid=$!
-    sleep "$(delay 900)"
+    wait_for_line "$work/round.log" "^started"
+    sleep "$(delay 500)"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     cat "$work/round.log" >>"$reported"
@@ -67,7 +79,7 @@ for round in $(seq 1 "$writer_rounds"); do
     else
         kills_while_plain=$((kills_while_plain + 1))
     fi
-    result=$(check "$round")
+    check "round $round"
     highest=${result##* }
     [ "$highest" -ge "$next_row" ] && next_row=$((highest + 1))
 done
@@ -80,7 +92,7 @@ for round in $(seq 1 "$program_rounds"); do
     sleep "$(delay 400)"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    check "program $round" >/dev/null
+    check "program round $round"
 done
 echo "program: $program_rounds rounds ended by SIGTERM and killed during the close"
 
@@ -89,5 +101,10 @@ start_program
 kill -TERM "$pid"
 wait "$pid"
 head -c 5 "$database" | grep -q LMENC || fail "an orderly end left the file plain: $(cat "$work/program.log")"
-check final
+check "the final check"
+echo "$result"
+# The checker's own end: a leak or an error there fails the test too.
+checker_pid=$checker_PID
+eval "exec ${checker[1]}>&-"
+wait "$checker_pid" || fail "the checker ended with $?"
 echo "PASS"

@@ -2,7 +2,7 @@
 // database (decrypting it), writes rows one transaction at a time and prints "done <n>" once each write has
 // been committed, and now and then closes and encrypts the database and reopens it, so that a kill lands during
 // writes, closes, encryptions and the decrypt-and-swap of an open. "check" then says whether what a kill left
-// is whole and holds every write that was reported done.
+// is whole and holds every write that was reported done; "check-each" answers such checks one after another.
 
 #include "await.h"
 #include "memory_secret_store.h"
@@ -20,6 +20,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 using namespace larkmend;
 using larkmend::test::await;
@@ -47,6 +49,8 @@ int write(int firstRow, quint32 randomSeed)
 {
     QRandomGenerator random(randomSeed);
     data::AppDatabase& database = data::AppDatabase::instance();
+    // The kill's random delay counts from here, so that it lands in the database work, not in the start-up.
+    say("started");
     for (int row = firstRow;; ++row) {
         const sqlite::Database db = await(database.getDatabase());
         await(db.transaction([row](sqlite::Executor& e) {
@@ -114,6 +118,22 @@ int check(const QString& path, const QString& reported)
     return 0;
 }
 
+// Answers one check per request on its input (a database path and a reported log, a line each) until the input
+// ends: one program for all the checks of a run, started once.
+int checkEach()
+{
+    std::string path;
+    std::string reported;
+    while (std::getline(std::cin, path) && std::getline(std::cin, reported)) {
+        try {
+            check(QString::fromStdString(path), QString::fromStdString(reported));
+        } catch (const std::exception& error) {
+            say(QStringLiteral("failed: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -132,10 +152,12 @@ int main(int argc, char* argv[])
             return write(arguments.value(2).toInt(), arguments.value(3).toUInt());
         if (mode == QLatin1String("check") && arguments.size() == 4)
             return check(arguments.value(2), arguments.value(3));
+        if (mode == QLatin1String("check-each"))
+            return checkEach();
     } catch (const std::exception& error) {
         say(QStringLiteral("failed: ") + QString::fromUtf8(error.what()));
         return 1;
     }
-    say("usage: crash_writer seed | write FIRST_ROW SEED | check DATABASE REPORTED_LOG");
+    say("usage: crash_writer seed | write FIRST_ROW SEED | check DATABASE REPORTED_LOG | check-each");
     return 2;
 }
