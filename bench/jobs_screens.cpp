@@ -145,6 +145,8 @@ int main(int argc, char** argv)
     jobsHolder().setCurrentCompany(g_shop.companyId);
     while (jobsHolder().isLoading() || scope->businessData().isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The searched pages are measured on the indexes that the load started to build.
+    bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
 
     benchmark::RegisterBenchmark("JobsListPage", JobsListPage)
         ->UseManualTime()

@@ -2,6 +2,8 @@
 
 #include "large_shop_generator.h"
 
+#include "platform/sqlite/database.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QTemporaryDir>
@@ -34,5 +36,9 @@ QCoro::Task<GeneratedShop> generateScratchShop(ShopSize size, quint32 seed);
 // Waits until the scope has loaded, then logs the shop's owner in, as a user would at the start. False, said on
 // stderr, when `folder` holds no shop to log in to.
 bool logInToShop(shell::AppScope& scope, const QString& folder);
+
+// Processes events until the three search indexes that the holders' load started are complete and current, so a
+// searched list is measured as it reads once they are.
+void awaitSearchIndexes(const sqlite::Database& db);
 
 } // namespace larkmend::bench

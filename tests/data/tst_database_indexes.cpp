@@ -12,10 +12,10 @@ using larkmend::test::await;
 namespace {
 
 const QStringList kIndexes{
-    "idx_activity_logs_company_time", "idx_expenses_company_date",          "idx_invoice_items_product",
-    "idx_invoices_company_date",      "idx_inward_entries_company_created", "idx_payments_company_created",
-    "idx_payments_company_date",      "idx_purchase_return_items_product",  "idx_purchases_product",
-    "idx_quotations_company_date",    "idx_sales_return_items_product"};
+    "idx_activity_logs_company_time", "idx_expenses_company_date",   "idx_invoice_items_product",
+    "idx_invoices_company_amounts",   "idx_invoices_company_date",   "idx_inward_entries_company_created",
+    "idx_payments_company_created",   "idx_payments_company_date",   "idx_purchase_return_items_product",
+    "idx_purchases_product",          "idx_quotations_company_date", "idx_sales_return_items_product"};
 
 QStringList listIndexes(const sqlite::Database& db)
 {
@@ -64,6 +64,10 @@ private slots:
                "i.is_deleted = 0 AND i.is_draft = 0 AND (i.invoice_number LIKE '%a%' OR c.name LIKE '%a%' OR "
                "i.job_id LIKE '%a%') ORDER BY i.date DESC, i.id DESC LIMIT 10"
             << "idx_invoices_company_date";
+        // The bill list's cards: the sums of every bill, from the index alone.
+        QTest::newRow("bill sums") << "SELECT SUM(i.total_amount), SUM(i.paid_amount) FROM invoices i "
+                                      "WHERE i.company_id = 1 AND i.is_deleted = 0 AND i.is_draft = 0"
+                                   << "COVERING INDEX idx_invoices_company_amounts";
         // The stock of one product after a write names it.
         QTest::newRow("sold of one product")
             << "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
