@@ -143,7 +143,9 @@ int main(int argc, char** argv)
     g_shop.companyId = *company;
     // The jobs holder follows the company as the session starts: wait until every job is held.
     jobsHolder().setCurrentCompany(g_shop.companyId);
-    bench::waitForLoads(jobsHolder());
+    bench::waitForLoads(jobsHolder(), scope->businessData());
+    // The searched pages are measured on the indexes that the load started to build.
+    bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
 
     benchmark::RegisterBenchmark("JobsListPage", JobsListPage)
         ->UseManualTime()

@@ -291,30 +291,6 @@ void PageLoad(benchmark::State& state, const PagedListBench& list, bool search)
     }
 }
 
-// How many of the three search indexes are complete and current.
-int completeIndexes(const sqlite::Database& db)
-{
-    return QCoro::waitFor(db.run([](sqlite::Executor& e) {
-        if (e.rawQuery(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = 'search'")).isEmpty())
-            return 0;
-        const qint64 version =
-            e.rawQuery(QStringLiteral("PRAGMA main.data_version")).first().values().first().toLongLong();
-        return e
-            .rawQuery(QStringLiteral("SELECT COUNT(*) FROM search.state WHERE complete = 1 AND data_version = ?"),
-                      {version})
-            .first()
-            .values()
-            .first()
-            .toInt();
-    }));
-}
-
-void awaitSearchIndexes(const sqlite::Database& db)
-{
-    while (completeIndexes(db) < 3)
-        QCoreApplication::processEvents();
-}
-
 // The search indexes built again from nothing in idle time: the whole build, a searched page of bills asked for
 // as it starts (served by LIKE meanwhile, queued behind one step of the build), and what the three indexes hold.
 void SearchIndexBuild(benchmark::State& state)
@@ -326,7 +302,7 @@ void SearchIndexBuild(benchmark::State& state)
         data::buildSearchIndexesInIdleTime(db);
         QCoro::waitFor(g_shop.state->searchInvoices(g_shop.companyId, kSearch));
         const double searchMs = millisecondsSince(start);
-        awaitSearchIndexes(db);
+        bench::awaitSearchIndexes(db);
         const double buildMs = millisecondsSince(start);
         state.SetIterationTime(buildMs / 1000.0);
         state.counters["build_ms"] = buildMs;
@@ -480,14 +456,29 @@ void WholeBillSave(benchmark::State& state)
     }
 }
 
-// The bill list's three cards: one aggregate query over the whole (searched) list.
+// The bill list's three cards: one aggregate query over the whole (searched) list, against the same sums on the
+// bare C API read as the list's own index and LIKE give them.
 void InvoiceSummary(benchmark::State& state, bool search)
 {
+    const BareStatement bare =
+        search ? BareStatement{"SELECT SUM(i.total_amount), SUM(i.paid_amount) FROM invoices i LEFT JOIN clients c "
+                               "ON i.client_id = c.id WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 "
+                               "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)",
+                               {Bind::Company, Bind::Pattern, Bind::Pattern, Bind::Pattern}}
+               : BareStatement{"SELECT SUM(total_amount), SUM(paid_amount) FROM invoices INDEXED BY "
+                               "idx_invoices_company_date WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0",
+                               {Bind::Company}};
     const data::BusinessRepository repository;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        QCoro::waitFor(repository.summarizeInvoices(data::CompanyId(g_shop.companyId), search ? kSearch : QString()));
-        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+        auto start = Clock::now();
+        for (int i = 0; i < kCallsPerSide; ++i)
+            bareRun(bare);
+        const double bareMs = millisecondsSince(start) / kCallsPerSide;
+        start = Clock::now();
+        for (int i = 0; i < kCallsPerSide; ++i)
+            QCoro::waitFor(
+                repository.summarizeInvoices(data::CompanyId(g_shop.companyId), search ? kSearch : QString()));
+        report(state, bareMs, millisecondsSince(start) / kCallsPerSide);
     }
 }
 
@@ -564,7 +555,7 @@ int main(int argc, char** argv)
     state.setCurrentCompany(g_shop.companyId);
     bench::waitForLoads(state);
     // The searched pages are measured on the indexes that the load started to build.
-    awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
+    bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
 
     for (const PagedListBench& list : pagedLists()) {
         for (bool search : {false, true}) {

@@ -51,9 +51,13 @@ void removeStagingFiles(const QString& staging)
         folder.remove(name);
 }
 
-void enableForeignKeys(sqlite::Executor& db)
+void configureConnection(sqlite::Executor& db)
 {
     db.execute(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    // A searched list reaches the rows its search index found one by one, all over the long tables (a shop's
+    // 100,000 repair jobs are some 20 MB): with the default 2 MB of pages each search read them from the file
+    // again. The connection keeps up to 32 MB; nothing of it is stored in the file.
+    db.execute(QStringLiteral("PRAGMA cache_size = -32768;"));
 }
 
 } // namespace
@@ -70,7 +74,7 @@ sqlite::OpenOptions AppDatabase::openOptions(bool pairedClient)
 {
     return {
         .version = kDatabaseVersion,
-        .onConfigure = enableForeignKeys,
+        .onConfigure = configureConnection,
         .onCreate = onCreateDatabase,
         .onUpgrade = onUpgradeDatabase,
         // Stamping a newer file with our version would make that newer version run its migrations again.

@@ -23,12 +23,34 @@ const QString kIsDeleted = QStringLiteral("is_deleted");
 const QString kLiveOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0");
 const QString kBillsOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 0");
 const QString kByName = QStringLiteral("name ASC");
-// A bill search: number, client's name or job number; through the search index, its rows are read first.
+const QString kBillTerms = QStringLiteral("bill_terms");
+// A bill search: number, client's name or job number (arguments: the company, then the LIKE argument three times).
 const QString kBillSearch = QStringLiteral("LEFT JOIN clients c ON i.client_id = c.id\n"
                                            "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
                                            "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)\n");
-const QString kIndexedBills = QStringLiteral("FROM search.bill_terms s\n"
-                                             "CROSS JOIN invoices i ON i.id = s.rowid AND s.bill_terms MATCH ?\n");
+
+// A statement over the bills a search finds, in the two forms of search_index.h: `select` names what it reads of
+// the bills `i`, `rest` follows the conditions. The indexed form reads the rows the search index finds first.
+struct BillSearch {
+    QString like;
+    QString indexed;
+};
+
+BillSearch billSearch(const QString& select, const QString& rest = {})
+{
+    return {select + QStringLiteral("FROM invoices i\n") + kBillSearch + rest,
+            select +
+                QStringLiteral("FROM search.bill_terms s\n"
+                               "CROSS JOIN invoices i ON i.id = s.rowid AND s.bill_terms MATCH ?\n") +
+                kBillSearch + rest};
+}
+
+QVariantList billSearchArgs(CompanyId companyId, const QString& search)
+{
+    const QString pattern = searchPattern(search);
+    return {companyId.value(), pattern, pattern, pattern};
+}
+
 // Rows of one date come newest stored first, so a list and a row written into it agree on the order.
 const QString kNewestFirst = QStringLiteral("date DESC, id DESC");
 
@@ -168,15 +190,10 @@ QCoro::Task<QList<Invoice>> BusinessRepository::listInvoicesPage(CompanyId compa
         return queryRecords<Invoice>(
             m_database, kInvoices,
             pageOptions(listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst), offset));
-    const QString pattern = searchPattern(search);
-    return searchRecords<Invoice>(m_database, kInvoices, QStringLiteral("bill_terms"), search,
-                                  QStringLiteral("SELECT i.* FROM invoices i\n") + kBillSearch +
-                                      QStringLiteral("ORDER BY i.date DESC, i.id DESC\n"
-                                                     "LIMIT ? OFFSET ?"),
-                                  QStringLiteral("SELECT i.* ") + kIndexedBills + kBillSearch +
-                                      QStringLiteral("ORDER BY i.date DESC, i.id DESC\n"
-                                                     "LIMIT ? OFFSET ?"),
-                                  {companyId.value(), pattern, pattern, pattern, kPageSize, offset});
+    const BillSearch page = billSearch(QStringLiteral("SELECT i.* "), QStringLiteral("ORDER BY i.date DESC, i.id DESC\n"
+                                                                                     "LIMIT ? OFFSET ?"));
+    return searchRecords<Invoice>(m_database, kInvoices, kBillTerms, search, page.like, page.indexed,
+                                  billSearchArgs(companyId, search) + QVariantList{kPageSize, offset});
 }
 
 QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QString search) const
@@ -186,27 +203,27 @@ QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QStri
             m_database,
             QStringLiteral("SELECT COUNT(*) FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0"),
             {companyId.value()});
-    const QString pattern = searchPattern(search);
     // The index carries what the count needs, so it reads no bill row.
-    return searchCount(m_database, QStringLiteral("bill_terms"), search,
-                       QStringLiteral("SELECT COUNT(*) FROM invoices i\n") + kBillSearch,
+    return searchCount(m_database, kBillTerms, search, billSearch(QStringLiteral("SELECT COUNT(*) ")).like,
                        QStringLiteral("SELECT COUNT(*) FROM search.bill_terms s\n"
                                       "WHERE s.bill_terms MATCH ? AND s.company_id = ? AND s.listed = 1\n"
                                       "AND (s.invoice_number LIKE ? OR s.client_name LIKE ? OR s.job_id LIKE ?)"),
-                       {companyId.value(), pattern, pattern, pattern});
+                       billSearchArgs(companyId, search));
 }
 
 QCoro::Task<InvoiceSummary> BusinessRepository::summarizeInvoices(CompanyId companyId, QString search) const
 {
+    // Both sums in one pass; over the whole list they read the index of the bills' amounts alone.
     const QString sums = QStringLiteral("SELECT COALESCE(SUM(i.total_amount), 0) AS billed, "
-                                        "COALESCE(SUM(i.paid_amount), 0) AS paid FROM invoices i\n");
-    const QString pattern = searchPattern(search);
-    auto reading = search.isEmpty()
-                       ? rawQueryRows(m_database,
-                                      sums + QStringLiteral("WHERE i.company_id = ? AND i.is_deleted = 0 "
-                                                            "AND i.is_draft = 0"),
-                                      {companyId.value()})
-                       : rawQueryRows(m_database, sums + kBillSearch, {companyId.value(), pattern, pattern, pattern});
+                                        "COALESCE(SUM(i.paid_amount), 0) AS paid ");
+    const BillSearch found = billSearch(sums);
+    auto reading = search.isEmpty() ? rawQueryRows(m_database,
+                                                   sums + QStringLiteral("FROM invoices i\n"
+                                                                         "WHERE i.company_id = ? AND i.is_deleted = 0 "
+                                                                         "AND i.is_draft = 0"),
+                                                   {companyId.value()})
+                                    : searchQueryRows(m_database, kBillTerms, search, found.like, found.indexed,
+                                                      billSearchArgs(companyId, search));
     const sqlite::Rows rows = co_await reading;
     InvoiceSummary summary;
     if (!rows.isEmpty()) {
@@ -344,15 +361,21 @@ QCoro::Task<int> BusinessRepository::markQuotationBilled(CompanyId companyId, Id
 
 QCoro::Task<QuotationSummary> BusinessRepository::summarizeQuotations(CompanyId companyId, QString search) const
 {
-    auto reading = rawQueryRows(
-        m_database,
-        QStringLiteral(
-            "SELECT COUNT(*) AS count, COALESCE(SUM(q.total_amount), 0) AS total FROM quotations q\n"
-            "LEFT JOIN clients c ON c.id = q.client_id AND c.company_id = q.company_id AND c.is_deleted = 0\n"
-            "WHERE q.company_id = ? AND q.is_deleted = 0\n"
-            "AND (? = '' OR instr(lower(q.quotation_number), lower(?)) > 0\n"
-            "OR instr(lower(COALESCE(c.name, 'Unknown')), lower(?)) > 0)"),
-        {companyId.value(), search, search, search});
+    // The whole list needs no client: the join comes with a search text only.
+    const QString sums =
+        QStringLiteral("SELECT COUNT(*) AS count, COALESCE(SUM(q.total_amount), 0) AS total FROM quotations q\n");
+    auto reading =
+        search.isEmpty()
+            ? rawQueryRows(m_database, sums + QStringLiteral("WHERE q.company_id = ? AND q.is_deleted = 0"),
+                           {companyId.value()})
+            : rawQueryRows(
+                  m_database,
+                  sums + QStringLiteral("LEFT JOIN clients c ON c.id = q.client_id AND c.company_id = q.company_id AND "
+                                        "c.is_deleted = 0\n"
+                                        "WHERE q.company_id = ? AND q.is_deleted = 0\n"
+                                        "AND (instr(lower(q.quotation_number), lower(?)) > 0\n"
+                                        "OR instr(lower(COALESCE(c.name, 'Unknown')), lower(?)) > 0)"),
+                  {companyId.value(), search, search});
     const sqlite::Rows rows = co_await reading;
     QuotationSummary summary;
     if (!rows.isEmpty()) {

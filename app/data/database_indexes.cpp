@@ -13,6 +13,11 @@ void createListIndexes(sqlite::Executor& db)
     const QStringList statements{
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_company_date "
                        "ON invoices(company_id, is_deleted, is_draft, date)"),
+        // The bill list's sums over every bill of the company, read from the index alone. The flags come last:
+        // with them behind the company the planner took this index for the bills' other reads too, whose rows
+        // it then reached in the order of their amounts, all over the table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_company_amounts "
+                       "ON invoices(company_id, total_amount, paid_amount, is_deleted, is_draft)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_quotations_company_date "
                        "ON quotations(company_id, is_deleted, date)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_created ON payments(company_id, created_at)"),

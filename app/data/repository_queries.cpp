@@ -46,19 +46,27 @@ sqlite::QueryOptions pageOptions(sqlite::QueryOptions options, int offset)
     return options;
 }
 
+QCoro::Task<sqlite::Rows> searchQueryRows(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
+                                          QString indexedSql, QVariantList args)
+{
+    const sqlite::Database db = co_await appDatabase.getDatabase();
+    auto reading = db.run([indexTable = std::move(indexTable), search = std::move(search), likeSql = std::move(likeSql),
+                           indexedSql = std::move(indexedSql), args = std::move(args)](sqlite::Executor& e) {
+        return searchRows(e, search, indexTable, likeSql, indexedSql, args);
+    });
+    sqlite::Rows rows = co_await reading;
+    if (takeSearchIndexWanted())
+        buildSearchIndexesInIdleTime(db);
+    co_return rows;
+}
+
 QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
                                 QString indexedSql, QVariantList args)
 {
-    const sqlite::Database db = co_await appDatabase.getDatabase();
-    auto counting =
-        db.run([indexTable = std::move(indexTable), search = std::move(search), likeSql = std::move(likeSql),
-                indexedSql = std::move(indexedSql), args = std::move(args)](sqlite::Executor& e) {
-            return firstInteger(searchRows(e, search, indexTable, likeSql, indexedSql, args));
-        });
-    const qint64 count = co_await counting;
-    if (takeSearchIndexWanted())
-        buildSearchIndexesInIdleTime(db);
-    co_return count;
+    auto reading = searchQueryRows(appDatabase, std::move(indexTable), std::move(search), std::move(likeSql),
+                                   std::move(indexedSql), std::move(args));
+    const sqlite::Rows rows = co_await reading;
+    co_return firstInteger(rows);
 }
 
 QCoro::Task<sqlite::Rows> queryRows(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options)

@@ -113,6 +113,9 @@ QCoro::Task<std::optional<Record>> queryFirstRecord(AppDatabase& appDatabase, QS
 // A searched list read through the search index when it serves `search`, else through the LIKE statement (see
 // search_index.h): `indexedSql` takes the MATCH argument first, then `args`. A search that found its index missing
 // or out of date starts the index's build.
+QCoro::Task<sqlite::Rows> searchQueryRows(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
+                                          QString indexedSql, QVariantList args);
+// The first value of the first row of such a read as an integer (a count).
 QCoro::Task<qint64> searchCount(AppDatabase& appDatabase, QString indexTable, QString search, QString likeSql,
                                 QString indexedSql, QVariantList args);
 template<typename Record>

@@ -238,8 +238,12 @@ sqlite::Rows searchPageRows(sqlite::Executor& e, const QString& search, const QS
     if (!prepareSearchIndex(e, search, indexTable))
         return e.rawQuery(likeSql, args);
     const QString match = searchIndexMatch(search);
+    // Counting stops past the threshold: a common name finds thousands.
     const sqlite::Rows found =
-        e.rawQuery(QStringLiteral("SELECT COUNT(*) FROM search.%1 WHERE %1 MATCH ?").arg(indexTable), {match});
+        e.rawQuery(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM search.%1 WHERE %1 MATCH ? LIMIT %2)")
+                       .arg(indexTable)
+                       .arg(kManyFound + 1),
+                   {match});
     if (found.first().values().first().toLongLong() > kManyFound)
         return e.rawQuery(likeSql, args);
     return e.rawQuery(indexedSql, QVariantList{match} + args);

@@ -78,4 +78,32 @@ void runEventsUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+namespace {
+
+// How many of the three search indexes are complete and current.
+int completeIndexes(const sqlite::Database& db)
+{
+    return QCoro::waitFor(db.run([](sqlite::Executor& e) {
+        if (e.rawQuery(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = 'search'")).isEmpty())
+            return 0;
+        const qint64 version =
+            e.rawQuery(QStringLiteral("PRAGMA main.data_version")).first().values().first().toLongLong();
+        return e
+            .rawQuery(QStringLiteral("SELECT COUNT(*) FROM search.state WHERE complete = 1 AND data_version = ?"),
+                      {version})
+            .first()
+            .values()
+            .first()
+            .toInt();
+    }));
+}
+
+} // namespace
+
+void awaitSearchIndexes(const sqlite::Database& db)
+{
+    while (completeIndexes(db) < 3)
+        QCoreApplication::processEvents();
+}
+
 } // namespace larkmend::bench

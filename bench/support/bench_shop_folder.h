@@ -2,6 +2,8 @@
 
 #include "large_shop_generator.h"
 
+#include "platform/sqlite/database.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QTemporaryDir>
@@ -51,5 +53,9 @@ void waitForLoads(const Holders&... holders)
 {
     runEventsUntil([&holders...] { return !(holders.isLoading() || ...); });
 }
+
+// Processes events until the three search indexes that the holders' load started are complete and current, so a
+// searched list is measured as it reads once they are.
+void awaitSearchIndexes(const sqlite::Database& db);
 
 } // namespace larkmend::bench

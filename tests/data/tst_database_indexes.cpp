@@ -14,6 +14,7 @@ namespace {
 const QStringList kIndexes{"idx_activity_logs_company_time",
                            "idx_expenses_company_date",
                            "idx_invoice_items_product",
+                           "idx_invoices_company_amounts",
                            "idx_invoices_company_date",
                            "idx_invoices_company_number",
                            "idx_inward_entries_company_created",
@@ -76,6 +77,10 @@ private slots:
             << "SELECT 1 FROM invoices WHERE company_id = 1 AND invoice_number = 'INV-1' AND +is_deleted = 0 "
                "AND +is_draft = 0 AND id != 2 LIMIT 1"
             << "idx_invoices_company_number";
+        // The bill list's cards: the sums of every bill, from the index alone.
+        QTest::newRow("bill sums") << "SELECT SUM(i.total_amount), SUM(i.paid_amount) FROM invoices i "
+                                      "WHERE i.company_id = 1 AND i.is_deleted = 0 AND i.is_draft = 0"
+                                   << "COVERING INDEX idx_invoices_company_amounts";
         // The stock of one product after a write names it.
         QTest::newRow("sold of one product")
             << "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "

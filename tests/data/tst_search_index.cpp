@@ -181,6 +181,17 @@ private:
                         "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?) "
                         "ORDER BY i.date DESC, i.id DESC LIMIT 10",
                         {m_company, pattern, pattern, pattern}));
+        // The list's cards sum what its count counts.
+        const data::InvoiceSummary summary = await(bills.summarizeInvoices(m_company, text));
+        const sqlite::Row sums =
+            await(m_db.rawQuery("SELECT COALESCE(SUM(i.total_amount), 0) AS billed, COALESCE(SUM(i.paid_amount), 0) "
+                                "AS paid FROM invoices i LEFT JOIN clients c ON i.client_id = c.id "
+                                "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 "
+                                "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)",
+                                {m_company, pattern, pattern, pattern}))
+                .first();
+        QCOMPARE(summary.billed, sums.value("billed").toDouble());
+        QCOMPARE(summary.paid, sums.value("paid").toDouble());
 
         const data::PaymentRepository payments;
         QCOMPARE(await(payments.countPayments(m_company, text)),
@@ -225,6 +236,8 @@ private:
         invoice.companyId = company;
         invoice.clientId = client;
         invoice.invoiceNumber = number;
+        invoice.totalAmount = 100.25 * day;
+        invoice.paidAmount = 40.5 * (day % 3);
         invoice.date = *data::parseDateTimeText(at(day));
         invoice.isDraft = draft;
         if (day == 5)
