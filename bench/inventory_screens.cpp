@@ -10,6 +10,7 @@
 #include "bench_shop_folder.h"
 #include "bench_timing.h"
 #include "large_shop_generator.h"
+#include "shop_bench_program.h"
 
 #include "data/app_database.h"
 #include "data/business_data_state.h"
@@ -23,11 +24,9 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +42,7 @@ namespace {
 
 constexpr double kDefaultScale = 0.05;
 
-struct Shop {
-    shell::AppScope* scope = nullptr;
-    qint64 companyId = 0;
-};
-Shop g_shop;
+bench::LoggedInShop g_shop;
 
 data::BusinessDataState& business()
 {
@@ -160,61 +155,24 @@ void ExpensesPage(benchmark::State& state)
     }
 }
 
-QCoro::Task<void> buildShop()
+bench::ShopSize shopSize()
 {
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     // The lists these pages read at full size.
     size.products = bench::ShopSize().products;
     size.purchases = bench::ShopSize().purchases;
     size.expenses = bench::ShopSize().expenses;
-    auto generating = bench::generateScratchShop(size, 26);
-    co_await generating;
+    return size;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bench::useProgramTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir scratch;
-    const bench::ShopFolder shop = bench::prepareShopFolder(argc, argv, scratch);
-    const QString& folder = shop.path;
-    const bool build = shop.build;
-    if (build)
-        QCoro::waitFor(buildShop());
-
-    auto scope = std::make_unique<shell::AppScope>();
-    g_shop.scope = scope.get();
-    const std::optional<qint64> company = bench::logInAndLoadShop(*scope, folder);
-    if (!company)
-        return 1;
-    g_shop.companyId = *company;
-
-    benchmark::RegisterBenchmark("ProductsPageOpen", ProductsPageOpen)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("ProductsFilter", ProductsFilter)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(6);
-    benchmark::RegisterBenchmark("ProductWriteRefresh", ProductWriteRefresh)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("ExpensesPage", ExpensesPage)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    g_shop.scope = nullptr;
-    scope.reset();
-    QCoro::waitFor(data::AppDatabase::instance().closeAndEncryptDatabase());
-    return 0;
+    return bench::runShopBenchmarks(argc, argv, shopSize(), 26, g_shop, [] {
+        bench::registerTimed("ProductsPageOpen", ProductsPageOpen, 3);
+        bench::registerTimed("ProductsFilter", ProductsFilter, 6);
+        bench::registerTimed("ProductWriteRefresh", ProductWriteRefresh, 3);
+        bench::registerTimed("ExpensesPage", ExpensesPage, 3);
+    });
 }

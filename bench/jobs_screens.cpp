@@ -10,6 +10,7 @@
 #include "bench_shop_folder.h"
 #include "bench_timing.h"
 #include "large_shop_generator.h"
+#include "shop_bench_program.h"
 
 #include "data/app_database.h"
 #include "data/business_data_state.h"
@@ -19,8 +20,6 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -36,11 +35,7 @@ namespace {
 
 constexpr double kDefaultScale = 0.02;
 
-struct Shop {
-    shell::AppScope* scope = nullptr;
-    qint64 companyId = 0;
-};
-Shop g_shop;
+bench::LoggedInShop g_shop;
 
 data::InwardEntriesState& jobsHolder()
 {
@@ -113,50 +108,27 @@ void JobSave(benchmark::State& state)
     }
 }
 
-QCoro::Task<void> buildShop()
+bench::ShopSize shopSize()
 {
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     size.repairJobs = bench::ShopSize().repairJobs;
     size.clients = bench::ShopSize().clients;
-    auto generating = bench::generateScratchShop(size, 22);
-    co_await generating;
+    return size;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bench::useProgramTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir scratch;
-    const bench::ShopFolder shop = bench::prepareShopFolder(argc, argv, scratch);
-    if (shop.build)
-        QCoro::waitFor(buildShop());
-    auto scope = std::make_unique<shell::AppScope>();
-    g_shop.scope = scope.get();
-    const std::optional<qint64> company = bench::logInAndLoadShop(*scope, shop.path);
-    if (!company)
-        return 1;
-    g_shop.companyId = *company;
-    // The jobs holder follows the company as the session starts: wait until every job is held.
-    jobsHolder().setCurrentCompany(g_shop.companyId);
-    bench::waitForLoads(jobsHolder(), scope->businessData());
-    // The searched pages are measured on the indexes that the load started to build.
-    bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
+    return bench::runShopBenchmarks(argc, argv, shopSize(), 22, g_shop, [] {
+        // The jobs holder follows the company as the session starts: wait until every job is held.
+        jobsHolder().setCurrentCompany(g_shop.companyId);
+        bench::waitForLoads(jobsHolder(), g_shop.scope->businessData());
+        // The searched pages are measured on the indexes that the load started to build.
+        bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
 
-    benchmark::RegisterBenchmark("JobsListPage", JobsListPage)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("JobOpen", JobOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("JobSave", JobSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_shop.scope = nullptr;
-    scope.reset();
-    QCoro::waitFor(data::AppDatabase::instance().closeAndEncryptDatabase());
-    return 0;
+        bench::registerTimed("JobsListPage", JobsListPage, 5);
+        bench::registerTimed("JobOpen", JobOpen, 5);
+        bench::registerTimed("JobSave", JobSave, 5);
+    });
 }

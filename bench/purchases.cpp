@@ -11,6 +11,7 @@
 #include "bench_shop_folder.h"
 #include "bench_timing.h"
 #include "large_shop_generator.h"
+#include "shop_bench_program.h"
 
 #include "data/app_database.h"
 #include "data/business_data_state.h"
@@ -19,8 +20,6 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -37,11 +36,7 @@ namespace {
 constexpr double kDefaultScale = 0.05;
 constexpr int kBillLines = 100;
 
-struct Shop {
-    shell::AppScope* scope = nullptr;
-    qint64 companyId = 0;
-};
-Shop g_shop;
+bench::LoggedInShop g_shop;
 
 data::BusinessDataState& business()
 {
@@ -130,50 +125,21 @@ void PurchasesListPage(benchmark::State& state)
     }
 }
 
-QCoro::Task<void> buildShop()
+bench::ShopSize shopSize()
 {
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     // The lists these pages read at full size.
     size.products = bench::ShopSize().products;
     size.purchases = bench::ShopSize().purchases;
-    auto generating = bench::generateScratchShop(size, 26);
-    co_await generating;
+    return size;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bench::useProgramTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir scratch;
-    const bench::ShopFolder shop = bench::prepareShopFolder(argc, argv, scratch);
-    if (shop.build)
-        QCoro::waitFor(buildShop());
-
-    auto scope = std::make_unique<shell::AppScope>();
-    g_shop.scope = scope.get();
-    const std::optional<qint64> company = bench::logInAndLoadShop(*scope, shop.path);
-    if (!company)
-        return 1;
-    g_shop.companyId = *company;
-
-    benchmark::RegisterBenchmark("PurchaseBillSave", PurchaseBillSave)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("PurchasesListPage", PurchasesListPage)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    g_shop.scope = nullptr;
-    scope.reset();
-    QCoro::waitFor(data::AppDatabase::instance().closeAndEncryptDatabase());
-    return 0;
+    return bench::runShopBenchmarks(argc, argv, shopSize(), 26, g_shop, [] {
+        bench::registerTimed("PurchaseBillSave", PurchaseBillSave, 5);
+        bench::registerTimed("PurchasesListPage", PurchasesListPage, 10);
+    });
 }

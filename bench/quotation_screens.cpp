@@ -10,6 +10,7 @@
 #include "bench_shop_folder.h"
 #include "bench_timing.h"
 #include "large_shop_generator.h"
+#include "shop_bench_program.h"
 
 #include "billing/quotation_list_screen.h"
 #include "data/app_database.h"
@@ -19,8 +20,6 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -36,11 +35,7 @@ namespace {
 
 constexpr double kDefaultScale = 0.05;
 
-struct Shop {
-    shell::AppScope* scope = nullptr;
-    qint64 companyId = 0;
-};
-Shop g_shop;
+bench::LoggedInShop g_shop;
 
 data::BusinessDataState& business()
 {
@@ -107,51 +102,22 @@ void QuotationListOpen(benchmark::State& state)
     }
 }
 
-QCoro::Task<void> buildShop()
+bench::ShopSize shopSize()
 {
     bench::ShopSize size = bench::ShopSize().scaled(kDefaultScale);
     size.quotations = bench::ShopSize().quotations;
     size.clients = bench::ShopSize().clients;
-    auto generating = bench::generateScratchShop(size, 26);
-    co_await generating;
+    return size;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bench::useProgramTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir scratch;
-    const bench::ShopFolder shop = bench::prepareShopFolder(argc, argv, scratch);
-    if (shop.build)
-        QCoro::waitFor(buildShop());
-    auto scope = std::make_unique<shell::AppScope>();
-    g_shop.scope = scope.get();
-    const std::optional<qint64> company = bench::logInAndLoadShop(*scope, shop.path);
-    if (!company)
-        return 1;
-    g_shop.companyId = *company;
-    QCoro::waitFor(scope->clients().fetchAllClients(g_shop.companyId));
-    benchmark::RegisterBenchmark("QuotationsFirstPage", QuotationsFirstPage)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
-    benchmark::RegisterBenchmark("QuotationsSummary", QuotationsSummary)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
-    benchmark::RegisterBenchmark("QuotationListOpen", QuotationListOpen)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_shop.scope = nullptr;
-    scope.reset();
-    QCoro::waitFor(data::AppDatabase::instance().closeAndEncryptDatabase());
-    return 0;
+    return bench::runShopBenchmarks(argc, argv, shopSize(), 26, g_shop, [] {
+        QCoro::waitFor(g_shop.scope->clients().fetchAllClients(g_shop.companyId));
+        bench::registerTimed("QuotationsFirstPage", QuotationsFirstPage, 10);
+        bench::registerTimed("QuotationsSummary", QuotationsSummary, 10);
+        bench::registerTimed("QuotationListOpen", QuotationListOpen, 3);
+    });
 }

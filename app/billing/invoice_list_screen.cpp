@@ -196,13 +196,13 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
 
     connect(m_createButton, &QPushButton::clicked, this, [this] { openBillEditor(this, m_scope); });
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = companyId()) {
+        if (const auto company = m_appState.currentCompanyId()) {
             m_businessData.searchInvoices(*company, text.trimmed());
             summarizeWhenChanged();
         }
     });
     connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = companyId())
+        if (const auto company = m_appState.currentCompanyId())
             m_businessData.goToInvoicesPage(*company, page);
     });
     connect(&m_businessData, &data::BusinessDataState::changed, this, &InvoiceListScreen::refresh);
@@ -225,14 +225,6 @@ InvoiceListScreen::~InvoiceListScreen()
     delete m_list;
 }
 
-std::optional<data::CompanyId> InvoiceListScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (!company || !company->id)
-        return std::nullopt;
-    return data::CompanyId(*company->id);
-}
-
 void InvoiceListScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -241,7 +233,7 @@ void InvoiceListScreen::showEvent(QShowEvent* event)
     m_started = true;
     // The holder keeps the search and the page: coming back shows the same search from its first page.
     m_search->setText(m_businessData.invoicePage().searchQuery);
-    if (const auto company = companyId()) {
+    if (const auto company = m_appState.currentCompanyId()) {
         m_businessData.setCurrentCompany(company->value());
         m_businessData.fetchInvoicesPage(*company, true);
         m_clients.fetchAllClients(*company);
@@ -260,7 +252,7 @@ void InvoiceListScreen::refresh()
 {
     const auto& page = m_businessData.invoicePage();
     m_list->setLoading(m_businessData.isLoading() && page.pageRows.isEmpty());
-    m_list->setPage(page.currentPage, companyId() ? page.totalCount : 0);
+    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
     summarizeWhenChanged();
     showSummary();
 }
@@ -274,7 +266,7 @@ void InvoiceListScreen::showSummary()
 
 void InvoiceListScreen::summarizeWhenChanged()
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company || m_businessData.isLoading())
         return;
     // A fingerprint of what the figures and names depend on: the bills, the clients and the search.
@@ -418,7 +410,7 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
 
 QCoro::Task<void> InvoiceListScreen::deleteInvoice(data::Invoice invoice, QPointer<QWidget> button)
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company || !invoice.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;

@@ -62,7 +62,6 @@ private:
     void summarizeWhenChanged();
     QCoro::Task<void> summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients);
     void showSummary();
-    std::optional<data::CompanyId> companyId() const;
     QWidget* actionButtons(const data::Invoice& invoice, bool labelled);
     QWidget* invoiceCard(const data::Invoice& invoice);
 

@@ -108,11 +108,11 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
     // The search of the holder stays in force between visits, so the field shows it.
     m_search->setText(m_payments.page().searchQuery);
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const std::optional<data::CompanyId> company = companyId())
+        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
             m_payments.searchPayments(*company, text.trimmed());
     });
     connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const std::optional<data::CompanyId> company = companyId())
+        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
             m_payments.goToPaymentsPage(*company, page);
     });
     connect(m_addButton, &QPushButton::clicked, this, [this] { addPayment(); });
@@ -130,14 +130,6 @@ PaymentListScreen::~PaymentListScreen()
     // The list and its model read the payers through this screen while they go, so they go first.
     delete m_list;
     delete m_model;
-}
-
-std::optional<data::CompanyId> PaymentListScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (!company || !company->id)
-        return std::nullopt;
-    return data::CompanyId(*company->id);
 }
 
 QString PaymentListScreen::clientName(const data::Payment& payment) const
@@ -159,7 +151,7 @@ void PaymentListScreen::refresh()
 
 QCoro::Task<void> PaymentListScreen::refreshPaymentsList()
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     QPointer<PaymentListScreen> self(this);
@@ -237,7 +229,7 @@ QWidget* PaymentListScreen::paymentCard(const data::Payment& payment)
 
 QCoro::Task<void> PaymentListScreen::addPayment()
 {
-    if (!companyId() || !m_addButton->isEnabled())
+    if (!m_appState.currentCompanyId() || !m_addButton->isEnabled())
         co_return;
     QPointer<PaymentListScreen> self(this);
     m_addButton->setEnabled(false);
@@ -253,7 +245,7 @@ QCoro::Task<void> PaymentListScreen::addPayment()
 
 QCoro::Task<void> PaymentListScreen::viewBreakup(data::Payment payment)
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company || !payment.id)
         co_return;
     auto* dialog = new PaymentBreakupDialog(m_payments, company->value(), payment, clientName(payment), this);
@@ -263,7 +255,7 @@ QCoro::Task<void> PaymentListScreen::viewBreakup(data::Payment payment)
 
 QCoro::Task<void> PaymentListScreen::editPayment(data::Payment payment)
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company || !payment.id || m_busyPayments.contains(*payment.id))
         co_return;
     QPointer<PaymentListScreen> self(this);
@@ -286,7 +278,7 @@ QCoro::Task<void> PaymentListScreen::editPayment(data::Payment payment)
 
 QCoro::Task<void> PaymentListScreen::deletePayment(data::Payment payment)
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company || !payment.id || m_busyPayments.contains(*payment.id))
         co_return;
     QPointer<PaymentListScreen> self(this);

@@ -56,7 +56,6 @@ public:
 
 private:
     void refresh();
-    std::optional<data::CompanyId> companyId() const;
     QString clientName(const data::Payment& payment) const;
     QWidget* actionButtons(const data::Payment& payment, bool withTooltips);
     QWidget* paymentCard(const data::Payment& payment);

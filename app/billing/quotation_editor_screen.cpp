@@ -343,14 +343,6 @@ bool QuotationEditorScreen::isWide() const
     return window()->width() >= kWideWidth;
 }
 
-std::optional<data::CompanyId> QuotationEditorScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (!company || !company->id)
-        return std::nullopt;
-    return data::CompanyId(*company->id);
-}
-
 const data::Product* QuotationEditorScreen::product(qint64 id) const
 {
     for (const data::Product& product : m_businessData.allProducts())
@@ -415,7 +407,7 @@ bool QuotationEditorScreen::eventFilter(QObject* watched, QEvent* event)
 QCoro::Task<void> QuotationEditorScreen::start()
 {
     QPointer<QuotationEditorScreen> self(this);
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company) {
         emit started();
         co_return;
@@ -478,7 +470,7 @@ QCoro::Task<void> QuotationEditorScreen::start()
 QCoro::Task<void> QuotationEditorScreen::assignDefaultQuotationNumber()
 {
     QPointer<QuotationEditorScreen> self(this);
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     const int year = platform::Clock::now().date().year();

@@ -91,7 +91,6 @@ private:
     QCoro::Task<void> assignDefaultQuotationNumber();
     void chooseEntryProduct(const data::Product& product);
     void addScannedLine(const data::Product& product, const QString& code);
-    std::optional<data::CompanyId> companyId() const;
     const data::Product* product(qint64 id) const;
     bool isIntraState() const;
 

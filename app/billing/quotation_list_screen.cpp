@@ -108,13 +108,13 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
 
     connect(m_createButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = companyId()) {
+        if (const auto company = m_appState.currentCompanyId()) {
             m_businessData.searchQuotations(*company, text);
             summarizeWhenChanged();
         }
     });
     connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = companyId())
+        if (const auto company = m_appState.currentCompanyId())
             m_businessData.goToQuotationsPage(*company, page);
     });
     connect(&m_businessData, &data::BusinessDataState::changed, this, &QuotationListScreen::refresh);
@@ -136,14 +136,6 @@ QuotationListScreen::~QuotationListScreen()
     delete m_list;
 }
 
-std::optional<data::CompanyId> QuotationListScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (!company || !company->id)
-        return std::nullopt;
-    return data::CompanyId(*company->id);
-}
-
 void QuotationListScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -152,7 +144,7 @@ void QuotationListScreen::showEvent(QShowEvent* event)
     m_started = true;
     // The holder keeps the search and the page: coming back shows the same ones.
     m_search->setText(m_businessData.quotationPage().searchQuery);
-    if (const auto company = companyId()) {
+    if (const auto company = m_appState.currentCompanyId()) {
         m_businessData.setCurrentCompany(company->value());
         m_clients.fetchAllClients(*company);
     }
@@ -168,7 +160,7 @@ void QuotationListScreen::refresh()
 {
     const auto& page = m_businessData.quotationPage();
     m_list->setLoading(m_businessData.isLoading() && page.pageRows.isEmpty());
-    m_list->setPage(page.currentPage, companyId() ? page.totalCount : 0);
+    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
     summarizeWhenChanged();
     m_cards->setValue(0, inventory::rupeeAmount(m_summary.totalValue));
     m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
@@ -176,7 +168,7 @@ void QuotationListScreen::refresh()
 
 void QuotationListScreen::summarizeWhenChanged()
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company || m_businessData.isLoading())
         return;
     // A fingerprint of what the figures depend on: the quotations, the clients' names and the search.
@@ -281,7 +273,7 @@ void QuotationListScreen::openEditor(std::optional<data::Quotation> quotation)
 
 QCoro::Task<void> QuotationListScreen::deleteQuotation(data::Quotation quotation, QPointer<QWidget> button)
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company || !quotation.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;

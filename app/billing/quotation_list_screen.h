@@ -58,7 +58,6 @@ private:
     // The summary is read again (one query) when the quotations, the clients or the search changed.
     void summarizeWhenChanged();
     QCoro::Task<void> summarize(data::CompanyId companyId, QString search);
-    std::optional<data::CompanyId> companyId() const;
     QString customerName(const data::Quotation& quotation) const;
     QWidget* actionButtons(const data::Quotation& quotation, bool withTips);
     QWidget* quotationCard(const data::Quotation& quotation);

@@ -249,11 +249,11 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
     connect(m_uploadButton, &QPushButton::clicked, this, [this] { uploadClients(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { addClient(); });
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const std::optional<data::CompanyId> company = companyId())
+        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
             m_clients.searchClients(*company, text);
     });
     connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const std::optional<data::CompanyId> company = companyId())
+        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
             m_clients.goToClientsPage(*company, page);
     });
     connect(&m_clients, &data::ClientsState::changed, this, &ClientsScreen::refresh);
@@ -268,17 +268,9 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
 
     // The page the holder stands on, with its search, once the screen is up.
     QTimer::singleShot(0, this, [this] {
-        if (const std::optional<data::CompanyId> company = companyId())
+        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
             m_clients.fetchClientsPage(*company);
     });
-}
-
-std::optional<data::CompanyId> ClientsScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (!company || !company->id)
-        return std::nullopt;
-    return data::CompanyId(*company->id);
 }
 
 QString ClientsScreen::country() const
@@ -356,7 +348,7 @@ QWidget* ClientsScreen::clientCard(const data::Client& client)
 
 QCoro::Task<void> ClientsScreen::addClient()
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company || !m_addButton->isEnabled())
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -378,7 +370,7 @@ QCoro::Task<void> ClientsScreen::addClient()
 
 QCoro::Task<void> ClientsScreen::editClient(data::Client client)
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company || !client.id || m_busyClients.contains(*client.id))
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -396,7 +388,7 @@ QCoro::Task<void> ClientsScreen::editClient(data::Client client)
 
 QCoro::Task<void> ClientsScreen::deleteClient(data::Client client)
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company || !client.id || m_busyClients.contains(*client.id))
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -426,7 +418,7 @@ void ClientsScreen::openLedger(const data::Client& client)
 
 QCoro::Task<void> ClientsScreen::uploadClients()
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company || !m_uploadButton->isEnabled())
         co_return;
     QPointer<ClientsScreen> self(this);

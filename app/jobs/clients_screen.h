@@ -44,7 +44,6 @@ public:
 
 private:
     void refresh();
-    std::optional<data::CompanyId> companyId() const;
     QString country() const;
 
     QCoro::Task<void> addClient();

@@ -228,7 +228,8 @@ JobEditorScreen::JobEditorScreen(shell::AppScope& scope, std::optional<data::Inw
     });
     refreshClientRow();
     refreshEquipment();
-    if (const std::optional<data::CompanyId> company = companyId(); company && m_clients.allClients().isEmpty())
+    if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+        company && m_clients.allClients().isEmpty())
         m_clients.fetchAllClients(*company); // started, not awaited
 }
 
@@ -237,14 +238,6 @@ JobEditorScreen::~JobEditorScreen()
     // Left without saving: the photos added meanwhile belong to no job.
     if (!m_saved)
         m_images->discardChanges(); // started, not awaited
-}
-
-std::optional<data::CompanyId> JobEditorScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (!company || !company->id)
-        return std::nullopt;
-    return data::CompanyId(*company->id);
 }
 
 QWidget* JobEditorScreen::buildTitleBar()
@@ -618,7 +611,7 @@ QCoro::Task<void> JobEditorScreen::fillImages(QStringList references)
 
 QCoro::Task<void> JobEditorScreen::loadTechnicians()
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     QPointer<JobEditorScreen> self(this);
@@ -924,7 +917,7 @@ QCoro::Task<void> JobEditorScreen::saveJob()
         ui::showMessage(this, QStringLiteral("Please select a client"), ui::Tone::Failure);
         co_return;
     }
-    if (!companyId())
+    if (!m_appState.currentCompanyId())
         co_return;
     QPointer<JobEditorScreen> self(this);
     QPointer<shell::AppState> appState(&m_appState);
@@ -1044,7 +1037,7 @@ QCoro::Task<void> JobEditorScreen::addNewEquipment()
     auto asking = askMasterName(this, QStringLiteral("Add Equipment"), QStringLiteral("Enter Equipment name"),
                                 QString(), QStringLiteral("Add"));
     const std::optional<QString> name = co_await asking;
-    if (!self || !name || !companyId())
+    if (!self || !name || !m_appState.currentCompanyId())
         co_return;
     try {
         auto adding = m_business.addEquipment(*name);

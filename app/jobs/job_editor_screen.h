@@ -113,7 +113,6 @@ private:
     void refreshSaveButton();
     void addPartRow(data::ConsumedPart part);
     bool validateAllTabs();
-    std::optional<data::CompanyId> companyId() const;
 
     shell::AppScope& m_scope;
     shell::AppState& m_appState;

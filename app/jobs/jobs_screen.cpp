@@ -119,11 +119,11 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
 
     connect(m_newJob, &QPushButton::clicked, this, [this] { openJobEditor(std::nullopt); });
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const std::optional<data::CompanyId> company = companyId())
+        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
             m_jobs.searchInwardEntries(*company, text.trimmed());
     });
     connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const std::optional<data::CompanyId> company = companyId())
+        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
             m_jobs.goToInwardEntriesPage(*company, page);
     });
     connect(&m_jobs, &data::InwardEntriesState::changed, this, &JobsScreen::refresh);
@@ -144,14 +144,6 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
     QTimer::singleShot(0, this, [this] { refreshInwardList(); });
 }
 
-std::optional<data::CompanyId> JobsScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (!company || !company->id)
-        return std::nullopt;
-    return data::CompanyId(*company->id);
-}
-
 void JobsScreen::refresh()
 {
     const data::PagedList<data::InwardEntry>& page = m_jobs.page();
@@ -165,7 +157,7 @@ void JobsScreen::refresh()
 
 QCoro::Task<void> JobsScreen::refreshInwardList()
 {
-    const std::optional<data::CompanyId> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     QPointer<JobsScreen> self(this);

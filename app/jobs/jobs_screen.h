@@ -52,7 +52,6 @@ public:
 
 private:
     void refresh();
-    std::optional<data::CompanyId> companyId() const;
     QString clientName(const data::InwardEntry& job) const;
     QToolButton* documentsMenu(const data::InwardEntry& job, QWidget* parent);
     QWidget* actionCell(const data::InwardEntry& job);

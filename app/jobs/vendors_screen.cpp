@@ -74,7 +74,7 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = companyId())
+        if (const auto company = m_appState.currentCompanyId())
             m_vendors.searchVendors(*company, text);
     });
 
@@ -83,7 +83,7 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
                           QStringLiteral("Add a new vendor to get started."));
     m_list->setCellWidgetFactory(kActionsColumn, [this](int row) { return rowActions(row); });
     connect(m_list, &ui::RecordListView::pageRequested, this, [this](int pageIndex) {
-        if (const auto company = companyId())
+        if (const auto company = m_appState.currentCompanyId())
             m_vendors.goToVendorsPage(*company, pageIndex);
     });
     QTableView* view = m_list->table();
@@ -119,14 +119,6 @@ QTableView* VendorsScreen::table() const
     return m_list->table();
 }
 
-std::optional<data::CompanyId> VendorsScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (!company || !company->id)
-        return std::nullopt;
-    return data::CompanyId(*company->id);
-}
-
 QString VendorsScreen::companyCountry() const
 {
     const std::optional<data::Company>& company = m_appState.currentCompany();
@@ -135,7 +127,7 @@ QString VendorsScreen::companyCountry() const
 
 void VendorsScreen::start()
 {
-    if (const auto company = companyId())
+    if (const auto company = m_appState.currentCompanyId())
         m_vendors.fetchVendorsPage(*company);
 }
 
@@ -143,7 +135,7 @@ void VendorsScreen::refresh()
 {
     const data::PagedList<data::Vendor>& page = m_vendors.page();
     m_list->setLoading(m_vendors.isLoading());
-    m_list->setPage(page.currentPage, companyId() ? page.totalCount : 0);
+    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
     fitColumns();
     table()->resizeRowsToContents();
 }
@@ -187,7 +179,7 @@ bool VendorsScreen::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<void> VendorsScreen::openForm(std::optional<data::Vendor> vendor)
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     auto opening = openVendorForm(this, m_vendors, std::move(vendor), *company, companyCountry());
@@ -196,7 +188,7 @@ QCoro::Task<void> VendorsScreen::openForm(std::optional<data::Vendor> vendor)
 
 QCoro::Task<void> VendorsScreen::deleteVendor(data::Vendor vendor, QPointer<QWidget> button)
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company || !vendor.id)
         co_return;
     ui::WriteOutcome outcome{.success =

@@ -48,7 +48,6 @@ private:
     void fitColumns();
     void refresh();
     QWidget* rowActions(int row);
-    std::optional<data::CompanyId> companyId() const;
     QString companyCountry() const;
 
     QCoro::Task<void> openForm(std::optional<data::Vendor> vendor);

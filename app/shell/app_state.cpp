@@ -305,4 +305,11 @@ QCoro::Task<void> AppState::disconnectPairedClient()
     emit changed();
 }
 
+std::optional<data::CompanyId> AppState::currentCompanyId() const
+{
+    if (!m_currentCompany || !m_currentCompany->id)
+        return std::nullopt;
+    return data::CompanyId(*m_currentCompany->id);
+}
+
 } // namespace larkmend::shell

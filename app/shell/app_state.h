@@ -24,6 +24,8 @@ public:
     explicit AppState(QObject* parent = nullptr);
 
     const std::optional<data::Company>& currentCompany() const { return m_currentCompany; }
+    // The current company's id; none while no company is current.
+    std::optional<data::CompanyId> currentCompanyId() const;
     // The logged-in user; the company's owner is an in-memory user with the role "Admin" that is never stored.
     const std::optional<data::User>& currentUser() const { return m_currentUser; }
     const QList<data::Company>& companies() const { return m_companies; }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "large_shop_generator.h"
+
+#include <QtGlobal>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace larkmend::shell {
+class AppScope;
+}
+
+namespace larkmend::bench {
+
+// What the benchmarks of a program read: the logged-in shop's scope and its company.
+struct LoggedInShop {
+    shell::AppScope* scope = nullptr;
+    qint64 companyId = 0;
+};
+
+// The life of a benchmark program that opens screens on a shop: the offscreen platform unless one is set, the
+// shop (--shop=DIR, else a scratch shop of `size` generated from `seed`), its owner logged in and the business data
+// loaded into `shop`; then `prepare` (further waits, the benchmarks' registration), the run, and the database closed
+// and encrypted. Answers the program's exit code.
+int runShopBenchmarks(int argc, char** argv, ShopSize size, quint32 seed, LoggedInShop& shop,
+                      const std::function<void()>& prepare);
+
+// Registers a benchmark timed by its own clock (SetIterationTime), in milliseconds, run `iterations` times.
+template<typename Function>
+benchmark::internal::Benchmark* registerTimed(const char* name, Function function, int iterations)
+{
+    return benchmark::RegisterBenchmark(name, function)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations);
+}
+
+} // namespace larkmend::bench
