@@ -45,6 +45,53 @@ private:
     QColor m_color;
 };
 
+// The card's figure: large type, made smaller when the figure would not fit the card's width, so that a big
+// amount is never cut and never widens its card beyond its share of the row.
+class FigureLabel : public QLabel {
+public:
+    explicit FigureLabel(QWidget* parent)
+        : QLabel(parent)
+        , m_largest(font().pointSizeF() * 1.5)
+        , m_smallest(font().pointSizeF())
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+        fit();
+    }
+
+    void setFigure(const QString& text)
+    {
+        setText(text);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        QFont sized = font();
+        qreal size = m_largest;
+        sized.setPointSizeF(size);
+        while (size > m_smallest && QFontMetricsF(sized).horizontalAdvance(text()) > contentsRect().width()) {
+            size = std::max(m_smallest, size - 0.5);
+            sized.setPointSizeF(size);
+        }
+        if (sized != font())
+            setFont(sized);
+    }
+
+    const qreal m_largest;
+    const qreal m_smallest;
+};
+
 } // namespace
 
 SummaryCards::SummaryCards(QWidget* parent)
@@ -86,13 +133,8 @@ int SummaryCards::addCard(const QString& title, ui::Glyph glyph, const QColor& t
     auto* titleLabel = new QLabel(title, card);
     titleLabel->setWordWrap(true);
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    auto* valueLabel = new QLabel(card);
+    auto* valueLabel = new FigureLabel(card);
     valueLabel->setObjectName(QStringLiteral("summaryValue"));
-    QFont valueFont = valueLabel->font();
-    valueFont.setBold(true);
-    valueFont.setPointSizeF(valueFont.pointSizeF() * 1.5);
-    valueLabel->setFont(valueFont);
-    valueLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
     texts->addWidget(valueLabel);
     layout->addLayout(texts, 1);
@@ -119,7 +161,7 @@ void SummaryCards::setSidewaysBelow(int width)
 
 void SummaryCards::setValue(int card, const QString& value)
 {
-    m_values.at(card)->setText(value);
+    static_cast<FigureLabel*>(m_values.at(card))->setFigure(value);
     fitHeight();
 }
 
