@@ -323,9 +323,17 @@ double processCpuMilliseconds()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
+// A reload ends by rebuilding the search indexes in idle time: each reload, and the benchmarks after them, are
+// measured once that has ended.
+void awaitIdleSearchIndexes()
+{
+    bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
+}
+
 void FetchAll(benchmark::State& state)
 {
     for (auto _ : state) {
+        awaitIdleSearchIndexes();
         const auto start = Clock::now();
         const double cpuStart = processCpuMilliseconds();
         // The bill list shows its page once the page has loaded, before the whole lists have.
@@ -343,6 +351,7 @@ void FetchAll(benchmark::State& state)
         state.counters["process_cpu_ms"] = processCpuMilliseconds() - cpuStart;
         state.counters["bill_page_ms"] = billPageMs;
     }
+    awaitIdleSearchIndexes();
     state.counters["bills"] = double(g_shop.state->allInvoices().size());
     state.counters["products"] = double(g_shop.state->allProducts().size());
     state.counters["purchases"] = double(g_shop.state->allPurchases().size());

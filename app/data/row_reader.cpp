@@ -29,11 +29,13 @@ bool isReal(const QVariant& value)
     return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
+} // namespace
+
 // Where the columns a record reads stand in the rows of the result being read, remembered per thread: the rows of
 // one result share their column list, and a record reads its fields in the same order row after row, so the
 // next remembered name is nearly always the one asked for. Holding the column list keeps its address from being
 // taken by another result's while it is remembered.
-struct RememberedColumns {
+struct RowReader::RememberedColumns {
     std::shared_ptr<const sqlite::Row::Columns> columns;
     QVarLengthArray<std::pair<const char*, int>, 32> positions;
     qsizetype next = 0;
@@ -60,11 +62,17 @@ struct RememberedColumns {
     }
 };
 
-} // namespace
+// Reached once per reader rather than once per field: a thread-local variable costs a call in a shared library.
+RowReader::RememberedColumns& RowReader::rememberedColumns()
+{
+    thread_local RememberedColumns remembered;
+    return remembered;
+}
 
 RowReader::RowReader(const sqlite::Row& row, QString record)
     : m_row(row)
     , m_record(std::move(record))
+    , m_remembered(&rememberedColumns())
 {
 }
 
@@ -78,9 +86,8 @@ void RowReader::fail(const ColumnName& column, Kind kind) const
 const QVariant& RowReader::valueOf(const ColumnName& column) const
 {
     static const QVariant missing;
-    thread_local RememberedColumns remembered;
     const int position =
-        column.literal() ? remembered.positionOf(m_row, column.literal()) : m_row.indexOf(column.text());
+        column.literal() ? m_remembered->positionOf(m_row, column.literal()) : m_row.indexOf(column.text());
     return position < 0 ? missing : m_row.values()[position];
 }
 

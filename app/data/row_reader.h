@@ -71,8 +71,13 @@ private:
     const QVariant* present(const ColumnName& column, Kind kind) const;
     [[noreturn]] void fail(const ColumnName& column, Kind kind) const;
 
+    // Where the columns stand in the rows of the result being read, per thread.
+    struct RememberedColumns;
+    static RememberedColumns& rememberedColumns();
+
     const sqlite::Row& m_row;
     QString m_record;
+    RememberedColumns* m_remembered;
 };
 
 // Values of a row being written.

@@ -335,6 +335,54 @@ private slots:
         await(db.close());
     }
 
+    // A long result is visited partly on the worker and partly on a thread of its own: every row arrives once, in
+    // order, with the values a plain query gives; what a visit throws comes out of the call at once, and the
+    // connection goes on working.
+    void forEachRowVisitsALongResultInOrder()
+    {
+        Database db = await(Database::open(m_env->filePath("each.db")));
+        await(db.execute(QStringLiteral("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, n TEXT)")));
+        await(db.execute(QStringLiteral(
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 7000) "
+            "INSERT INTO t SELECT i, i / 4.0, '₹ row ' || i, CASE WHEN i % 3 = 0 THEN x'' ELSE x'00ff' END, "
+            "CASE WHEN i % 2 = 0 THEN NULL ELSE '' END FROM k")));
+        const QString select = QStringLiteral("SELECT * FROM t ORDER BY i");
+        const Rows expected = await(db.rawQuery(select));
+
+        const Rows visited = await(db.run([&select](Executor& e) {
+            Rows rows;
+            e.forEachRow(select, {}, [&rows](const Row& row) { rows.append(row); });
+            return rows;
+        }));
+        QCOMPARE(visited.size(), 7000);
+        for (qsizetype k = 0; k < visited.size(); ++k) {
+            QCOMPARE(visited[k].columns(), expected[k].columns());
+            for (int i = 0; i < 5; ++i) {
+                QCOMPARE(visited[k].values()[i].typeId(), expected[k].values()[i].typeId());
+                QCOMPARE(visited[k].values()[i], expected[k].values()[i]);
+            }
+        }
+
+        for (const int failingRow : {10, 2500, 6999}) {
+            int seen = 0;
+            try {
+                await(db.run([&](Executor& e) {
+                    e.forEachRow(select, {}, [&](const Row& row) {
+                        if (row.value("i").toInt() == failingRow)
+                            throw std::runtime_error("unreadable row");
+                        ++seen;
+                    });
+                }));
+                QFAIL("the visit's failure should come out");
+            } catch (const std::runtime_error& error) {
+                QCOMPARE(QString::fromLatin1(error.what()), QStringLiteral("unreadable row"));
+            }
+            QCOMPARE(seen, failingRow - 1);
+        }
+        QCOMPARE(await(db.rawQuery(QStringLiteral("SELECT count(*) AS c FROM t"))).first().value("c").toInt(), 7000);
+        await(db.close());
+    }
+
     void longReadsLeaveTheEventLoopFree()
     {
         Database db = await(Database::open(m_env->filePath("long.db")));

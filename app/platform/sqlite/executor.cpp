@@ -2,6 +2,7 @@
 
 #include "platform/sqlite/connection.h"
 #include "platform/sqlite/database_error.h"
+#include "platform/sqlite/row_hand_off.h"
 
 #include <sqlite3.h>
 
@@ -45,6 +46,7 @@ public:
         }
     }
 
+    sqlite3_stmt* handle() const { return m_statement; }
     int columnCount() const { return sqlite3_column_count(m_statement); }
     QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_statement, i)); }
 
@@ -190,16 +192,24 @@ Rows Executor::rawQuery(const QString& sql, const QVariantList& args)
 
 void Executor::forEachRow(const QString& sql, const QVariantList& args, const std::function<void(const Row&)>& visit)
 {
+    // Rows visited here, one refilled row for all; a longer result hands the rest to a thread of their own.
+    constexpr int kRowsVisitedHere = 2000;
     Statement statement(m_connection, sql, args);
     bool hasRow = statement.step();
     const auto columns = resultColumns(statement);
     const int count = int(columns->names.size());
     Row row(columns, QVariantList(count));
-    for (; hasRow; hasRow = statement.step()) {
+    for (int visited = 0; hasRow && visited < kRowsVisitedHere; ++visited, hasRow = statement.step()) {
         for (int i = 0; i < count; ++i)
             row.m_values[i] = statement.column(i);
         visit(row);
     }
+    if (!hasRow)
+        return;
+    RowHandOff handOff(columns, visit);
+    for (; hasRow && handOff.hand(statement.handle()); hasRow = statement.step()) {
+    }
+    handOff.finish();
 }
 
 QString Executor::selectStatement(const QString& table, const QueryOptions& options)

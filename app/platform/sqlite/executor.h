@@ -43,8 +43,10 @@ public:
 
     Rows rawQuery(const QString& sql, const QVariantList& args = {});
     Rows query(const QString& table, const QueryOptions& options = {});
-    // Calls `visit` with each row of the result in turn without keeping them: one row is refilled from step to
-    // step, so a long result is read without a list of rows (copy what must outlive the call).
+    // Calls `visit` with each row of the result in turn, in order, without keeping them (copy what must outlive
+    // the call). The rows after the first two thousand are visited on a thread of their own while the statement
+    // steps on, so `visit` must not use this executor; the call returns once every row has been visited, and
+    // what `visit` throws comes out of it.
     void forEachRow(const QString& sql, const QVariantList& args, const std::function<void(const Row&)>& visit);
     // The statement query() runs.
     static QString selectStatement(const QString& table, const QueryOptions& options);

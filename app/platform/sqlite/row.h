@@ -51,7 +51,9 @@ public:
     const std::shared_ptr<const Columns>& sharedColumns() const { return m_columns; }
 
 private:
-    friend class Executor; // refills one row in place while it walks a result
+    // Both refill one row in place while they walk a result.
+    friend class Executor;
+    friend class RowHandOff;
 
     std::shared_ptr<const Columns> m_columns;
     QVariantList m_values;
