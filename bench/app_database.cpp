@@ -1,6 +1,8 @@
 // Opening the application's database from its encrypted state (decrypt, open, version check) and closing it
 // again (close, encrypt), end to end, on a 200 MB database.
 
+#include "bench_timing.h"
+
 #include "data/app_database.h"
 #include "platform/console.h"
 #include "platform/drive_roots.h"
@@ -65,11 +67,10 @@ void OpenAndCloseEncrypted(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(OpenAndCloseEncrypted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    bench::registerTimed("OpenAndCloseEncrypted", OpenAndCloseEncrypted, 3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

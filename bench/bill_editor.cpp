@@ -130,14 +130,8 @@ int main(int argc, char** argv)
     // The holders load their company as the shell has them do before any page opens.
     bench::waitForLoads(scope->businessData(), scope->clients(), scope->inwardEntries());
 
-    benchmark::RegisterBenchmark("BillEditorOpen", BillEditorOpen)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("BillEditorTyping", BillEditorTyping)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20);
+    bench::registerTimed("BillEditorOpen", BillEditorOpen, 3);
+    bench::registerTimed("BillEditorTyping", BillEditorTyping, 20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -132,20 +132,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::RegisterBenchmark("Counters", Counters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("YearOfIncome", YearOfIncome)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("LogPage/plain", LogPage, QString())
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("LogPage/search", LogPage, QStringLiteral("create"))
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("LogExport", LogExport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    bench::registerTimed("Counters", Counters, 5);
+    bench::registerTimed("YearOfIncome", YearOfIncome, 5);
+    bench::registerTimed("LogPage/plain", LogPage, 5, QString());
+    bench::registerTimed("LogPage/search", LogPage, 5, QStringLiteral("create"));
+    bench::registerTimed("LogExport", LogExport, 1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QCoro::waitFor(data::AppDatabase::instance().closeAndEncryptDatabase());

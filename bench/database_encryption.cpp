@@ -3,6 +3,8 @@
 // which stays far below the file's size because the file is streamed. Our side includes what openssl's does
 // not: the flush to disk and the rename over the original.
 
+#include "bench_timing.h"
+
 #include "data/database_encryption.h"
 #include "platform/console.h"
 
@@ -156,13 +158,12 @@ void Decrypt200MB(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Encrypt200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Decrypt200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     larkmend::platform::setConsoleSink([](const QString&) {}); // the benchmark's table is the only output
+    larkmend::bench::registerTimed("Encrypt200MB", Encrypt200MB, 3);
+    larkmend::bench::registerTimed("Decrypt200MB", Decrypt200MB, 3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -154,18 +154,9 @@ int main(int argc, char** argv)
     std::printf("%lld payments, %lld payers\n", qint64(payments.allPayments().size()),
                 qint64(payments.payers().size()));
 
-    benchmark::RegisterBenchmark("PaymentSaveAndDelete", PaymentSaveAndDelete)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("ClientDues", ClientDues)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("PaymentReceipt", PaymentReceipt)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+    bench::registerTimed("PaymentSaveAndDelete", PaymentSaveAndDelete, 5);
+    bench::registerTimed("ClientDues", ClientDues, 5);
+    bench::registerTimed("PaymentReceipt", PaymentReceipt, 3);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -3,6 +3,7 @@
 // that the figures show the layer, not the disk's flushes.
 
 #include "bare_rows.h"
+#include "bench_timing.h"
 
 #include "platform/sqlite/database.h"
 
@@ -191,13 +192,12 @@ void BulkQuery(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SingleRowInserts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(PointQueries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BulkQuery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    larkmend::bench::registerTimed("SingleRowInserts", SingleRowInserts, 3);
+    larkmend::bench::registerTimed("PointQueries", PointQueries, 3);
+    larkmend::bench::registerTimed("BulkQuery", BulkQuery, 3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

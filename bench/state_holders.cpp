@@ -569,35 +569,17 @@ int main(int argc, char** argv)
     for (const PagedListBench& list : pagedLists()) {
         for (bool search : {false, true}) {
             const std::string name = std::string("PageLoad/") + list.name + (search ? "/search" : "/plain");
-            benchmark::RegisterBenchmark(name.c_str(), PageLoad, list, search)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+            bench::registerTimed(name.c_str(), PageLoad, 3, list, search);
         }
     }
-    benchmark::RegisterBenchmark("SearchIndexBuild", SearchIndexBuild)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("FetchAll", FetchAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("ReloadLists", ReloadLists)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("BillSave", BillSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("WholeBillSave", WholeBillSave)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+    bench::registerTimed("SearchIndexBuild", SearchIndexBuild, 3);
+    bench::registerTimed("FetchAll", FetchAll, 3);
+    bench::registerTimed("ReloadLists", ReloadLists, 3);
+    bench::registerTimed("BillSave", BillSave, 3);
+    bench::registerTimed("WholeBillSave", WholeBillSave, 3);
     for (bool search : {false, true})
-        benchmark::RegisterBenchmark(search ? "InvoiceSummary/search" : "InvoiceSummary/plain", InvoiceSummary, search)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    benchmark::RegisterBenchmark("ProductStock", ProductStock)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+        bench::registerTimed(search ? "InvoiceSummary/search" : "InvoiceSummary/plain", InvoiceSummary, 3, search);
+    bench::registerTimed("ProductStock", ProductStock, 1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -237,12 +237,6 @@ BillEditorScreen::BillEditorScreen(shell::AppScope& scope, std::optional<data::I
 
 BillEditorScreen::~BillEditorScreen() = default;
 
-std::optional<qint64> BillEditorScreen::companyId() const
-{
-    const std::optional<data::Company>& company = m_scope.appState().currentCompany();
-    return company ? company->id : std::nullopt;
-}
-
 QWidget* BillEditorScreen::buildHeader()
 {
     auto* card = new QFrame;

@@ -84,7 +84,6 @@ private:
     void rebuildTable();
     void fitTableHeight();
     void say(const std::optional<QString>& message);
-    std::optional<qint64> companyId() const;
 
     QCoro::Task<void> runStart();
     QCoro::Task<void> pickJob();

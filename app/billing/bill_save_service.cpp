@@ -31,12 +31,6 @@ void say(QWidget* editor, const QString& text, ui::Tone tone = ui::Tone::Failure
     ui::showMessage(editor, text, tone);
 }
 
-std::optional<qint64> currentCompanyId(shell::AppScope& scope)
-{
-    const std::optional<data::Company>& company = scope.appState().currentCompany();
-    return company ? company->id : std::nullopt;
-}
-
 // Brings the lists the save touched up to date besides the bills; a failure here leaves the stored bill as it
 // is and reaches the console.
 QCoro::Task<void> refreshAfterSave(shell::AppScope& scope, data::BillSave save)
@@ -191,11 +185,11 @@ QCoro::Task<void> BillSaveService::saveBill(QPointer<BillEditorScreen> editor)
         say(editor, QStringLiteral("Invoice Number is required"));
         co_return;
     }
-    const std::optional<qint64> companyId = currentCompanyId(scope);
+    const std::optional<data::CompanyId> companyId = scope.appState().currentCompanyId();
     if (!companyId)
         co_return;
     const bool edits = state.mode() == BillEditorMode::Edit;
-    const data::BillSave save = billSaveFromEditor(state, *companyId, false, platform::Clock::now());
+    const data::BillSave save = billSaveFromEditor(state, companyId->value(), false, platform::Clock::now());
     const std::optional<data::InwardEntry> job = state.linkedJob();
 
     auto saving = scope.businessData().bills().saveBill(save);
@@ -229,10 +223,10 @@ QCoro::Task<void> BillSaveService::saveDraftBill(QPointer<BillEditorScreen> edit
         say(editor, QStringLiteral("Please add items before saving draft"));
         co_return;
     }
-    const std::optional<qint64> companyId = currentCompanyId(scope);
+    const std::optional<data::CompanyId> companyId = scope.appState().currentCompanyId();
     if (!companyId)
         co_return;
-    const data::BillSave save = billSaveFromEditor(state, *companyId, true, platform::Clock::now());
+    const data::BillSave save = billSaveFromEditor(state, companyId->value(), true, platform::Clock::now());
     auto saving = scope.businessData().bills().saveBill(save);
     co_await saving;
     if (!editor)

@@ -211,12 +211,6 @@ PaymentEntryDialog::PaymentEntryDialog(shell::AppScope& scope, std::optional<qin
         chooseClient(*clientId); // not awaited: the bills show when they have been read
 }
 
-std::optional<qint64> PaymentEntryDialog::companyId() const
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    return company ? company->id : std::nullopt;
-}
-
 void PaymentEntryDialog::offerClients()
 {
     m_client->setClients(m_clients.allClients());
@@ -242,7 +236,7 @@ QCoro::Task<void> PaymentEntryDialog::chooseClient(qint64 clientId)
 
 QCoro::Task<void> PaymentEntryDialog::loadClientDues(qint64 clientId)
 {
-    const std::optional<qint64> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     QPointer<PaymentEntryDialog> self(this);
@@ -427,13 +421,13 @@ QCoro::Task<void> PaymentEntryDialog::savePayment()
         ui::showMessage(this, *problem, ui::Tone::Failure);
         co_return;
     }
-    const std::optional<qint64> company = companyId();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     if (!company) {
         ui::showMessage(this, QStringLiteral("Failed to save payment"), ui::Tone::Failure);
         co_return;
     }
     const PaymentToSave toSave =
-        paymentToSave(m_entry, *company, data::dateTimeText(data::DateTime{platform::Clock::now()}));
+        paymentToSave(m_entry, company->value(), data::dateTimeText(data::DateTime{platform::Clock::now()}));
     m_saving = true;
     m_save->setEnabled(false);
     auto creating = m_payments.createPayment(toSave.payment, toSave.adjustments);

@@ -70,7 +70,6 @@ public:
 
 private:
     QCoro::Task<void> loadClientDues(qint64 clientId);
-    std::optional<qint64> companyId() const;
     void offerClients();
     void showBreakdown();
     void showDues();

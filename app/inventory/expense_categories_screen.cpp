@@ -106,19 +106,13 @@ ExpenseCategoriesScreen::ExpenseCategoriesScreen(shell::AppScope& scope, QWidget
     refresh();
 }
 
-std::optional<qint64> ExpenseCategoriesScreen::companyId() const
-{
-    const auto& company = m_appState.currentCompany();
-    return company ? company->id : std::nullopt;
-}
-
 void ExpenseCategoriesScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_started)
         return;
     m_started = true;
-    if (const auto company = companyId())
+    if (const auto company = m_appState.currentCompanyId())
         m_expenses->loadCategories(*company);
 }
 
@@ -174,7 +168,7 @@ QCoro::Task<void> ExpenseCategoriesScreen::write(QCoro::Task<void> writing, QStr
 QCoro::Task<void> ExpenseCategoriesScreen::addCategory()
 {
     QPointer<ExpenseCategoriesScreen> self(this);
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company || !m_addButton->isEnabled())
         co_return;
     auto asking = askCategoryName(this, QStringLiteral("Add Expense Category"), QStringLiteral("Save"), QString());
@@ -189,7 +183,7 @@ QCoro::Task<void> ExpenseCategoriesScreen::addCategory()
 QCoro::Task<void> ExpenseCategoriesScreen::renameCategory(sqlite::Row category)
 {
     QPointer<ExpenseCategoriesScreen> self(this);
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     auto asking =
@@ -206,7 +200,7 @@ QCoro::Task<void> ExpenseCategoriesScreen::renameCategory(sqlite::Row category)
 
 QCoro::Task<void> ExpenseCategoriesScreen::deleteCategory(sqlite::Row category)
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     const data::Id<data::ExpenseCategory> id(category.value(QStringLiteral("id")).toLongLong());

@@ -39,7 +39,6 @@ protected:
 
 private:
     void refresh();
-    std::optional<qint64> companyId() const;
     // Runs the write with the add button disabled, then says how it went.
     QCoro::Task<void> write(QCoro::Task<void> writing, QString success, QString failurePrefix);
 

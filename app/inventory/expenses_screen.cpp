@@ -79,7 +79,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Active Categories"), ui::Glyph::Label, ui::Theme::success);
 
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = companyId())
+        if (const auto company = m_appState.currentCompanyId())
             m_expenses->search(*company, text);
     });
 
@@ -120,7 +120,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     connect(actions, &RowActionsDelegate::deleteRequested, this,
             [this, model](int row) { deleteExpense(model->recordAt(row)); });
     connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = companyId())
+        if (const auto company = m_appState.currentCompanyId())
             m_expenses->goToPage(*company, page);
     });
     // A narrow table is a column of cards: date, category and amount, the remarks, and the two actions.
@@ -235,12 +235,6 @@ QList<QPointer<QWidget>> ExpensesScreen::buttons() const
     return {m_recordButton, m_floatingButton};
 }
 
-std::optional<qint64> ExpensesScreen::companyId() const
-{
-    const auto& company = m_appState.currentCompany();
-    return company ? company->id : std::nullopt;
-}
-
 ExpensesScreen::~ExpensesScreen()
 {
     // The list reads its rows from this page while it goes, so it goes first.
@@ -253,7 +247,7 @@ void ExpensesScreen::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
-    if (const auto company = companyId())
+    if (const auto company = m_appState.currentCompanyId())
         m_expenses->load(*company);
 }
 
@@ -353,7 +347,7 @@ void ExpensesScreen::showBreakdown()
 QCoro::Task<void> ExpensesScreen::recordExpense()
 {
     QPointer<ExpensesScreen> self(this);
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company || !m_recordButton->isEnabled())
         co_return;
     if (m_expenses->categories().isEmpty()) {
@@ -376,7 +370,7 @@ QCoro::Task<void> ExpensesScreen::recordExpense()
 QCoro::Task<void> ExpensesScreen::editExpense(sqlite::Row expense)
 {
     QPointer<ExpensesScreen> self(this);
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     auto* dialog = new ExpenseDialog(m_expenses->categories(), expense, this);
@@ -393,7 +387,7 @@ QCoro::Task<void> ExpensesScreen::editExpense(sqlite::Row expense)
 
 QCoro::Task<void> ExpensesScreen::deleteExpense(sqlite::Row expense)
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     const data::Id<data::Expense> id(expense.value(QStringLiteral("id")).toLongLong());

@@ -54,7 +54,6 @@ private:
     void refresh();
     void showBreakdown();
     void placePanels();
-    std::optional<qint64> companyId() const;
     // The buttons that start a write, disabled while one runs.
     QList<QPointer<QWidget>> buttons() const;
 

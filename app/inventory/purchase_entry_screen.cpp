@@ -426,12 +426,6 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
 
 PurchaseEntryScreen::~PurchaseEntryScreen() = default;
 
-std::optional<qint64> PurchaseEntryScreen::companyId() const
-{
-    const auto& company = m_appState.currentCompany();
-    return company ? company->id : std::nullopt;
-}
-
 PurchaseForm PurchaseEntryScreen::form() const
 {
     return {.cart = m_cart,
@@ -473,10 +467,10 @@ void PurchaseEntryScreen::resizeEvent(QResizeEvent* event)
 
 QCoro::Task<void> PurchaseEntryScreen::load()
 {
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
-    m_businessData.setCurrentCompany(*company);
+    m_businessData.setCurrentCompany(company->value());
     if (m_purchaseToEdit) {
         const data::Purchase& edited = *m_purchaseToEdit;
         if (isOpeningStock(edited)) {
@@ -487,11 +481,11 @@ QCoro::Task<void> PurchaseEntryScreen::load()
             m_date = edited.date.moment.toLocalTime();
             m_dateField->setValue(m_date.toString(QStringLiteral("dd MMM yyyy")));
             m_cart = cartOfRows(purchaseBillRows(m_businessData.allPurchases(), edited), m_businessData.allProducts(),
-                                *company);
+                                company->value());
             refreshCart();
         }
     }
-    auto loading = loadVendors(*company);
+    auto loading = loadVendors(company->value());
     co_await loading;
 }
 
@@ -900,10 +894,10 @@ QCoro::Task<void> PurchaseEntryScreen::openProductPicker()
 QCoro::Task<void> PurchaseEntryScreen::quickAddProduct(QString name)
 {
     QPointer<PurchaseEntryScreen> self(this);
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
-    auto* dialog = new QuickAddProductDialog(m_businessData, *company, name, this);
+    auto* dialog = new QuickAddProductDialog(m_businessData, company->value(), name, this);
     const QPointer<QuickAddProductDialog> guard(dialog);
     auto showing = ui::showDialog(dialog);
     const int result = co_await showing;
@@ -1024,12 +1018,13 @@ void PurchaseEntryScreen::applyScannedBill(const ScannedBill& bill)
         m_dateField->setValue(m_date.toString(QStringLiteral("dd MMM yyyy")));
     }
     const QList<data::Product>& products = m_businessData.allProducts();
+    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
     for (const ScannedItem& item : bill.items) {
         data::Product product;
         if (const auto matched = matchScannedProduct(products, item.name)) {
             product = *matched;
         } else {
-            product.companyId = companyId().value_or(0);
+            product.companyId = company ? company->value() : 0;
             product.name = item.name;
             product.price = item.unitPrice;
         }
@@ -1044,7 +1039,7 @@ QCoro::Task<void> PurchaseEntryScreen::savePurchase()
     QPointer<PurchaseEntryScreen> self(this);
     if (m_saving)
         co_return;
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
     const PurchaseForm current = form();
@@ -1059,7 +1054,7 @@ QCoro::Task<void> PurchaseEntryScreen::savePurchase()
     std::optional<data::ReplacedPurchaseBill> replaces;
     if (m_purchaseToEdit)
         replaces = replacedBill(*m_purchaseToEdit);
-    data::PurchaseBill bill = purchaseBill(current, data::CompanyId(*company), std::move(replaces));
+    data::PurchaseBill bill = purchaseBill(current, *company, std::move(replaces));
     m_saving = true;
     auto storing = storeBill(&m_businessData, std::move(bill));
     auto writing = ui::awaitWrite(this, {m_saveButton}, std::move(storing),

@@ -102,7 +102,6 @@ private:
     void showSuggestions(const QString& text);
     void setSupplierText(const QString& text);
     void clearEntryRow();
-    std::optional<qint64> companyId() const;
 
     shell::AppState& m_appState;
     data::BusinessDataState& m_businessData;

@@ -193,12 +193,6 @@ ReturnFormScreen::ReturnFormScreen(shell::AppScope& scope, std::shared_ptr<Retur
 
 ReturnFormScreen::~ReturnFormScreen() = default;
 
-std::optional<qint64> ReturnFormScreen::companyId() const
-{
-    const auto& company = m_appState.currentCompany();
-    return company ? company->id : std::nullopt;
-}
-
 void ReturnFormScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -239,12 +233,12 @@ void ReturnFormScreen::placeColumns()
 QCoro::Task<void> ReturnFormScreen::start()
 {
     QPointer<ReturnFormScreen> self(this);
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (company) {
-        const bool held = m_data.currentCompanyId() == *company;
-        m_data.setCurrentCompany(*company);
+        const bool held = m_data.currentCompanyId() == company->value();
+        m_data.setCurrentCompany(company->value());
         try {
-            auto loadingParties = m_side->loadParties(m_scope, data::CompanyId(*company));
+            auto loadingParties = m_side->loadParties(m_scope, *company);
             co_await loadingParties;
         } catch (...) {
             platform::consoleLine(QStringLiteral("Error loading parties: ") +
@@ -289,7 +283,7 @@ void ReturnFormScreen::selectParty(std::optional<qint64> partyId)
 QCoro::Task<void> ReturnFormScreen::loadBill(QString billKey)
 {
     QPointer<ReturnFormScreen> self(this);
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     const std::optional<ReturnParty> party = m_partyId ? m_side->party(*m_partyId) : std::nullopt;
     if (!company || !party)
         co_return;
@@ -314,7 +308,7 @@ QCoro::Task<void> ReturnFormScreen::loadExisting()
 {
     QPointer<ReturnFormScreen> self(this);
     const ReturnEntry entry = *m_edited;
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     const std::optional<ReturnParty> party = m_side->party(entry.partyId);
     m_partyId = party ? std::optional<qint64>(entry.partyId) : std::nullopt;
     m_date = entry.date.moment.toLocalTime();
@@ -493,7 +487,7 @@ QCoro::Task<void> ReturnFormScreen::save()
 {
     QPointer<ReturnFormScreen> self(this);
     const ReturnTexts& texts = m_side->texts();
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company || !m_save->isEnabled())
         co_return;
     if (!m_partyId) {
@@ -504,7 +498,7 @@ QCoro::Task<void> ReturnFormScreen::save()
         ui::showMessage(this, texts.noBill, ui::Tone::Failure);
         co_return;
     }
-    ReturnInput input{.companyId = *company,
+    ReturnInput input{.companyId = company->value(),
                       .partyId = *m_partyId,
                       .billKey = *m_billKey,
                       .date = data::DateTime{m_date},

@@ -88,7 +88,6 @@ private:
     void clearRows();
     void showRows(const QList<ReturnRowStart>& starts);
     void placeColumns();
-    std::optional<qint64> companyId() const;
     QString productName(qint64 productId, bool* known) const;
 
     shell::AppScope& m_scope;

@@ -137,12 +137,12 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
     });
     m_list->setEmptyState(ui::Glyph::ReceiptLong, texts.emptyList, QString());
     connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = companyId())
-            m_side->goToPage(m_data, data::CompanyId(*company), page);
+        if (const auto company = m_appState.currentCompanyId())
+            m_side->goToPage(m_data, *company, page);
     });
     connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = companyId())
-            m_side->search(m_data, data::CompanyId(*company), text);
+        if (const auto company = m_appState.currentCompanyId())
+            m_side->search(m_data, *company, text);
     });
 
     auto* titles = new QVBoxLayout;
@@ -182,12 +182,6 @@ ReturnsListScreen::~ReturnsListScreen()
     delete m_list;
 }
 
-std::optional<qint64> ReturnsListScreen::companyId() const
-{
-    const auto& company = m_appState.currentCompany();
-    return company ? company->id : std::nullopt;
-}
-
 QString ReturnsListScreen::partyName(const ReturnEntry& entry) const
 {
     return partyOrUnknown(m_side->party(entry.partyId)).name;
@@ -205,14 +199,14 @@ void ReturnsListScreen::showEvent(QShowEvent* event)
 QCoro::Task<void> ReturnsListScreen::start()
 {
     QPointer<ReturnsListScreen> self(this);
-    const auto company = companyId();
+    const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
-    m_data.setCurrentCompany(*company);
+    m_data.setCurrentCompany(company->value());
     // The list shows what its (empty) search field says, not a search left from an earlier visit.
-    m_side->search(m_data, data::CompanyId(*company), QString());
+    m_side->search(m_data, *company, QString());
     try {
-        auto loading = m_side->loadParties(m_scope, data::CompanyId(*company));
+        auto loading = m_side->loadParties(m_scope, *company);
         co_await loading;
     } catch (...) {
         platform::consoleLine(QStringLiteral("Error loading parties: ") +
@@ -245,7 +239,7 @@ void ReturnsListScreen::refresh()
     m_entries = page.rows;
     emit entriesChanged();
     m_list->setLoading(m_data.isLoading() && m_entries.isEmpty());
-    m_list->setPage(page.currentPage, companyId() ? page.totalCount : 0);
+    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
 }
 
 QWidget* ReturnsListScreen::actionButtons(const ReturnEntry& entry, bool tips)
@@ -294,7 +288,7 @@ QWidget* ReturnsListScreen::actionButtons(const ReturnEntry& entry, bool tips)
 
 void ReturnsListScreen::openForm(std::optional<ReturnEntry> entry)
 {
-    if (!companyId())
+    if (!m_appState.currentCompanyId())
         return;
     if (ui::Navigator* navigator = ui::Navigator::of(this))
         navigator->push(new ReturnFormScreen(m_scope, m_makeSide(), std::move(entry), this));
@@ -366,7 +360,7 @@ QCoro::Task<void> ReturnsListScreen::exportNote(ReturnEntry entry)
 
 QCoro::Task<void> ReturnsListScreen::deleteReturn(ReturnEntry entry, QPointer<QWidget> button)
 {
-    if (!companyId())
+    if (!m_appState.currentCompanyId())
         co_return;
     std::shared_ptr<const ReturnSide> side = m_side;
     data::BusinessDataState* data = &m_data;

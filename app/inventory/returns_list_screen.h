@@ -62,7 +62,6 @@ private:
     QCoro::Task<void> start();
     void refresh();
     void place();
-    std::optional<qint64> companyId() const;
     QString partyName(const ReturnEntry& entry) const;
     QWidget* actionButtons(const ReturnEntry& entry, bool tips);
 

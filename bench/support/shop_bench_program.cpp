@@ -9,6 +9,8 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <optional>
 

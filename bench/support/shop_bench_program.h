@@ -4,8 +4,6 @@
 
 #include <QtGlobal>
 
-#include <benchmark/benchmark.h>
-
 #include <functional>
 
 namespace larkmend::shell {
@@ -26,15 +24,5 @@ struct LoggedInShop {
 // and encrypted. Answers the program's exit code.
 int runShopBenchmarks(int argc, char** argv, ShopSize size, quint32 seed, LoggedInShop& shop,
                       const std::function<void()>& prepare);
-
-// Registers a benchmark timed by its own clock (SetIterationTime), in milliseconds, run `iterations` times.
-template<typename Function>
-benchmark::internal::Benchmark* registerTimed(const char* name, Function function, int iterations)
-{
-    return benchmark::RegisterBenchmark(name, function)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(iterations);
-}
 
 } // namespace larkmend::bench
