@@ -9,6 +9,16 @@
 
 namespace larkmend::platform {
 
+namespace {
+
+// OpenSSL frees its state from an exit handler unless told otherwise, and a pool thread that used it and ends
+// after that handler ran (the thread pool's threads end while the process exits) then crashes in OpenSSL's
+// per-thread cleanup. The process's memory goes back to the system at exit anyway, so OpenSSL is set up without
+// the handler before anything else in the process can set it up with one.
+[[maybe_unused]] const bool kOpenSslReady = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
+} // namespace
+
 QByteArray randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
