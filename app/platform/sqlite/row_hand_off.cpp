@@ -66,9 +66,7 @@ bool RowHandOff::hand(sqlite3_stmt* statement)
     }
     if (++m_filling.rows < kBatchRows)
         return true;
-    send(false);
-    const std::lock_guard lock(m_mutex);
-    return !m_dropped;
+    return send(false);
 }
 
 void RowHandOff::finish()
@@ -79,18 +77,22 @@ void RowHandOff::finish()
         std::rethrow_exception(m_failure);
 }
 
-void RowHandOff::send(bool last)
+bool RowHandOff::send(bool last)
 {
     Batch batch = std::exchange(m_filling, Batch{});
-    m_filling.cells.reserve(size_t(kBatchRows * m_columnCount));
+    if (!last)
+        m_filling.cells.reserve(size_t(kBatchRows * m_columnCount));
+    bool dropped = false;
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_dropped || m_waiting.size() < kWaitingBatches; });
         if (!m_dropped && batch.rows > 0)
             m_waiting.push_back(std::move(batch));
         m_ended = last;
+        dropped = m_dropped;
     }
     m_changed.notify_all();
+    return !dropped;
 }
 
 void RowHandOff::visitAll()

@@ -52,7 +52,8 @@ private:
         qsizetype rows = 0;
     };
 
-    void send(bool last);
+    // Queues the batch being filled; false once the visits have stopped.
+    bool send(bool last);
     void visitAll();
     void visitBatch(const Batch& batch, Row& row) const;
 
