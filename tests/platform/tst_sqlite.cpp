@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace larkmend;
 using namespace larkmend::sqlite;
 using larkmend::test::await;
@@ -259,6 +261,35 @@ private slots:
         QCOMPARE(rows.size(), 2);
         // The connection is usable again after a rollback.
         QCOMPARE(await(db.insert("items", Row{{"name", "e"}})), qint64(3));
+        await(db.close());
+    }
+
+    // Another process holding the file's write lock: a write waits for it, and once the wait is over it fails
+    // with words the user can act on rather than SQLite's own.
+    void writeBlockedByAnotherConnectionSaysSoInWords()
+    {
+        CallbackLog log;
+        const QString path = m_env->filePath("busy.db");
+        OpenOptions options = log.options(1);
+        Database db = await(Database::open(path, options));
+        QCOMPARE(await(db.rawQuery("PRAGMA busy_timeout")).first().values().first().toInt(), 5000);
+        await(db.close());
+
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        options.busyTimeout = std::chrono::milliseconds(50);
+        db = await(Database::open(path, options));
+        try {
+            await(db.transaction([](Executor& e) { return e.insert("items", Row{{"name", "a"}}); }));
+            QFAIL("the write should fail while the other connection holds the file");
+        } catch (const DatabaseError& error) {
+            QVERIFY(error.isBusy());
+            QCOMPARE(platform::describeError(error), QStringLiteral("Another PC is saving; try again in a moment."));
+        }
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(await(db.insert("items", Row{{"name", "a"}})), qint64(1));
         await(db.close());
     }
 

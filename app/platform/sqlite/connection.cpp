@@ -51,6 +51,7 @@ void Connection::open(const OpenOptions& options)
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, int(options.busyTimeout.count()));
     try {
         runOpenSequence(options);
     } catch (...) {

@@ -13,6 +13,8 @@ public:
 
     QString message() const { return m_message; }
     int code() const { return m_code; }
+    // Another connection held the file for longer than the busy timeout.
+    bool isBusy() const;
 
 private:
     QString m_message;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace larkmend::sqlite {
@@ -20,6 +21,9 @@ struct OpenOptions {
     bool createIfMissing = true;
     // A second open of a path that is open yields the same connection.
     bool singleInstance = true;
+    // How long a statement waits for another connection (another process, another PC on the share) to finish
+    // its write before it fails as busy.
+    std::chrono::milliseconds busyTimeout = std::chrono::seconds(5);
 };
 
 } // namespace larkmend::sqlite
