@@ -1,6 +1,7 @@
 #include "billing/bill_arithmetic.h"
 
 #include "billing/documents/pdf_document_service.h"
+#include "data/money.h"
 #include "inventory/product_rules.h"
 
 #include <cmath>
@@ -57,11 +58,11 @@ QList<SummaryRow> billSummaryRows(const BillTotals& totals, double taxPercent, b
         {QStringLiteral("Sub Total"), amount({}, totals.subtotal)},
         {QStringLiteral("Discount"), amount(QStringLiteral("-"), totals.discount), SummaryStyle::Positive},
     };
-    if (totals.tax > 0.0 && intraState) {
+    if (data::isPositiveAmount(totals.tax) && intraState) {
         const QString halfRate = decimalText(taxPercent / 2.0, 1);
         rows.append({QStringLiteral("CGST (%1%)").arg(halfRate), amount(QStringLiteral("+"), totals.tax / 2.0)});
         rows.append({QStringLiteral("SGST (%1%)").arg(halfRate), amount(QStringLiteral("+"), totals.tax / 2.0)});
-    } else if (totals.tax > 0.0) {
+    } else if (data::isPositiveAmount(totals.tax)) {
         rows.append(
             {QStringLiteral("IGST (%1%)").arg(decimalText(taxPercent, 1)), amount(QStringLiteral("+"), totals.tax)});
     } else {

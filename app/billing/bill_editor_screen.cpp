@@ -958,7 +958,7 @@ QCoro::Task<void> BillEditorScreen::editLine(int index)
     if (!self || !texts || index >= m_state->lines().size() ||
         m_state->lines().at(index).product.name != line.product.name)
         co_return;
-    m_state->editBillLine(index, texts->serial, texts->quantity, texts->unitPrice);
+    say(m_state->editBillLine(index, texts->serial, texts->quantity, texts->unitPrice));
 }
 
 QCoro::Task<void> BillEditorScreen::chooseQuotation()

@@ -355,6 +355,8 @@ std::optional<QString> BillEditorState::refusalMessage(StockRefusal refusal) con
 
 std::optional<QString> BillEditorState::addLine(const InvoiceEditorLine& line)
 {
+    if (std::optional<QString> problem = lineProblem(line.quantity, line.unitPrice))
+        return problem;
     const StockRefusal refusal = addBillLine(m_lines, line, allProducts());
     if (!refusal)
         emit changed();
@@ -383,19 +385,23 @@ void BillEditorState::removeBillLine(qsizetype index)
     emit changed();
 }
 
-void BillEditorState::editBillLine(qsizetype index, const QString& serial, const QString& quantityText,
-                                   const QString& priceText)
+std::optional<QString> BillEditorState::editBillLine(qsizetype index, const QString& serial,
+                                                     const QString& quantityText, const QString& priceText)
 {
     if (index < 0 || index >= m_lines.size())
-        return;
-    InvoiceEditorLine& line = m_lines[index];
-    line.serial = serial.trimmed();
+        return std::nullopt;
+    InvoiceEditorLine edited = m_lines.at(index);
+    edited.serial = serial.trimmed();
     bool wholeNumber = false;
     const qint64 quantity = quantityText.trimmed().toLongLong(&wholeNumber);
     if (wholeNumber)
-        line.quantity = quantity;
-    line.unitPrice = typedNumber(priceText).value_or(line.unitPrice);
+        edited.quantity = quantity;
+    edited.unitPrice = typedNumber(priceText).value_or(edited.unitPrice);
+    if (std::optional<QString> problem = lineProblem(edited.quantity, edited.unitPrice))
+        return problem;
+    m_lines[index] = edited;
     emit changed();
+    return std::nullopt;
 }
 
 void BillEditorState::takeLineIntoEntryRow(qsizetype index)
@@ -444,6 +450,9 @@ std::optional<QString> BillEditorState::chooseEntryRowProduct(const data::Produc
                                  .quantity = fieldQuantity(m_entry.quantity),
                                  .unitPrice = typedNumber(m_entry.rate).value_or(product.price),
                                  .serial = m_entry.serial.trimmed()};
+    // A refused quantity or rate stays in the entry row to be put right.
+    if (std::optional<QString> problem = lineProblem(line.quantity, line.unitPrice))
+        return problem;
     const StockRefusal refusal = addBillLine(m_lines, line, allProducts());
     clearEntryRow();
     emit changed();
@@ -466,6 +475,8 @@ std::optional<QString> BillEditorState::addEntryRowLine()
                            .quantity = fieldQuantity(m_entry.quantity),
                            .unitPrice = typedNumber(m_entry.rate).value_or(product->price),
                            .serial = m_entry.serial.trimmed()};
+    if (std::optional<QString> problem = lineProblem(line.quantity, line.unitPrice))
+        return problem;
     StockRefusal refusal;
     if (m_entry.editedLine) {
         const qsizetype index = *m_entry.editedLine;

@@ -128,8 +128,10 @@ public:
     std::optional<QString> stepLineQuantity(qsizetype index, int delta);
     void removeBillLine(qsizetype index);
     // The narrow layout's edit dialog: texts that are not numbers leave the quantity or price as they were; neither
-    // the stock rule nor merging applies.
-    void editBillLine(qsizetype index, const QString& serial, const QString& quantityText, const QString& priceText);
+    // the stock rule nor merging applies. A quantity below 1 or an amount beyond the limit is refused (lineProblem)
+    // and leaves the line as it was.
+    std::optional<QString> editBillLine(qsizetype index, const QString& serial, const QString& quantityText,
+                                        const QString& priceText);
     // The wide layout's edit: the entry row takes the line's values; the line stays until addEntryRowLine.
     void takeLineIntoEntryRow(qsizetype index);
     // Drops the edit of a line from the entry row; the line stays as it was.

@@ -1,5 +1,6 @@
 #include "billing/bill_lines.h"
 
+#include "data/money.h"
 #include "platform/console.h"
 
 #include <QJsonDocument>
@@ -56,7 +57,7 @@ bool sameLineItem(const data::Product& product, const QString& serial, double un
             ? product.id && otherProduct.id && *product.id == *otherProduct.id
             : product.name.trimmed().compare(otherProduct.name.trimmed(), Qt::CaseInsensitive) == 0;
     return sameProduct && serial.trimmed().compare(otherSerial.trimmed(), Qt::CaseInsensitive) == 0 &&
-           unitPrice == otherUnitPrice;
+           data::paiseDifference(unitPrice, otherUnitPrice) == 0;
 }
 
 bool sameBillLine(const InvoiceEditorLine& line, const data::Product& product, const QString& serial, double unitPrice,
@@ -82,6 +83,15 @@ bool isStockLimited(const data::Product& product, const std::optional<QString>& 
 QString stockRefusalMessage(qint64 stock)
 {
     return QStringLiteral("Cannot exceed available stock (%1)").arg(stock);
+}
+
+std::optional<QString> lineProblem(qint64 quantity, double unitPrice)
+{
+    if (quantity < 1)
+        return QStringLiteral("Quantity must be at least 1");
+    if (!data::isAmountWithinLimit(unitPrice) || !data::isAmountWithinLimit(double(quantity) * unitPrice))
+        return data::amountLimitMessage();
+    return std::nullopt;
 }
 
 StockRefusal addBillLine(QList<InvoiceEditorLine>& lines, const InvoiceEditorLine& line,

@@ -50,6 +50,10 @@ using StockRefusal = std::optional<qint64>;
 // "Cannot exceed available stock (2)".
 QString stockRefusalMessage(qint64 stock);
 
+// Why a line cannot go on a bill: a quantity below 1 ("Quantity must be at least 1"), or a price or an amount
+// (quantity x price) beyond the largest the application takes; none when it can.
+std::optional<QString> lineProblem(qint64 quantity, double unitPrice);
+
 // Appends the line, or adds its quantity to the first line that is the same (which keeps its own serial text
 // and place), unless the stock is smaller than the quantity wanted.
 StockRefusal addBillLine(QList<InvoiceEditorLine>& lines, const InvoiceEditorLine& line,

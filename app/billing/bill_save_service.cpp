@@ -9,6 +9,7 @@
 #include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/inward_entries_state.h"
+#include "data/money.h"
 #include "data/payments_state.h"
 #include "data/quotations_state.h"
 #include "platform/app_error.h"
@@ -58,6 +59,22 @@ QCoro::Task<void> refreshAfterSave(shell::AppScope& scope, data::BillSave save)
         platform::consoleLine(QStringLiteral("Error refreshing after saving the bill: ") +
                               platform::describeError(std::current_exception()));
     }
+}
+
+// Lines can reach the bill past the entry's checks (a draft, a quotation, a job's parts), and sums grow beyond
+// their lines: the save checks the quantities and every amount again.
+std::optional<QString> amountsProblem(const BillEditorState& state)
+{
+    for (const InvoiceEditorLine& line : state.lines()) {
+        if (std::optional<QString> problem = lineProblem(line.quantity, line.unitPrice))
+            return problem;
+    }
+    const BillTotals totals = state.totals();
+    for (const double amount :
+         {totals.subtotal, totals.discount, totals.tax, totals.delivery, totals.total, totals.paid})
+        if (!data::isAmountWithinLimit(amount))
+            return data::amountLimitMessage();
+    return std::nullopt;
 }
 
 const bool registered = registerBillSaver(std::make_shared<BillSaveService>());
@@ -149,7 +166,7 @@ data::BillSave billSaveFromEditor(const BillEditorState& state, qint64 companyId
     if (!edits) {
         save.raisesCounter = true;
         save.billedQuotationId = state.loadedQuotationId();
-        if (invoice.paidAmount > 0) {
+        if (data::isPositiveAmount(invoice.paidAmount)) {
             data::Payment payment;
             payment.companyId = companyId;
             payment.clientId = invoice.clientId;
@@ -183,6 +200,10 @@ QCoro::Task<void> BillSaveService::saveBill(QPointer<BillEditorScreen> editor)
     }
     if (state.invoiceNumberText().trimmed().isEmpty()) {
         say(editor, QStringLiteral("Invoice Number is required"));
+        co_return;
+    }
+    if (const std::optional<QString> problem = amountsProblem(state)) {
+        say(editor, *problem);
         co_return;
     }
     const std::optional<data::CompanyId> companyId = scope.appState().currentCompanyId();
@@ -221,6 +242,10 @@ QCoro::Task<void> BillSaveService::saveDraftBill(QPointer<BillEditorScreen> edit
     }
     if (!state.canSave()) {
         say(editor, QStringLiteral("Please add items before saving draft"));
+        co_return;
+    }
+    if (const std::optional<QString> problem = amountsProblem(state)) {
+        say(editor, *problem);
         co_return;
     }
     const std::optional<data::CompanyId> companyId = scope.appState().currentCompanyId();

@@ -7,6 +7,7 @@
 #include "data/clients_state.h"
 #include "data/date_time_text.h"
 #include "data/inward_entries_state.h"
+#include "data/money.h"
 #include "inventory/product_rules.h"
 #include "inventory/summary_cards.h"
 #include "platform/console.h"
@@ -62,7 +63,7 @@ double balanceDue(const data::Invoice& invoice)
 
 QColor dueColor(const data::Invoice& invoice)
 {
-    return balanceDue(invoice) > 0 ? ui::Theme::error : ui::Theme::mutedText;
+    return data::isPositiveAmount(balanceDue(invoice)) ? ui::Theme::error : ui::Theme::mutedText;
 }
 
 QColor statusColor(const QString& status)
@@ -133,9 +134,9 @@ private:
 
 QString invoicePaymentStatus(const data::Invoice& invoice)
 {
-    if (balanceDue(invoice) <= 0)
+    if (!data::isPositiveAmount(balanceDue(invoice)))
         return QStringLiteral("Paid");
-    return invoice.paidAmount > 0 ? QStringLiteral("Partial") : QStringLiteral("Unpaid");
+    return data::isPositiveAmount(invoice.paidAmount) ? QStringLiteral("Partial") : QStringLiteral("Unpaid");
 }
 
 InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)

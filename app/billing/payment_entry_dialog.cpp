@@ -322,7 +322,7 @@ void PaymentEntryDialog::showBreakdown()
         amount->setObjectName(QStringLiteral("amount"));
         amount->setPlaceholderText(QStringLiteral("Amount (₹)"));
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        if (row.amount > 0)
+        if (data::isPositiveAmount(row.amount))
             amount->setText(shortAmountText(row.amount));
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -77,9 +77,10 @@ ElementPtr payableBlock(const PaymentReceiptInput& input)
     std::vector<ElementPtr> lines;
     if (input.balance) {
         const double balance = *input.balance;
-        const QColor color = balance > 0 ? DocumentColor::balance : DocumentColor::paid;
+        const bool due = data::isPositiveAmount(balance);
+        const QColor color = due ? DocumentColor::balance : DocumentColor::paid;
         lines.push_back(text(totalPayableText(balance), {.size = 14, .bold = true, .color = color}));
-        if (balance > 0) {
+        if (due) {
             if (ElementPtr upi = PdfDocumentService::buildUpiPaymentBlock(input.company, balance)) {
                 lines.push_back(gap(10));
                 lines.push_back(column({std::move(upi)}, CrossAlign::Start));

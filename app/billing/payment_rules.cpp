@@ -102,7 +102,7 @@ QString modeSummary(const QList<BreakdownRow>& breakdown)
 {
     QStringList parts;
     for (const BreakdownRow& row : breakdown)
-        if (row.amount > 0)
+        if (data::isPositiveAmount(row.amount))
             parts << row.mode + QStringLiteral(" (₹") + shortAmountText(row.amount) + QLatin1Char(')');
     return parts.isEmpty() ? QStringLiteral("Unknown") : parts.join(QStringLiteral(", "));
 }

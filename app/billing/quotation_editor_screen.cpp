@@ -11,6 +11,7 @@
 #include "billing/recent_quotations_dialog.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
+#include "data/money.h"
 #include "data/quotations_state.h"
 #include "inventory/product_rules.h"
 #include "platform/clock.h"
@@ -744,11 +745,11 @@ void QuotationEditorScreen::showTotals()
     QStringList items{breakdownItem(QStringLiteral("Sub Total"), amount(figures.subtotal)),
                       breakdownItem(QStringLiteral("Discount"), QStringLiteral("-") + amount(figures.discount),
                                     QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::success)))};
-    if (figures.tax > 0 && isIntraState()) {
+    if (data::isPositiveAmount(figures.tax) && isIntraState()) {
         const QString half = QString::number(rate / 2, 'f', 1);
         items << breakdownItem(QStringLiteral("CGST (%1%)").arg(half), QStringLiteral("+") + amount(figures.tax / 2))
               << breakdownItem(QStringLiteral("SGST (%1%)").arg(half), QStringLiteral("+") + amount(figures.tax / 2));
-    } else if (figures.tax > 0) {
+    } else if (data::isPositiveAmount(figures.tax)) {
         items << breakdownItem(QStringLiteral("IGST (%1%)").arg(QString::number(rate, 'f', 1)),
                                QStringLiteral("+") + amount(figures.tax));
     } else {

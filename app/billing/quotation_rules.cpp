@@ -2,6 +2,7 @@
 
 #include "billing/bill_lines.h"
 
+#include "data/money.h"
 #include "inventory/product_rules.h"
 
 #include <QRegularExpression>
@@ -114,7 +115,7 @@ std::optional<QString> quotationSaveProblem(const QList<QuotationEditorLine>& li
             return which + QStringLiteral("its product no longer exists; replace it with a product from the list");
         if (line.quantity < 1)
             return which + QStringLiteral("the quantity must be at least 1");
-        if (line.unitPrice < 0)
+        if (data::toPaise(line.unitPrice) < 0)
             return which + QStringLiteral("the price cannot be negative");
     }
     const double discount = inventory::readDecimal(discountText);

@@ -1,16 +1,46 @@
 #include "data/money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace larkmend::data {
+
+namespace {
+// Past this the micro-rupee step below would overflow; amounts this large carry no noise worth dropping.
+constexpr double kMicroRupeeRange = 9e12;
+// Paise are held well inside qint64, so that a sum or a negation of two of them cannot overflow either.
+constexpr double kPaiseRange = 4e18;
+} // namespace
 
 qint64 toPaise(double rupees)
 {
     if (!std::isfinite(rupees))
         return 0;
+    if (std::abs(rupees) >= kMicroRupeeRange)
+        return static_cast<qint64>(std::llround(std::clamp(rupees * 100.0, -kPaiseRange, kPaiseRange)));
     const auto microRupees = static_cast<qint64>(std::llround(rupees * 1e6));
     const qint64 magnitude = (std::llabs(microRupees) + 5000) / 10000;
     return microRupees < 0 ? -magnitude : magnitude;
+}
+
+bool isAmountWithinLimit(double rupees)
+{
+    return std::isfinite(rupees) && std::abs(toPaise(rupees)) <= toPaise(kLargestAmount);
+}
+
+QString amountLimitMessage()
+{
+    return QStringLiteral("Amount cannot exceed ₹99,99,99,99,999.99");
+}
+
+bool isPositiveAmount(double rupees)
+{
+    return toPaise(rupees) > 0;
+}
+
+qint64 paiseDifference(double a, double b)
+{
+    return toPaise(a) - toPaise(b);
 }
 
 double roundMoney(double rupees)

@@ -14,6 +14,19 @@ namespace larkmend::data {
 // rounds as written.
 qint64 toPaise(double rupees);
 
+// The largest amount the application takes: ₹99,99,99,99,999.99. A bar code scanned into a rate field lands
+// far above it; below it every sum of a bill stays exact in paise.
+inline constexpr double kLargestAmount = 9'999'999'999'999.99;
+// Whether the amount lies within ±kLargestAmount (and is a number at all).
+bool isAmountWithinLimit(double rupees);
+// What a refused amount says.
+QString amountLimitMessage();
+
+// Comparisons of amounts, in whole paise: a total of 141.3404 with 141.34 paid leaves nothing due.
+bool isPositiveAmount(double rupees);
+// The paise of `a` less the paise of `b`.
+qint64 paiseDifference(double a, double b);
+
 // The amount rounded to whole paise.
 double roundMoney(double rupees);
 

@@ -102,7 +102,8 @@ QCoro::Task<ClientDues> PaymentRepository::loadClientDues(CompanyId companyId, I
         const sqlite::Rows bills =
             e.rawQuery(QStringLiteral("SELECT id, invoice_number, date, total_amount, paid_amount FROM invoices\n"
                                       "WHERE company_id = ? AND client_id = ? AND is_deleted = 0 AND is_draft = 0\n"
-                                      "AND total_amount > paid_amount\n"
+                                      // Compared in whole paise, as the bill list's status is.
+                                      "AND ROUND(total_amount * 100) > ROUND(paid_amount * 100)\n"
                                       "ORDER BY date, id"),
                        args);
         for (const sqlite::Row& bill : bills)

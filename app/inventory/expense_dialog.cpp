@@ -1,5 +1,6 @@
 #include "inventory/expense_dialog.h"
 
+#include "data/money.h"
 #include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
 #include "ui/date_text_field.h"
@@ -81,7 +82,7 @@ void ExpenseDialog::save()
 {
     const QVariant category = m_category->comboBox()->currentData();
     const double amount = readDecimal(m_amount->text());
-    if (!category.isValid() || !(amount > 0))
+    if (!category.isValid() || !data::isPositiveAmount(amount))
         return;
     m_input = ExpenseInput{
         .categoryId = category.toLongLong(),

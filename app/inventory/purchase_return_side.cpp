@@ -169,7 +169,7 @@ public:
         else if (entry.billReference)
             note.references = {QStringLiteral("Ref. Purchase ID: ") + QString::number(*entry.billReference)};
         note.amounts.append({QStringLiteral("Subtotal (Refund):"), data::rupeeText(lines.subtotal)});
-        if (lines.gst > 0) {
+        if (data::isPositiveAmount(lines.gst)) {
             if (sameState(company.state, vendor.state)) {
                 const QString half = data::rupeeText(lines.gst / 2);
                 note.amounts.append({QStringLiteral("CGST Reversal:"), half});

@@ -159,7 +159,7 @@ public:
         else if (entry.billReference)
             note.references = {QStringLiteral("Ref. Invoice ID: ") + QString::number(*entry.billReference)};
         note.amounts.append({QStringLiteral("Sub Total:"), data::rupeeText(lines.subtotal)});
-        if (lines.gst > 0)
+        if (data::isPositiveAmount(lines.gst))
             note.amounts.append({QStringLiteral("GST Reversed:"), data::rupeeText(lines.gst)});
         return note;
     }

@@ -20,7 +20,7 @@ const QColor kHeaderFill{0xEE, 0xEE, 0xEE};
 
 QString amountOrDash(double amount)
 {
-    return amount > 0 ? data::rupeeText(amount) : QStringLiteral("-");
+    return data::isPositiveAmount(amount) ? data::rupeeText(amount) : QStringLiteral("-");
 }
 
 ElementPtr cell(const QString& content, const TextStyle& style, Qt::Alignment alignment)
@@ -38,7 +38,7 @@ TableRow tableRow(const std::array<QString, 6>& texts, const TextStyle& style, Q
 
 ElementPtr outstandingLine(double outstandingBalance)
 {
-    const QColor color = outstandingBalance > 0 ? DocumentColor::balance : DocumentColor::paid;
+    const QColor color = data::isPositiveAmount(outstandingBalance) ? DocumentColor::balance : DocumentColor::paid;
     return column(
         {
             gap(20),

@@ -28,12 +28,12 @@ namespace {
 
 QColor balanceColor(double balance)
 {
-    return balance > 0 ? ui::Theme::error : ui::Theme::success;
+    return data::isPositiveAmount(balance) ? ui::Theme::error : ui::Theme::success;
 }
 
 QString amountOrDash(double amount)
 {
-    return amount > 0 ? data::amountText(amount) : QStringLiteral("-");
+    return data::isPositiveAmount(amount) ? data::amountText(amount) : QStringLiteral("-");
 }
 
 QLabel* label(const QString& text, QWidget* parent, qreal scale = 1.0, bool bold = false)

@@ -1,6 +1,7 @@
 #include "jobs/client_statement.h"
 
 #include "data/date_time_text.h"
+#include "data/money.h"
 
 #include <algorithm>
 #include <optional>
@@ -49,7 +50,7 @@ QString creditNoteNumber(qint64 returnId)
 ClientStatement buildClientStatement(const data::Client& client, const QList<data::LedgerEntry>& entries)
 {
     ClientStatement statement;
-    if (entries.isEmpty() && client.openingBalance == 0.0)
+    if (entries.isEmpty() && data::toPaise(client.openingBalance) == 0)
         return statement;
 
     std::vector<DatedRow> dated;

@@ -30,6 +30,13 @@ private slots:
         QTest::newRow("zero") << 0.0 << QStringLiteral("₹ Zero Only");
         QTest::newRow("below half a paisa") << 0.004 << QStringLiteral("₹ Zero Only");
         QTest::newRow("half a paisa rounds away") << 1.005 << QStringLiteral("₹ One and One Paise Only");
+        QTest::newRow("largest amount") << 9999999999999.99
+                                        << QStringLiteral("₹ Nine Lakh Ninety Nine Thousand Nine Hundred Ninety Nine "
+                                                          "Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred "
+                                                          "Ninety Nine and Ninety Nine Paise Only");
+        // A bar code in a rate field: words of the bounded paise, never an endless recursion.
+        QTest::newRow("far too large") << 1e20 << QStringLiteral("₹ Four Hundred Crore Crore Only");
+        QTest::newRow("far too small") << -1e20 << QStringLiteral("Minus ₹ Four Hundred Crore Crore Only");
     }
     void amountInWords()
     {
@@ -53,6 +60,10 @@ private slots:
         QTest::newRow("10000000") << qint64(10000000) << QStringLiteral("One Crore");
         QTest::newRow("crore crore") << qint64(100000000000000) << QStringLiteral("One Crore Crore");
         QTest::newRow("negative") << qint64(-42) << QStringLiteral("Minus Forty Two");
+        QTest::newRow("lowest") << std::numeric_limits<qint64>::min()
+                                << QStringLiteral("Minus Ninety Two Thousand Two Hundred Thirty Three Crore Seventy "
+                                                  "Two Lakh Three Thousand Six Hundred Eighty Five Crore Forty Seven "
+                                                  "Lakh Seventy Five Thousand Eight Hundred Eight");
     }
     void numberToIndianWords()
     {

@@ -63,6 +63,10 @@ private slots:
         QTest::newRow("part paid") << 100.0 << 40.0 << "Partial";
         QTest::newRow("paid") << 100.0 << 100.0 << "Paid";
         QTest::newRow("paid beyond") << 100.0 << 150.0 << "Paid";
+        // 1 x 119.78 at 18 % is 141.3404; ₹141.34 paid settles it to the paisa.
+        QTest::newRow("paid to the paisa") << 119.78 * 1.18 << 141.34 << "Paid";
+        QTest::newRow("a paisa short") << 119.78 * 1.18 << 141.33 << "Partial";
+        QTest::newRow("less than a paisa paid") << 100.0 << 0.004 << "Unpaid";
     }
 
     void statusFollowsThePaidAmount()

@@ -83,6 +83,17 @@ private slots:
         QCOMPARE(test::decodeOnlyCodeOnPage(pdf, 0), QString());
     }
 
+    // A balance below half a paisa is nothing owed: green, and no UPI code asking for ₹0.00.
+    void aBalanceSettledToThePaisaOwesNothing()
+    {
+        m_shop->addBill(m_clientId, {.number = "INV-1", .total = 119.78 * 1.18});
+        const QByteArray pdf = build(storePayment(1141.34, "Cash"));
+        const QString text = test::pdfPageTexts(pdf).join("\n");
+        QVERIFY(text.contains("Total Payable: ₹0.00"));
+        QVERIFY(!text.contains("Scan to Pay"));
+        QCOMPARE(test::decodeOnlyCodeOnPage(pdf, 0), QString());
+    }
+
     // A balance that could not be read is left out rather than printed as nothing owed.
     void aFailedBalanceLeavesThePayableOut()
     {

@@ -2,6 +2,8 @@
 
 #include "data/money.h"
 
+#include <cstdlib>
+
 namespace larkmend::billing {
 
 namespace {
@@ -17,20 +19,17 @@ struct Scale {
 };
 constexpr Scale kScales[] = {{10'000'000, "Crore"}, {100'000, "Lakh"}, {1'000, "Thousand"}};
 
-} // namespace
-
-QString PdfDocumentService::numberToIndianWords(qint64 number)
+QString magnitudeInIndianWords(quint64 number)
 {
     if (number == 0)
         return {};
-    if (number < 0)
-        return QStringLiteral("Minus ") + numberToIndianWords(-number);
     QStringList parts;
     for (const Scale& scale : kScales) {
-        if (number >= scale.value) {
+        if (number >= quint64(scale.value)) {
             // A quotient of ten million or more is spelt with its own scale words (One Crore Crore).
-            parts << numberToIndianWords(number / scale.value) + QLatin1Char(' ') + QLatin1String(scale.word);
-            number %= scale.value;
+            parts << magnitudeInIndianWords(number / quint64(scale.value)) + QLatin1Char(' ') +
+                         QLatin1String(scale.word);
+            number %= quint64(scale.value);
         }
     }
     if (number >= 100) {
@@ -46,13 +45,23 @@ QString PdfDocumentService::numberToIndianWords(qint64 number)
     return parts.join(QLatin1Char(' ')).trimmed();
 }
 
+} // namespace
+
+QString PdfDocumentService::numberToIndianWords(qint64 number)
+{
+    if (number < 0) // the magnitude unsigned: the lowest qint64 has no positive counterpart
+        return QStringLiteral("Minus ") + magnitudeInIndianWords(0 - quint64(number));
+    return magnitudeInIndianWords(quint64(number));
+}
+
 QString PdfDocumentService::amountInWords(double amount)
 {
-    const qint64 paise = data::toPaise(amount);
-    if (paise == 0)
+    const qint64 signedPaise = data::toPaise(amount);
+    if (signedPaise == 0)
         return QStringLiteral("₹ Zero Only");
-    if (paise < 0)
-        return QStringLiteral("Minus ") + amountInWords(-amount);
+    // toPaise keeps its result far from qint64's ends, so the negation is safe.
+    const qint64 paise = std::abs(signedPaise);
+    const QString sign = signedPaise < 0 ? QStringLiteral("Minus ") : QString();
     const qint64 rupees = paise / 100;
     const qint64 rest = paise % 100;
     QStringList parts{QStringLiteral("₹")};
@@ -63,7 +72,7 @@ QString PdfDocumentService::amountInWords(double amount)
     if (rest > 0)
         parts << numberToIndianWords(rest) + QStringLiteral(" Paise");
     parts << QStringLiteral("Only");
-    return parts.join(QLatin1Char(' '));
+    return sign + parts.join(QLatin1Char(' '));
 }
 
 } // namespace larkmend::billing

@@ -70,10 +70,10 @@ ElementPtr totalsBox(const ItemTotals& totals)
         lines.push_back(std::move(line));
     };
     add(totalsLine(QStringLiteral("Subtotal: "), small, data::rupeeText(totals.subtotal), small));
-    if (totals.discountAmount > 0)
+    if (data::isPositiveAmount(totals.discountAmount))
         add(totalsLine(QStringLiteral("Discount (") + decimalText(totals.discountPercent, 0) + QStringLiteral("%): "),
                        small, QStringLiteral("- ") + data::rupeeText(totals.discountAmount), small));
-    if (totals.taxAmount > 0) {
+    if (data::isPositiveAmount(totals.taxAmount)) {
         if (totals.intraState) {
             const QString half = decimalText(totals.taxPercent / 2, 1);
             const QString amount = data::rupeeText(totals.taxAmount / 2);
@@ -84,7 +84,7 @@ ElementPtr totalsBox(const ItemTotals& totals)
                            data::rupeeText(totals.taxAmount), small));
         }
     }
-    if (totals.deliveryCharge > 0)
+    if (data::isPositiveAmount(totals.deliveryCharge))
         add(totalsLine(QStringLiteral("Delivery Charge: "), small, data::rupeeText(totals.deliveryCharge), small));
     lines.push_back(gap(6));
     lines.push_back(std::make_shared<Rule>(1, DocumentColor::footerRule, 1, 200));
@@ -92,7 +92,7 @@ ElementPtr totalsBox(const ItemTotals& totals)
     lines.push_back(totalsLine(QStringLiteral("Grand Total: "), {.size = 13, .bold = true},
                                data::rupeeText(totals.grandTotal),
                                {.size = 13, .bold = true, .color = DocumentColor::blue}));
-    if (totals.amountPaid && *totals.amountPaid > 0) {
+    if (totals.amountPaid && data::isPositiveAmount(*totals.amountPaid)) {
         const TextStyle paid{.size = 11, .color = DocumentColor::paid};
         const TextStyle balance{.size = 11, .bold = true, .color = DocumentColor::balance};
         add(totalsLine(QStringLiteral("Amount Paid: "), paid, data::rupeeText(*totals.amountPaid), paid));

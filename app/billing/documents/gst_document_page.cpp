@@ -329,7 +329,7 @@ PageFlow PdfDocumentService::buildGstDocumentPage(const GstDocumentContent& cont
                                RowItem::share(text(amountInWords(totals.tax), kBold), 1)}),
                           QMarginsF(6, 3, 6, 3)));
     body.push_back(rule());
-    if (content.showPayment && content.amountPaid && *content.amountPaid > 0) {
+    if (content.showPayment && content.amountPaid && data::isPositiveAmount(*content.amountPaid)) {
         const double paid = *content.amountPaid;
         body.push_back(padded(
             row({RowItem::natural(text(QStringLiteral("Amount Paid: ₹ ") + data::amountText(paid),
