@@ -108,7 +108,9 @@ QCoro::Task<qint64> BillsState::writeInvoice(Invoice invoice, QList<InvoiceItem>
         invoiceId = co_await inserting;
     }
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, invoiceId, moved, edit ? Write::Edit : Write::Add);
+        auto refreshing =
+            refreshAfterCommit(refreshAfterWrite(companyId, invoiceId, moved, edit ? Write::Edit : Write::Add),
+                               QStringLiteral("writing the bill"));
         co_await refreshing;
     }
     co_return invoiceId;
@@ -131,11 +133,14 @@ QCoro::Task<SavedBill> BillsState::saveBill(BillSave save)
     const SavedBill saved = co_await saving;
     moved.unite(productsOf(saved.items));
     if (self && makesProducts) {
-        auto listing = m_products.refreshProductList(companyId, moved);
+        auto listing =
+            refreshAfterCommit(m_products.refreshProductList(companyId, moved), QStringLiteral("writing the bill"));
         co_await listing;
     }
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, saved.invoiceId, moved, edited ? Write::Edit : Write::Add);
+        auto refreshing =
+            refreshAfterCommit(refreshAfterWrite(companyId, saved.invoiceId, moved, edited ? Write::Edit : Write::Add),
+                               QStringLiteral("writing the bill"));
         co_await refreshing;
     }
     co_return saved;
@@ -153,7 +158,9 @@ QCoro::Task<void> BillsState::deleteInvoice(CompanyId companyId, Id<Invoice> inv
     auto reading = repository.listInvoiceItems(companyId, invoiceId);
     const QList<InvoiceItem> items = co_await reading;
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, invoiceId.value(), productsOf(items), Write::Delete);
+        auto refreshing =
+            refreshAfterCommit(refreshAfterWrite(companyId, invoiceId.value(), productsOf(items), Write::Delete),
+                               QStringLiteral("writing the bill"));
         co_await refreshing;
     }
 }

@@ -111,6 +111,8 @@ public:
     static Purchase openingStockPurchase(CompanyId companyId, Id<Product> productId, qint64 quantity);
 
     QCoro::Task<qint64> insertProduct(Product product) const;
+    // A new product and its opening stock (none below 1) in one transaction: both are stored or neither.
+    QCoro::Task<qint64> insertProductWithOpeningStock(Product product, qint64 openingStock) const;
     QCoro::Task<int> updateProductRecord(Product product) const;
     // Removes the product with its opening-stock row. Refused with an AppError naming what still refers to the
     // product (purchases, bills, quotations, returns, allocations): deleting it would take their lines along.

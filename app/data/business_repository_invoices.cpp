@@ -75,12 +75,53 @@ qint64 insertInvoiceWithAllocations(sqlite::Executor& e, const Invoice& invoice,
     return invoiceId;
 }
 
+// A stored bill as an edit or a delete finds it: whether it is a draft, and the repair job it bills, by the job's
+// row id or, for bills of older versions, by its number. None when the company holds no such bill.
+struct StoredBill {
+    bool isDraft = false;
+    std::optional<qint64> inwardId;
+    QString jobNumber;
+};
+
+std::optional<StoredBill> readStoredBill(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId)
+{
+    sqlite::QueryOptions options = listOptions(kIdInCompany, {invoiceId, companyId.value()});
+    options.columns = QStringList{QStringLiteral("is_draft"), QStringLiteral("job_id"), QStringLiteral("inward_id")};
+    const sqlite::Rows rows = e.query(kInvoices, options);
+    if (rows.isEmpty())
+        return std::nullopt;
+    const RowReader read(rows.first(), kInvoiceRecord);
+    return StoredBill{.isDraft = read.integer(QStringLiteral("is_draft"), 0) != 0,
+                      .inwardId = read.optionalInteger(QStringLiteral("inward_id")),
+                      .jobNumber = read.optionalText(QStringLiteral("job_id")).value_or(QString())};
+}
+
+// The company's jobs the stored bill billed, but `kept`, go back to "Received", so they can be billed again.
+void reopenJobsOf(sqlite::Executor& e, CompanyId companyId, const StoredBill& stored,
+                  std::optional<qint64> kept = std::nullopt)
+{
+    const sqlite::Row received{{QStringLiteral("status"), QStringLiteral("Received")}};
+    const QString jobs = QStringLiteral("inward_entries");
+    if (stored.inwardId) {
+        if (stored.inwardId != kept)
+            e.update(jobs, received, kIdInCompany, {*stored.inwardId, companyId.value()});
+    } else if (!stored.jobNumber.isEmpty()) {
+        e.update(jobs, received, QStringLiteral("job_id = ? AND company_id = ? AND id != ?"),
+                 {stored.jobNumber, companyId.value(), kept.value_or(-1)});
+    }
+}
+
 // The bill's earlier allocations are released first, so its lines are matched against the purchases as they
-// stand now.
+// stand now. A live bill's paid amount is left as stored: payments and their adjustments own it, and one made on
+// another PC while the bill was open in an editor must not be undone; a draft has none yet.
 void updateInvoiceWithAllocations(sqlite::Executor& e, const Invoice& invoice, const QList<InvoiceItem>& items)
 {
     const qint64 invoiceId = requireId(invoice.id, kInvoiceRecord);
-    updateOwnedRow(e, kInvoices, invoice.toRow(), invoice.companyId, invoiceId, kInvoiceRecord);
+    sqlite::Row row = invoice.toRow();
+    const std::optional<StoredBill> stored = readStoredBill(e, invoice.companyId, invoiceId);
+    if (stored && !stored->isDraft)
+        row.remove(QStringLiteral("paid_amount"));
+    updateOwnedRow(e, kInvoices, row, invoice.companyId, invoiceId, kInvoiceRecord);
     const QVariantList ofInvoice{invoiceId};
     e.remove(kInvoiceItems, QStringLiteral("invoice_id = ?"), ofInvoice);
     e.remove(kSalesAllocations, QStringLiteral("invoice_id = ?"), ofInvoice);
@@ -139,7 +180,18 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save)
     const qint64 companyId = invoice.companyId;
     if (!invoice.isDraft)
         requireUniqueInvoiceNumber(e, invoice);
+    // A line of no or negative units would put stock back instead of selling it.
+    for (const BillLine& line : save.lines)
+        if (line.item.quantity < 1)
+            throw platform::AppError(QStringLiteral("Quantity must be at least 1"));
 
+    // The job a live bill billed before this edit: dropped or replaced by it, it goes back to "Received".
+    std::optional<StoredBill> former;
+    if (invoice.id) {
+        former = readStoredBill(e, companyId, *invoice.id);
+        if (former && former->isDraft)
+            former.reset();
+    }
     SavedBill saved;
     saved.items = itemsWithProducts(e, companyId, save.lines);
     if (invoice.id) {
@@ -176,6 +228,8 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save)
         const PaymentAdjustment adjustment{.invoiceId = saved.invoiceId, .amountAdjusted = payment.amount};
         e.insert(QStringLiteral("payment_adjustments"), adjustment.toRow(paymentId));
     }
+    if (former)
+        reopenJobsOf(e, companyId, *former, save.billedJobId);
     if (save.billedJobId) {
         const sqlite::Row billed{{QStringLiteral("status"), QStringLiteral("Billed")}};
         if (e.update(QStringLiteral("inward_entries"), billed, kIdInCompany, {*save.billedJobId, companyId}) == 0)
@@ -187,22 +241,10 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save)
 void softDeleteInvoiceRows(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId)
 {
     const QVariantList invoiceInCompany{invoiceId, companyId.value()};
-    sqlite::QueryOptions options = listOptions(kIdInCompany, invoiceInCompany);
-    options.columns = QStringList{QStringLiteral("job_id"), QStringLiteral("inward_id")};
-    const sqlite::Rows rows = e.query(kInvoices, options);
-    if (rows.isEmpty())
+    const std::optional<StoredBill> stored = readStoredBill(e, companyId, invoiceId);
+    if (!stored)
         return;
-
-    // The repair job is reopened, so that it can be billed again.
-    const RowReader read(rows.first(), kInvoiceRecord);
-    const sqlite::Row received{{QStringLiteral("status"), QStringLiteral("Received")}};
-    const QString jobs = QStringLiteral("inward_entries");
-    if (const std::optional<qint64> inwardId = read.optionalInteger(QStringLiteral("inward_id"))) {
-        e.update(jobs, received, kIdInCompany, {*inwardId, companyId.value()});
-    } else if (const std::optional<QString> jobId = read.optionalText(QStringLiteral("job_id"));
-               jobId && !jobId->isEmpty()) {
-        e.update(jobs, received, QStringLiteral("job_id = ? AND company_id = ?"), {*jobId, companyId.value()});
-    }
+    reopenJobsOf(e, companyId, *stored);
 
     const sqlite::Row deleted{{QStringLiteral("is_deleted"), flagValue(true)}};
     e.update(kInvoices, deleted, kIdInCompany, invoiceInCompany);

@@ -256,6 +256,19 @@ QCoro::Task<void> BusinessRepository::setOpeningStock(CompanyId companyId, Id<Pr
     co_await writing;
 }
 
+QCoro::Task<qint64> BusinessRepository::insertProductWithOpeningStock(Product product, qint64 openingStock) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto inserting = db.transaction([product, openingStock](sqlite::Executor& e) {
+        sqlite::Row row = product.toRow();
+        row.remove(QStringLiteral("id"));
+        const qint64 productId = e.insert(kProducts, row);
+        writeOpeningStock(e, product.companyId, productId, openingStock);
+        return productId;
+    });
+    co_return co_await inserting;
+}
+
 QCoro::Task<void> BusinessRepository::hardDeleteProduct(CompanyId companyId, Id<Product> product) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();

@@ -132,4 +132,9 @@ QCoro::Task<bool> refreshPageAndStock(QPointer<PagedListState<Record>> page, Sto
     co_return !page.isNull();
 }
 
+// Awaits what follows a committed write (reading the written rows back, refreshing the lists). The write stands
+// whatever happens here: a failure is printed with `what` and the lists catch up at their next load, but it never
+// reaches the writer, who would take the write for failed and make it again.
+QCoro::Task<void> refreshAfterCommit(QCoro::Task<void> refreshing, QString what);
+
 } // namespace larkmend::data

@@ -2,6 +2,7 @@
 
 #include "data/inward_entry_repository.h"
 #include "platform/app_error.h"
+#include "platform/console.h"
 
 #include <QPointer>
 
@@ -233,22 +234,17 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::saveJob(InwardEntry 
     m_loading.begin();
     m_lastError.reset();
     emit changed();
-    std::optional<InwardEntry> stored;
+    const InwardEntryRepository repository;
+    std::optional<InwardEntry> written;
     try {
-        const InwardEntryRepository repository;
-        qint64 id = 0;
         if (entry.id) {
-            id = *entry.id;
             auto updating = repository.updateInwardEntryColumns(entry, columns);
             co_await updating;
+            written = entry;
         } else {
             auto inserting = repository.insertNumberedInwardEntry(entry);
-            id = co_await inserting;
+            written = co_await inserting;
         }
-        auto reading = repository.findInwardEntryById(companyId, Id<InwardEntry>(id));
-        stored = co_await reading;
-        if (!stored)
-            throw platform::AppError(QStringLiteral("Job not found"));
     } catch (const platform::AppError& error) {
         // The store's own words ("Job not found") are what the editor says.
         if (self)
@@ -257,18 +253,37 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::saveJob(InwardEntry 
         if (self)
             m_lastError = platform::describeError(std::current_exception());
     }
+    if (!written) {
+        if (self) {
+            m_loading.end();
+            emit changed();
+        }
+        co_return written;
+    }
+    // The write is committed: whatever happens to the read that follows, the job is saved.
+    std::optional<InwardEntry> stored;
+    try {
+        auto reading = repository.findInwardEntryById(companyId, Id<InwardEntry>(*written->id));
+        stored = co_await reading;
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error reading the saved job back: ") +
+                              platform::describeError(std::current_exception()));
+    }
     if (!self)
-        co_return stored;
+        co_return stored ? stored : written;
     if (stored) {
         patchHeldLists(*stored);
-        auto fetching = m_page->fetch(companyId, false);
-        co_await fetching;
-        if (!self)
-            co_return stored;
+    } else {
+        // The lists are read again in full, so they show the job as stored rather than as the editor had it.
+        loadEntryLists(companyId, EntryLists::Both); // started, not awaited
     }
+    auto fetching = m_page->fetch(companyId, false);
+    co_await fetching;
+    if (!self)
+        co_return stored ? stored : written;
     m_loading.end();
     emit changed();
-    co_return stored;
+    co_return stored ? stored : written;
 }
 
 // A new job is the newest; an existing one keeps its place, and leaves the unbilled jobs once billed.

@@ -111,7 +111,7 @@ QCoro::Task<int> InwardEntryRepository::updateInwardEntryRecord(InwardEntry entr
                             QStringLiteral("Inward entry"));
 }
 
-QCoro::Task<qint64> InwardEntryRepository::insertNumberedInwardEntry(InwardEntry entry) const
+QCoro::Task<InwardEntry> InwardEntryRepository::insertNumberedInwardEntry(InwardEntry entry) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto inserting = db.transaction([entry](sqlite::Executor& e) {
@@ -119,7 +119,8 @@ QCoro::Task<qint64> InwardEntryRepository::insertNumberedInwardEntry(InwardEntry
         numbered.jobId = takeJobNumber(e, entry.companyId);
         sqlite::Row row = numbered.toRow();
         row.remove(QStringLiteral("id"));
-        return e.insert(kInwardEntries, row);
+        numbered.id = e.insert(kInwardEntries, row);
+        return numbered;
     });
     co_return co_await inserting;
 }

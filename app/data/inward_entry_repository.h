@@ -32,8 +32,9 @@ public:
     QCoro::Task<int> updateInwardEntryRecord(InwardEntry entry) const;
 
     // Stores a new job under the company's next number: the style followed by job_id_start + 1, with the counter
-    // raised in the same transaction, so two saves never share a number. Returns the new row's id.
-    QCoro::Task<qint64> insertNumberedInwardEntry(InwardEntry entry) const;
+    // raised in the same transaction, so two saves never share a number. Returns the job as written: with its
+    // new id and number.
+    QCoro::Task<InwardEntry> insertNumberedInwardEntry(InwardEntry entry) const;
     // Writes the named columns of the job of the entry's id within the entry's company; the company, the status,
     // the creation time and the number are never among them. A job still without a number receives one as a new
     // job does. Fails with "Job not found" when the company holds no such job.

@@ -1,6 +1,7 @@
 #include "data/products_state.h"
 
 #include "data/business_repository.h"
+#include "data/held_list.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 
@@ -93,14 +94,11 @@ QCoro::Task<qint64> ProductsState::addProduct(Product product, qint64 openingSto
     QPointer<ProductsState> self(this);
     const CompanyId companyId = product.companyId;
     const BusinessRepository repository;
-    auto inserting = repository.insertProduct(std::move(product));
+    auto inserting = repository.insertProductWithOpeningStock(std::move(product), openingStock);
     const qint64 productId = co_await inserting;
-    if (openingStock > 0) {
-        auto stocking = repository.setOpeningStock(companyId, Id<Product>(productId), openingStock);
-        co_await stocking;
-    }
     if (self) {
-        auto refreshing = refreshProducts(companyId, productId);
+        auto refreshing =
+            refreshAfterCommit(refreshProducts(companyId, productId), QStringLiteral("writing the product"));
         co_await refreshing;
     }
     co_return productId;
@@ -118,7 +116,8 @@ QCoro::Task<void> ProductsState::updateProduct(Product product, qint64 openingSt
     auto stocking = repository.setOpeningStock(companyId, Id<Product>(*productId), openingStock);
     co_await stocking;
     if (self) {
-        auto refreshing = refreshProducts(companyId, *productId);
+        auto refreshing =
+            refreshAfterCommit(refreshProducts(companyId, *productId), QStringLiteral("writing the product"));
         co_await refreshing;
     }
 }
@@ -130,7 +129,8 @@ QCoro::Task<void> ProductsState::deleteProduct(CompanyId companyId, Id<Product> 
     auto deleting = repository.hardDeleteProduct(companyId, productId);
     co_await deleting;
     if (self) {
-        auto refreshing = refreshProducts(companyId, productId.value());
+        auto refreshing =
+            refreshAfterCommit(refreshProducts(companyId, productId.value()), QStringLiteral("writing the product"));
         co_await refreshing;
     }
 }

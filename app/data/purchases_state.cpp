@@ -72,7 +72,8 @@ QCoro::Task<qint64> PurchasesState::addPurchase(Purchase purchase)
     auto inserting = repository.insertPurchase(std::move(purchase));
     const qint64 purchaseId = co_await inserting;
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, {productId});
+        auto refreshing =
+            refreshAfterCommit(refreshAfterWrite(companyId, {productId}), QStringLiteral("writing the purchase"));
         co_await refreshing;
     }
     co_return purchaseId;
@@ -90,7 +91,8 @@ QCoro::Task<void> PurchasesState::deletePurchaseRow(CompanyId companyId, Id<Purc
     auto deleting = repository.markPurchaseDeleted(companyId, purchaseId);
     co_await deleting;
     if (self && !moved.isEmpty()) {
-        auto refreshing = refreshAfterWrite(companyId, moved);
+        auto refreshing =
+            refreshAfterCommit(refreshAfterWrite(companyId, moved), QStringLiteral("writing the purchase"));
         co_await refreshing;
     }
 }
@@ -107,7 +109,8 @@ QCoro::Task<void> PurchasesState::deletePurchaseBill(CompanyId companyId, QStrin
     auto deleting = repository.markPurchaseBillDeleted(companyId, std::move(invoiceNo), std::move(sellerName));
     co_await deleting;
     if (self && !moved.isEmpty()) {
-        auto refreshing = refreshAfterWrite(companyId, moved);
+        auto refreshing =
+            refreshAfterCommit(refreshAfterWrite(companyId, moved), QStringLiteral("writing the purchase"));
         co_await refreshing;
     }
 }
@@ -123,11 +126,13 @@ QCoro::Task<SavedPurchaseBill> PurchasesState::savePurchaseBill(PurchaseBill bil
     auto saving = repository.savePurchaseBill(std::move(bill));
     SavedPurchaseBill saved = co_await saving;
     if (self && madeProducts) {
-        auto listing = m_products.refreshProductList(companyId, saved.movedProductIds);
+        auto listing = refreshAfterCommit(m_products.refreshProductList(companyId, saved.movedProductIds),
+                                          QStringLiteral("writing the purchase"));
         co_await listing;
     }
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, saved.movedProductIds);
+        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, saved.movedProductIds),
+                                             QStringLiteral("writing the purchase"));
         co_await refreshing;
     }
     co_return saved;
@@ -148,7 +153,8 @@ QCoro::Task<void> PurchasesState::deletePurchaseRows(CompanyId companyId, QList<
     auto deleting = repository.markPurchasesDeleted(companyId, std::move(purchaseIds));
     co_await deleting;
     if (self && !moved.isEmpty()) {
-        auto refreshing = refreshAfterWrite(companyId, moved);
+        auto refreshing =
+            refreshAfterCommit(refreshAfterWrite(companyId, moved), QStringLiteral("writing the purchase"));
         co_await refreshing;
     }
 }

@@ -62,7 +62,8 @@ QCoro::Task<qint64> QuotationsState::addQuotation(Quotation quotation, QList<Quo
     auto inserting = repository.insertQuotation(std::move(quotation), std::move(items));
     const qint64 quotationId = co_await inserting;
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, quotationId, false);
+        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, quotationId, false),
+                                             QStringLiteral("writing the quotation"));
         co_await refreshing;
     }
     co_return quotationId;
@@ -77,7 +78,8 @@ QCoro::Task<void> QuotationsState::editQuotation(Quotation quotation, QList<Quot
     auto updating = repository.updateQuotation(std::move(quotation), std::move(items));
     co_await updating;
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, quotationId, false);
+        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, quotationId, false),
+                                             QStringLiteral("writing the quotation"));
         co_await refreshing;
     }
 }
@@ -89,7 +91,8 @@ QCoro::Task<void> QuotationsState::setQuotationBilled(CompanyId companyId, Id<Qu
     auto marking = repository.markQuotationBilled(companyId, quotationId);
     co_await marking;
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, quotationId.value(), false);
+        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, quotationId.value(), false),
+                                             QStringLiteral("writing the quotation"));
         co_await refreshing;
     }
 }
@@ -107,7 +110,8 @@ QCoro::Task<void> QuotationsState::deleteQuotation(CompanyId companyId, Id<Quota
         requireRowChanged(repository.softDeleteQuotation(companyId, quotationId), QStringLiteral("Quotation"));
     co_await deleting;
     if (self) {
-        auto refreshing = refreshAfterWrite(companyId, quotationId.value(), true);
+        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, quotationId.value(), true),
+                                             QStringLiteral("writing the quotation"));
         co_await refreshing;
     }
 }

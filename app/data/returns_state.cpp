@@ -114,7 +114,8 @@ QCoro::Task<qint64> ReturnsState::writeReturn(Held<Return> ReturnsState::*held, 
         returnId = co_await inserting;
     }
     if (self) {
-        auto refreshing = refreshAfterWrite(held, operations, companyId, returnId, moved, false);
+        auto refreshing = refreshAfterCommit(refreshAfterWrite(held, operations, companyId, returnId, moved, false),
+                                             QStringLiteral("writing the return"));
         co_await refreshing;
     }
     co_return returnId;
@@ -132,7 +133,9 @@ QCoro::Task<void> ReturnsState::removeReturn(Held<Return> ReturnsState::*held, O
     auto removing = (repository.*operations.remove)(companyId, Id<Return>(returnId));
     co_await removing;
     if (self) {
-        auto refreshing = refreshAfterWrite(held, operations, companyId, returnId, productsOf(items), true);
+        auto refreshing =
+            refreshAfterCommit(refreshAfterWrite(held, operations, companyId, returnId, productsOf(items), true),
+                               QStringLiteral("writing the return"));
         co_await refreshing;
     }
 }

@@ -988,6 +988,9 @@ QCoro::Task<void> JobEditorScreen::assignTechnician()
                         ui::Tone::Failure);
         co_return;
     }
+    // The assignment stored the tab's photos with it: they are the job's now, not this edit's.
+    if (columns.contains(QStringLiteral("images")))
+        m_images->commitChanges(); // started, not awaited
     ui::showMessage(this, QStringLiteral("Successfully assigned to ") + name + QStringLiteral("!"), ui::Tone::Success);
     if (appState) {
         auto logging =

@@ -413,6 +413,102 @@ private slots:
         QCOMPARE(describe(state.lines()), QStringLiteral("Mousex1@250"));
     }
 
+    // A quantity below 1 or an amount beyond ₹99,99,99,99,999.99 (a bar code scanned into the rate field) never
+    // becomes a line: not from the entry row, the add dialog or the edit dialog.
+    void refusesQuantitiesBelowOneAndHugeAmounts_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("message");
+        const QString tooLarge = QStringLiteral("Amount cannot exceed ₹99,99,99,99,999.99");
+        QTest::newRow("negative") << "-3"
+                                  << "100"
+                                  << "Quantity must be at least 1";
+        QTest::newRow("zero") << "0"
+                              << "100"
+                              << "Quantity must be at least 1";
+        QTest::newRow("bar code as rate") << "2"
+                                          << "8901030865278" << tooLarge;
+        QTest::newRow("rate beyond the limit") << "1"
+                                               << "10000000000000" << tooLarge;
+    }
+    void refusesQuantitiesBelowOneAndHugeAmounts()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, rate);
+        QFETCH(QString, message);
+        open();
+        BillEditorState state(scope(), std::nullopt);
+        await(state.start());
+        state.setEntryQuantity(quantity);
+        state.setEntryRate(rate);
+        QCOMPARE(state.chooseEntryRowProduct(product("Keyboard")), std::optional(message));
+        QVERIFY(state.lines().isEmpty());
+        QCOMPARE(state.addLine(
+                     {.product = product("Keyboard"), .quantity = quantity.toLongLong(), .unitPrice = rate.toDouble()}),
+                 std::optional(message));
+        QVERIFY(state.lines().isEmpty());
+
+        QVERIFY(!state.addLine({.product = product("Keyboard"), .quantity = 1, .unitPrice = 450}));
+        QCOMPARE(state.editBillLine(0, "SN-9", quantity, rate), std::optional(message));
+        QCOMPARE(describe(state.lines()), QStringLiteral("Keyboardx1@450"));
+        QVERIFY(state.lines().first().serial.isEmpty());
+    }
+
+    // The save checks again what reached the bill past the entry, and every sum: nothing is stored.
+    void theSaveRefusesWhatTheEntryWouldHave()
+    {
+        open();
+        billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100);
+        BillEditorState& state = screen->state();
+        state.selectClient(m_asha);
+        data::Quotation quotation;
+        quotation.companyId = m_session->companyId();
+        quotation.clientId = m_asha;
+        data::QuotationItem none;
+        none.productId = productId("Keyboard");
+        none.quantity = 0;
+        none.unitPrice = 450;
+        state.loadQuotationIntoBill(quotation, {none});
+        auto* generate = test::buttonLabelled(screen, QStringLiteral("GENERATE BILL"));
+        generate->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Quantity must be at least 1"));
+
+        state.removeBillLine(0);
+        QVERIFY(!state.addLine({.product = product("Keyboard"), .quantity = 1, .unitPrice = 450}));
+        state.setDeliveryText("99999999999999");
+        generate->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Amount cannot exceed ₹99,99,99,99,999.99"));
+        test::buttonLabelled(screen, QStringLiteral("SAVE DRAFT"))->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Amount cannot exceed ₹99,99,99,99,999.99"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM invoices"), QStringList{"0"});
+        QCOMPARE(rows("SELECT COUNT(*) FROM invoice_items"), QStringList{"0"});
+    }
+
+    // A bill generated from a loaded quotation marks the quotation billed; a draft saved from one does not.
+    void aQuotationIsBilledByTheBillNotTheDraft_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("billed");
+        QTest::newRow("bill") << "GENERATE BILL"
+                              << "1";
+        QTest::newRow("draft") << "SAVE DRAFT"
+                               << "0";
+    }
+    void aQuotationIsBilledByTheBillNotTheDraft()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, billed);
+        open();
+        const data::Quotation quotation = storeQuotation(m_ravi, {item("Keyboard", 1, 450)});
+        billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100);
+        await(screen->state().loadQuotation(quotation));
+        test::buttonLabelled(screen, button)->click();
+        QTRY_VERIFY(lastMessage(screen).startsWith(QStringLiteral("green: ")));
+        QCOMPARE(rows(QStringLiteral("SELECT is_billed FROM quotations WHERE id = %1").arg(*quotation.id)),
+                 QStringList{billed});
+    }
+
     // SAVE DRAFT stores the bill as a draft under a "DRAFT-" number and nothing else.
     void savesADraft()
     {

@@ -9,6 +9,7 @@
 #include "data/returns_repository.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "platform/sqlite/database_error.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -595,6 +596,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.editQuotation(foreign, {})));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(m_lines, QStringList{"Successfully fetched 2 purchases."});
+    }
+
+    // A new product and its opening stock are one write: when the stock cannot be stored, neither is the product.
+    void aProductComesWithItsOpeningStockOrNotAtAll()
+    {
+        BusinessDataState state;
+        load(state, m_company);
+        await(m_db.execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON purchases BEGIN SELECT RAISE(ABORT, "
+                           "'refused'); END"));
+        QVERIFY_THROWS_EXCEPTION(sqlite::DatabaseError,
+                                 await(state.addProduct({.companyId = m_company, .name = "Cable"}, 7)));
+        QCOMPARE(
+            await(m_db.rawQuery("SELECT COUNT(*) AS n FROM products WHERE name = 'Cable'")).first().value("n").toInt(),
+            0);
+        await(m_db.execute("DROP TRIGGER temp.refuse"));
     }
 
     void aRefusedReloadKeepsEverything()

@@ -376,6 +376,108 @@ private slots:
         QCOMPARE(value("SELECT COUNT(*) FROM invoices WHERE invoice_number = 'INV-9'").toInt(), 1);
     }
 
+    // UPDATE BILL with the job dropped or replaced puts the former job back to "Received" in the same save; a job
+    // of the same number in another company is never touched.
+    void anEditThatDropsTheJobReopensIt_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("statuses"); // former job, other job, other company's JOB-3
+        QTest::newRow("job kept") << "kept" << QStringList{"Billed", "Received", "Billed"};
+        QTest::newRow("job dropped") << "dropped" << QStringList{"Received", "Received", "Billed"};
+        QTest::newRow("job replaced") << "replaced" << QStringList{"Received", "Billed", "Billed"};
+    }
+    void anEditThatDropsTheJobReopensIt()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, statuses);
+        const qint64 product = addProduct(m_company, "Screen");
+        const qint64 former = addJob(m_company, m_client, "JOB-3");
+        const qint64 other = addJob(m_company, m_client, "JOB-4");
+        const qint64 foreign = addJob(m_other, m_otherClient, "JOB-3");
+        exec(QStringLiteral("UPDATE inward_entries SET status = 'Received' WHERE id IN (%1, %2)")
+                 .arg(former)
+                 .arg(other));
+        // Linked by number only, as bills of older versions are.
+        data::BillSave save{.invoice = bill(m_company, "INV-1"), .lines = {{.item = line(product, 1)}}};
+        save.invoice.jobId = QStringLiteral("JOB-3");
+        save.billedJobId = former;
+        save.invoice.id = await(m_repository.saveBill(save)).invoiceId;
+
+        save.invoice.jobId.reset();
+        save.billedJobId.reset();
+        if (edit == "kept") {
+            save.invoice.inwardId = former;
+            save.billedJobId = former;
+        } else if (edit == "replaced") {
+            save.invoice.inwardId = other;
+            save.billedJobId = other;
+        }
+        await(m_repository.saveBill(save));
+        QStringList stored;
+        for (const qint64 job : {former, other, foreign})
+            stored << value(QStringLiteral("SELECT status FROM inward_entries WHERE id = %1").arg(job)).toString();
+        QCOMPARE(stored, statuses);
+    }
+
+    // UPDATE BILL leaves the paid amount to the payments: one adjusted on another PC while the editor was open
+    // stays, though the editor still held the old figure.
+    void anEditLeavesThePaidAmountToThePayments()
+    {
+        const qint64 product = addProduct(m_company, "Screen");
+        data::BillSave save{.invoice = bill(m_company, "INV-1"), .lines = {{.item = line(product, 1)}}};
+        save.invoice.paidAmount = 500.0;
+        save.invoice.id = await(m_repository.saveBill(save)).invoiceId;
+        const QString paid = QStringLiteral("SELECT paid_amount FROM invoices WHERE id = %1").arg(*save.invoice.id);
+        exec(QStringLiteral("UPDATE invoices SET paid_amount = paid_amount + 700 WHERE id = %1").arg(*save.invoice.id));
+
+        save.invoice.deliveryCharge = 50.0;
+        await(m_repository.saveBill(save));
+        QCOMPARE(value(paid).toDouble(), 1200.0);
+        QCOMPARE(value(QStringLiteral("SELECT delivery_charge FROM invoices WHERE id = %1").arg(*save.invoice.id))
+                     .toDouble(),
+                 50.0);
+
+        // A draft has no payments: finalising it stores the amount paid with it.
+        data::BillSave draft{.invoice = bill(m_company, "DRAFT-1"), .lines = {{.item = line(product, 1)}}};
+        draft.invoice.isDraft = true;
+        draft.invoice.id = await(m_repository.saveBill(draft)).invoiceId;
+        draft.invoice.isDraft = false;
+        draft.invoice.invoiceNumber = QStringLiteral("INV-2");
+        draft.invoice.paidAmount = 300.0;
+        await(m_repository.saveBill(draft));
+        QCOMPARE(
+            value(QStringLiteral("SELECT paid_amount FROM invoices WHERE id = %1").arg(*draft.invoice.id)).toDouble(),
+            300.0);
+    }
+
+    // A bill save naming another company's job is refused whole: nothing is stored and that job stays as it was.
+    void aBillNamingAnotherCompanysJobIsRefused()
+    {
+        const qint64 product = addProduct(m_company, "Screen");
+        const qint64 foreign = addJob(m_other, m_otherClient, "JOB-5");
+        exec(QStringLiteral("UPDATE inward_entries SET status = 'Received' WHERE id = %1").arg(foreign));
+        const QStringList before = contents();
+        data::BillSave save{.invoice = bill(m_company, "INV-1"), .lines = {{.item = line(product, 1)}}};
+        save.invoice.inwardId = foreign;
+        save.billedJobId = foreign;
+        expectRefusal([&] { await(m_repository.saveBill(save)); }, "Job not found");
+        QCOMPARE(contents(), before);
+    }
+
+    // A line of no or negative units is refused by the store too: it would put stock back.
+    void aBillLineBelowOneUnitIsRefused()
+    {
+        const qint64 product = addProduct(m_company, "Screen");
+        const QStringList before = contents();
+        expectRefusal(
+            [&] {
+                await(m_repository.saveBill(
+                    {.invoice = bill(m_company, "INV-1"), .lines = {{.item = line(product, -3)}}}));
+            },
+            "Quantity must be at least 1");
+        QCOMPARE(contents(), before);
+    }
+
     // A number is unique among the company's live bills; drafts, deleted bills and other companies do not count.
     void billNumbersAreUnique()
     {

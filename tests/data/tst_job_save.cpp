@@ -163,6 +163,30 @@ private slots:
         QCOMPARE(state.allEntries().last().status, QStringLiteral("Billed"));
     }
 
+    // A save is done once it is committed: when reading the job back then fails, the save still answers the job
+    // as written, so the editor never says "failed" for a stored job (and a second press makes no second job).
+    void aCommittedSaveStandsWhenTheReadBackFails()
+    {
+        // Every write leaves the job with a column no reader accepts.
+        await(m_db->execute("CREATE TRIGGER spoil_insert AFTER INSERT ON inward_entries BEGIN "
+                            "UPDATE inward_entries SET remarks = x'00' WHERE id = new.id; END"));
+        data::InwardEntriesState state;
+        const std::optional<data::InwardEntry> added = await(state.saveJob(newJob(m_company, m_client), {}));
+        QVERIFY(added);
+        QCOMPARE(added->jobId, QStringLiteral("JOB-2"));
+        QVERIFY(added->id);
+        QVERIFY(!state.lastError());
+        QCOMPARE(counter(), 2);
+
+        data::InwardEntry edited = *added;
+        edited.equipment = "Phone";
+        const std::optional<data::InwardEntry> saved = await(state.saveJob(edited, {"equipment"}));
+        QVERIFY(saved);
+        QCOMPARE(saved->equipment, QStringLiteral("Phone"));
+        QCOMPARE(await(m_db->rawQuery("SELECT equipment FROM inward_entries")).first().value("equipment").toString(),
+                 QStringLiteral("Phone"));
+    }
+
 private:
     int counter()
     {

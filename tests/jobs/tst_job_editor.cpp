@@ -191,6 +191,85 @@ private slots:
             QVERIFY2(tabIsReadOnly(billed, tab), qPrintable(billed.tabs()->tabText(tab)));
     }
 
+    // "Assign" stores the photos of the tab with the technician: leaving the editor afterwards without "Save Job"
+    // keeps the photo's file, which the stored job names.
+    void assignKeepsThePhotosItStored()
+    {
+        logIn("owner");
+        jobs::JobEditorScreen& editor = open(storedJob());
+        QTRY_VERIFY(editor.isFilled());
+        QTRY_COMPARE(editor.technicians().size(), 1);
+        const QString picked = m_fixture->environment().filePath("picked.jpg");
+        QVERIFY(test::writeFile(picked, "photo"));
+        auto* images = editor.findChild<jobs::JobImagesTab*>();
+        await(images->saveJobImage(picked, "local"));
+        const QString photo = images->references().value(0);
+        QVERIFY(QFile::exists(photo));
+        editor.setAssignedTechnician(m_technicianId);
+        editor.findChild<QPushButton*>("assign")->click();
+        QVERIFY(showsMessage(&editor, "Successfully assigned to Ravi!"));
+
+        m_window->pop();
+        // Whatever leaving started on the pool has run.
+        QTest::qWait(100);
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+        const data::InwardEntry stored =
+            *await(data::InwardEntryRepository().findInwardEntryByJobId(m_companyId, "JOB-7"));
+        QVERIFY(stored.images.contains(QFileInfo(photo).fileName()));
+        QVERIFY(QFile::exists(photo));
+    }
+
+    // The client picker offers every client of the company, not the clients list's first page.
+    void theClientPickerOffersEveryClient()
+    {
+        for (int i = 2; i <= 12; ++i)
+            test::addClient(*m_db, m_companyId, QStringLiteral("Client %1").arg(i));
+        logIn("owner");
+        jobs::JobEditorScreen& editor = open(std::nullopt);
+        QTRY_COMPARE(editor.findChild<ui::ClientSelectorField*>()->choices().size(), 12);
+    }
+
+    // A job billed is read-only whatever the case its status was stored in.
+    void aBilledJobOpensReadOnly_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("lower case") << "billed";
+        QTest::newRow("upper case") << "BILLED";
+    }
+    void aBilledJobOpensReadOnly()
+    {
+        QFETCH(QString, status);
+        logIn("owner");
+        data::InwardEntry job = storedJob();
+        await(m_db->rawUpdate("UPDATE inward_entries SET status = ? WHERE id = ?", {status, *job.id}));
+        job.status = status;
+        jobs::JobEditorScreen& editor = open(job);
+        QVERIFY(!editor.saveButton());
+        QCOMPARE(editor.findChild<QLabel*>("billedLabel")->text(), QStringLiteral("Billed (Read-Only)"));
+        for (int tab = 0; tab < editor.tabs()->count(); ++tab)
+            QVERIFY2(tabIsReadOnly(editor, tab), qPrintable(editor.tabs()->tabText(tab)));
+    }
+
+    // A job stored without a job status shows "Pending" and is saved so.
+    void anEmptyJobStatusIsPending()
+    {
+        logIn("owner");
+        data::InwardEntry job = storedJob();
+        await(m_db->rawUpdate("UPDATE inward_entries SET job_status = '' WHERE id = ?", {*job.id}));
+        job.jobStatus.clear();
+        jobs::JobEditorScreen& editor = open(job);
+        QTRY_VERIFY(editor.isFilled());
+        QCOMPARE(editor.findChild<ui::DropDownField*>("jobStatus")->comboBox()->currentText(),
+                 QStringLiteral("Pending"));
+        QPointer<jobs::JobEditorScreen> page(&editor);
+        editor.saveButton()->click();
+        QTRY_VERIFY(!page);
+        const data::InwardEntry stored =
+            *await(data::InwardEntryRepository().findInwardEntryByJobId(m_companyId, "JOB-7"));
+        QCOMPARE(stored.jobStatus, QStringLiteral("Pending"));
+    }
+
     // A technician's tabs follow the matrix, and the save keeps the intake and the assignment as stored even when
     // the state was changed behind the widgets.
     void aTechnicianSavesOnlyTheWorkshopColumns()
