@@ -219,9 +219,14 @@ QCoro::Task<QHash<qint64, qint64>> ReturnsRepository::purchaseReturnedOfBill(Com
     }
     return quantitiesByProduct(
         m_database,
+        // A return names one purchases row, which an edit of the bill retires for new rows: the returns are those
+        // of any row of the bill (seller and invoice number), retired or live.
         QStringLiteral("SELECT i.product_id, SUM(i.quantity) AS quantity\n"
                        "FROM purchase_return_items i JOIN purchase_returns r ON i.purchase_return_id = r.id\n"
-                       "WHERE r.company_id = ? AND r.id != ? AND r.purchase_id IN (%1)\n"
+                       "JOIN purchases named ON named.id = r.purchase_id AND named.company_id = r.company_id\n"
+                       "WHERE r.company_id = ? AND r.id != ? AND EXISTS (SELECT 1 FROM purchases bill\n"
+                       "  WHERE bill.id IN (%1) AND bill.company_id = named.company_id\n"
+                       "  AND bill.seller_name = named.seller_name AND bill.invoice_no = named.invoice_no)\n"
                        "GROUP BY i.product_id")
             .arg(marks.join(QLatin1Char(','))),
         std::move(args));

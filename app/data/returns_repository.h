@@ -39,8 +39,9 @@ public:
     QCoro::Task<qint64> countPurchaseReturns(CompanyId companyId, QString search) const;
 
     // The units of each product (by product id) that the returns of one bill took back: a sales bill by its
-    // id, a purchase bill by the ids of its purchases rows (a purchase return names one of them). The return
-    // `except` (the one being edited) does not count.
+    // id, a purchase bill by the ids of its purchases rows: the returns of every row, live or retired by an edit,
+    // of the same seller and invoice number (a purchase return names one of them). The return `except` (the one
+    // being edited) does not count.
     QCoro::Task<QHash<qint64, qint64>> salesReturnedOfBill(CompanyId companyId, Id<Invoice> invoiceId,
                                                            std::optional<qint64> except) const;
     QCoro::Task<QHash<qint64, qint64>> purchaseReturnedOfBill(CompanyId companyId, QList<qint64> purchaseIds,

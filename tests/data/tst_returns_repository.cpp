@@ -2,6 +2,7 @@
 #include "stored_rows.h"
 #include "two_company_fixture.h"
 
+#include "data/business_repository.h"
 #include "data/returns_repository.h"
 #include "platform/app_error.h"
 #include "platform/sqlite/database_error.h"
@@ -213,6 +214,49 @@ private slots:
         QCOMPARE(remarks(sales, theirs), "changed");
         remove(sales, m_other, theirs);
         QVERIFY(returnIds(sales, m_other).isEmpty());
+    }
+
+    // What earlier returns took back counts against the purchase bill, not against the rows an edit of the bill
+    // retires: 5 bought, 5 returned, the bill saved again unchanged still leaves nothing to return.
+    void purchaseReturnsCountByTheBill()
+    {
+        const qint64 vendor = test::addVendor(m_db, m_company, "Ace Traders");
+        const data::BusinessRepository purchases;
+        data::Purchase bought{.companyId = m_company,
+                              .productId = m_product,
+                              .quantity = 5,
+                              .unitPrice = 100.0,
+                              .date = at("2026-01-10T10:00:00.000"),
+                              .sellerName = "Ace Traders",
+                              .invoiceNo = "P-1"};
+        await(purchases.savePurchaseBill({.companyId = m_company, .lines = {{.purchase = bought}}}));
+        const auto liveRow = [this] {
+            return await(m_db.rawQuery("SELECT id FROM purchases WHERE is_deleted = 0 AND invoice_no = 'P-1'"))
+                .first()
+                .value("id")
+                .toLongLong();
+        };
+        const qint64 first = liveRow();
+        data::PurchaseReturn returned =
+            purchaseReturn(m_company, {.partyId = vendor, .date = "2026-01-12T10:00:00.000"});
+        returned.purchaseId = first;
+        await(m_returns.insertPurchaseReturn(returned, {{.productId = m_product, .quantity = 5, .refundAmount = 500}}));
+        QCOMPARE(await(m_returns.purchaseReturnedOfBill(m_company, {first}, std::nullopt)).value(m_product), 5);
+
+        await(purchases.savePurchaseBill({.companyId = m_company,
+                                          .lines = {{.purchase = bought}},
+                                          .replaces = data::ReplacedPurchaseBill{"P-1", "Ace Traders", {}}}));
+        const qint64 second = liveRow();
+        QVERIFY(second != first);
+        QCOMPARE(await(m_returns.purchaseReturnedOfBill(m_company, {second}, std::nullopt)).value(m_product), 5);
+        // Another seller's bill of the same number is another bill.
+        bought.sellerName = "Other Traders";
+        await(purchases.savePurchaseBill({.companyId = m_company, .lines = {{.purchase = bought}}}));
+        const qint64 others = await(m_db.rawQuery("SELECT id FROM purchases WHERE seller_name = 'Other Traders'"))
+                                  .first()
+                                  .value("id")
+                                  .toLongLong();
+        QCOMPARE(await(m_returns.purchaseReturnedOfBill(m_company, {others}, std::nullopt)).value(m_product), 0);
     }
 
 private:
