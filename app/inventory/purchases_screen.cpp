@@ -259,8 +259,9 @@ QWidget* PurchasesScreen::entryCard(int row)
     remove->setToolTip(QStringLiteral("Delete purchase record"));
     connect(edit, &QPushButton::clicked, this, [this, entry] { editEntry(entry); });
     connect(remove, &QPushButton::clicked, this, [this, entry] { deleteEntry(entry); });
-    // Opening stock is set in the product form, so its entries offer no edit.
+    // Opening stock is set in the product form, so its entries offer neither edit nor delete.
     edit->setVisible(!isOpeningStock(first));
+    remove->setVisible(!isOpeningStock(first));
     top->addWidget(edit);
     top->addWidget(remove);
     layout->addLayout(top);
@@ -303,18 +304,26 @@ void PurchasesScreen::recordNewPurchase()
         navigator->push(new PurchaseEntryScreen(m_scope, std::nullopt));
 }
 
+bool PurchasesScreen::refuseOpeningStock(const PurchaseListEntry& entry)
+{
+    if (!isOpeningStock(entry.rows.constFirst()))
+        return false;
+    ui::showMessage(this, QStringLiteral("Opening stock is set in the product form."), ui::Tone::Failure);
+    return true;
+}
+
 void PurchasesScreen::editEntry(const PurchaseListEntry& entry)
 {
-    if (isOpeningStock(entry.rows.constFirst())) {
-        ui::showMessage(this, QStringLiteral("Opening stock is set in the product form."), ui::Tone::Failure);
+    if (refuseOpeningStock(entry))
         return;
-    }
     if (ui::Navigator* navigator = ui::Navigator::of(this))
         navigator->push(new PurchaseEntryScreen(m_scope, entry.rows.constFirst()));
 }
 
 QCoro::Task<void> PurchasesScreen::deleteEntry(PurchaseListEntry entry)
 {
+    if (refuseOpeningStock(entry))
+        co_return;
     // The whole bill goes, also the rows the search hides.
     QList<data::Id<data::Purchase>> ids;
     for (const data::Purchase& row : purchaseGroupRows(m_businessData.allPurchases(), entry.rows.constFirst()))

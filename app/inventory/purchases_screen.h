@@ -47,6 +47,8 @@ public:
     void goToPage(int pageIndex);
 
     void recordNewPurchase();
+    // Says where opening stock is changed when the entry is opening stock.
+    bool refuseOpeningStock(const PurchaseListEntry& entry);
     void editEntry(const PurchaseListEntry& entry);
     QCoro::Task<void> deleteEntry(PurchaseListEntry entry);
 

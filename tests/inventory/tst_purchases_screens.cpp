@@ -208,7 +208,8 @@ private slots:
                  "Ravi|2||2026-03-01T10:00:00.000");
     }
 
-    // Opening stock is edited in the product form only: its entry offers no edit, and a save cannot make one.
+    // Opening stock is changed in the product form only: its entry offers neither edit nor delete, and a save
+    // cannot make one.
     void openingStockIsNotEdited()
     {
         const qint64 battery = addProduct("Battery", 100.0);
@@ -218,6 +219,11 @@ private slots:
         list.editEntry(list.entries().at(0));
         QCOMPARE(lastMessage(&list), "red: Opening stock is set in the product form.");
         QCOMPARE(m_navigator->depth(), 1);
+        clearMessages(&list);
+        list.deleteEntry(list.entries().at(0));
+        QCOMPARE(lastMessage(&list), "red: Opening stock is set in the product form.");
+        QVERIFY(!openedDialog<QDialog>(list.window(), 200));
+        QCOMPARE(stored(m_session->database(), "SELECT COUNT(*) FROM purchases WHERE is_deleted = 0"), "1");
         // Reached some other way, the entry refuses to load or save over it.
         PurchaseEntryScreen& entry = openEntry(m_session->scope().businessData().allPurchases().at(0));
         QVERIFY(entry.cart().isEmpty());
@@ -235,6 +241,7 @@ private slots:
         QTRY_VERIFY(list.findChild<ui::RecordListView*>()->showsCards());
         const QWidget* card = list.findChild<ui::RecordListView*>()->cards().at(0);
         QVERIFY(!test::buttonLabelled(card, "Edit")->isVisible());
+        QVERIFY(!test::buttonLabelled(card, "Delete")->isVisible());
     }
 
     // A search keeps the rows it finds; deleting the entry it shows deletes the whole bill, in one go.
