@@ -708,10 +708,6 @@ QCoro::Task<void> SettingsScreen::saveSettings()
         co_await updating;
         if (!state)
             co_return;
-        auto storingKey = state->setGeminiApiKey(aiKey);
-        co_await storingKey;
-        if (!state)
-            co_return;
         auto storingGst = state->setGstSettings(gstEnabled, rate);
         co_await storingGst;
         if (!state)
@@ -720,6 +716,17 @@ QCoro::Task<void> SettingsScreen::saveSettings()
         co_await storingPrinter;
     } catch (...) {
         failure = ui::failureReason(std::current_exception());
+    }
+    // The key lives in the system's protected storage, which a PC may lack: it is written only when it changed,
+    // and its failure is said on its own, after everything else has been stored.
+    QString keyFailure;
+    if (failure.isEmpty() && state && aiKey != state->geminiApiKey()) {
+        try {
+            auto storingKey = state->setGeminiApiKey(aiKey);
+            co_await storingKey;
+        } catch (...) {
+            keyFailure = ui::failureReason(std::current_exception());
+        }
     }
     if (!self)
         co_return;
@@ -734,6 +741,11 @@ QCoro::Task<void> SettingsScreen::saveSettings()
     m_filledJobIdStart = jobIdStart;
     m_filledBillingIdStart = billingIdStart;
     refreshGst();
+    if (!keyFailure.isEmpty()) {
+        ui::showMessage(this, QStringLiteral("Settings saved, but the AI key could not be stored: ") + keyFailure,
+                        ui::Tone::Failure);
+        co_return;
+    }
     ui::showMessage(this, QStringLiteral("Settings saved successfully!"), ui::Tone::Success);
 }
 

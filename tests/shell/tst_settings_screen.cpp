@@ -257,6 +257,16 @@ private slots:
         stored = *await(data::CompanyRepository().findCompanyById(data::CompanyId(m_session->companyId())));
         QCOMPARE(stored.jobIdStart, 7);
         QCOMPARE(stored.billingIdStart, 1);
+
+        // A job saved meanwhile raises the job counter; a save that did not touch its field keeps it.
+        raised = *state().currentCompany();
+        raised.jobIdStart = 30;
+        await(state().updateCompany(raised));
+        text(&screen, "Mobile")->setText("9876500000");
+        save(screen);
+        stored = *await(data::CompanyRepository().findCompanyById(data::CompanyId(m_session->companyId())));
+        QCOMPARE(stored.mobile, "9876500000");
+        QCOMPARE(stored.jobIdStart, 30);
     }
 
     void aNameTakenByAnotherCompanyStopsTheSaveBeforeThisPcsSettings()
@@ -276,22 +286,31 @@ private slots:
         QVERIFY(screen.findChild<QPushButton*>("saveSettings")->isEnabled());
     }
 
-    void aFailingKeyStoreStopsTheSaveAfterTheCompanyRow()
+    // Without protected storage the key cannot be stored: that is said on its own, and the company, GST and
+    // printer settings are stored all the same. An unchanged key is not written at all.
+    void aFailingKeyStoreKeepsTheRestOfTheSave()
     {
         startSession();
         shell::SettingsScreen& screen = openScreen();
         RefusingSecretStore refusing;
         platform::SecretStore::setInstanceForTests(&refusing);
         text(&screen, "Mobile")->setText("9876543210");
+        save(screen);
+        QCOMPARE(messageText(&screen), "Settings saved successfully!");
+        QVERIFY(preferences().contains("isGstEnabled"));
+        QVERIFY(preferences().contains("enableDirectPrint"));
+
+        text(&screen, "Mobile")->setText("9876500000");
         text(&screen, "Gemini API Key")->setText("AIzaSyNewKey");
         save(screen);
         platform::SecretStore::setInstanceForTests(&m_db->secrets());
-        QCOMPARE(messageText(&screen), "Failed to save settings: the credential store is locked");
+        QCOMPARE(messageText(&screen),
+                 "Settings saved, but the AI key could not be stored: the credential store is locked");
         const data::Company stored =
             *await(data::CompanyRepository().findCompanyById(data::CompanyId(m_session->companyId())));
-        QCOMPARE(stored.mobile, "9876543210");
-        QVERIFY(!preferences().contains("isGstEnabled"));
-        QVERIFY(!preferences().contains("enableDirectPrint"));
+        QCOMPARE(stored.mobile, "9876500000");
+        QVERIFY(state().geminiApiKey().isEmpty());
+        QVERIFY(screen.findChild<QPushButton*>("saveSettings")->isEnabled());
     }
 
     void gstControlsShowOnlyForIndia()
