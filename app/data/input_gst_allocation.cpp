@@ -4,9 +4,14 @@
 
 namespace larkmend::data {
 
+double effectiveGstRate(const Invoice& invoice, const InvoiceItem& item)
+{
+    return item.gstPercentage > 0.0 ? item.gstPercentage : invoice.taxPercentage;
+}
+
 bool drawsInputGst(const Invoice& invoice, const InvoiceItem& item)
 {
-    return item.gstPercentage == 0.0 && invoice.taxPercentage == 0.0 && !invoice.isDraft;
+    return effectiveGstRate(invoice, item) == 0.0 && !invoice.isDraft;
 }
 
 InputGstAllocation allocateInputGst(qint64 quantity, const QList<TaxedPurchase>& oldestFirst)

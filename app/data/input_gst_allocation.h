@@ -28,8 +28,13 @@ struct InputGstAllocation {
     double consumedInputGst = 0.0; // the input GST of what was drawn, rupees
 };
 
-// A line takes part in the allocation only when it is sold without any GST: no rate of its own and none on the
-// bill (the bill editor keeps every line at 0 and puts the rate on the bill), and the bill is not a draft.
+// The GST rate a bill line is sold at: its own rate when it has one, else the bill's (the bill editor keeps every
+// line at 0 and puts the rate on the bill). The tax invoice and the GST reports read a line's rate through this.
+double effectiveGstRate(const Invoice& invoice, const InvoiceItem& item);
+
+// A line takes part in the allocation only when it is sold without any GST at its effective rate, and the bill is
+// not a draft. A line at 0 on a bill with a rate is a taxed sale: the input GST of its purchases is claimed against
+// that tax, and counting it as credit the sale suppressed would report it twice.
 bool drawsInputGst(const Invoice& invoice, const InvoiceItem& item);
 
 // Draws `quantity` from the purchases in the order given (oldest first), each up to what it has left; an

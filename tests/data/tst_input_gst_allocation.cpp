@@ -55,11 +55,14 @@ private slots:
         QTest::addColumn<double>("lineRate");
         QTest::addColumn<double>("billRate");
         QTest::addColumn<bool>("draft");
+        QTest::addColumn<double>("effectiveRate");
         QTest::addColumn<bool>("draws");
-        QTest::newRow("no GST anywhere") << 0.0 << 0.0 << false << true;
-        QTest::newRow("a rate on the line") << 18.0 << 0.0 << false << false;
-        QTest::newRow("a rate on the bill") << 0.0 << 18.0 << false << false;
-        QTest::newRow("a draft") << 0.0 << 0.0 << true << false;
+        QTest::newRow("no GST anywhere") << 0.0 << 0.0 << false << 0.0 << true;
+        QTest::newRow("a rate on the line") << 18.0 << 0.0 << false << 18.0 << false;
+        // The line's own 0 is no rate: the bill's applies, and its sale is taxed.
+        QTest::newRow("a rate on the bill") << 0.0 << 18.0 << false << 18.0 << false;
+        QTest::newRow("the line's rate first") << 12.0 << 18.0 << false << 12.0 << false;
+        QTest::newRow("a draft") << 0.0 << 0.0 << true << 0.0 << false;
     }
 
     void onlyLinesSoldWithoutGstDraw()
@@ -72,6 +75,7 @@ private slots:
         invoice.isDraft = draft;
         data::InvoiceItem item;
         item.gstPercentage = lineRate;
+        QTEST(data::effectiveGstRate(invoice, item), "effectiveRate");
         QTEST(data::drawsInputGst(invoice, item), "draws");
     }
 };

@@ -1,5 +1,6 @@
 #include "billing/documents/invoice_document.h"
 
+#include "data/input_gst_allocation.h"
 #include "data/money.h"
 
 #include <algorithm>
@@ -142,10 +143,10 @@ std::vector<GstLineRow> invoiceGstRows(const InvoiceDocumentInput& input)
                                  .quantity = item.quantity,
                                  .rate = figure(item.unitPrice),
                                  .taxableValue = double(item.quantity) * figure(item.unitPrice) * share,
-                                 .gstRate = item.gstPercentage > 0 ? item.gstPercentage : invoice.taxPercentage},
+                                 .gstRate = data::effectiveGstRate(invoice, item)},
                                 intraState));
     }
-    if (invoice.deliveryCharge > 0) {
+    if (data::isPositiveAmount(invoice.deliveryCharge)) {
         rows.push_back({.serialNumber = int(rows.size()) + 1,
                         .description = QStringLiteral("Delivery / Shipping Charges"),
                         .hsnSac = QStringLiteral("996511"),
