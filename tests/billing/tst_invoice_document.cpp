@@ -102,6 +102,25 @@ private slots:
         QVERIFY(!page.contains(QStringLiteral("Amount Paid")));
     }
 
+    // A part-paid simple bill with a discount and a delivery charge: what is left to pay is the grand total less
+    // the payment; the UPI code asks for the bill's total.
+    void simpleBillBalanceDueAfterAPartPayment()
+    {
+        InvoiceDocumentInput input = bill();
+        input.invoice.discountPercentage = 10;
+        input.invoice.deliveryCharge = 40;
+        input.invoice.totalAmount = 1102;
+        input.invoice.paidAmount = 500;
+        const QByteArray pdf = billing::invoicePdfBytes(input);
+        const QString page = flat(test::pdfPageTexts(pdf).value(0));
+        for (const QString& expected :
+             {QStringLiteral("- ₹ 118.00"), QStringLiteral("Grand Total: ₹ 1102.00"),
+              QStringLiteral("Amount Paid: ₹ 500.00"), QStringLiteral("Balance Due: ₹ 602.00")})
+            QVERIFY2(page.contains(expected), qPrintable(expected + " missing from: " + page));
+        QCOMPARE(test::decodeCodesOnPage(pdf, 0),
+                 QStringList{QStringLiteral("upi://pay?pa=bright@okbank&pn=Bright%20Repairs&am=1102.00&cu=INR")});
+    }
+
     // The layout follows the tax: none gives the simple bill; the bill's rate or one item's GST gives the GST page.
     void layoutFollowsTheTax_data()
     {
@@ -167,6 +186,19 @@ private slots:
         // The delivery row carries no tax, and its group prints a 0.0% rate in the summary.
         QVERIFY(page.contains(QStringLiteral("0.0%")));
         QVERIFY(page.contains(QStringLiteral("We declare that this invoice shows the actual price")));
+    }
+
+    // Within the state a row's total is its taxable value with both halves of the tax unrounded: 12.50 at 18 %
+    // is 12.50 + 1.125 + 1.125, which prints 14.75, not the 14.76 of the rounded halves.
+    void intraStateRowTotal()
+    {
+        InvoiceDocumentInput input = bill();
+        input.items = {test::documentLine<data::InvoiceItem>(1, 1, 12.5)};
+        input.invoice.taxPercentage = 18;
+        input.invoice.totalAmount = 14.75;
+        const QString page = flat(pagesOf(input).value(0));
+        QVERIFY2(page.contains(QStringLiteral("14.75")), qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("14.76")), qPrintable(page));
     }
 
     void gstPagePaymentRow()

@@ -103,6 +103,25 @@ private slots:
         QCOMPARE(lines, breakdown);
     }
 
+    // Blanks around the search: the figures match the text trimmed, the table matches it as typed (and so finds
+    // nothing here), as the search box passes it on.
+    void aSearchWithBlanksAround()
+    {
+        const data::ExpenseRepository repository;
+        const qint64 rent = await(repository.insertExpenseCategory(m_company, "Rent"));
+        const qint64 fuel = await(repository.insertExpenseCategory(m_company, "Fuel"));
+        addExpense(rent, 300.0, "2026-01-04", "shop rent");
+        addExpense(fuel, 100.0, "2026-01-05", "diesel");
+        data::ExpensesState state;
+        await(state.load(m_company));
+        await(state.search(m_company, "  RENT "));
+        QCOMPARE(state.summary().total, 300.0);
+        QCOMPARE(state.summary().count, qint64(1));
+        QCOMPARE(state.totalsByCategory().size(), 1);
+        QCOMPARE(state.page().searchQuery, QStringLiteral("  RENT "));
+        QCOMPARE(state.page().totalCount, 0);
+    }
+
     void emptyPage()
     {
         const data::ExpenseRepository repository;

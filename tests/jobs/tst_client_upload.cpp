@@ -106,6 +106,15 @@ private slots:
         QTest::newRow("nine digits in India") << validRowWith({{2, "987654321"}}) << "India"
                                               << "Row 2 (Ravi Kumar): Mobile number must be exactly 10 digits"
                                               << "";
+        QTest::newRow("eleven digits in India") << validRowWith({{2, "98765432101"}}) << "India"
+                                                << "Row 2 (Ravi Kumar): Mobile number must be exactly 10 digits"
+                                                << "";
+        QTest::newRow("date of birth without leading zeros") << validRowWith({{7, "1990-1-1"}}) << "India"
+                                                             << "Row 2 (Ravi Kumar): DOB must be in YYYY-MM-DD format"
+                                                             << "";
+        QTest::newRow("opening balance of 0") << validRowWith({{8, "0"}}) << "India"
+                                              << ""
+                                              << "Dealer|9876543210|Delhi|07AAAAA1111A1Z1|0|Reference";
         QTest::newRow("any mobile, state and GSTIN elsewhere")
             << validRowWith({{2, "+65 9123"}, {3, "Central Region"}, {6, "t123"}}) << "Singapore"
             << ""
