@@ -42,6 +42,7 @@ QString saveJob(data::InwardEntriesState& jobs, qint64 companyId, qint64 clientI
     job.equipment = QStringLiteral("Laptop");
     job.status = QStringLiteral("Received");
     job.receivedOn = QStringLiteral("2026-12-17T10:00:00.000");
+    job.createdAt = {QDateTime::currentDateTime()};
     const std::optional<data::InwardEntry> stored = await(jobs.saveJob(job, {}));
     if (!stored)
         return QStringLiteral("failed ") + jobs.lastError().value_or(QString());
