@@ -8,6 +8,7 @@
 
 #include "data/app_database.h"
 #include "data/database_location.h"
+#include "platform/sqlite/executor.h"
 #include "sync/local_sync_server.h"
 
 #include <QApplication>
@@ -115,6 +116,11 @@ QByteArray queryRequest(int id)
            body;
 }
 
+QCoro::Task<void> finished(QFuture<void> running)
+{
+    co_await running;
+}
+
 // Runs `work` off the UI thread while the UI thread's event loop turns, and reports the longest gap between two
 // ticks of a 1 ms timer there meanwhile.
 template<typename Work>
@@ -130,7 +136,7 @@ double runWithUiWatch(Work work, double& longestGapMs)
     });
     tick.start(1);
     const auto start = Clock::now();
-    QCoro::waitFor(QtConcurrent::run(std::move(work)));
+    QCoro::waitFor(finished(QtConcurrent::run(std::move(work))));
     return bench::millisecondsSince(start);
 }
 
@@ -215,19 +221,26 @@ void DatabaseDownload(benchmark::State& state, sync::LocalSyncServer* server, QS
     }
 }
 
+// The rows the queries read and a filler that brings the file to the download's size.
 QCoro::Task<void> fill(int rows, int megabytes)
 {
-    const sqlite::Database db = co_await data::AppDatabase::instance().getDatabase();
-    co_await db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    co_await db.execute(QStringLiteral("CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, name TEXT, mobile TEXT, "
-                                       "balance REAL)"));
-    co_await db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                       "INSERT INTO bench_rows SELECT i, 'Client ' || i, '9876543210', i * 1.5 FROM n"),
-                        {rows});
-    co_await db.execute(QStringLiteral("CREATE TABLE bench_fill (data BLOB)"));
-    co_await db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                       "INSERT INTO bench_fill SELECT randomblob(4000) FROM n"),
-                        {megabytes * 250});
+    auto opening = data::AppDatabase::instance().getDatabase();
+    const sqlite::Database db = co_await opening;
+    const QVariantList counts{rows, megabytes * 250};
+    auto filling = db.run([counts](sqlite::Executor& executor) {
+        executor.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        executor.execute(QStringLiteral("CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, name TEXT, mobile TEXT, "
+                                        "balance REAL)"));
+        executor.execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO bench_rows SELECT i, 'Client ' || i, '9876543210', i * 1.5 FROM n"),
+            {counts[0]});
+        executor.execute(QStringLiteral("CREATE TABLE bench_fill (data BLOB)"));
+        executor.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                        "INSERT INTO bench_fill SELECT randomblob(4000) FROM n"),
+                         {counts[1]});
+    });
+    co_await filling;
 }
 
 } // namespace

@@ -1,12 +1,23 @@
 #include "sync/image_names.h"
 
 #include <QMimeDatabase>
-#include <QRegularExpression>
 
 namespace larkmend::sync {
 
 namespace {
+
 constexpr int kMaxNameBytes = 255;
+
+// Windows opens a device, not a file, for these names whatever extension follows.
+bool isDeviceName(const QString& stem)
+{
+    if (stem == QLatin1String("CON") || stem == QLatin1String("PRN") || stem == QLatin1String("AUX") ||
+        stem == QLatin1String("NUL"))
+        return true;
+    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
+           stem[3] >= QLatin1Char('1') && stem[3] <= QLatin1Char('9');
+}
+
 } // namespace
 
 std::optional<QString> imageNameFault(const QString& name)
@@ -23,9 +34,7 @@ std::optional<QString> imageNameFault(const QString& name)
         return QStringLiteral("The file name ends in a dot or a space");
     if (name.toUtf8().size() > kMaxNameBytes)
         return QStringLiteral("The file name is longer than 255 bytes");
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (device.match(name).hasMatch())
+    if (isDeviceName(name.section(QLatin1Char('.'), 0, 0).toUpper()))
         return QStringLiteral("The file name is a device name");
     return std::nullopt;
 }

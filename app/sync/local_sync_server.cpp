@@ -12,6 +12,7 @@
 #include "platform/sqlite/executor.h"
 #include "sync/image_names.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -274,7 +275,8 @@ LocalSyncServer::~LocalSyncServer()
 
 LocalSyncServer& LocalSyncServer::instance()
 {
-    static LocalSyncServer* server = new LocalSyncServer(Options{});
+    // Owned by the application object: its connections close before the application goes.
+    static LocalSyncServer* server = new LocalSyncServer(Options{}, QCoreApplication::instance());
     return *server;
 }
 

@@ -136,6 +136,9 @@ struct Exchange {
             std::fclose(bodyOut);
         if (!removeAfterwards.isEmpty())
             QFile::remove(removeAfterwards);
+        // An answer the connection closed before it could be sent.
+        if (answer && answer->removeFileAfterwards)
+            QFile::remove(answer->file);
     }
 };
 
@@ -187,11 +190,14 @@ MHD_Result SyncHttpDaemon::Core::access(void* cls, MHD_Connection* connection, c
             return core.receive(exchange, uploadData, size);
         }
         return core.handOver(exchange);
-    case Exchange::Phase::Serving:
+    case Exchange::Phase::Serving: {
         // Resumed: with the answer, or without one when the server is stopping.
         if (!exchange.answer)
             return MHD_NO;
-        return core.respond(exchange, std::move(*exchange.answer));
+        HttpAnswer answer = std::move(*exchange.answer);
+        exchange.answer.reset();
+        return core.respond(exchange, std::move(answer));
+    }
     case Exchange::Phase::Answered:
         *uploadSize = 0;
         return MHD_YES;
