@@ -2,6 +2,7 @@
 // - "/db-query" reads of one row by id from 16 keep-alive connections: requests per second, the 99th percentile of
 //   the answer time and the longest the UI thread went without running a timer, against the bare SQLite call;
 // - GET "/db" of a 200 MB database: megabytes per second, against a plain copy of the file.
+// With --serve=SECONDS it only serves that long on 127.0.0.1 and prints the port and the key, for a load tool (wrk).
 
 #include "bench_shop_folder.h"
 #include "bench_timing.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -256,6 +258,18 @@ int main(int argc, char** argv)
 
     sync::LocalSyncServer server({.address = QHostAddress::LocalHost, .port = 0});
     server.startLocalSyncServer();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!argument.startsWith("--serve="))
+            continue;
+        std::printf("%d %s\n", server.port(), qPrintable(sync::LocalSyncServer::syncAccessKey()));
+        std::fflush(stdout);
+        QTimer::singleShot(std::chrono::seconds(argument.mid(8).toInt()), &application, &QCoreApplication::quit);
+        application.exec();
+        server.stopLocalSyncServer();
+        QCoro::waitFor(data::AppDatabase::instance().closeForShutdown());
+        return 0;
+    }
     bench::registerTimed("QueryRequests", QueryRequests, 3, &server, path);
     bench::registerTimed("DatabaseDownload", DatabaseDownload, 3, &server, path);
     benchmark::Initialize(&argc, argv);

@@ -70,6 +70,8 @@ void copyDatabase(sqlite3* source, const QString& target)
     int rc = sqlite3_open_v2(target.toUtf8().constData(), &copy,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
+        // A copy for one download: it needs no journal and no flush to the disk.
+        sqlite3_exec(copy, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
         if (backup) {
             sqlite3_backup_step(backup, -1);
