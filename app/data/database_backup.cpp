@@ -7,13 +7,12 @@
 #include "platform/app_error.h"
 #include "platform/background_task.h"
 #include "platform/console.h"
+#include "platform/file_write.h"
 #include "platform/preferences.h"
 
 #include <QFile>
 
-#include <filesystem>
 #include <functional>
-#include <system_error>
 
 namespace larkmend::data {
 
@@ -37,38 +36,6 @@ QString importStagingPath(const QString& databasePath)
 QString replacedPath(const QString& databasePath)
 {
     return databasePath + QStringLiteral(".previous");
-}
-
-QString errorText(const std::error_code& error)
-{
-    return QString::fromStdString(error.message());
-}
-
-// Renames within one folder, replacing the target: the swap is whole or not at all.
-void renameReplacing(const QString& from, const QString& to)
-{
-    std::error_code error;
-    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
-    if (error)
-        throw platform::AppError(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, errorText(error)));
-}
-
-// Moves a file to another place, replacing what is there; across drives through a copy beside the target that
-// is renamed over it once complete.
-void moveReplacing(const QString& from, const QString& to)
-{
-    std::error_code error;
-    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
-    if (!error)
-        return;
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part)) {
-        QFile::remove(part);
-        throw platform::AppError(QStringLiteral("Cannot write %1").arg(to));
-    }
-    renameReplacing(part, to);
-    QFile::remove(from);
 }
 
 void copyReplacing(const QString& from, const QString& to)
@@ -166,7 +133,7 @@ QCoro::Task<void> keepReplacedFile(QString replaced, QString databasePath)
 {
     const QString kept = previousDatabasePath(databasePath);
     try {
-        auto keeping = inBackground([replaced, kept] { renameReplacing(replaced, kept); });
+        auto keeping = inBackground([replaced, kept] { platform::renameFileReplacing(replaced, kept); });
         co_await keeping;
         const QString passphrase = co_await databasePassphrase();
         auto encrypting = encryptDatabaseFile(kept, passphrase);
@@ -200,7 +167,7 @@ QCoro::Task<void> exportDatabaseSnapshot(AppDatabase& database, QString target)
         const QString passphrase = co_await databasePassphrase();
         auto encrypting = encryptDatabaseFile(staging, passphrase);
         co_await encrypting;
-        auto moving = inBackground([staging, target] { moveReplacing(staging, target); });
+        auto moving = inBackground([staging, target] { platform::moveFileReplacing(staging, target); });
         co_await moving;
     } catch (...) {
         failure = std::current_exception();
@@ -250,8 +217,8 @@ QCoro::Task<void> importDatabaseFile(AppDatabase& database, QString source)
             QFile::remove(replaced);
             const bool existed = QFile::exists(path);
             if (existed)
-                renameReplacing(path, replaced);
-            renameReplacing(staging, path);
+                platform::renameFileReplacing(path, replaced);
+            platform::renameFileReplacing(staging, path);
             return existed;
         });
         hadDatabase = co_await swapping;
@@ -276,7 +243,7 @@ QCoro::Task<void> importDatabaseFile(AppDatabase& database, QString source)
             QFile::remove(staging);
             if (QFile::exists(replaced)) {
                 QFile::remove(path);
-                renameReplacing(replaced, path);
+                platform::renameFileReplacing(replaced, path);
             }
         });
         co_await restoring;

@@ -16,4 +16,11 @@ QString writeFileAtomically(const QString& filePath, const QByteArray& bytes);
 // raises AppError with the reason.
 QCoro::Task<void> writeFileInBackground(QString filePath, QByteArray bytes, QThreadPool* pool = nullptr);
 
+// Renames within one folder, replacing the target: the swap is whole or not at all. Raises AppError.
+void renameFileReplacing(const QString& from, const QString& to);
+
+// Moves a file to another place, replacing what is there; across drives through a copy beside the target that
+// is renamed over it once complete. Raises AppError.
+void moveFileReplacing(const QString& from, const QString& to);
+
 } // namespace larkmend::platform

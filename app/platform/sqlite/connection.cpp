@@ -52,6 +52,8 @@ void Connection::open(const OpenOptions& options)
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, int(options.busyTimeout.count()));
+    // No statement may load a library into the process, whoever wrote it.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     try {
         runOpenSequence(options);
     } catch (...) {

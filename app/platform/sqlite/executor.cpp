@@ -317,6 +317,11 @@ void Executor::setUserVersion(int version)
     execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
+sqlite3* Executor::handle() const
+{
+    return m_connection.handle();
+}
+
 bool Executor::inTransaction() const
 {
     return !sqlite3_get_autocommit(m_connection.handle());

@@ -74,6 +74,9 @@ public:
 
     bool inTransaction() const;
 
+    // The raw connection, for what the layer does not wrap: an authorizer or a limit set around one statement.
+    sqlite3* handle() const;
+
 private:
     int runChanges(const QString& sql, const QVariantList& args);
     void beginTransaction(const char* sql);

@@ -1,0 +1,29 @@
+#include "sync/app_sync_services.h"
+
+#include "sync/local_sync_server.h"
+
+namespace larkmend::sync {
+
+QCoro::Task<void> AppSyncServices::startPairingHost(QString)
+{
+    // This build has no pairing responder yet: pairing requests go unanswered.
+    co_return;
+}
+
+QCoro::Task<void> AppSyncServices::startLocalSyncServer()
+{
+    LocalSyncServer::instance().startLocalSyncServer();
+    co_return;
+}
+
+void AppSyncServices::scheduleAutoBackupCheck()
+{
+    // This build has no Drive backup yet: there is nothing to check.
+}
+
+namespace {
+AppSyncServices services;
+const bool installed = (shell::SyncServices::install(&services), true);
+} // namespace
+
+} // namespace larkmend::sync
