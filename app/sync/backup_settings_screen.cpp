@@ -1,6 +1,5 @@
 #include "sync/backup_settings_screen.h"
 
-#include "platform/app_error.h"
 #include "platform/clock.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -14,6 +13,7 @@
 #include "ui/progress_circle.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
+#include "ui/write_outcome.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -367,8 +367,8 @@ QCoro::Task<void> BackupSettingsScreen::signIn()
     std::optional<QString> failure;
     try {
         co_await service->signInToDrive();
-    } catch (const std::exception& error) {
-        failure = platform::describeError(error);
+    } catch (...) {
+        failure = ui::failureReason(std::current_exception());
     }
     if (!self)
         co_return;

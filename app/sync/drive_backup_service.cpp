@@ -9,6 +9,7 @@
 #include "platform/url_launcher.h"
 #include "shell/app_root.h"
 #include "sync/drive_credentials.h"
+#include "ui/write_outcome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,8 +118,9 @@ DriveBackupService::~DriveBackupService() = default;
 
 void DriveBackupService::noteFailure(const QString& what, const std::exception& error)
 {
-    m_lastError = platform::describeError(error);
-    platform::consoleLine(what + m_lastError);
+    // Called inside the handler of `error`: the user reads its own words, the console its printed form.
+    m_lastError = ui::failureReason(std::current_exception());
+    platform::consoleLine(what + platform::describeError(error));
 }
 
 QCoro::Task<void> DriveBackupService::signInToDrive()
