@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimeEdit>
@@ -67,7 +68,13 @@ void clearLayout(QLayout* layout)
     }
 }
 
-const QString kErrorPrefix = QStringLiteral("Error: ");
+// The system's short time form, 12- or 24-hour as the user set it, without seconds.
+QString timeFormat()
+{
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return format;
+}
 
 } // namespace
 
@@ -100,7 +107,7 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(ui::dialogTitleRow(this, QStringLiteral("Add Time")));
     // The system's own form, 12- or 24-hour.
-    m_edit->setDisplayFormat(QLocale::system().timeFormat(QLocale::ShortFormat));
+    m_edit->setDisplayFormat(timeFormat());
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -320,7 +327,7 @@ QWidget* BackupSettingsScreen::timeChip(TimeOfDay time)
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(12, 2, 4, 2);
     layout->setSpacing(4);
-    auto* label = new QLabel(QLocale::system().toString(QTime(time.hour, time.minute), QLocale::ShortFormat), chip);
+    auto* label = new QLabel(QLocale::system().toString(QTime(time.hour, time.minute), timeFormat()), chip);
     label->setObjectName(QStringLiteral("timeChipText"));
     layout->addWidget(label);
     QToolButton* remove = ui::glyphButton(ui::Glyph::Close, ui::Theme::mutedText, QStringLiteral("Remove"), chip);

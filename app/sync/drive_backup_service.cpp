@@ -199,8 +199,9 @@ QCoro::Task<QString> DriveBackupService::accessToken()
 {
     if (!m_tokens)
         throw platform::AppError(QStringLiteral("Not connected to Google Drive."));
+    // Copies: QCoro's co_return of an lvalue moves from it, which would empty the kept token.
     if (!m_tokens->accessTokenExpired(platform::Clock::now().toUTC()))
-        co_return m_tokens->accessToken;
+        co_return QString(m_tokens->accessToken);
     std::exception_ptr refused;
     try {
         auto renewing = refreshAccessToken(*m_network, m_settings.oauth, *m_tokens);
@@ -216,7 +217,7 @@ QCoro::Task<QString> DriveBackupService::accessToken()
     }
     auto storing = storeCredentials(*m_tokens);
     co_await storing;
-    co_return m_tokens->accessToken;
+    co_return QString(m_tokens->accessToken);
 }
 
 QCoro::Task<QString> DriveBackupService::backupFolderId()

@@ -105,6 +105,10 @@ private slots:
         QCOMPARE(verifier.size(), 43);
         QCOMPARE(sync::pkceChallenge(verifier), consent.queryItemValue("code_challenge").toLatin1());
         QTRY_COMPARE(m_google->callbackStatus, 200);
+        // The token is used as long as it lasts.
+        QVERIFY(await(service.ensureDriveBackupFolder()));
+        QVERIFY(await(service.ensureDriveBackupFolder()));
+        QCOMPARE(m_google->tokenRequests.size(), 1);
 
         // The listener took its one callback and is gone.
         QTcpSocket late;
