@@ -145,11 +145,6 @@ BackupSettingsScreen::BackupSettingsScreen(shell::AppScope& scope, QWidget* pare
         auto* notice = mutedLabel(QStringLiteral("Only an administrator can manage Google Drive backups."), m_body);
         notice->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         m_body->addWidget(notice);
-        m_statusTitle = m_statusText = m_noTimes = nullptr;
-        m_busyIndicator = m_connectedPart = m_chips = nullptr;
-        m_signIn = m_signOut = m_backupNow = m_addTime = nullptr;
-        m_upload = nullptr;
-        m_backupRows = nullptr;
         return;
     }
 

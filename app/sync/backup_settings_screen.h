@@ -74,18 +74,19 @@ private:
     QList<TimeOfDay> m_times;
 
     QStackedWidget* m_body;
-    QLabel* m_statusTitle;
-    QLabel* m_statusText;
-    QWidget* m_busyIndicator;
-    QPushButton* m_signIn;
-    QPushButton* m_signOut;
-    QWidget* m_connectedPart;
-    QPushButton* m_backupNow;
-    QProgressBar* m_upload;
-    QVBoxLayout* m_backupRows;
-    QLabel* m_noTimes;
-    QWidget* m_chips;
-    QPushButton* m_addTime;
+    // The page's parts; none on the notice a user other than an administrator gets.
+    QLabel* m_statusTitle = nullptr;
+    QLabel* m_statusText = nullptr;
+    QWidget* m_busyIndicator = nullptr;
+    QPushButton* m_signIn = nullptr;
+    QPushButton* m_signOut = nullptr;
+    QWidget* m_connectedPart = nullptr;
+    QPushButton* m_backupNow = nullptr;
+    QProgressBar* m_upload = nullptr;
+    QVBoxLayout* m_backupRows = nullptr;
+    QLabel* m_noTimes = nullptr;
+    QWidget* m_chips = nullptr;
+    QPushButton* m_addTime = nullptr;
 };
 
 // The dialog that picks a time of day, opening at `initial`.

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 // How long the sign-in waits for the browser to come back, and for one request to arrive whole.
 constexpr auto kCallbackWait = 5min;
-constexpr auto kRequestWait = 10s;
+constexpr auto kRequestWait = 3s;
 constexpr qsizetype kMaxRequestSize = 16 * 1024;
 constexpr int kTokenRequestTimeoutMs = 30'000;
 // An access token this close to its expiry is renewed before it is used.
@@ -219,7 +219,9 @@ QCoro::Task<OAuthTokens> authorizeInstalledApp(QNetworkAccessManager& network, O
     consent.addQueryItem(QStringLiteral("state"), QString::fromLatin1(state));
     consent.addQueryItem(QStringLiteral("code_challenge"), QString::fromLatin1(pkce.challenge));
     consent.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    // A refresh token every time, also after a sign-out forgot the last one.
     consent.addQueryItem(QStringLiteral("access_type"), QStringLiteral("offline"));
+    consent.addQueryItem(QStringLiteral("prompt"), QStringLiteral("consent"));
     QUrl consentUrl = client.authorizationEndpoint;
     consentUrl.setQuery(consent);
     if (!launch(consentUrl))
