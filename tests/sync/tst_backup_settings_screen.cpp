@@ -5,6 +5,7 @@
 #include "widget_lookup.h"
 
 #include "data/user_repository.h"
+#include "platform/clock.h"
 #include "platform/preferences.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -14,6 +15,7 @@
 #include "sync/drive_backup_service.h"
 #include "sync/drive_credentials.h"
 
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -88,6 +90,7 @@ private slots:
 
     void cleanup()
     {
+        platform::Clock::setForTests({});
         m_screen.reset();
         m_session.reset();
         m_google.reset();
@@ -194,6 +197,23 @@ private slots:
         removeFirst->click();
         QTRY_COMPARE(storedTimes(), (QStringList{"13:30", "18:5"}));
         QVERIFY(test::buttonLabelled(m_screen.get(), "Add Time")->isVisible());
+    }
+
+    void aTimeIsAddedWithTheKeyboardOnly()
+    {
+        const QDateTime now(QDate(2026, 1, 5), QTime(7, 45, 30));
+        platform::Clock::setForTests([now] { return now; });
+        connectedScreen();
+        QPushButton* add = test::buttonLabelled(m_screen.get(), "Add Time");
+        add->setFocus();
+        QTest::keyClick(add, Qt::Key_Space);
+        auto* picker = test::openedDialog<sync::TimePickerDialog>(m_screen.get());
+        QVERIFY(picker);
+        // It opens at the present time, with the focus in the time; Enter takes it.
+        QWidget* edit = picker->focusWidget();
+        QVERIFY(qobject_cast<QTimeEdit*>(edit));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(storedTimes(), QStringList{"7:45"});
     }
 
     void anotherUserThanAnAdministratorGetsANotice()
