@@ -128,10 +128,9 @@ QCoro::Task<void> prepareBackup(QString source, QString staging)
     co_await checking;
 }
 
-// Keeps the replaced database as "<path>.bak", encrypted like the database at rest.
-QCoro::Task<void> keepReplacedFile(QString replaced, QString databasePath)
+// Keeps the replaced database as `kept`, encrypted like the database at rest.
+QCoro::Task<void> keepReplacedFile(QString replaced, QString kept)
 {
-    const QString kept = previousDatabasePath(databasePath);
     try {
         auto keeping = inBackground([replaced, kept] { platform::renameFileReplacing(replaced, kept); });
         co_await keeping;
@@ -178,7 +177,7 @@ QCoro::Task<void> exportDatabaseSnapshot(AppDatabase& database, QString target)
     }
 }
 
-QCoro::Task<void> importDatabaseFile(AppDatabase& database, QString source)
+QCoro::Task<void> importDatabaseFile(AppDatabase& database, QString source, QString keptSuffix)
 {
     const platform::Preferences* preferences = co_await platform::Preferences::instance();
     if (pairedHostIp(*preferences))
@@ -229,7 +228,7 @@ QCoro::Task<void> importDatabaseFile(AppDatabase& database, QString source)
     }
     if (!failure) {
         if (hadDatabase) {
-            auto keeping = keepReplacedFile(replaced, path);
+            auto keeping = keepReplacedFile(replaced, path + keptSuffix);
             co_await keeping;
         }
         co_return;

@@ -19,10 +19,12 @@ QCoro::Task<void> exportDatabaseSnapshot(AppDatabase& database, QString target);
 // Replaces the database by the backup at `source` (encrypted at rest or a plain SQLite file). The backup is
 // copied beside the database, decrypted and checked there (an SQLite file that passes its integrity check,
 // holds the companies table and is of this version or older); only then is the database closed, its file
-// kept as "<path>.bak" (encrypted) and the backup put in its place and opened, migrating it where it is older.
-// A failure at any step leaves the database file as it was and open again, and reaches the caller. A PC that
-// uses a host's database refuses: the host's file is the host's to replace.
-QCoro::Task<void> importDatabaseFile(AppDatabase& database, QString source);
+// kept as "<path>.bak" (encrypted; `keptSuffix` names another suffix) and the backup put in its place and
+// opened, migrating it where it is older. A failure at any step leaves the database file as it was and open
+// again, and reaches the caller. A PC that uses a host's database refuses: the host's file is the host's to
+// replace.
+QCoro::Task<void> importDatabaseFile(AppDatabase& database, QString source,
+                                     QString keptSuffix = QStringLiteral(".bak"));
 
 // The file that "<path>.bak" names for the database at `databasePath`.
 QString previousDatabasePath(const QString& databasePath);

@@ -1,5 +1,6 @@
 #include "sync/app_sync_services.h"
 
+#include "sync/auto_backup.h"
 #include "sync/local_sync_server.h"
 
 namespace larkmend::sync {
@@ -18,12 +19,14 @@ QCoro::Task<void> AppSyncServices::startLocalSyncServer()
 
 void AppSyncServices::scheduleAutoBackupCheck()
 {
-    // This build has no Drive backup yet: there is nothing to check.
+    sync::scheduleAutoBackupCheck();
 }
 
 namespace {
+
 AppSyncServices services;
 const bool installed = (shell::SyncServices::install(&services), true);
+
 } // namespace
 
 } // namespace larkmend::sync

@@ -72,7 +72,8 @@ void CannedHttpServer::serve(QTcpSocket* socket)
         request.body = received->mid(headerEnd + 4, length);
         received->clear();
         m_requests.append(request);
-        Answer answer = m_answers.value(QString::fromUtf8(request.path), m_defaultAnswer);
+        Answer answer =
+            m_handler ? m_handler(request) : m_answers.value(QString::fromUtf8(request.path), m_defaultAnswer);
         if (answer.silent)
             return;
         send(socket, std::move(answer));

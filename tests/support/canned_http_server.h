@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <functional>
+
 class QTcpSocket;
 
 namespace larkmend::test {
@@ -36,9 +38,14 @@ public:
         QByteArray body;
     };
 
+    // Answers a request computed from it, for a fake that keeps state of its own.
+    using Handler = std::function<Answer(const Request&)>;
+
     CannedHttpServer();
 
     void answer(const QString& path, Answer answer);
+    // Every request is answered by the handler from now on.
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
     void setDefaultAnswer(Answer answer) { m_defaultAnswer = std::move(answer); }
     QUrl address(const QString& path = QStringLiteral("/")) const;
     bool isListening() const { return m_server.isListening(); }
@@ -51,6 +58,7 @@ private:
 
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;
+    Handler m_handler;
     Answer m_defaultAnswer{.status = 404, .body = "not here"};
     QList<Request> m_requests;
 };

@@ -1,0 +1,34 @@
+#include "platform/url_launcher.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace larkmend::platform {
+
+namespace {
+
+class DesktopUrlLauncher : public UrlLauncher {
+public:
+    bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+UrlLauncher*& replacement()
+{
+    static UrlLauncher* launcher = nullptr;
+    return launcher;
+}
+
+} // namespace
+
+UrlLauncher& UrlLauncher::instance()
+{
+    static DesktopUrlLauncher desktop;
+    return replacement() ? *replacement() : desktop;
+}
+
+void UrlLauncher::setInstanceForTests(UrlLauncher* launcher)
+{
+    replacement() = launcher;
+}
+
+} // namespace larkmend::platform
