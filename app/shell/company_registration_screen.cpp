@@ -87,6 +87,8 @@ CompanyRegistrationScreen::CompanyRegistrationScreen(AppScope& scope, bool first
     m_registerButton = new QPushButton(QStringLiteral("Register && Proceed"), m_frame);
     connect(m_registerButton, &QPushButton::clicked, this, [this] { submit(); });
     m_form.setSubmit([this] { submit(); });
+    // Enter moves on to the next field; in the password, the last, it registers.
+    m_form.setSubmitField(m_password);
 
     QVBoxLayout* form = m_frame->formLayout();
     const QList<ui::FormField*> fields = {m_name, m_countryField, m_email, m_mobile, m_username, m_password};
@@ -95,6 +97,7 @@ CompanyRegistrationScreen::CompanyRegistrationScreen(AppScope& scope, bool first
         form->addWidget(field);
     }
     form->addWidget(m_registerButton);
+    m_name->focusInput();
     if (!firstCompanyMode) {
         auto* back = new QPushButton(QStringLiteral("Back to Login"), m_frame);
         back->setProperty("variant", QStringLiteral("text"));

@@ -75,6 +75,8 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
     m_logIn = new QPushButton(QStringLiteral("Log In"), m_frame);
     connect(m_logIn, &QPushButton::clicked, this, [this] { submitLogin(); });
     m_form.setSubmit([this] { submitLogin(); });
+    // Enter moves on to the next field; in the password it logs in.
+    m_form.setSubmitField(m_password);
 
     m_registerLink = buildFooter();
     m_pairingBox = buildPairingBox();
@@ -93,6 +95,7 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
 
     connect(&m_state, &AppState::changed, this, &LoginScreen::refresh);
     refresh();
+    m_company->focusInput();
     QTimer::singleShot(0, this, &LoginScreen::selectFirstCompany);
 }
 

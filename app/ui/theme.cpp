@@ -49,6 +49,10 @@ QComboBox::drop-down {
     subcontrol-origin: padding; subcontrol-position: center right; width: 32px; border: none;
 }
 QComboBox::down-arrow { image: url("{dropDownArrow}"); width: 18px; height: 18px; }
+QComboBox QAbstractItemView {
+    background-color: {card}; color: {text}; selection-background-color: {primary}; selection-color: {card};
+    outline: 0;
+}
 QLabel#fieldMessage { color: {error}; }
 QPushButton {
     background-color: {primary}; color: {card}; border: none; border-radius: {radius}; padding: 8px 16px;
@@ -83,6 +87,7 @@ QFrame#messageBar QLabel { color: {card}; }
         {QStringLiteral("{border}"), cssColor(Theme::border)},
         {QStringLiteral("{error}"), cssColor(Theme::error)},
         {QStringLiteral("{card}"), cssColor(Theme::card)},
+        {QStringLiteral("{text}"), cssColor(Theme::text)},
         {QStringLiteral("{radius}"), QStringLiteral("%1px").arg(Theme::cornerRadius)},
         {QStringLiteral("{dropDownArrow}"), dataFilePath(QStringLiteral("assets/icons/arrow_drop_down.svg"))},
     };
