@@ -6,6 +6,7 @@
 #include "shell/app_state.h"
 #include "shell/country_picker.h"
 #include "shell/welcome_frame.h"
+#include "ui/first_focus.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
@@ -97,7 +98,7 @@ CompanyRegistrationScreen::CompanyRegistrationScreen(AppScope& scope, bool first
         form->addWidget(field);
     }
     form->addWidget(m_registerButton);
-    m_name->focusInput();
+    ui::focusWhenFirstShown(m_name->lineEdit());
     if (!firstCompanyMode) {
         auto* back = new QPushButton(QStringLiteral("Back to Login"), m_frame);
         back->setProperty("variant", QStringLiteral("text"));

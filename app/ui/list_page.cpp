@@ -61,18 +61,19 @@ public:
     ColumnFitter(QTableView* table, QList<int> widths, int stretched, QList<int> kept)
         : QObject(table)
         , m_table(table)
+        , m_viewport(table->viewport())
         , m_widths(std::move(widths))
         , m_stretched(stretched)
         , m_kept(std::move(kept))
     {
-        table->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         fit();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize && watched == m_viewport)
             fit();
         return QObject::eventFilter(watched, event);
     }
@@ -87,7 +88,7 @@ private:
                 continue;
             (m_kept.contains(column) ? keptWidth : givingWidth) += m_widths.at(column);
         }
-        const int room = m_table->viewport()->width() - kLeastStretchedWidth - keptWidth;
+        const int room = m_viewport->width() - kLeastStretchedWidth - keptWidth;
         const double share = givingWidth > 0 ? std::clamp(double(room) / givingWidth, kLeastShare, 1.0) : 1.0;
         for (int column = 0; column < m_widths.size(); ++column) {
             if (column != m_stretched)
@@ -97,6 +98,7 @@ private:
     }
 
     QTableView* m_table;
+    QWidget* m_viewport;
     QList<int> m_widths;
     int m_stretched;
     QList<int> m_kept;

@@ -138,8 +138,10 @@ bool SearchableListDialog::eventFilter(QObject* watched, QEvent* event)
 void SearchableListDialog::done(int result)
 {
     QDialog::done(result);
-    if (m_opener)
+    if (m_opener) {
+        m_opener->window()->activateWindow();
         m_opener->setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void SearchableListDialog::step(int direction)

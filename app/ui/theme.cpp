@@ -44,7 +44,8 @@ QLineEdit, QComboBox {
 }
 QLineEdit:focus, QComboBox:focus { border-color: {primary}; }
 QLineEdit[readOnly="true"] { color: {mutedText}; background-color: {fieldFill}; border-color: {border}; }
-QComboBox { padding-right: 32px; }
+/* A list pop-up (not the menu-like one), so its current entry takes the selection colours. */
+QComboBox { padding-right: 32px; combobox-popup: 0; }
 QComboBox::drop-down {
     subcontrol-origin: padding; subcontrol-position: center right; width: 32px; border: none;
 }
@@ -53,6 +54,7 @@ QComboBox QAbstractItemView {
     background-color: {card}; color: {text}; selection-background-color: {primary}; selection-color: {card};
     outline: 0;
 }
+QComboBox QAbstractItemView::item { padding: 6px 10px; }
 QLabel#fieldMessage { color: {error}; }
 QPushButton {
     background-color: {primary}; color: {card}; border: none; border-radius: {radius}; padding: 8px 16px;

@@ -21,12 +21,14 @@
 #include "ui/drop_down_field.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/searchable_list_dialog.h"
 #include "ui/state_selector_field.h"
 #include "ui/text_field.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPdfDocument>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -47,15 +49,38 @@ QWidget* focused()
     return QApplication::focusWidget();
 }
 
+// What has the focus, for a failure's message.
+QString focusName()
+{
+    const QWidget* widget = focused();
+    return widget ? QStringLiteral("%1 \"%2\" in %3")
+                        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                             QString::fromLatin1(
+                                 widget->parentWidget() ? widget->parentWidget()->metaObject()->className() : "-"))
+                  : QStringLiteral("nothing (active window: %1)")
+                        .arg(QApplication::activeWindow()
+                                 ? QString::fromLatin1(QApplication::activeWindow()->metaObject()->className())
+                                 : QStringLiteral("none"));
+}
+
 bool hasFocusIn(const QWidget* widget)
 {
     return widget && focused() && (focused() == widget || widget->isAncestorOf(focused()));
 }
 
+// A key goes to the focused widget, or to the active window while nothing in it has the focus (as after the
+// login, whose form is gone): Tab then brings the focus to the window's first control.
+// The main window. A window manager gives it the activation back when a dialog over it closes; the offscreen
+// platform has none, so the keys do that here.
+QPointer<QWidget> mainWindow;
+
 void press(int key, Qt::KeyboardModifiers modifiers = {})
 {
-    QVERIFY(focused());
-    QTest::keyClick(focused(), Qt::Key(key), modifiers);
+    if (!QApplication::activeWindow() && mainWindow)
+        QApplication::setActiveWindow(mainWindow);
+    QWidget* target = focused() ? focused() : QApplication::activeWindow();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
 void typeHere(const QString& text)
@@ -70,16 +95,31 @@ void tabToField(const QWidget* form, const QString& label)
     auto* field = fieldLabelled<ui::FormField>(form, label);
     QVERIFY2(field, qPrintable(label));
     press(Qt::Key_Tab);
-    QVERIFY2(hasFocusIn(field), qPrintable(QStringLiteral("%1, focus on %2").arg(label, focused()->objectName())));
+    QVERIFY2(hasFocusIn(field), qPrintable(QStringLiteral("%1, focus on %2").arg(label, focusName())));
 }
 
 // Tabs on until the focus reaches the widget, as a user walks a screen with the Tab key.
 void tabTo(const QWidget* widget)
 {
     QVERIFY(widget);
+    // A page just opened is shown from the event loop.
+    QTRY_VERIFY2(widget->isVisible(), qPrintable(widget->property("text").toString()));
     for (int presses = 0; presses < kMostTabs && !hasFocusIn(widget); ++presses)
         press(Qt::Key_Tab);
-    QVERIFY2(hasFocusIn(widget), qPrintable(widget->objectName()));
+    QVERIFY2(hasFocusIn(widget), qPrintable(widget->objectName() + QStringLiteral(", focus on ") + focusName()));
+}
+
+// The shown button under `parent` with this text (a screen may hold a hidden twin for its other layout).
+QPushButton* shownButton(const QWidget* parent, const QString& text)
+{
+    QPushButton* found = nullptr;
+    static_cast<void>(QTest::qWaitFor([&] {
+        for (QPushButton* button : parent->findChildren<QPushButton*>())
+            if (button->isVisible() && QString(button->text()).remove(QLatin1Char('&')) == text)
+                found = button;
+        return found != nullptr;
+    }));
+    return found;
 }
 
 // The shown menu entry of the sidebar with this text.
@@ -114,14 +154,11 @@ bool showsMessage(const QWidget* window, const QString& text)
 // In the searchable list that opened, types the search and picks with Enter.
 void pickWithKeys(const QString& search)
 {
-    QListWidget* items = nullptr;
-    QTRY_VERIFY((items = test::shownTopLevel<QDialog>()
-                             ? test::shownTopLevel<QDialog>()->findChild<QListWidget*>(QStringLiteral("items"))
-                             : nullptr));
+    QTRY_VERIFY(test::shownTopLevel<ui::SearchableListDialog>());
     QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("search"));
     typeHere(search);
     press(Qt::Key_Return);
-    QTRY_VERIFY(!test::shownTopLevel<QDialog>());
+    QTRY_VERIFY(!test::shownTopLevel<ui::SearchableListDialog>());
 }
 
 } // namespace
@@ -141,6 +178,7 @@ private slots:
         m_surface->show();
         QApplication::setActiveWindow(m_surface.get());
         QVERIFY(QTest::qWaitForWindowActive(m_surface.get()));
+        mainWindow = m_surface.get();
     }
 
     void cleanup()
@@ -159,7 +197,7 @@ private slots:
         QPointer<shell::CompanyRegistrationScreen> registration =
             gate()->findChild<shell::CompanyRegistrationScreen*>();
         QVERIFY(registration);
-        QTRY_VERIFY(hasFocusIn(fieldLabelled<ui::TextField>(registration, "Company Name")));
+        QTRY_VERIFY2(hasFocusIn(fieldLabelled<ui::TextField>(registration, "Company Name")), qPrintable(focusName()));
         typeHere("Asha Repairs");
         tabToField(registration, "Country");
         tabToField(registration, "Owner's Email");
@@ -173,11 +211,15 @@ private slots:
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!registration, kPatienceMs);
 
-        QPointer<shell::LoginScreen> login;
-        QTRY_VERIFY((login = gate()->findChild<shell::LoginScreen*>()));
-        QTRY_COMPARE(fieldLabelled<ui::DropDownField>(login, "Select Company")->currentText(),
-                     QStringLiteral("Asha Repairs"));
-        QTRY_VERIFY(hasFocusIn(fieldLabelled<ui::DropDownField>(login, "Select Company")));
+        // The registration restarts the application: the login is looked up anew until it has settled.
+        const auto companyField = [this]() -> ui::DropDownField* {
+            const auto* screen = gate() ? gate()->findChild<shell::LoginScreen*>() : nullptr;
+            return screen ? fieldLabelled<ui::DropDownField>(screen, "Select Company") : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(companyField() && companyField()->currentText() == QStringLiteral("Asha Repairs"),
+                                 kPatienceMs);
+        QTRY_VERIFY2(hasFocusIn(companyField()), qPrintable(focusName()));
+        const QPointer<shell::LoginScreen> login = gate()->findChild<shell::LoginScreen*>();
         tabToField(login, "Username");
         typeHere("owner");
         press(Qt::Key_Return); // moves on
@@ -186,15 +228,15 @@ private slots:
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Shell), kPatienceMs);
         shell::HomeShell* home = gate()->findChild<shell::HomeShell*>();
-        const QWidget* sidebar = test::visibleChild<QWidget>(home, "sidebar");
-        QVERIFY(sidebar);
+        const QWidget* sidebar = nullptr;
+        QTRY_VERIFY((sidebar = test::visibleChild<QWidget>(home, "sidebar")));
         QCOMPARE(m_windows->options.title, QStringLiteral("Dashboard - Asha Repairs - Larkmend"));
 
         // A client: Enter moves from field to field, the state is picked with the keys, Enter in the opening
         // balance saves.
         openPage(sidebar, "Operations", "Clients");
         QCOMPARE(m_windows->options.title, QStringLiteral("Clients - Asha Repairs - Larkmend"));
-        tabTo(buttonLabelled(home->pageArea()->page(), "Add Client"));
+        tabTo(shownButton(home->pageArea()->page(), "Add Client"));
         press(Qt::Key_Space);
         QPointer<jobs::ClientFormDialog> clientForm = test::openedDialog<jobs::ClientFormDialog>();
         QVERIFY(clientForm);
@@ -212,7 +254,7 @@ private slots:
         QTRY_VERIFY(hasFocusIn(state));
         press(Qt::Key_Space);
         pickWithKeys("karna");
-        QCOMPARE(state->value(), QStringLiteral("Karnataka"));
+        QTRY_COMPARE(state->value(), QStringLiteral("Karnataka"));
         QTRY_VERIFY(hasFocusIn(state));
         press(Qt::Key_Return);
         QVERIFY(hasFocusIn(fieldLabelled<ui::TextField>(clientForm, "GSTIN")));
@@ -226,7 +268,7 @@ private slots:
 
         // A product: its form opens in the name, Tab walks its fields, Enter saves.
         openPage(sidebar, "Operations", "Inventory");
-        tabTo(buttonLabelled(home->pageArea()->page(), "Add Product"));
+        tabTo(shownButton(home->pageArea()->page(), "Add Product"));
         press(Qt::Key_Space);
         auto* productForm = test::openedDialog<inventory::ProductFormDialog>();
         QVERIFY(productForm);
@@ -247,7 +289,7 @@ private slots:
         // The bill: the client and the product from their pickers, 400 paid, generated with the keys.
         openPage(sidebar, "Operations", "Billing");
         ui::Navigator& navigator = shell::AppRoot::instance()->navigator();
-        tabTo(buttonLabelled(home->pageArea()->page(), "Create New Bill"));
+        tabTo(shownButton(home->pageArea()->page(), "Create New Bill"));
         press(Qt::Key_Space);
         QPointer<billing::BillEditorScreen> editor;
         QTRY_VERIFY((editor = qobject_cast<billing::BillEditorScreen*>(navigator.currentPage())));
@@ -261,7 +303,7 @@ private slots:
         press(Qt::Key_Return);
         pickWithKeys("rou");
         QTRY_COMPARE(editor->state().lines().size(), 1);
-        tabTo(editor->findChild<QLineEdit*>("paidAmount"));
+        tabTo(test::visibleChild<QLineEdit>(editor, "paidAmount"));
         press(Qt::Key_A, Qt::ControlModifier);
         typeHere("400");
         const QString number = editor->state().invoiceNumberText();
