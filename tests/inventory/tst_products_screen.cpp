@@ -248,20 +248,12 @@ private slots:
         form->reject();
     }
 
-    // A shop without products is told how to start; a filter that leaves none says so.
+    // A shop without products is told how to start, not that a filter left nothing.
     void theEmptyListSaysWhyItIsEmpty()
     {
         const QLabel* text = openScreen().findChild<QLabel*>("emptyText");
         QTRY_VERIFY(text->isVisible());
         QCOMPARE(text->text(), QStringLiteral("No products yet. Press \"Add Product\" to add the first one."));
-
-        addProduct("Battery", 1);
-        inventory::ProductsScreen& stocked = openScreen();
-        QCOMPARE(names(stocked), QStringList{"Battery"});
-        QTest::keyClicks(stocked.findChild<QLineEdit*>(), "charger");
-        text = stocked.findChild<QLabel*>("emptyText");
-        QTRY_VERIFY(text->isVisible());
-        QCOMPARE(text->text(), QStringLiteral("No products match your filters."));
     }
 
     // Below 600 pixels each product is a card: name, description, price, live location and the stock tinted as

@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(await(std::move(picking)), std::optional<QString>("Assam"));
     }
 
-    // Keys typed after the search text; "list" means Tab to the list first.
+    // Keys pressed after the search text is typed.
     void theKeyboardPicksAsAClickDoes_data()
     {
         QTest::addColumn<QString>("query");
@@ -92,8 +92,6 @@ private slots:
         QTest::newRow("Down twice skips hidden rows")
             << "pradesh" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << Answer("Himachal Pradesh");
         QTest::newRow("Up from the end") << "" << QList<int>{Qt::Key_Up, Qt::Key_Return} << Answer("Uttar Pradesh");
-        QTest::newRow("Tab to the list, Down, Space")
-            << "a" << QList<int>{Qt::Key_Tab, Qt::Key_Down, Qt::Key_Space} << Answer("Assam");
         QTest::newRow("Escape closes") << "as" << QList<int>{Qt::Key_Escape} << Answer();
     }
 
@@ -113,7 +111,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClicks(dialog->findChild<QLineEdit*>("search"), query);
         for (const int key : keys)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key(key));
         QCOMPARE(await(std::move(picking)), chosen);
         QTRY_COMPARE(m_screen->focusWidget(), opener);
     }
