@@ -2,32 +2,46 @@
 //
 //     take_screenshots --shop /tmp/shop --out screenshots --prefix large
 //
-// Logs in to the generated shop's larger company as its owner and shows each page in the navigation shell, wide
-// (1280 x 800) and narrow (700 x 800), then each tab of a page and the dialog behind its "Add ..." button, the
-// first client's ledger, the first payment's breakup, and the bill editor with a job and a few lines. Pictures are
-// written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// Logs in to the generated shop's larger company as its owner and shows each page in the navigation shell at the
+// size the program opens in (1200 x 680) and narrow (700 x 680), then each tab of a page, each of its drop-downs
+// opened, the dialog behind its "Add ..." button, the first client's ledger, the first payment's breakup, the
+// dashboard's date-range dialog, a message bar over the bill list, the bill editor with a job and a few lines and
+// its pickers opened with a search typed, the Terms page while it loads and the splash handing over to the login.
+// Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+//
+//     take_screenshots --shop /tmp/damaged --out screenshots --prefix damaged --error-page
+//
+// shows the page the program shows when its database cannot be opened, wide and narrow, before and after Retry.
 
 #include "billing/bill_editor_screen.h"
 #include "billing/bill_editor_state.h"
 #include "data/app_database.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
+#include "shell/home_gate.h"
 #include "shell/home_shell.h"
+#include "shell/login_screen.h"
 #include "shell/page_area.h"
 #include "shell/page_registry.h"
 #include "shell/splash_screen.h"
+#include "shell/web_page_screen.h"
+#include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QCoroTask>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -40,6 +54,10 @@ using namespace larkmend;
 namespace {
 
 const QString kCompany = QStringLiteral("Sharma Computer Care");
+// The size the program opens in, and the narrow width below the sidebar's break.
+constexpr int kWideWidth = 1200;
+constexpr int kNarrowWidth = 700;
+constexpr int kHeight = 680;
 
 // Lets the page's loads finish and its frames settle.
 void settle(int milliseconds = 1500)
@@ -56,7 +74,7 @@ void resizeWindow(ui::Navigator& window, int width)
 {
     for (int last = -1; window.width() != width && window.width() != last;) {
         last = window.width();
-        window.resize(width, 800);
+        window.resize(width, kHeight);
         settle(300);
     }
     settle();
@@ -83,16 +101,25 @@ public:
     {
     }
 
-    void take(QWidget* widget, const QString& page, const QString& what)
+    void take(QWidget* widget, const QString& page, const QString& what) { save(widget->grab(), page, what); }
+
+    // The screen under the window, so that pop-ups (an opened drop-down) and dialogs over it are in the picture.
+    void takeScreen(QWidget* window, const QString& page, const QString& what)
+    {
+        const QRect area = window->frameGeometry().united(window->geometry());
+        save(window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()), page, what);
+    }
+
+private:
+    void save(const QPixmap& picture, const QString& page, const QString& what)
     {
         const QString path = QDir(m_out).filePath(QStringLiteral("%1-%2-%3.png").arg(m_prefix, page, what));
-        if (widget->grab().save(path))
+        if (picture.save(path))
             std::printf("%s\n", qPrintable(path));
         else
             std::fprintf(stderr, "Could not write %s\n", qPrintable(path));
     }
 
-private:
     QString m_out;
     QString m_prefix;
 };
@@ -148,12 +175,49 @@ void takeEditor(Photographer& photographer, ui::Navigator& window, QAbstractButt
     button->click();
     settle();
     photographer.take(&window, page, QStringLiteral("editor-wide"));
-    window.resize(700, 800);
+    window.resize(kNarrowWidth, kHeight);
     settle(300);
     photographer.take(&window, page, QStringLiteral("editor-narrow"));
-    window.resize(1280, 800);
+    window.resize(kWideWidth, kHeight);
     while (window.depth() > depth)
         window.pop();
+    settle(300);
+}
+
+// Each shown drop-down of the page opened in turn, over the page.
+void takeDropDowns(Photographer& photographer, ui::Navigator& window, QWidget* page, const QString& name)
+{
+    int opened = 0;
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (!box->isVisible() || !box->isEnabled() || box->count() == 0)
+            continue;
+        box->showPopup();
+        settle(500);
+        photographer.takeScreen(&window, name, QStringLiteral("dropdown%1").arg(++opened));
+        // A picker's box opens its dialog rather than a list.
+        if (auto* dialog = qobject_cast<QDialog*>(shownDialog()))
+            dialog->reject();
+        else
+            box->hidePopup();
+        settle(200);
+    }
+}
+
+// Opens the picker behind a picker box, types the search and takes it over the window.
+void takePicker(Photographer& photographer, ui::Navigator& window, QComboBox* box, const QString& search,
+                const QString& page, const QString& what)
+{
+    if (!box)
+        return;
+    box->showPopup();
+    settle();
+    if (auto* dialog = qobject_cast<QDialog*>(shownDialog())) {
+        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("search")))
+            field->setText(search);
+        settle(500);
+        photographer.takeScreen(&window, page, what);
+        dialog->reject();
+    }
     settle(300);
 }
 
@@ -165,15 +229,33 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
             continue;
         const QString page(info.key);
         state.selectPage(page);
-        resizeWindow(window, 700);
+        resizeWindow(window, kNarrowWidth);
         QWidget* shown = home.pageArea()->page();
         if (shown)
             awaitLists(shown);
         photographer.take(&window, page, QStringLiteral("narrow"));
-        resizeWindow(window, 1280);
+        resizeWindow(window, kWideWidth);
         photographer.take(&window, page, QStringLiteral("wide"));
         if (!shown)
             continue;
+        takeDropDowns(photographer, window, shown, page);
+        // The dashboard's own range of days.
+        for (QPushButton* chip : shown->findChildren<QPushButton*>(QStringLiteral("periodChip"))) {
+            if (chip->isVisible() && chip->text() == QStringLiteral("Custom"))
+                takeOpened(photographer, window, chip, page, QStringLiteral("range"));
+        }
+        // A message bar over the bills, as after a bill is generated.
+        if (page == QLatin1String("billing")) {
+            ui::showMessage(shown, QStringLiteral("Invoice INV-0001 generated successfully!"), ui::Tone::Success);
+            settle(500);
+            photographer.take(&window, page, QStringLiteral("message"));
+            resizeWindow(window, kNarrowWidth);
+            ui::showMessage(shown, QStringLiteral("Invoice INV-0001 generated successfully!"), ui::Tone::Success);
+            settle(500);
+            photographer.take(&window, page, QStringLiteral("message-narrow"));
+            resizeWindow(window, kWideWidth);
+            settle(4000);
+        }
         if (auto* tabs = shown->findChild<QTabWidget*>()) {
             for (int tab = 1; tab < tabs->count(); ++tab) {
                 tabs->setCurrentIndex(tab);
@@ -210,9 +292,9 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (QAbstractButton* record = shownButton(shown, [](QAbstractButton* button) {
                 return button->text() == QStringLiteral("Record New Purchase");
             })) {
-            window.resize(700, 800);
+            window.resize(kNarrowWidth, kHeight);
             takeOpened(photographer, window, record, page, QStringLiteral("entry-narrow"));
-            window.resize(1280, 800);
+            window.resize(kWideWidth, kHeight);
             takeOpened(photographer, window, record, page, QStringLiteral("entry-wide"));
         }
     }
@@ -222,7 +304,15 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
 void photographBillEditor(Photographer& photographer, shell::AppScope& scope, ui::Navigator& window)
 {
     billing::BillEditorScreen* editor = billing::openBillEditor(&window, scope);
+    // While it reads what the number and the tax need.
+    settle(200);
+    photographer.take(&window, QStringLiteral("bill_editor"), QStringLiteral("starting"));
     settle(4000);
+    // Its pickers, opened with a search typed.
+    const QList<QComboBox*> boxes = editor->findChildren<QComboBox*>();
+    takePicker(photographer, window, boxes.value(0), QStringLiteral("a"), QStringLiteral("bill_editor"),
+               QStringLiteral("client-picker"));
+    takeDropDowns(photographer, window, editor, QStringLiteral("bill_editor"));
     billing::BillEditorState& bill = editor->state();
     if (const QList<data::InwardEntry> jobs = bill.offeredJobs(); !jobs.isEmpty())
         bill.linkInwardJob(jobs.first());
@@ -231,12 +321,86 @@ void photographBillEditor(Photographer& photographer, shell::AppScope& scope, ui
             break;
         bill.addLine({.product = product, .quantity = 1, .unitPrice = product.price}); // refused without stock
     }
-    for (const auto& [width, what] : {std::pair{1280, "wide"}, {700, "narrow"}}) {
-        window.resize(width, 800);
+    for (const auto& [width, what] : {std::pair{kWideWidth, "wide"}, {kNarrowWidth, "narrow"}}) {
+        window.resize(width, kHeight);
         settle();
         photographer.take(&window, QStringLiteral("bill_editor"), QLatin1String(what));
     }
+    window.resize(kWideWidth, kHeight);
+    if (auto* product = editor->findChild<QLineEdit*>(QStringLiteral("entryProduct"))) {
+        product->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(product, &enter);
+        settle();
+        if (auto* dialog = qobject_cast<QDialog*>(shownDialog())) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("search"))->setText(QStringLiteral("a"));
+            settle(500);
+            photographer.takeScreen(&window, QStringLiteral("bill_editor"), QStringLiteral("product-picker"));
+            dialog->reject();
+        }
+    }
     window.pop();
+    settle(300);
+}
+
+// The Terms page as it opens (the web engine starting) and once its page has loaded or failed.
+void photographTerms(Photographer& photographer, ui::Navigator& window)
+{
+    window.push(new shell::WebPageScreen(QUrl(QStringLiteral("http://127.0.0.1:9/terms")),
+                                         QStringLiteral("Terms & Conditions")));
+    settle(100);
+    photographer.take(&window, QStringLiteral("terms"), QStringLiteral("opening"));
+    settle(1500);
+    photographer.take(&window, QStringLiteral("terms"), QStringLiteral("loading"));
+    settle(5000);
+    photographer.take(&window, QStringLiteral("terms"), QStringLiteral("loaded"));
+    window.pop();
+    settle(300);
+}
+
+// The splash handing over to the login: pictures through its fade.
+void photographSplashToLogin(Photographer& photographer, shell::AppScope& scope)
+{
+    ui::Navigator splash;
+    splash.push(new shell::SplashScreen([&scope] { return new shell::LoginScreen(scope); }));
+    splash.resize(kWideWidth, kHeight);
+    splash.show();
+    for (int shot = 1; shot <= 8; ++shot) {
+        settle(shot == 1 ? 1300 : 250);
+        photographer.takeScreen(&splash, QStringLiteral("splash"), QStringLiteral("to-login%1").arg(shot));
+    }
+}
+
+// A shop whose database cannot be opened: the page that says why, wide and narrow, and after Retry.
+QCoro::Task<int> photographErrorPage(QString out, QString prefix)
+{
+    auto scope = std::make_unique<shell::AppScope>();
+    Photographer photographer(out, prefix);
+    {
+        ui::Navigator window;
+        auto* gate = new shell::HomeGate(
+            *scope, [](shell::AppScope&) { return new QWidget; }, [](shell::AppScope&) { return new QWidget; });
+        window.push(gate);
+        window.resize(kWideWidth, kHeight);
+        window.show();
+        QElapsedTimer timer;
+        timer.start();
+        while (gate->face() != shell::HomeGate::Face::DatabaseError && timer.elapsed() < 15000)
+            settle(100);
+        settle(500);
+        photographer.take(&window, QStringLiteral("database_error"), QStringLiteral("wide"));
+        resizeWindow(window, kNarrowWidth);
+        photographer.take(&window, QStringLiteral("database_error"), QStringLiteral("narrow"));
+        if (auto* retry = window.findChild<QPushButton*>(QStringLiteral("retry"))) {
+            retry->click();
+            settle(50);
+            photographer.take(&window, QStringLiteral("database_error"), QStringLiteral("retrying"));
+            settle(3000);
+            photographer.take(&window, QStringLiteral("database_error"), QStringLiteral("retried"));
+        }
+    }
+    scope.reset();
+    co_return 0;
 }
 
 QCoro::Task<int> run(QString out, QString prefix, QString password)
@@ -257,11 +421,11 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
             // The first page of every start, once its entrance has played (gone before its update check).
             ui::Navigator splash;
             splash.push(new shell::SplashScreen([] { return new QWidget; }));
-            splash.resize(1280, 800);
+            splash.resize(kWideWidth, kHeight);
             splash.show();
             settle(1300);
             photographer.take(&splash, QStringLiteral("splash"), QStringLiteral("wide"));
-            splash.resize(420, 800);
+            splash.resize(420, kHeight);
             settle(300);
             photographer.take(&splash, QStringLiteral("splash"), QStringLiteral("narrow"));
         }
@@ -272,8 +436,11 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
             new shell::HomeShell(*scope, [](const QString&, const QString&) -> QWidget* { return new QWidget; });
         window.push(home);
         window.show();
+        window.resize(kWideWidth, kHeight);
         photographPages(photographer, *scope, window, *home);
         photographBillEditor(photographer, *scope, window);
+        photographTerms(photographer, window);
+        photographSplashToLogin(photographer, *scope);
     }
     scope.reset();
     auto closing = data::AppDatabase::instance().closeAndEncryptDatabase();
@@ -281,10 +448,15 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
     co_return result;
 }
 
-QCoro::Task<void> runAndQuit(QString out, QString prefix, QString password, int* exitCode)
+QCoro::Task<void> runAndQuit(QString out, QString prefix, QString password, bool errorPage, int* exitCode)
 {
-    auto running = run(std::move(out), std::move(prefix), std::move(password));
-    *exitCode = co_await running;
+    if (errorPage) {
+        auto photographing = photographErrorPage(std::move(out), std::move(prefix));
+        *exitCode = co_await photographing;
+    } else {
+        auto running = run(std::move(out), std::move(prefix), std::move(password));
+        *exitCode = co_await running;
+    }
     QCoreApplication::quit();
 }
 
@@ -304,6 +476,8 @@ int main(int argc, char** argv)
                       QStringLiteral("shop")});
     parser.addOption({QStringLiteral("password"), QStringLiteral("The owner's password."), QStringLiteral("text"),
                       QStringLiteral("larkmend")});
+    parser.addOption({QStringLiteral("error-page"), QStringLiteral("The shop's database is damaged: take the page "
+                                                                   "that says so.")});
     parser.process(application);
     if (!parser.isSet(QStringLiteral("shop")) || !parser.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "usage: take_screenshots --shop DIR --out DIR [--prefix TEXT]\n");
@@ -316,7 +490,8 @@ int main(int argc, char** argv)
     int exitCode = 1;
     QTimer::singleShot(0, &application, [&parser, &exitCode] {
         runAndQuit(parser.value(QStringLiteral("out")), parser.value(QStringLiteral("prefix")),
-                   parser.value(QStringLiteral("password")), &exitCode); // started, not awaited
+                   parser.value(QStringLiteral("password")), parser.isSet(QStringLiteral("error-page")),
+                   &exitCode); // started, not awaited
     });
     application.exec();
     return exitCode;

@@ -21,6 +21,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
+#include "ui/progress_circle.h"
 #include "ui/searchable_list_dialog.h"
 #include "ui/show_dialog.h"
 #include "ui/text_field.h"
@@ -185,6 +186,10 @@ BillEditorScreen::BillEditorScreen(shell::AppScope& scope, std::optional<data::I
     m_loadDraft = ui::glyphButton(ui::Glyph::Description, ui::Theme::primary, QStringLiteral("Load Draft"), this);
     m_loadQuotation =
         ui::glyphButton(ui::Glyph::RequestQuote, ui::Theme::primary, QStringLiteral("Load Quotation"), this);
+    m_startBusy = new ui::ProgressCircle(20, m_titleBar);
+    m_startBusy->setObjectName(QStringLiteral("startBusy"));
+    m_startBusy->setToolTip(QStringLiteral("Loading…"));
+    m_titleBar->addTrailingWidget(m_startBusy);
     m_titleBar->addTrailingWidget(m_loadDraft);
     m_titleBar->addTrailingWidget(m_loadQuotation);
     connect(m_loadDraft, &QToolButton::clicked, this, [this] { chooseDraft(); });
@@ -205,7 +210,7 @@ BillEditorScreen::BillEditorScreen(shell::AppScope& scope, std::optional<data::I
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(column);
 
-    auto* footer = new QFrame(this);
+    auto* footer = m_footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("billFooterBar"));
     footer->setProperty("card", true);
     auto* footerLayout = new QVBoxLayout(footer);
@@ -645,6 +650,15 @@ void BillEditorScreen::refresh()
     m_titleBar->setTitle(state.title());
     m_loadDraft->setVisible(state.offersLoading());
     m_loadQuotation->setVisible(state.offersLoading());
+    // Nothing is shown as if filled (no number, a tax of 0) while the start-up still reads.
+    const bool started = state.isStarted();
+    m_startBusy->setVisible(!started);
+    m_scroll->widget()->setEnabled(started);
+    m_footer->setEnabled(started);
+    if (started && !m_firstFieldFocused) {
+        m_firstFieldFocused = true;
+        m_client->focusInput();
+    }
 
     m_client->setClientId(state.selectedClientId());
     // A client no longer among the live ones still shows by what the editor calls it.

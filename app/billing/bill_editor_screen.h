@@ -31,6 +31,7 @@ namespace larkmend::ui {
 class ClientSelectorField;
 class DropDownField;
 class PickerField;
+class ProgressCircle;
 class TextField;
 class TitleBar;
 } // namespace larkmend::ui
@@ -110,6 +111,10 @@ private:
     QToolButton* m_loadQuotation;
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
+    QFrame* m_footer;
+    // Turns, with the form and footer disabled, until the start-up has filled the number and the tax.
+    ui::ProgressCircle* m_startBusy;
+    bool m_firstFieldFocused = false;
 
     QGridLayout* m_headerGrid;
     QWidget* m_clientBox;

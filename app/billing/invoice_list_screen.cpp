@@ -187,8 +187,9 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
         this);
     m_list = new ui::RecordListView(m_model, data::kPageSize, kTableWidth, this);
     m_list->table()->setObjectName(QStringLiteral("invoicesTable"));
-    // Sized so that every column fits the table beside the sidebar from 900 px on; the customer takes the rest.
-    ui::setListColumns(m_list->table(), {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn);
+    // The customer takes the width that is left; the amounts and the row actions never give way.
+    ui::setListColumns(m_list->table(), {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn,
+                       {ActionsColumn, TotalColumn, PaidColumn, DueColumn});
     m_list->setEmptyState(ui::Glyph::ReceiptLong, QStringLiteral("No invoices found"),
                           QStringLiteral("Create a new bill or invoice to get started."));
     m_list->setCellWidgetFactory(ActionsColumn,
@@ -260,6 +261,12 @@ void InvoiceListScreen::refresh()
 
 void InvoiceListScreen::showSummary()
 {
+    // A figure still being read shows as such, never as a false ₹0.00 beside rows already listed.
+    if (m_summaryShownKey.isEmpty() || m_summaryShownKey != m_summaryKey) {
+        for (int card = 0; card < 3; ++card)
+            m_cards->setValue(card, QStringLiteral("…"));
+        return;
+    }
     m_cards->setValue(0, inventory::rupeeAmount(m_summary.billed));
     m_cards->setValue(1, inventory::rupeeAmount(m_summary.paid));
     m_cards->setValue(2, inventory::rupeeAmount(m_summary.billed - m_summary.paid));
@@ -291,10 +298,11 @@ void InvoiceListScreen::summarizeWhenChanged()
     if (key == m_summaryKey)
         return;
     m_summaryKey = key;
-    summarize(*company, m_businessData.invoicePage().searchQuery, missing);
+    summarize(*company, m_businessData.invoicePage().searchQuery, missing, key);
 }
 
-QCoro::Task<void> InvoiceListScreen::summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients)
+QCoro::Task<void> InvoiceListScreen::summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients,
+                                               QString key)
 {
     QPointer<InvoiceListScreen> self(this);
     const quint64 ticket = ++m_summaryGeneration;
@@ -314,6 +322,7 @@ QCoro::Task<void> InvoiceListScreen::summarize(data::CompanyId companyId, QStrin
     if (!self || ticket != m_summaryGeneration)
         co_return;
     m_summary = summary;
+    m_summaryShownKey = key;
     const bool renamed = names != m_goneClientNames;
     m_goneClientNames = std::move(names);
     showSummary();

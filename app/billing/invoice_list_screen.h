@@ -60,7 +60,7 @@ private:
     // The summary (one query) and the names of clients gone from the live list are read again when the bills,
     // the clients or the search changed.
     void summarizeWhenChanged();
-    QCoro::Task<void> summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients);
+    QCoro::Task<void> summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients, QString key);
     void showSummary();
     QWidget* actionButtons(const data::Invoice& invoice, bool labelled);
     QWidget* invoiceCard(const data::Invoice& invoice);
@@ -73,6 +73,8 @@ private:
     data::InvoiceSummary m_summary;
     QHash<qint64, QString> m_goneClientNames;
     QString m_summaryKey;
+    // The fingerprint the shown figures were read for; while it differs from m_summaryKey they are being read.
+    QString m_summaryShownKey;
     quint64 m_summaryGeneration = 0;
     inventory::SummaryCards* m_cards;
     ui::SearchField* m_search;

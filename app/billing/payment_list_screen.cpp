@@ -97,13 +97,7 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
     QTableView* table = m_list->table();
     table->setObjectName(QStringLiteral("paymentsTable"));
     table->setItemDelegateForColumn(TypeColumn, new ui::ChipDelegate(table));
-    table->setColumnWidth(ActionColumn, 150);
-    table->setColumnWidth(DateColumn, 110);
-    table->setColumnWidth(ClientColumn, 180);
-    table->setColumnWidth(AmountColumn, 110);
-    table->setColumnWidth(ModeColumn, 220);
-    table->setColumnWidth(TypeColumn, 150);
-    table->horizontalHeader()->setStretchLastSection(true);
+    ui::setListColumns(table, {150, 110, 180, 110, 220, 150, 0}, RemarksColumn, {ActionColumn, AmountColumn});
 
     // The search of the holder stays in force between visits, so the field shows it.
     m_search->setText(m_payments.page().searchQuery);

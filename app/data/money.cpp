@@ -63,4 +63,10 @@ QString rupeeText(double rupees)
     return QStringLiteral("₹ ") + amountText(rupees);
 }
 
+QString shownRupeeText(double rupees)
+{
+    const qint64 paise = toPaise(rupees);
+    return (paise < 0 ? QStringLiteral("-₹") : QStringLiteral("₹")) + amountText(std::llabs(paise) / 100.0);
+}
+
 } // namespace larkmend::data

@@ -36,4 +36,7 @@ QString amountText(double rupees);
 // "₹ 1180.00": the amount with the rupee sign, as documents and summaries print it.
 QString rupeeText(double rupees);
 
+// "₹1180.00", "-₹900.00": as screens show an amount, the sign before the rupee sign.
+QString shownRupeeText(double rupees);
+
 } // namespace larkmend::data

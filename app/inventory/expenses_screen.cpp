@@ -35,9 +35,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace larkmend::inventory {
 
 namespace {
+
+constexpr int kListCardHeight = 400;
+constexpr int kListCardSlack = 8;
 
 // From this width the breakdown stands in a panel beside the list.
 constexpr int kSidePanelWidth = 850;
@@ -158,7 +163,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
 
     auto* tableCard = new QFrame;
     tableCard->setProperty("card", true);
-    tableCard->setFixedHeight(400);
+    tableCard->setFixedHeight(kListCardHeight);
     auto* tableLayout = new QVBoxLayout(tableCard);
     tableLayout->setContentsMargins(0, 0, 0, 0);
     tableLayout->addWidget(m_list);
@@ -296,6 +301,20 @@ void ExpensesScreen::refresh()
     m_list->setLoading(!m_expenses->hasLoaded());
     m_list->setPage(page.currentPage, page.totalCount);
     showBreakdown();
+    fitListCard();
+}
+
+// The card is 400 high, or as high as a page of rows and the pager when they need more: the page scrolls, the
+// table never gets a second scroll bar nor loses its last row.
+void ExpensesScreen::fitListCard()
+{
+    QWidget* card = m_list->parentWidget();
+    int height = 2 * m_table->frameWidth() + m_table->horizontalHeader()->sizeHint().height();
+    for (int row = 0; row < m_table->model()->rowCount(); ++row)
+        height += std::max(m_table->rowHeight(row), m_table->verticalHeader()->minimumSectionSize());
+    if (!m_list->pager()->isHidden())
+        height += m_list->pager()->sizeHint().height() + m_list->layout()->spacing();
+    card->setFixedHeight(std::max(kListCardHeight, height + kListCardSlack));
 }
 
 void ExpensesScreen::showBreakdown()

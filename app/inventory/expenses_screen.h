@@ -53,6 +53,7 @@ protected:
 private:
     void refresh();
     void showBreakdown();
+    void fitListCard();
     void placePanels();
     // The buttons that start a write, disabled while one runs.
     QList<QPointer<QWidget>> buttons() const;

@@ -78,6 +78,7 @@ ProductFormDialog::ProductFormDialog(const QList<data::Category>& categories, co
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons.row);
     resize(460, 640);
+    m_name->focusInput();
 }
 
 ProductFormInput ProductFormDialog::input() const

@@ -437,9 +437,14 @@ void ProductsScreen::showList()
 {
     if (m_businessData.isLoading())
         return;
-    if (m_shown.isEmpty())
+    if (m_shown.isEmpty()) {
+        // A shop without products is told how to start rather than that a filter left nothing.
+        m_emptyState->findChild<QLabel*>(QStringLiteral("emptyText"))
+            ->setText(m_businessData.allProducts().isEmpty()
+                          ? QStringLiteral("No products yet. Press \"Add Product\" to add the first one.")
+                          : QStringLiteral("No products match your filters."));
         m_body->setCurrentWidget(m_emptyState);
-    else
+    } else
         m_body->setCurrentWidget(width() < kNarrowWidth ? static_cast<QWidget*>(m_cardList) : m_table);
 }
 

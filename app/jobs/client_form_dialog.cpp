@@ -122,6 +122,8 @@ ClientFormDialog::ClientFormDialog(std::optional<data::Client> client, qint64 co
              m_type, m_name, m_mobile, m_email, m_address, m_state, m_gstin, m_dob, m_openingBalance, m_source})
         m_form.add(field);
     m_form.setSubmit([this] { save(); });
+    // Enter moves from field to field; in the opening balance it saves.
+    m_form.setSubmitField(m_openingBalance);
 
     auto* dateAndBalance = new QHBoxLayout;
     dateAndBalance->setSpacing(16);

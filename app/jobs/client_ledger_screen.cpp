@@ -200,7 +200,7 @@ void ClientLedgerScreen::refresh()
     }
     const double balance = m_statement.outstandingBalance;
     const QColor tone = balanceColor(balance);
-    m_balance->setText(data::rupeeText(balance).remove(QLatin1Char(' ')));
+    m_balance->setText(data::shownRupeeText(balance));
     m_balance->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(tone)));
     m_summary->setStyleSheet(QStringLiteral("QFrame#ledgerSummary { background-color: %1; border: 1px solid %2; "
                                             "border-radius: %3px; }")

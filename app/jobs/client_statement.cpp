@@ -65,10 +65,12 @@ ClientStatement buildClientStatement(const data::Client& client, const QList<dat
             row.ref = creditNoteNumber(entry.reference.toLongLong());
         dated.push_back(datedRow(std::move(row)));
     }
-    // Oldest first; a date that does not read sorts after every date, and equal dates keep the order read.
+    // Oldest day first; a date that does not read sorts after every date. Within one day the order read stands
+    // (bills, then payments, then returns), so a payment taken with its bill never runs the balance below zero
+    // before the bill it pays.
     std::stable_sort(dated.begin(), dated.end(), [](const DatedRow& a, const DatedRow& b) {
         if (a.moment && b.moment)
-            return *a.moment < *b.moment;
+            return a.moment->date() < b.moment->date();
         return a.moment.has_value() && !b.moment.has_value();
     });
 

@@ -42,6 +42,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,7 +150,8 @@ QScrollArea* scrollingTab(QWidget* content)
     return scroll;
 }
 
-// The chosen problems as chips, each with its remove button; a click elsewhere on the box opens the dialog.
+// The chosen problems as chips, each with its remove button; a click elsewhere on the box opens the dialog, as
+// do Enter, Space and F4 once Tab has brought the focus to it.
 class ProblemsBox : public QFrame {
 public:
     explicit ProblemsBox(std::function<void()> open)
@@ -157,11 +159,25 @@ public:
     {
         setObjectName(QStringLiteral("problemsBox"));
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("#problemsBox { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                          .arg(ui::cssColor(ui::Theme::inputEdge), ui::cssColor(ui::Theme::card)));
+        setFocusPolicy(Qt::StrongFocus);
+        setStyleSheet(QStringLiteral("#problemsBox { border: 1px solid %1; border-radius: 8px; background: %2; }"
+                                     "#problemsBox:focus { border-color: %3; }")
+                          .arg(ui::cssColor(ui::Theme::inputEdge), ui::cssColor(ui::Theme::card),
+                               ui::cssColor(ui::Theme::primary)));
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (isEnabled() &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F4)) {
+            m_open();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (isEnabled() && event->button() == Qt::LeftButton)

@@ -56,17 +56,24 @@ void showMainWindowWhenReady()
     }
 }
 
+} // namespace
+
+QString welcomeWindowTitle()
+{
+    return QStringLiteral("Welcome to Larkmend");
+}
+
+namespace {
+
 void applyMainWindowOptions()
 {
     try {
         platform::WindowManager* windowManager = platform::Plugins::windowManager();
         if (!windowManager)
             throw platform::AppError(QStringLiteral("no window manager"));
-        windowManager->applyWhenReady({.size = QSize(1200, 680),
-                                       .minimumSize = QSize(800, 600),
-                                       .centered = true,
-                                       .title = QStringLiteral("Welcome to Larkmend")},
-                                      showMainWindowWhenReady);
+        windowManager->applyWhenReady(
+            {.size = QSize(1200, 680), .minimumSize = QSize(800, 600), .centered = true, .title = welcomeWindowTitle()},
+            showMainWindowWhenReady);
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error initializing window manager: ") + platform::describeError(error));
     }

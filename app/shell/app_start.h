@@ -18,4 +18,7 @@ QCoro::Task<void> startApplication(QStringList arguments, QPointer<QWidget> surf
 // Makes sure the job-images folder exists on the first drive where it can; silent when none can hold it.
 QCoro::Task<void> createImagesFolder();
 
+// The main window's title while no company is open.
+QString welcomeWindowTitle();
+
 } // namespace larkmend::shell

@@ -6,6 +6,7 @@
 #include "shell/app_state.h"
 #include "shell/country_picker.h"
 #include "shell/welcome_frame.h"
+#include "ui/first_focus.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
@@ -87,6 +88,8 @@ CompanyRegistrationScreen::CompanyRegistrationScreen(AppScope& scope, bool first
     m_registerButton = new QPushButton(QStringLiteral("Register && Proceed"), m_frame);
     connect(m_registerButton, &QPushButton::clicked, this, [this] { submit(); });
     m_form.setSubmit([this] { submit(); });
+    // Enter moves on to the next field; in the password, the last, it registers.
+    m_form.setSubmitField(m_password);
 
     QVBoxLayout* form = m_frame->formLayout();
     const QList<ui::FormField*> fields = {m_name, m_countryField, m_email, m_mobile, m_username, m_password};
@@ -95,6 +98,7 @@ CompanyRegistrationScreen::CompanyRegistrationScreen(AppScope& scope, bool first
         form->addWidget(field);
     }
     form->addWidget(m_registerButton);
+    ui::focusWhenFirstShown(m_name->lineEdit());
     if (!firstCompanyMode) {
         auto* back = new QPushButton(QStringLiteral("Back to Login"), m_frame);
         back->setProperty("variant", QStringLiteral("text"));

@@ -1,5 +1,7 @@
 #include "shell/dashboard_range_dialog.h"
 
+#include "ui/dialog_title_row.h"
+
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -42,9 +44,15 @@ DashboardRangeDialog::DashboardRangeDialog(QDate firstAllowed, QDate lastAllowed
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Apply"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The heading inside the dialog, as the other dialogs have it: a window title alone is cut by a narrow frame.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 20);
+    layout->setSpacing(16);
+    layout->addLayout(ui::dialogTitleRow(this, windowTitle()));
     layout->addLayout(form);
     layout->addWidget(buttons);
+    setMinimumWidth(380);
+    m_start->setFocus(Qt::OtherFocusReason);
 }
 
 QDate DashboardRangeDialog::start() const

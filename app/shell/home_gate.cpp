@@ -6,9 +6,11 @@
 #include "shell/app_state.h"
 #include "ui/message_bar.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace larkmend::shell {
@@ -35,7 +37,14 @@ void HomeGate::refresh()
         face = Face::DatabaseError;
     else if (!m_state.currentCompany())
         face = Face::Login;
-    if (face == m_face)
+
+    // A retry keeps the error page in view with a busy sign, so that a quick second failure is still seen to
+    // have run: the page comes back with the time of the try.
+    if (m_retrying && face == Face::Loading)
+        return;
+    const bool failedAgain = m_retrying && face == Face::DatabaseError;
+    m_retrying = false;
+    if (face == m_face && !failedAgain)
         return;
 
     m_face = face;
@@ -45,7 +54,7 @@ void HomeGate::refresh()
         m_content = loadingPage();
         break;
     case Face::DatabaseError:
-        m_content = databaseErrorPage();
+        m_content = databaseErrorPage(failedAgain ? QTime::currentTime() : std::optional<QTime>());
         break;
     case Face::Login:
         m_content = m_login(m_scope);
@@ -76,8 +85,9 @@ QWidget* HomeGate::loadingPage()
 }
 
 // A database that cannot be opened is not an empty installation: say why, where and what to try, and offer
-// another try rather than the first-company registration.
-QWidget* HomeGate::databaseErrorPage()
+// another try rather than the first-company registration. The texts fill a centred column of bounded width
+// (never a layout alignment, which would give a wrapped label the height of one line).
+QWidget* HomeGate::databaseErrorPage(std::optional<QTime> triedAgainAt)
 {
     const std::optional<data::OpenFailure>& failure = data::AppDatabase::instance().lastOpenFailure();
     QString reason = failure ? failure->reason : m_state.databaseError();
@@ -90,37 +100,71 @@ QWidget* HomeGate::databaseErrorPage()
                                                 "Retry.");
 
     auto* page = new QWidget(this);
-    auto* title = new QLabel(QStringLiteral("The database could not be opened."), page);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(640);
+    auto* title = new QLabel(QStringLiteral("The database could not be opened."), column);
     QFont font = title->font();
     font.setBold(true);
     font.setPointSize(font.pointSize() + 4);
     title->setFont(font);
-    const auto text = [page](const QString& name, const QString& content) {
-        auto* label = new QLabel(content, page);
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignCenter);
+    const auto text = [column](const QString& name, const QString& content) {
+        auto* label = new QLabel(content, column);
         label->setObjectName(name);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        label->setMaximumWidth(640);
         return label;
     };
     QLabel* reasonLabel = text(QStringLiteral("databaseError"), reason);
     QLabel* pathLabel = text(QStringLiteral("databasePath"), QStringLiteral("Database file: ") + path);
     pathLabel->setVisible(!path.isEmpty());
     QLabel* adviceLabel = text(QStringLiteral("databaseAdvice"), advice);
-    auto* retry = new QPushButton(QStringLiteral("Retry"), page);
+    QLabel* triedLabel = text(QStringLiteral("databaseRetried"),
+                              triedAgainAt ? QStringLiteral("Tried again at %1: the database still cannot be opened.")
+                                                 .arg(triedAgainAt->toString(QStringLiteral("HH:mm:ss")))
+                                           : QString());
+    triedLabel->setVisible(triedAgainAt.has_value());
+    auto* busy = new QProgressBar(column);
+    busy->setObjectName(QStringLiteral("retryBusy"));
+    busy->setRange(0, 0);
+    busy->setMaximumWidth(240);
+    busy->setTextVisible(false);
+    busy->hide();
+    auto* retry = new QPushButton(QStringLiteral("Retry"), column);
     retry->setObjectName(QStringLiteral("retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { m_state.initAppState(); });
+    retry->setDefault(true);
+    connect(retry, &QPushButton::clicked, this, [this, retry, busy] {
+        retry->setEnabled(false);
+        retry->setText(QStringLiteral("Trying again…"));
+        busy->show();
+        m_retrying = true;
+        m_state.initAppState(); // started, not awaited: the gate follows AppState
+    });
 
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(12);
+    columnLayout->addWidget(title);
+    columnLayout->addWidget(reasonLabel);
+    columnLayout->addWidget(pathLabel);
+    columnLayout->addWidget(adviceLabel);
+    columnLayout->addWidget(triedLabel);
+    columnLayout->addWidget(busy, 0, Qt::AlignHCenter);
+    columnLayout->addWidget(retry, 0, Qt::AlignHCenter);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
     auto* layout = new QVBoxLayout(page);
-    layout->setSpacing(12);
+    layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch();
-    layout->addWidget(title, 0, Qt::AlignCenter);
-    layout->addWidget(reasonLabel, 0, Qt::AlignHCenter);
-    layout->addWidget(pathLabel, 0, Qt::AlignHCenter);
-    layout->addWidget(adviceLabel, 0, Qt::AlignHCenter);
-    layout->addWidget(retry, 0, Qt::AlignCenter);
+    layout->addLayout(row);
     layout->addStretch();
+    retry->setFocus();
     return page;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QPointer>
+#include <QTime>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace larkmend::shell {
 
@@ -25,13 +27,14 @@ public:
 private:
     void refresh();
     QWidget* loadingPage();
-    QWidget* databaseErrorPage();
+    QWidget* databaseErrorPage(std::optional<QTime> triedAgainAt);
 
     AppScope& m_scope;
     AppState& m_state;
     FaceFactory m_login;
     FaceFactory m_shell;
     Face m_face = Face::None;
+    bool m_retrying = false;
     QPointer<QWidget> m_content;
 };
 

@@ -1,6 +1,11 @@
 #include "shell/home_shell.h"
 
+#include "platform/app_error.h"
+#include "platform/console.h"
+#include "platform/plugins/plugins.h"
+#include "platform/plugins/window_manager.h"
 #include "shell/app_scope.h"
+#include "shell/app_start.h"
 #include "shell/app_state.h"
 #include "shell/bottom_bar.h"
 #include "shell/brand_logo.h"
@@ -9,6 +14,7 @@
 #include "shell/navigation_drawer.h"
 #include "shell/navigation_menu.h"
 #include "shell/page_area.h"
+#include "shell/page_registry.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
 #include "ui/break_point.h"
@@ -25,6 +31,20 @@
 
 namespace larkmend::shell {
 
+namespace {
+
+void setWindowTitleText(const QString& title)
+{
+    try {
+        if (platform::WindowManager* windows = platform::Plugins::windowManager())
+            windows->setTitle(title);
+    } catch (const std::exception& error) {
+        platform::consoleLine(QStringLiteral("Error setting the window title: ") + platform::describeError(error));
+    }
+}
+
+} // namespace
+
 HomeShell::HomeShell(AppScope& scope, WebPageFactory webPage, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
@@ -40,6 +60,25 @@ HomeShell::HomeShell(AppScope& scope, WebPageFactory webPage, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_overlay);
     applyLayout();
+    connect(&m_state, &AppState::changed, this, &HomeShell::showWindowTitle);
+    showWindowTitle();
+}
+
+HomeShell::~HomeShell()
+{
+    setWindowTitleText(welcomeWindowTitle());
+}
+
+// The window's title names the page and the company, so that the task bar tells one open page from another.
+void HomeShell::showWindowTitle()
+{
+    QStringList parts;
+    if (const PageInfo* page = findPage(m_state.pageKey()))
+        parts << page->title;
+    if (m_state.currentCompany())
+        parts << m_state.currentCompany()->name;
+    parts << QStringLiteral("Larkmend");
+    setWindowTitleText(parts.join(QStringLiteral(" - ")));
 }
 
 NavigationDrawer* HomeShell::drawer() const

@@ -25,6 +25,7 @@ public:
     using WebPageFactory = std::function<QWidget*(const QString& path, const QString& title)>;
 
     HomeShell(AppScope& scope, WebPageFactory webPage, QWidget* parent = nullptr);
+    ~HomeShell() override;
 
     bool isNarrow() const { return m_narrow; }
     PageArea* pageArea() const { return m_pageArea; }
@@ -42,6 +43,7 @@ private:
     QWidget* companyName(QWidget* parent);
     void openTerms();
     void logout();
+    void showWindowTitle();
 
     AppScope& m_scope;
     AppState& m_state;

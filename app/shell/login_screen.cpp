@@ -9,12 +9,15 @@
 #include "shell/welcome_frame.h"
 #include "ui/confirm_dialog.h"
 #include "ui/drop_down_field.h"
+#include "ui/first_focus.h"
+
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -75,6 +78,8 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
     m_logIn = new QPushButton(QStringLiteral("Log In"), m_frame);
     connect(m_logIn, &QPushButton::clicked, this, [this] { submitLogin(); });
     m_form.setSubmit([this] { submitLogin(); });
+    // Enter moves on to the next field; in the password it logs in.
+    m_form.setSubmitField(m_password);
 
     m_registerLink = buildFooter();
     m_pairingBox = buildPairingBox();
@@ -93,6 +98,9 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
 
     connect(&m_state, &AppState::changed, this, &LoginScreen::refresh);
     refresh();
+    // In the first-company mode the registration stands in the form's place (the field is never shown) and keeps
+    // the focus.
+    ui::focusWhenFirstShown(m_company->comboBox());
     QTimer::singleShot(0, this, &LoginScreen::selectFirstCompany);
 }
 

@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace larkmend::shell {
 
 namespace {
@@ -171,6 +173,8 @@ UserEditorDialog::UserEditorDialog(std::optional<data::User> editing, const data
     boxesScroll->setWidget(boxes);
     boxesScroll->setWidgetResizable(true);
     boxesScroll->setMaximumHeight(250);
+    // As tall as the list up to that height: the form around it would otherwise squeeze it to two entries.
+    boxesScroll->setMinimumHeight(std::min(250, boxes->sizeHint().height()));
     boxesScroll->setFrameShape(QFrame::NoFrame);
     form->addWidget(boxesScroll);
     showModules();

@@ -63,11 +63,13 @@ WebPageScreen::WebPageScreen(const QUrl& address, const QString& title, QWidget*
 QCoro::Task<> WebPageScreen::initWebPage()
 {
     const QPointer<WebPageScreen> self(this);
-    // The web engine starts with the first web view and holds the UI thread a moment: the page shows its
-    // progress indicator first.
+    // The web engine starts with the first web view and holds the UI thread a moment (seconds on a first start):
+    // the page is laid out and painted with its progress indicator before that, so the user sees it working.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self)
         co_return;
+    if (isVisible())
+        repaint();
     try {
 #ifdef Q_OS_UNIX
         // As root the web engine's sandbox cannot start, and the engine then ends the whole process.
@@ -85,18 +87,22 @@ QCoro::Task<> WebPageScreen::initWebPage()
             throw platform::AppError(QStringLiteral("Not a web address: \"%1\"").arg(m_address.toString()));
         m_view->load(m_address);
         m_ready = true;
+        m_loading = true;
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error initializing Windows WebView: ") + platform::describeError(error));
+        m_loading = false;
     }
-    m_loading = false;
     refresh();
 }
 
 void WebPageScreen::refresh()
 {
     m_waiting->setVisible(!m_ready);
+    // An empty view draws black: it shows once its first load has ended, the loading indicator until then.
+    if (m_ready && !m_loading)
+        m_loadedOnce = true;
     if (m_view)
-        m_view->setVisible(m_ready);
+        m_view->setVisible(m_loadedOnce);
     // Until the web view is ready the page's own indicator already stands in that place.
     m_loadingIndicator->setVisible(m_ready && m_loading);
 }

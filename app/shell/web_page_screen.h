@@ -27,6 +27,7 @@ private:
     bool m_ready = false;
     // A page is loading in the web view.
     bool m_loading = true;
+    bool m_loadedOnce = false;
     QGridLayout* m_body;
     QWidget* m_waiting;
     QWidget* m_loadingIndicator;

@@ -1,9 +1,10 @@
 #include "ui/dialog_title_row.h"
 
+#include "ui/icons.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
 
 namespace larkmend::ui {
@@ -18,7 +19,8 @@ QHBoxLayout* dialogTitleRow(QDialog* dialog, const QString& title)
     heading->setFont(font);
     auto* close = new QToolButton(dialog);
     close->setObjectName(QStringLiteral("close"));
-    close->setIcon(dialog->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setIcon(glyphIcon(Glyph::Close, dialog->palette().color(QPalette::WindowText)));
+    close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::NoFocus);
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);

@@ -16,6 +16,7 @@ enum class Glyph : char16_t {
     Add = 0xe145,
     AddAPhoto = 0xe439,
     AdminPanel = 0xef3d,
+    ArrowBack = 0xe5c4,
     Backup = 0xe864,
     BrokenImage = 0xe3ad,
     Business = 0xe0af,

@@ -3,11 +3,14 @@
 #include "ui/record_list_view.h"
 #include "ui/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace larkmend::ui {
 
@@ -45,15 +48,73 @@ void layOutListPage(QWidget* screen, QLayout* header, const QList<QWidget*>& bet
     layout->addWidget(list, 1);
 }
 
-void setListColumns(QTableView* table, const QList<int>& widths, int stretched)
+namespace {
+
+constexpr int kLeastStretchedWidth = 140;
+constexpr double kLeastShare = 0.6;
+
+// Keeps a list's columns within its width: while the set widths leave the stretched column less than its least
+// width, the columns that may give way shrink together (to 60 % at most) and the kept ones stay whole, so that
+// a money column is never pushed out of view.
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTableView* table, QList<int> widths, int stretched, QList<int> kept)
+        : QObject(table)
+        , m_table(table)
+        , m_viewport(table->viewport())
+        , m_widths(std::move(widths))
+        , m_stretched(stretched)
+        , m_kept(std::move(kept))
+    {
+        m_viewport->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_viewport)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        int keptWidth = 0;
+        int givingWidth = 0;
+        for (int column = 0; column < m_widths.size(); ++column) {
+            if (column == m_stretched || m_table->isColumnHidden(column))
+                continue;
+            (m_kept.contains(column) ? keptWidth : givingWidth) += m_widths.at(column);
+        }
+        const int room = m_viewport->width() - kLeastStretchedWidth - keptWidth;
+        const double share = givingWidth > 0 ? std::clamp(double(room) / givingWidth, kLeastShare, 1.0) : 1.0;
+        for (int column = 0; column < m_widths.size(); ++column) {
+            if (column != m_stretched)
+                m_table->setColumnWidth(column, m_kept.contains(column) ? m_widths.at(column)
+                                                                        : int(m_widths.at(column) * share));
+        }
+    }
+
+    QTableView* m_table;
+    QWidget* m_viewport;
+    QList<int> m_widths;
+    int m_stretched;
+    QList<int> m_kept;
+};
+
+} // namespace
+
+void setListColumns(QTableView* table, const QList<int>& widths, int stretched, const QList<int>& kept)
 {
     table->verticalHeader()->setDefaultSectionSize(44);
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(stretched, QHeaderView::Stretch);
-    for (int column = 0; column < widths.size(); ++column)
-        if (column != stretched)
-            table->setColumnWidth(column, widths.at(column));
+    header->setTextElideMode(Qt::ElideRight);
+    table->setTextElideMode(Qt::ElideRight);
+    new ColumnFitter(table, widths, stretched, kept);
 }
 
 } // namespace larkmend::ui

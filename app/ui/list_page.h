@@ -23,6 +23,8 @@ void layOutListPage(QWidget* screen, QLayout* header, const QList<QWidget*>& bet
 
 // A list table of set column widths: rows 44 pixels high, each column as wide as `widths` says and the column
 // `stretched` taking the width that is left (its entry in `widths` is not used); the others can still be dragged.
-void setListColumns(QTableView* table, const QList<int>& widths, int stretched);
+// When the table is too narrow for them all, the columns not `kept` (the money columns stay) give way, and long
+// texts are elided.
+void setListColumns(QTableView* table, const QList<int>& widths, int stretched, const QList<int>& kept = {});
 
 } // namespace larkmend::ui

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QTimer>
 
 namespace larkmend::ui {
@@ -49,9 +50,17 @@ MessageBar::MessageBar(QWidget* window, const QString& text, Tone tone, std::chr
     layout->addWidget(m_label);
 
     window->installEventFilter(this);
+    if (QLayout* content = window->layout())
+        m_contentMargins = content->contentsMargins();
     fitToWindow();
     raise();
     QTimer::singleShot(duration, this, &QObject::deleteLater);
+}
+
+MessageBar::~MessageBar()
+{
+    if (QWidget* window = parentWidget(); window && window->layout())
+        window->layout()->setContentsMargins(m_contentMargins);
 }
 
 QString MessageBar::text() const
@@ -72,6 +81,9 @@ void MessageBar::fitToWindow()
     const int width = window->width();
     const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
     setGeometry(0, window->height() - height, width, height);
+    // The window's content makes room for the bar, so that no button or pager lies under it while it shows.
+    if (QLayout* content = window->layout())
+        content->setContentsMargins(m_contentMargins + QMargins(0, 0, 0, height));
 }
 
 } // namespace larkmend::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 #include <QString>
 
 #include <chrono>
@@ -16,7 +17,8 @@ enum class Tone {
 };
 
 // Shows a message in a bar along the bottom of the anchor's window for the duration: green for a success, red
-// for a failure, dark otherwise. A bar already shown in that window gives way to it. A null anchor shows
+// for a failure, dark otherwise. While it shows, the window's content gives up the bar's band rather than lie
+// under it. A bar already shown in that window gives way to it. A null anchor shows
 // nothing (the screen that asked has gone).
 void showMessage(QWidget* anchor, const QString& text, Tone tone = Tone::Plain,
                  std::chrono::milliseconds duration = std::chrono::seconds(4));
@@ -26,6 +28,7 @@ class MessageBar : public QFrame {
     Q_OBJECT
 public:
     MessageBar(QWidget* window, const QString& text, Tone tone, std::chrono::milliseconds duration);
+    ~MessageBar() override;
 
     QString text() const;
     Tone tone() const { return m_tone; }
@@ -38,6 +41,7 @@ private:
 
     QLabel* m_label;
     Tone m_tone;
+    QMargins m_contentMargins;
 };
 
 } // namespace larkmend::ui

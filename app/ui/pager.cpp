@@ -45,7 +45,11 @@ Pager::Pager(int pageSize, QWidget* parent)
     , m_summary(new QLabel(this))
     , m_previous(arrowButton(Qt::LeftArrow, QStringLiteral("previousPage"), this))
     , m_next(arrowButton(Qt::RightArrow, QStringLiteral("nextPage"), this))
+    , m_gapAfterFirst(new QLabel(QStringLiteral("…"), this))
+    , m_gapBeforeLast(new QLabel(QStringLiteral("…"), this))
 {
+    m_gapAfterFirst->setObjectName(QStringLiteral("pageGap"));
+    m_gapBeforeLast->setObjectName(QStringLiteral("pageGap"));
     m_summary->setObjectName(QStringLiteral("pagerSummary"));
     connect(m_previous, &QToolButton::clicked, this, [this] { emit pageRequested(m_page - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { emit pageRequested(m_page + 1); });
@@ -60,7 +64,11 @@ Pager::Pager(int pageSize, QWidget* parent)
         button->setObjectName(QStringLiteral("pageButton"));
         connect(button, &QPushButton::clicked, this, [this, i] { emit pageRequested(m_window.value(i)); });
         m_pageButtons.append(button);
+        if (i == kPageButtons - 1)
+            layout->addWidget(m_gapBeforeLast);
         layout->addWidget(button);
+        if (i == 0)
+            layout->addWidget(m_gapAfterFirst);
     }
     layout->addWidget(m_next);
     hide();
@@ -99,6 +107,10 @@ void Pager::showPageButtons()
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
+    // "…" stands where pages are left out between the first or last page and those around the current one.
+    const bool windowed = m_window.size() == kPageButtons && m_window.last() > kPageButtons;
+    m_gapAfterFirst->setVisible(windowed && m_window.at(1) > 2);
+    m_gapBeforeLast->setVisible(windowed && m_window.at(kPageButtons - 2) < m_window.last() - 1);
 }
 
 } // namespace larkmend::ui

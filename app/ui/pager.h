@@ -39,6 +39,8 @@ private:
     QToolButton* m_next;
     // Reused rather than rebuilt, so that a screen may call setPage while a button's click is being handled.
     QList<QPushButton*> m_pageButtons;
+    QLabel* m_gapAfterFirst;
+    QLabel* m_gapBeforeLast;
     QList<int> m_window;
 };
 

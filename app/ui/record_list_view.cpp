@@ -59,6 +59,9 @@ RecordListView::RecordListView(QAbstractItemModel* model, int pageSize, int brea
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows measured while the table is still hidden (the first row of an empty list) come out a few pixels
+    // high; a row is never lower than its row buttons.
+    m_table->verticalHeader()->setMinimumSectionSize(36);
     // Columns as wide as their content, the last one taking what is left: the table fills its space and
     // scrolls sideways when the content is wider.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -4,7 +4,9 @@
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,6 +89,8 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
         }
     }
     connect(m_items, &QListWidget::itemClicked, this, &SearchableListDialog::choose);
+    m_search->installEventFilter(this);
+    m_items->installEventFilter(this);
 
     m_empty->setObjectName(QStringLiteral("empty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -101,7 +105,72 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     layout->addWidget(m_empty, 1);
     // An empty list says so at once.
     filter(QString());
+    m_opener = QApplication::focusWidget();
     m_search->setFocus(Qt::OtherFocusReason);
+}
+
+// The keyboard does what a click does: the arrows move through the shown items from the search box, Enter picks
+// the current item (or the only one shown), Enter or Space on the list picks its current item.
+bool SearchableListDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == m_search) {
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            step(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        if (enter) {
+            if (QListWidgetItem* item = pickable())
+                choose(item);
+            return true;
+        }
+    } else if (watched == m_items && (enter || key == Qt::Key_Space)) {
+        if (QListWidgetItem* item = m_items->currentItem(); item && !item->isHidden())
+            choose(item);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SearchableListDialog::done(int result)
+{
+    QDialog::done(result);
+    if (m_opener) {
+        m_opener->window()->activateWindow();
+        m_opener->setFocus(Qt::PopupFocusReason);
+    }
+}
+
+void SearchableListDialog::step(int direction)
+{
+    const int count = m_items->count();
+    int row = m_items->currentItem() && !m_items->currentItem()->isHidden() ? m_items->currentRow()
+                                                                            : (direction > 0 ? -1 : count);
+    for (row += direction; row >= 0 && row < count; row += direction) {
+        if (!m_items->item(row)->isHidden()) {
+            m_items->setCurrentRow(row);
+            m_items->scrollToItem(m_items->item(row));
+            return;
+        }
+    }
+}
+
+QListWidgetItem* SearchableListDialog::pickable() const
+{
+    if (QListWidgetItem* item = m_items->currentItem(); item && !item->isHidden() && item->isSelected())
+        return item;
+    QListWidgetItem* only = nullptr;
+    for (int row = 0; row < m_items->count(); ++row) {
+        if (m_items->item(row)->isHidden())
+            continue;
+        if (only)
+            return nullptr;
+        only = m_items->item(row);
+    }
+    return only;
 }
 
 void SearchableListDialog::filter(const QString& text)
@@ -114,6 +183,9 @@ void SearchableListDialog::filter(const QString& text)
         item->setHidden(!matches);
         shown += matches ? 1 : 0;
     }
+    // A row the search hid is no longer the one Enter would pick.
+    if (m_items->currentItem() && m_items->currentItem()->isHidden())
+        m_items->setCurrentItem(nullptr);
     m_items->setVisible(shown > 0);
     m_empty->setVisible(shown == 0);
 }

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +34,9 @@ struct SearchableList {
 
 // A list to choose one item from, with a search box over it: the box takes the keyboard focus, and every
 // change of its text leaves the items whose search text contains it, letter case ignored, in their order. A
-// click on an item chooses it and closes the dialog; the close button closes it without a choice.
+// click on an item chooses it and closes the dialog, as do Enter on the current item (moved with the arrows from
+// the search box) or on the only item shown; Escape or the close button close it without a choice. The widget
+// that had the focus when it opened gets it back.
 class SearchableListDialog : public QDialog {
     Q_OBJECT
 public:
@@ -44,9 +47,16 @@ public:
     // Its position in the list's items, -1 until one is chosen.
     int chosenRow() const { return m_chosenRow; }
 
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void filter(const QString& text);
     void choose(QListWidgetItem* item);
+    void step(int direction);
+    QListWidgetItem* pickable() const;
 
     QLineEdit* m_search;
     QListWidget* m_items;
@@ -54,6 +64,7 @@ private:
     QStringList m_searchTexts;
     QString m_chosen;
     int m_chosenRow = -1;
+    QPointer<QWidget> m_opener;
 };
 
 // Shows the dialog over the parent's window and answers the chosen item, or none when it was closed without

@@ -44,11 +44,17 @@ QLineEdit, QComboBox {
 }
 QLineEdit:focus, QComboBox:focus { border-color: {primary}; }
 QLineEdit[readOnly="true"] { color: {mutedText}; background-color: {fieldFill}; border-color: {border}; }
-QComboBox { padding-right: 32px; }
+/* A list pop-up (not the menu-like one), so its current entry takes the selection colours. */
+QComboBox { padding-right: 32px; combobox-popup: 0; }
 QComboBox::drop-down {
     subcontrol-origin: padding; subcontrol-position: center right; width: 32px; border: none;
 }
 QComboBox::down-arrow { image: url("{dropDownArrow}"); width: 18px; height: 18px; }
+QComboBox QAbstractItemView {
+    background-color: {card}; color: {text}; selection-background-color: {primary}; selection-color: {card};
+    outline: 0;
+}
+QComboBox QAbstractItemView::item { padding: 6px 10px; }
 QLabel#fieldMessage { color: {error}; }
 QPushButton {
     background-color: {primary}; color: {card}; border: none; border-radius: {radius}; padding: 8px 16px;
@@ -83,6 +89,7 @@ QFrame#messageBar QLabel { color: {card}; }
         {QStringLiteral("{border}"), cssColor(Theme::border)},
         {QStringLiteral("{error}"), cssColor(Theme::error)},
         {QStringLiteral("{card}"), cssColor(Theme::card)},
+        {QStringLiteral("{text}"), cssColor(Theme::text)},
         {QStringLiteral("{radius}"), QStringLiteral("%1px").arg(Theme::cornerRadius)},
         {QStringLiteral("{dropDownArrow}"), dataFilePath(QStringLiteral("assets/icons/arrow_drop_down.svg"))},
     };

@@ -1,10 +1,11 @@
 #include "ui/title_bar.h"
 
+#include "ui/icons.h"
 #include "ui/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace larkmend::ui {
@@ -18,13 +19,20 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
 
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("back"));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    back->setToolTip(QStringLiteral("Back"));
+    back->setIcon(glyphIcon(Glyph::ArrowBack, palette().color(QPalette::WindowText)));
+    back->setIconSize(QSize(22, 22));
+    back->setToolTip(QStringLiteral("Back (Esc)"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::of(this))
             navigator->pop();
     });
+    // The keys leave the page as its arrow does; only the shown page's bar answers them.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, back, &QToolButton::click);
+    }
 
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("title"));

@@ -58,6 +58,11 @@ void WindowManagerPlugin::focus()
     w.activateWindow();
 }
 
+void WindowManagerPlugin::setTitle(const QString& title)
+{
+    window().setWindowTitle(title);
+}
+
 void WindowManagerPlugin::hide()
 {
     window().hide();

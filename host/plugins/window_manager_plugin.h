@@ -20,6 +20,7 @@ public:
     void destroy() override;
     void setPreventClose(bool prevent) override { m_preventClose = prevent; }
     void setCloseHandler(std::function<void()> handler) override { m_closeHandler = std::move(handler); }
+    void setTitle(const QString& title) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -80,8 +80,8 @@ private slots:
         QCOMPARE(billing::invoicePaymentStatus(invoice), status);
     }
 
-    // 25 bills: three pages, the last showing 21-25; the cards sum every bill the search finds, and a bill of a
-    // deleted client keeps that client's name.
+    // 25 bills: three pages, the last showing 21-25; the cards sum every bill the search finds (and say so while
+    // they do), and a bill of a deleted client keeps that client's name.
     void pagesAndCardsCoverTheWholeList()
     {
         for (int i = 1; i <= 24; ++i)
@@ -90,6 +90,12 @@ private slots:
         addInvoice("INV-25", gone, 1000, 400, QDate(2025, 2, 1));
         addInvoice("DRAFT-1", m_anil, 5000, 0, QDate(2025, 2, 2), true);
         await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(gone)));
+        {
+            // Until the sums are read the cards say they are being worked out, not ₹0.00.
+            const std::unique_ptr<QWidget> opening(new billing::InvoiceListScreen(m_session->scope()));
+            const auto* cards = opening->findChild<inventory::SummaryCards*>();
+            QCOMPARE((QStringList{cards->value(0), cards->value(1), cards->value(2)}), (QStringList{"…", "…", "…"}));
+        }
         showList(1000);
 
         QTRY_COMPARE(cardValues(), (QStringList{"₹3400.00", "₹1600.00", "₹1800.00"}));

@@ -38,6 +38,9 @@ private slots:
         QCOMPARE(roundMoney(rupees), static_cast<double>(paise) / 100.0);
         QCOMPARE(amountText(rupees), text);
         QCOMPARE(rupeeText(rupees), QStringLiteral("₹ ") + text);
+        // On screen the sign stands before the rupee sign: "-₹250.50", never "₹-250.50".
+        QCOMPARE(shownRupeeText(rupees),
+                 text.startsWith(QLatin1Char('-')) ? QStringLiteral("-₹") + text.mid(1) : QStringLiteral("₹") + text);
     }
 
     // Amounts compare in whole paise, as they print: what prints as nothing due is nothing due.

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -245,6 +246,14 @@ private slots:
         auto* form = openedForm(screen);
         QCOMPARE(test::fieldLabelled<ui::DropDownField>(form, "Category (optional)")->currentText(), QString("None"));
         form->reject();
+    }
+
+    // A shop without products is told how to start, not that a filter left nothing.
+    void theEmptyListSaysWhyItIsEmpty()
+    {
+        const QLabel* text = openScreen().findChild<QLabel*>("emptyText");
+        QTRY_VERIFY(text->isVisible());
+        QCOMPARE(text->text(), QStringLiteral("No products yet. Press \"Add Product\" to add the first one."));
     }
 
     // Below 600 pixels each product is a card: name, description, price, live location and the stock tinted as

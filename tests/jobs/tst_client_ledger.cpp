@@ -92,6 +92,14 @@ private slots:
                                   << QStringList{"Opening Balance||0|0|0|", "Invoice|INV-1|100|0|100|2025-01-05",
                                                  "Payment (Advance)|Cash|0|150|-50|2025-01-06"}
                                   << -50.0;
+        QTest::newRow("on one day the bill comes before the payment that paid it")
+            << 0.0
+            << QList<data::LedgerEntry>{{Kind::Invoice, "2025-03-02T17:30:00.000", "INV-9", "", 900},
+                                        {Kind::Payment, "2025-03-01", "UPI", "Advance", 100},
+                                        {Kind::Payment, "2025-03-02T09:15:00.000", "Cash", "Bill Adjustment", 900}}
+            << QStringList{"Opening Balance||0|0|0|", "Payment (Advance)|UPI|0|100|-100|2025-03-01",
+                           "Invoice|INV-9|900|0|800|2025-03-02", "Payment (Bill Adjustment)|Cash|0|900|-100|2025-03-02"}
+            << -100.0;
         QTest::newRow("nothing at all") << 0.0 << QList<data::LedgerEntry>{} << QStringList{} << 0.0;
     }
 

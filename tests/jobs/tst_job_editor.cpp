@@ -28,6 +28,8 @@
 #include "ui/text_field.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +112,26 @@ private slots:
         QCOMPARE(existing.tabs()->count(), 6);
         QCOMPARE(existing.tabs()->tabText(5), QStringLiteral("Parts Consumed"));
         QVERIFY(existing.findChild<QToolButton*>("printShare"));
+    }
+
+    // Tab reaches the problems box in its turn and Space opens the choice of problems, as a click does.
+    void theProblemsOpenFromTheKeyboard()
+    {
+        logIn("owner");
+        jobs::JobEditorScreen& editor = open(std::nullopt);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* box = editor.findChild<QFrame*>("problemsBox");
+        QVERIFY(box);
+        editor.findChild<ui::TextField*>("productName")->lineEdit()->setFocus();
+        for (int presses = 0; presses < 20 && !box->hasFocus(); ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Space);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = editor.findChild<QDialog*>("problemDialog")) && dialog->isVisible());
+        dialog->reject();
     }
 
     // Book a job with a photo, then open it again: parts, assignment, delivery; billed, it is read-only.

@@ -202,6 +202,17 @@ private slots:
             QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
         }
         QCOMPARE(head(path), QByteArray("LMENC"));
+        pageTextsFitAt(gate, {QSize(1200, 680), QSize(700, 680)});
+
+        // Another try that fails again says so, with its time, rather than looking as if nothing ran.
+        auto* retry = gate->findChild<QPushButton*>("retry");
+        retry->click();
+        QVERIFY(!retry->isEnabled());
+        QTRY_VERIFY(gate->findChild<QLabel*>("databaseRetried") &&
+                    gate->findChild<QLabel*>("databaseRetried")->isVisible());
+        QVERIFY(gate->findChild<QLabel*>("databaseRetried")->text().startsWith("Tried again at "));
+        QCOMPARE(gate->face(), shell::HomeGate::Face::DatabaseError);
+        pageTextsFitAt(gate, {QSize(700, 680)});
 
         QVERIFY(QDir().rmdir(blocker));
         gate->findChild<QPushButton*>("retry")->click();
@@ -280,6 +291,28 @@ private:
             },
             10000);
         return shown ? gate : nullptr;
+    }
+
+    // Every text of the page gets the height its wrapped lines need, wide and narrow; the long path wraps.
+    static void pageTextsFitAt(QWidget* gate, const QList<QSize>& sizes)
+    {
+        gate->window()->show();
+        for (const QSize& size : sizes) {
+            gate->window()->resize(size);
+            QApplication::processEvents();
+            QTRY_COMPARE(gate->window()->size(), size);
+            for (const QLabel* label : gate->findChildren<QLabel*>()) {
+                if (!label->isVisible())
+                    continue;
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(QStringLiteral("%1 at %2 px: %3 < %4")
+                                        .arg(label->objectName())
+                                        .arg(size.width())
+                                        .arg(label->height())
+                                        .arg(label->heightForWidth(label->width()))));
+                QVERIFY(label->width() <= size.width());
+            }
+        }
     }
 
     void start(const QStringList& arguments)

@@ -25,6 +25,7 @@ public:
     void destroy() override { calls << "destroy"; }
     void setPreventClose(bool prevent) override { preventClose = prevent; }
     void setCloseHandler(std::function<void()> handler) override { closeHandler = std::move(handler); }
+    void setTitle(const QString& title) override { options.title = title; }
 
     // The user presses the window's close button.
     void pressClose()

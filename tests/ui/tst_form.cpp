@@ -115,6 +115,26 @@ private slots:
         QCOMPARE(m_username->text(), QStringLiteral("ab"));
     }
 
+    // With a submit field, Return moves to the next shown field and only that field submits.
+    void returnMovesOnUntilTheSubmitField()
+    {
+        int submitted = 0;
+        m_form.setSubmit([&submitted] { ++submitted; });
+        m_form.setSubmitField(m_password);
+        QTest::keyClick(m_company->comboBox(), Qt::Key_Return);
+        QVERIFY(m_username->lineEdit()->hasFocus());
+        QTest::keyClick(m_username->lineEdit(), Qt::Key_Enter);
+        QVERIFY(m_password->lineEdit()->hasFocus());
+        QCOMPARE(submitted, 0);
+        QTest::keyClick(m_password->lineEdit(), Qt::Key_Return);
+        QCOMPARE(submitted, 1);
+
+        m_username->hide();
+        QTest::keyClick(m_company->comboBox(), Qt::Key_Return);
+        QVERIFY(m_password->lineEdit()->hasFocus());
+        QCOMPARE(submitted, 1);
+    }
+
     // A message goes as soon as its field holds a value that passes, and not before.
     void aMessageClearsOnceTheFieldIsValid()
     {

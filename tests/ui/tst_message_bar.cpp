@@ -2,6 +2,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -55,6 +56,30 @@ private slots:
         m_window->resize(500, 400);
         QCOMPARE(bar->geometry().bottom(), 399);
         QCOMPARE(bar->width(), 500);
+    }
+
+    // Nothing of the window's content lies under the bar while it shows; the content gets its room back after.
+    void theContentMakesRoomForTheBar()
+    {
+        auto* button = new QPushButton(QStringLiteral("GENERATE BILL"), m_screen);
+        auto* layout = new QVBoxLayout(m_screen);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch();
+        layout->addWidget(button);
+        const auto bottomOf = [this](const QWidget* widget) {
+            return widget->mapTo(m_window.get(), widget->rect().bottomLeft()).y();
+        };
+        QApplication::processEvents();
+        const int gap = m_window->height() - bottomOf(button);
+
+        ui::showMessage(m_screen, QStringLiteral("Saved"), ui::Tone::Success, 2s);
+        const auto* bar = m_window->findChild<ui::MessageBar*>();
+        QTRY_VERIFY(bottomOf(button) < bar->geometry().top());
+        m_window->resize(500, 400);
+        QTRY_VERIFY(bottomOf(button) < bar->geometry().top());
+
+        QTRY_VERIFY(!m_window->findChild<ui::MessageBar*>());
+        QTRY_COMPARE(m_window->height() - bottomOf(button), gap);
     }
 
     void aNewMessageTakesThePlaceOfTheShownOne()

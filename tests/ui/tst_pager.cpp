@@ -1,6 +1,7 @@
 #include "ui/pager.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -9,12 +10,21 @@ using namespace larkmend;
 
 namespace {
 
+// The page buttons' texts and the "…" between them, from left to right.
 QStringList shownPageButtons(const ui::Pager& pager)
 {
     QStringList texts;
-    for (const QPushButton* button : pager.findChildren<QPushButton*>(QStringLiteral("pageButton")))
-        if (!button->isHidden())
+    for (int at = 0; at < pager.layout()->count(); ++at) {
+        const QWidget* widget = pager.layout()->itemAt(at)->widget();
+        if (!widget || widget->isHidden())
+            continue;
+        if (const auto* button = qobject_cast<const QPushButton*>(widget);
+            button && button->objectName() == QStringLiteral("pageButton"))
             texts << button->text();
+        else if (const auto* gap = qobject_cast<const QLabel*>(widget);
+                 gap && gap->objectName() == QStringLiteral("pageGap"))
+            texts << gap->text();
+    }
     return texts;
 }
 
@@ -61,10 +71,15 @@ private slots:
         QTest::addColumn<bool>("next");
 
         // Twelve pages of twenty: the first and the last page, and three pages around the current one that stop
-        // short of either end.
+        // short of either end; "…" where pages are left out.
         const auto window = [](int middle) {
-            return QStringList{QStringLiteral("1"), QString::number(middle - 1), QString::number(middle),
-                               QString::number(middle + 1), QStringLiteral("12")};
+            QStringList pages{QStringLiteral("1")};
+            if (middle - 1 > 2)
+                pages << QStringLiteral("…");
+            pages << QString::number(middle - 1) << QString::number(middle) << QString::number(middle + 1);
+            if (middle + 1 < 11)
+                pages << QStringLiteral("…");
+            return pages << QStringLiteral("12");
         };
         for (const auto& [page, middle] : {std::pair{1, 3}, {2, 3}, {3, 3}, {4, 4}, {9, 9}, {11, 10}, {12, 10}})
             QTest::addRow("12 pages, page %d", page)
@@ -118,7 +133,7 @@ private slots:
         pager.setPage(5, 240, 20);
 
         QTest::mouseClick(pageButton(pager, QStringLiteral("4")), Qt::LeftButton);
-        QCOMPARE(shownPageButtons(pager), (QStringList{"1", "3", "4", "5", "12"}));
+        QCOMPARE(shownPageButtons(pager), (QStringList{"1", "…", "3", "4", "5", "…", "12"}));
         QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("previousPage")), Qt::LeftButton);
         QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("nextPage")), Qt::LeftButton);
         QTest::mouseClick(pager.findChild<QToolButton*>(QStringLiteral("nextPage")), Qt::LeftButton);

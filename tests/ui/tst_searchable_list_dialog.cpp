@@ -78,6 +78,44 @@ private slots:
         QCOMPARE(await(std::move(picking)), std::optional<QString>("Assam"));
     }
 
+    // Keys pressed after the search text is typed.
+    void theKeyboardPicksAsAClickDoes_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<std::optional<QString>>("chosen");
+        using Answer = std::optional<QString>;
+        QTest::newRow("Enter on the only match") << "ker" << QList<int>{Qt::Key_Return} << Answer("Kerala");
+        QTest::newRow("Enter with several shown and none current")
+            << "pradesh" << QList<int>{Qt::Key_Return, Qt::Key_Escape} << Answer();
+        QTest::newRow("Down then Enter") << "" << QList<int>{Qt::Key_Down, Qt::Key_Enter} << Answer("Andhra Pradesh");
+        QTest::newRow("Down twice skips hidden rows")
+            << "pradesh" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << Answer("Himachal Pradesh");
+        QTest::newRow("Up from the end") << "" << QList<int>{Qt::Key_Up, Qt::Key_Return} << Answer("Uttar Pradesh");
+        QTest::newRow("Escape closes") << "as" << QList<int>{Qt::Key_Escape} << Answer();
+    }
+
+    void theKeyboardPicksAsAClickDoes()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, keys);
+        QFETCH(std::optional<QString>, chosen);
+        auto* opener = new QLineEdit(m_screen.get());
+        opener->show();
+        QApplication::setActiveWindow(m_screen.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+        opener->setFocus();
+        QCOMPARE(QApplication::focusWidget(), opener);
+        auto picking = ui::pickFromList(m_screen.get(), states());
+        auto* dialog = m_screen->findChild<ui::SearchableListDialog*>();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("search"), query);
+        for (const int key : keys)
+            QTest::keyClick(dialog->focusWidget(), Qt::Key(key));
+        QCOMPARE(await(std::move(picking)), chosen);
+        QTRY_COMPARE(m_screen->focusWidget(), opener);
+    }
+
 private:
     static inline const QStringList kStates{"Andhra Pradesh", "Assam", "Himachal Pradesh", "Kerala", "Uttar Pradesh"};
 

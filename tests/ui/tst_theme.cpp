@@ -1,6 +1,8 @@
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFrame>
@@ -37,6 +39,34 @@ private slots:
         QVERIFY(fonts.exists(QStringLiteral("NotoSans-Bold.ttf")));
         QCOMPARE(QApplication::font().family(), QStringLiteral("Noto Sans"));
         QVERIFY(QFontDatabase::styles(QStringLiteral("Noto Sans")).contains(QStringLiteral("Bold")));
+    }
+
+    // An opened drop-down draws its current entry in the selection colours, its text readable on them.
+    void anOpenedDropDownMarksItsCurrentEntry()
+    {
+        QWidget page;
+        auto* box = new QComboBox(&page);
+        box->addItems({QStringLiteral("Cash"), QStringLiteral("UPI"), QStringLiteral("Card")});
+        box->setCurrentIndex(0);
+        auto* layout = new QVBoxLayout(&page);
+        layout->addWidget(box);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        const QImage image = view->viewport()->grab().toImage();
+        const QRect current = view->visualRect(view->model()->index(0, 0));
+        int primary = 0;
+        int light = 0;
+        for (int x = current.left(); x <= current.right(); ++x) {
+            const QColor colour = image.pixelColor(x, current.center().y());
+            primary += colour == QColor(ui::Theme::primary) ? 1 : 0;
+            light += colour.lightness() > 200 ? 1 : 0;
+        }
+        QVERIFY2(primary > current.width() / 2, qPrintable(QString::number(primary)));
+        QVERIFY(light > 0); // the entry's text
+        box->hidePopup();
     }
 
     void cardsAndButtonsTakeTheThemesColours()

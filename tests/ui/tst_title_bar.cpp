@@ -1,6 +1,7 @@
 #include "ui/navigator.h"
 #include "ui/title_bar.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -28,6 +29,37 @@ private slots:
         QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("back")), Qt::LeftButton);
         QCOMPARE(inner->depth(), 1);
         QCOMPARE(outer.depth(), 2);
+        QTRY_VERIFY(page.isNull());
+    }
+
+    // Escape and Alt+Left leave the shown page as its back arrow does.
+    void theKeysLeaveThePage_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+
+    void theKeysLeaveThePage()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        ui::Navigator navigator;
+        navigator.push(new QWidget);
+        const QPointer<QWidget> page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(new ui::TitleBar(QStringLiteral("Preview"), page));
+        auto* field = new QLineEdit(page);
+        layout->addWidget(field);
+        navigator.push(page);
+        navigator.show();
+        QApplication::setActiveWindow(&navigator);
+        QVERIFY(QTest::qWaitForWindowActive(&navigator));
+        field->setFocus();
+
+        QTest::keyClick(field, Qt::Key(key), modifiers);
+        QCOMPARE(navigator.depth(), 1);
         QTRY_VERIFY(page.isNull());
     }
 };

@@ -31,6 +31,8 @@ public:
     // While set, the close button only calls the close handler.
     virtual void setPreventClose(bool prevent) = 0;
     virtual void setCloseHandler(std::function<void()> handler) = 0;
+    // The text of the window's title bar (and of its task bar button).
+    virtual void setTitle(const QString& title) = 0;
 };
 
 } // namespace larkmend::platform
