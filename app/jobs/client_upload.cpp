@@ -44,8 +44,10 @@ void checkMobile(const QString& text, const QString& country, QStringList& probl
 
 QString stateOf(const QString& text, const ClientUploadContext& context, QStringList& problems)
 {
+    // A country without states takes none.
     if (text.isEmpty()) {
-        problems.append(QStringLiteral("State is required"));
+        if (!context.states.isEmpty())
+            problems.append(QStringLiteral("State is required"));
         return {};
     }
     if (context.states.isEmpty())

@@ -110,6 +110,12 @@ private slots:
             << validRowWith({{2, "+65 9123"}, {3, "Central Region"}, {6, "t123"}}) << "Singapore"
             << ""
             << "Dealer|+65 9123|Central Region|T123|250.5|Reference";
+        QTest::newRow("no state where the country has none") << validRowWith({{3, ""}}) << "Hong Kong"
+                                                             << ""
+                                                             << "Dealer|9876543210||07AAAAA1111A1Z1|250.5|Reference";
+        QTest::newRow("no state where the country has some") << validRowWith({{3, ""}}) << "India"
+                                                             << "Row 2 (Ravi Kumar): State is required"
+                                                             << "";
         QTest::newRow("state in another case takes the list's spelling")
             << validRowWith({{3, "tamil NADU"}}) << "India"
             << ""
