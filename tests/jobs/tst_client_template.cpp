@@ -43,14 +43,15 @@ private slots:
     {
         const QByteArray workbook = await(jobs::buildClientTemplate({"Delhi"}));
         const QString sheet = QString::fromUtf8(zipEntry(workbook, "xl/worksheets/sheet1.xml"));
-        const QRegularExpressionMatch column =
-            QRegularExpression(R"(<col min="1" max="10"[^>]* style="(\d+)") ").match(sheet);
-            QVERIFY2(column.hasMatch(), qPrintable(sheet.left(600)));
+        static const QRegularExpression textColumns(QStringLiteral(R"re(<col min="1" max="10"[^>]* style="(\d+)")re"));
+        const QRegularExpressionMatch column = textColumns.match(sheet);
+        QVERIFY2(column.hasMatch(), qPrintable(sheet.left(600)));
         const QString styles = QString::fromUtf8(zipEntry(workbook, "xl/styles.xml"));
         const QString cellFormats = styles.section("<cellXfs", 1, 1).section("</cellXfs>", 0, 0);
         const QStringList formats = cellFormats.split("<xf ").mid(1);
         QVERIFY(column.captured(1).toInt() < formats.size());
-        QVERIFY(formats.at(column.captured(1).toInt()).contains(R"(numFmtId="49")"));
+        const QString format = formats.at(column.captured(1).toInt());
+        QVERIFY2(format.contains(R"(numFmtId="49")"), qPrintable(format + " / " + styles));
     }
 
     // The template, uploaded unchanged by a company in India, gives exactly the client of its sample row.

@@ -87,7 +87,7 @@ void XlsxWriter::setTextColumns(int sheet, int firstColumn, int lastColumn)
         m_text = workbook_add_format(m_workbook);
         if (!m_text)
             throw AppError(QStringLiteral("Cannot add a cell style to the workbook."));
-        format_set_num_format(m_text, "@");
+        format_set_num_format_index(m_text, 49); // the built-in "@": text
     }
     check(worksheet_set_column(worksheet, columnIndex(firstColumn), columnIndex(lastColumn), LXW_DEF_COL_WIDTH, m_text),
           "format columns as text");
