@@ -19,8 +19,8 @@ LogFilter logFilter(CompanyId companyId, const QString& search)
 {
     LogFilter filter{QStringLiteral("company_id = ?"), {companyId.value()}};
     if (!search.isEmpty()) {
-        filter.where +=
-            QStringLiteral(" AND (username LIKE ? OR action_type LIKE ? OR details LIKE ? OR timestamp LIKE ?)");
+        filter.where += QStringLiteral(" AND (username LIKE ? ESCAPE '\\' OR action_type LIKE ? ESCAPE '\\' OR details "
+                                       "LIKE ? ESCAPE '\\' OR timestamp LIKE ? ESCAPE '\\')");
         const QString pattern = searchPattern(search);
         filter.args << pattern << pattern << pattern << pattern;
     }

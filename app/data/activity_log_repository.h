@@ -27,7 +27,7 @@ public:
     QCoro::Task<qint64> insertActivityLog(ActivityLogEntry entry) const;
 
     // The company's rows whose username, action type, details or timestamp contain the search text (any letter
-    // case; "%" and "_" act as wildcards); every row for an empty search.
+    // case; "%" and "_" match themselves); every row for an empty search.
     QCoro::Task<qint64> countActivityLogs(CompanyId companyId, QString search) const;
     // One page of those rows, newest first, as stored (column maps); pages count from 1.
     QCoro::Task<sqlite::Rows> activityLogPage(CompanyId companyId, QString search, int page, int pageSize) const;

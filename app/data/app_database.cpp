@@ -25,21 +25,20 @@
 
 namespace larkmend::data {
 
-namespace {
-
-const QString kRestoring = QStringLiteral("Database is currently being restored. Please wait.");
-const QString kAlreadyRunning = QStringLiteral("Larkmend is already running");
-
 QString lockFilePath(const QString& databasePath)
 {
     return databasePath + QStringLiteral(".lock");
 }
 
-// The decrypted copy that an open works on before it replaces the encrypted file.
 QString stagingFilePath(const QString& databasePath)
 {
     return databasePath + QStringLiteral(".opening");
 }
+
+namespace {
+
+const QString kRestoring = QStringLiteral("Database is currently being restored. Please wait.");
+const QString kAlreadyRunning = QStringLiteral("Larkmend is already running");
 
 // The decrypted copy, its journal and the partial copy that a decryption killed half-way leaves behind
 // ("<staging>.XXXXXX"): plain bytes that must not outlive the open.

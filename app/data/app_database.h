@@ -17,6 +17,11 @@ class QLockFile;
 
 namespace larkmend::data {
 
+// The lock file that keeps a second copy of the application off the database at `databasePath`.
+QString lockFilePath(const QString& databasePath);
+// The decrypted copy that an open works on before it replaces the encrypted file.
+QString stagingFilePath(const QString& databasePath);
+
 // Another copy of the application holds the database.
 class DatabaseInUseError : public platform::AppError {
 public:

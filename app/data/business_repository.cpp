@@ -25,9 +25,10 @@ const QString kBillsOfCompany = QStringLiteral("company_id = ? AND is_deleted = 
 const QString kByName = QStringLiteral("name ASC");
 const QString kBillTerms = QStringLiteral("bill_terms");
 // A bill search: number, client's name or job number (arguments: the company, then the LIKE argument three times).
-const QString kBillSearch = QStringLiteral("LEFT JOIN clients c ON i.client_id = c.id\n"
-                                           "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
-                                           "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)\n");
+const QString kBillSearch = QStringLiteral(
+    "LEFT JOIN clients c ON i.client_id = c.id\n"
+    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
+    "AND (i.invoice_number LIKE ? ESCAPE '\\' OR c.name LIKE ? ESCAPE '\\' OR i.job_id LIKE ? ESCAPE '\\')\n");
 
 // A statement over the bills a search finds, in the two forms of search_index.h: `select` names what it reads of
 // the bills `i`, `rest` follows the conditions. The indexed form reads the rows the search index finds first.
@@ -207,7 +208,8 @@ QCoro::Task<qint64> BusinessRepository::countInvoices(CompanyId companyId, QStri
     return searchCount(m_database, kBillTerms, search, billSearch(QStringLiteral("SELECT COUNT(*) ")).like,
                        QStringLiteral("SELECT COUNT(*) FROM search.bill_terms s\n"
                                       "WHERE s.bill_terms MATCH ? AND s.company_id = ? AND s.listed = 1\n"
-                                      "AND (s.invoice_number LIKE ? OR s.client_name LIKE ? OR s.job_id LIKE ?)"),
+                                      "AND (s.invoice_number LIKE ? ESCAPE '\\' OR s.client_name LIKE ? ESCAPE '\\' OR "
+                                      "s.job_id LIKE ? ESCAPE '\\')"),
                        billSearchArgs(companyId, search));
 }
 
@@ -262,14 +264,15 @@ QCoro::Task<QList<Quotation>> BusinessRepository::listQuotationsPage(CompanyId c
             m_database, kQuotations,
             pageOptions(listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
-    return rawQueryRecords<Quotation>(m_database, kQuotations,
-                                      QStringLiteral("SELECT q.* FROM quotations q\n"
-                                                     "LEFT JOIN clients c ON q.client_id = c.id\n"
-                                                     "WHERE q.company_id = ? AND q.is_deleted = 0\n"
-                                                     "AND (q.quotation_number LIKE ? OR c.name LIKE ?)\n"
-                                                     "ORDER BY q.date DESC, q.id DESC\n"
-                                                     "LIMIT ? OFFSET ?"),
-                                      {companyId.value(), pattern, pattern, kPageSize, offset});
+    return rawQueryRecords<Quotation>(
+        m_database, kQuotations,
+        QStringLiteral("SELECT q.* FROM quotations q\n"
+                       "LEFT JOIN clients c ON q.client_id = c.id\n"
+                       "WHERE q.company_id = ? AND q.is_deleted = 0\n"
+                       "AND (q.quotation_number LIKE ? ESCAPE '\\' OR c.name LIKE ? ESCAPE '\\')\n"
+                       "ORDER BY q.date DESC, q.id DESC\n"
+                       "LIMIT ? OFFSET ?"),
+        {companyId.value(), pattern, pattern, kPageSize, offset});
 }
 
 QCoro::Task<qint64> BusinessRepository::countQuotations(CompanyId companyId, QString search) const
@@ -283,7 +286,7 @@ QCoro::Task<qint64> BusinessRepository::countQuotations(CompanyId companyId, QSt
                       QStringLiteral("SELECT COUNT(*) FROM quotations q\n"
                                      "LEFT JOIN clients c ON q.client_id = c.id\n"
                                      "WHERE q.company_id = ? AND q.is_deleted = 0\n"
-                                     "AND (q.quotation_number LIKE ? OR c.name LIKE ?)"),
+                                     "AND (q.quotation_number LIKE ? ESCAPE '\\' OR c.name LIKE ? ESCAPE '\\')"),
                       {companyId.value(), pattern, pattern});
 }
 

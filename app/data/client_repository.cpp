@@ -29,7 +29,8 @@ QCoro::Task<QList<Client>> ClientRepository::listClients(CompanyId companyId, in
     } else {
         const QString pattern = searchPattern(search);
         options.where = QStringLiteral("company_id = ? AND is_deleted = ? AND "
-                                       "(name LIKE ? OR mobile LIKE ? OR email LIKE ? OR type LIKE ?)");
+                                       "(name LIKE ? ESCAPE '\\' OR mobile LIKE ? ESCAPE '\\' OR email LIKE ? ESCAPE "
+                                       "'\\' OR type LIKE ? ESCAPE '\\')");
         options.whereArgs = {companyId.value(), 0, pattern, pattern, pattern, pattern};
     }
     return queryRecords<Client>(m_database, kClients, std::move(options));
@@ -45,7 +46,8 @@ QCoro::Task<qint64> ClientRepository::countClients(CompanyId companyId, QString 
     return queryCount(m_database,
                       QStringLiteral("SELECT COUNT(*) FROM clients\n"
                                      "WHERE company_id = ? AND is_deleted = 0\n"
-                                     "AND (name LIKE ? OR mobile LIKE ? OR email LIKE ? OR type LIKE ?)"),
+                                     "AND (name LIKE ? ESCAPE '\\' OR mobile LIKE ? ESCAPE '\\' OR email LIKE ? ESCAPE "
+                                     "'\\' OR type LIKE ? ESCAPE '\\')"),
                       {companyId.value(), pattern, pattern, pattern, pattern});
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/database_encryption.h"
 #include "data/database_location.h"
+#include "data/database_migrations.h"
 #include "data/database_passphrase.h"
 #include "data/database_schema.h"
 #include "platform/app_error.h"
@@ -10,7 +11,9 @@
 #include "platform/file_write.h"
 #include "platform/preferences.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -46,6 +49,23 @@ void copyReplacing(const QString& from, const QString& to)
         throw platform::AppError(QStringLiteral("Cannot copy %1: %2").arg(from, source.errorString()));
 }
 
+// Whether the two names lead to one file, existing or not: links and ".." resolved, and letter case ignored
+// where the file system ignores it.
+bool isSameFile(const QString& one, const QString& other)
+{
+    const auto resolved = [](const QString& name) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::weakly_canonical(name.toStdU16String(), error);
+        return error ? QFileInfo(name).absoluteFilePath() : QString::fromStdU16String(full.u16string());
+    };
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity kCase = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
+#endif
+    return resolved(one).compare(resolved(other), kCase) == 0;
+}
+
 QCoro::Task<void> inBackground(std::function<void()> work)
 {
     auto running = platform::runInBackground<bool>([work = std::move(work)] {
@@ -63,8 +83,70 @@ QCoro::Task<void> removeThenRethrow(QString file, std::exception_ptr failure)
     std::rethrow_exception(failure);
 }
 
-// A file fit to become the database: an SQLite file that passes its integrity check, holds the companies
-// table and is not of a newer version than this application.
+// What keeps the file from holding exactly the tables and columns of this version; empty when nothing does.
+QString schemaMismatch(sqlite::Executor& db)
+{
+    const QStringList schemaTables = tableNames();
+    QStringList held;
+    for (const sqlite::Row& row : db.rawQuery(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")))
+        held.append(row.value(QStringLiteral("name")).toString());
+    for (const QString& table : schemaTables) {
+        if (!held.contains(table))
+            return QStringLiteral("it holds no table \"%1\"").arg(table);
+    }
+    for (const QString& table : std::as_const(held)) {
+        if (!schemaTables.contains(table))
+            return QStringLiteral("its table \"%1\" is not one of Larkmend's").arg(table);
+    }
+    for (const QString& table : schemaTables) {
+        const QStringList expected = columnNames(table);
+        QStringList columns;
+        // The table's name comes from the schema, not from the file.
+        for (const sqlite::Row& row : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            columns.append(row.value(QStringLiteral("name")).toString());
+        for (const QString& column : expected) {
+            if (!columns.contains(column))
+                return QStringLiteral("its table \"%1\" has no column \"%2\"").arg(table, column);
+        }
+        for (const QString& column : std::as_const(columns)) {
+            if (!expected.contains(column))
+                return QStringLiteral("its table \"%1\" has a column \"%2\" that is not Larkmend's").arg(table, column);
+        }
+    }
+    return {};
+}
+
+// Brings the checked copy to this version with the migrations that an open would run, then compares it with
+// this version's schema: what a file of its version may lack, the migrations add, and whatever is still missing
+// or foreign refuses the file before it replaces anything.
+QCoro::Task<void> checkBackupSchema(QString path)
+{
+    const sqlite::OpenOptions options{
+        .version = kDatabaseVersion,
+        .onUpgrade = onUpgradeDatabase,
+        .createIfMissing = false,
+        .singleInstance = false,
+    };
+    auto opening = sqlite::Database::open(path, options);
+    const sqlite::Database db = co_await opening;
+    std::exception_ptr failure;
+    try {
+        auto comparing = db.run(schemaMismatch);
+        const QString mismatch = co_await comparing;
+        if (!mismatch.isEmpty())
+            throw platform::AppError(QStringLiteral("The file is not a Larkmend database backup: ") + mismatch +
+                                     QLatin1Char('.'));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await db.close();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// A file fit to become the database: an SQLite file that passes its integrity check, is not of a newer
+// version than this application and, migrated like an open would, holds exactly this version's tables.
 QCoro::Task<void> checkBackupFile(QString path)
 {
     auto reading = platform::runInBackground<QByteArray>([path] {
@@ -91,12 +173,6 @@ QCoro::Task<void> checkBackupFile(QString path)
             check.isEmpty() ? QString() : check.first().value(QStringLiteral("quick_check")).toString();
         if (verdict != QLatin1String("ok"))
             throw platform::AppError(QStringLiteral("The backup is damaged: ") + verdict);
-        auto finding =
-            db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'companies'"));
-        const sqlite::Rows companies = co_await finding;
-        if (companies.isEmpty())
-            throw platform::AppError(
-                QStringLiteral("The file is not a Larkmend database backup: it holds no companies."));
         auto versioning = db.rawQuery(QStringLiteral("PRAGMA user_version"));
         const sqlite::Rows version = co_await versioning;
         const int stored = version.isEmpty() ? 0 : version.first().value(QStringLiteral("user_version")).toInt();
@@ -110,6 +186,8 @@ QCoro::Task<void> checkBackupFile(QString path)
     co_await db.close();
     if (failure)
         std::rethrow_exception(failure);
+    auto comparing = checkBackupSchema(path);
+    co_await comparing;
 }
 
 // Copies the backup beside the database and makes it a plain, checked database file there.
@@ -152,6 +230,12 @@ QString previousDatabasePath(const QString& databasePath)
 QCoro::Task<void> exportDatabaseSnapshot(AppDatabase& database, QString target)
 {
     const QString path = co_await resolveDatabasePath();
+    for (const QString& own : {path, previousDatabasePath(path), lockFilePath(path), stagingFilePath(path)}) {
+        if (isSameFile(target, own))
+            throw platform::AppError(
+                QStringLiteral("A backup cannot be written over the database or the files kept beside it: %1")
+                    .arg(QDir::toNativeSeparators(target)));
+    }
     const QString staging = exportStagingPath(path);
     auto clearing = inBackground([staging] { QFile::remove(staging); });
     co_await clearing;

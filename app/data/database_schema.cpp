@@ -360,6 +360,14 @@ QStringList columnNames(const QString& name)
     return names;
 }
 
+QStringList tableNames()
+{
+    QStringList names;
+    for (const Table& each : tables())
+        names.append(each.name);
+    return names;
+}
+
 void onCreateDatabase(sqlite::Executor& db, int /*version*/)
 {
     for (const Table& each : tables())

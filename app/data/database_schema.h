@@ -26,6 +26,9 @@ QString addColumnStatement(const QString& table, const QString& column);
 // The table's columns of the current version, in order.
 QStringList columnNames(const QString& table);
 
+// The tables of the current version, in creation order.
+QStringList tableNames();
+
 // The create callback of the open: builds every table of the current version in a new, empty file. The
 // version argument is not used; the open stamps the file afterwards.
 void onCreateDatabase(sqlite::Executor& db, int version);

@@ -13,7 +13,7 @@ const QString kSelectExpenses = QStringLiteral("SELECT e.*, c.name as category_n
                                                "FROM expenses e\n"
                                                "LEFT JOIN expense_categories c ON e.category_id = c.id\n"
                                                "WHERE e.company_id = ?\n");
-const QString kExpenseSearch = QStringLiteral("AND (c.name LIKE ? OR e.remarks LIKE ?)\n");
+const QString kExpenseSearch = QStringLiteral("AND (c.name LIKE ? ESCAPE '\\' OR e.remarks LIKE ? ESCAPE '\\')\n");
 
 } // namespace
 

@@ -9,10 +9,10 @@ namespace {
 const QString kInwardEntries = QStringLiteral("inward_entries");
 // A job search: job number, serial or IMEI, client's name or equipment; through the search index, its rows are
 // read first.
-const QString kJobSearch =
-    QStringLiteral("LEFT JOIN clients c ON i.client_id = c.id\n"
-                   "WHERE i.company_id = ?\n"
-                   "AND (i.job_id LIKE ? OR i.serial_no_imei LIKE ? OR c.name LIKE ? OR i.equipment LIKE ?)\n");
+const QString kJobSearch = QStringLiteral("LEFT JOIN clients c ON i.client_id = c.id\n"
+                                          "WHERE i.company_id = ?\n"
+                                          "AND (i.job_id LIKE ? ESCAPE '\\' OR i.serial_no_imei LIKE ? ESCAPE '\\' OR "
+                                          "c.name LIKE ? ESCAPE '\\' OR i.equipment LIKE ? ESCAPE '\\')\n");
 const QString kIndexedJobs = QStringLiteral("FROM search.job_terms s\n"
                                             "CROSS JOIN inward_entries i ON i.id = s.rowid AND s.job_terms MATCH ?\n");
 

@@ -9,9 +9,10 @@ namespace {
 
 const QString kPayments = QStringLiteral("payments");
 // A payment search: client's name, mode or type; through the search index, its rows are read first.
-const QString kPaymentSearch = QStringLiteral("LEFT JOIN clients c ON p.client_id = c.id\n"
-                                              "WHERE p.company_id = ?\n"
-                                              "AND (c.name LIKE ? OR p.payment_mode LIKE ? OR p.type LIKE ?)\n");
+const QString kPaymentSearch = QStringLiteral(
+    "LEFT JOIN clients c ON p.client_id = c.id\n"
+    "WHERE p.company_id = ?\n"
+    "AND (c.name LIKE ? ESCAPE '\\' OR p.payment_mode LIKE ? ESCAPE '\\' OR p.type LIKE ? ESCAPE '\\')\n");
 const QString kIndexedPayments =
     QStringLiteral("FROM search.payment_terms s\n"
                    "CROSS JOIN payments p ON p.id = s.rowid AND s.payment_terms MATCH ?\n");

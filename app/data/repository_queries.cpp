@@ -17,7 +17,16 @@ QVariant firstValue(const sqlite::Rows& rows)
 
 QString searchPattern(const QString& search)
 {
-    return QLatin1Char('%') + search + QLatin1Char('%');
+    QString escaped;
+    escaped.reserve(search.size() + 2);
+    escaped.append(QLatin1Char('%'));
+    for (const QChar c : search) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped.append(QLatin1Char('\\'));
+        escaped.append(c);
+    }
+    escaped.append(QLatin1Char('%'));
+    return escaped;
 }
 
 qint64 firstInteger(const sqlite::Rows& rows)

@@ -28,8 +28,8 @@ inline constexpr int kPageSize = 10;
 // one company never reads or changes another's rows.
 inline const QString kIdInCompany = QStringLiteral("id = ? AND company_id = ?");
 
-// The LIKE argument of a search text: the text between two "%", as typed (not trimmed, not escaped, so "%" and
-// "_" in it act as wildcards).
+// The LIKE argument of a search text: the text between two "%", as typed (not trimmed), with "%", "_" and "\"
+// escaped by a "\", so that they match themselves. Every LIKE that takes it says so: "x LIKE ? ESCAPE '\'".
 QString searchPattern(const QString& search);
 
 // The first value of the first row, as a count or a sum reads it: 0 when there is no row or the value is null.

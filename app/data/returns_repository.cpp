@@ -137,14 +137,15 @@ QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturnsPage(CompanyI
             m_database, kSalesReturns.returns,
             pageOptions(listOptions(kOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
-    return rawQueryRecords<SalesReturn>(m_database, kSalesReturns.returns,
-                                        QStringLiteral("SELECT sr.* FROM sales_returns sr\n"
-                                                       "LEFT JOIN clients c ON sr.client_id = c.id\n"
-                                                       "WHERE sr.company_id = ?\n"
-                                                       "AND (c.name LIKE ? OR sr.remarks LIKE ?)\n"
-                                                       "ORDER BY sr.return_date DESC, sr.id DESC\n"
-                                                       "LIMIT ? OFFSET ?"),
-                                        {companyId.value(), pattern, pattern, kPageSize, offset});
+    return rawQueryRecords<SalesReturn>(
+        m_database, kSalesReturns.returns,
+        QStringLiteral("SELECT sr.* FROM sales_returns sr\n"
+                       "LEFT JOIN clients c ON sr.client_id = c.id\n"
+                       "WHERE sr.company_id = ?\n"
+                       "AND (c.name LIKE ? ESCAPE '\\' OR sr.remarks LIKE ? ESCAPE '\\')\n"
+                       "ORDER BY sr.return_date DESC, sr.id DESC\n"
+                       "LIMIT ? OFFSET ?"),
+        {companyId.value(), pattern, pattern, kPageSize, offset});
 }
 
 QCoro::Task<qint64> ReturnsRepository::countSalesReturns(CompanyId companyId, QString search) const
@@ -157,7 +158,7 @@ QCoro::Task<qint64> ReturnsRepository::countSalesReturns(CompanyId companyId, QS
                       QStringLiteral("SELECT COUNT(*) FROM sales_returns sr\n"
                                      "LEFT JOIN clients c ON sr.client_id = c.id\n"
                                      "WHERE sr.company_id = ?\n"
-                                     "AND (c.name LIKE ? OR sr.remarks LIKE ?)"),
+                                     "AND (c.name LIKE ? ESCAPE '\\' OR sr.remarks LIKE ? ESCAPE '\\')"),
                       {companyId.value(), pattern, pattern});
 }
 
@@ -169,14 +170,15 @@ QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturnsPage(Co
             m_database, kPurchaseReturns.returns,
             pageOptions(listOptions(kOfCompany, {companyId.value()}, kNewestFirst), offset));
     const QString pattern = searchPattern(search);
-    return rawQueryRecords<PurchaseReturn>(m_database, kPurchaseReturns.returns,
-                                           QStringLiteral("SELECT pr.* FROM purchase_returns pr\n"
-                                                          "LEFT JOIN vendors v ON pr.vendor_id = v.id\n"
-                                                          "WHERE pr.company_id = ?\n"
-                                                          "AND (v.name LIKE ? OR pr.remarks LIKE ?)\n"
-                                                          "ORDER BY pr.return_date DESC, pr.id DESC\n"
-                                                          "LIMIT ? OFFSET ?"),
-                                           {companyId.value(), pattern, pattern, kPageSize, offset});
+    return rawQueryRecords<PurchaseReturn>(
+        m_database, kPurchaseReturns.returns,
+        QStringLiteral("SELECT pr.* FROM purchase_returns pr\n"
+                       "LEFT JOIN vendors v ON pr.vendor_id = v.id\n"
+                       "WHERE pr.company_id = ?\n"
+                       "AND (v.name LIKE ? ESCAPE '\\' OR pr.remarks LIKE ? ESCAPE '\\')\n"
+                       "ORDER BY pr.return_date DESC, pr.id DESC\n"
+                       "LIMIT ? OFFSET ?"),
+        {companyId.value(), pattern, pattern, kPageSize, offset});
 }
 
 QCoro::Task<qint64> ReturnsRepository::countPurchaseReturns(CompanyId companyId, QString search) const
@@ -189,7 +191,7 @@ QCoro::Task<qint64> ReturnsRepository::countPurchaseReturns(CompanyId companyId,
                       QStringLiteral("SELECT COUNT(*) FROM purchase_returns pr\n"
                                      "LEFT JOIN vendors v ON pr.vendor_id = v.id\n"
                                      "WHERE pr.company_id = ?\n"
-                                     "AND (v.name LIKE ? OR pr.remarks LIKE ?)"),
+                                     "AND (v.name LIKE ? ESCAPE '\\' OR pr.remarks LIKE ? ESCAPE '\\')"),
                       {companyId.value(), pattern, pattern});
 }
 

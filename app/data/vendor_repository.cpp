@@ -24,9 +24,10 @@ QCoro::Task<QList<Vendor>> VendorRepository::listVendors(CompanyId companyId, in
         options = listOptions(kLiveOfCompany, {companyId.value()}, QStringLiteral("id DESC"));
     } else {
         const QString pattern = searchPattern(search);
-        options = listOptions(kLiveOfCompany +
-                                  QStringLiteral(" AND (name LIKE ? OR mobile LIKE ? OR email LIKE ? OR state LIKE ?)"),
-                              {companyId.value(), pattern, pattern, pattern, pattern}, QStringLiteral("id DESC"));
+        options =
+            listOptions(kLiveOfCompany + QStringLiteral(" AND (name LIKE ? ESCAPE '\\' OR mobile LIKE ? ESCAPE '\\' OR "
+                                                        "email LIKE ? ESCAPE '\\' OR state LIKE ? ESCAPE '\\')"),
+                        {companyId.value(), pattern, pattern, pattern, pattern}, QStringLiteral("id DESC"));
     }
     return queryRecords<Vendor>(m_database, kVendors, pageOptions(std::move(options), offset));
 }
@@ -41,7 +42,8 @@ QCoro::Task<qint64> VendorRepository::countVendors(CompanyId companyId, QString 
     return queryCount(m_database,
                       QStringLiteral("SELECT COUNT(*) FROM vendors\n"
                                      "WHERE company_id = ? AND is_deleted = 0\n"
-                                     "AND (name LIKE ? OR mobile LIKE ? OR email LIKE ? OR state LIKE ?)"),
+                                     "AND (name LIKE ? ESCAPE '\\' OR mobile LIKE ? ESCAPE '\\' OR email LIKE ? ESCAPE "
+                                     "'\\' OR state LIKE ? ESCAPE '\\')"),
                       {companyId.value(), pattern, pattern, pattern, pattern});
 }
 

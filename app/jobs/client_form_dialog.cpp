@@ -87,7 +87,7 @@ ClientFormDialog::ClientFormDialog(std::optional<data::Client> client, qint64 co
         return !email.isEmpty() && !isValidEmail(email) ? QStringLiteral("Please enter a valid email address")
                                                         : QString();
     });
-    m_state->setValidator(ui::notEmpty(QStringLiteral("Please select a state")));
+    m_state->requireState(QStringLiteral("Please select a state"));
     m_gstin->setValidator([this](const QString& value) {
         const QString gstin = value.trimmed();
         return !gstin.isEmpty() && m_country == kIndia && gstin.size() != 15

@@ -48,6 +48,8 @@ QByteArray clientTemplateBytes(const QStringList& states)
                                  QStringLiteral("State"), QStringLiteral("Email"), QStringLiteral("Address"),
                                  QStringLiteral("GSTIN"), QStringLiteral("DOB"),   QStringLiteral("Opening Balance"),
                                  QStringLiteral("Source")};
+    // Typed dates and long numbers stay text, as the upload reads them.
+    writer.setTextColumns(clients, 1, int(headers.size()));
     for (qsizetype index = 0; index < headers.size(); ++index)
         writer.writeText(clients, 1, int(index) + 1, headers.at(index), CellStyle::Bold);
     const QStringList sample = {QStringLiteral("John Doe"),

@@ -5,9 +5,11 @@
 #include "platform/console.h"
 #include "ui/country_states.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace larkmend::jobs {
 
@@ -44,8 +46,10 @@ void checkMobile(const QString& text, const QString& country, QStringList& probl
 
 QString stateOf(const QString& text, const ClientUploadContext& context, QStringList& problems)
 {
+    // A country without states takes none.
     if (text.isEmpty()) {
-        problems.append(QStringLiteral("State is required"));
+        if (!context.states.isEmpty())
+            problems.append(QStringLiteral("State is required"));
         return {};
     }
     if (context.states.isEmpty())
@@ -88,6 +92,31 @@ bool isDateText(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+// A date typed into a spreadsheet is stored as its serial number: days since 30 December 1899, the same in every
+// spreadsheet program from 1 March 1900 (serial 61) on.
+std::optional<QDate> dateOfSerial(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\A(\d{1,7})(\.0*)?\z)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qint64 serial = match.captured(1).toLongLong();
+    const QDate date = QDate(1899, 12, 30).addDays(serial);
+    if (serial < 61 || !date.isValid() || date.year() > 9999)
+        return std::nullopt;
+    return date;
+}
+
+QString dobOf(const QString& text, QStringList& problems)
+{
+    if (text.isEmpty() || isDateText(text))
+        return text;
+    if (const std::optional<QDate> date = dateOfSerial(text))
+        return date->toString(QStringLiteral("yyyy-MM-dd"));
+    problems.append(QStringLiteral("DOB must be in YYYY-MM-DD format"));
+    return text;
+}
+
 } // namespace
 
 ClientUploadCheck checkClientRows(const QList<xlsx::SheetRow>& rows, const ClientUploadContext& context)
@@ -118,9 +147,7 @@ ClientUploadCheck checkClientRows(const QList<xlsx::SheetRow>& rows, const Clien
         client.gstin = cells.at(6).toUpper();
         if (!client.gstin.isEmpty() && india && client.gstin.size() != 15)
             problems.append(QStringLiteral("GSTIN must be exactly 15 characters"));
-        client.dob = cells.at(7);
-        if (!client.dob.isEmpty() && !isDateText(client.dob))
-            problems.append(QStringLiteral("DOB must be in YYYY-MM-DD format"));
+        client.dob = dobOf(cells.at(7), problems);
         client.openingBalance = openingBalanceOf(cells.at(8), problems);
         client.source = sourceOf(cells.at(9), problems);
 

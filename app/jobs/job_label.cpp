@@ -22,7 +22,16 @@ constexpr int kColumns = 4;
 constexpr qreal kStickerWidth = (kA4Width - 2 * kSheetMargin) / kColumns;
 constexpr qreal kStickerHeight = (kA4Height - 2 * kSheetMargin) / kRows;
 constexpr QColor kStickerBorder{0xE0, 0xE0, 0xE0};
+constexpr qreal kStickerPadding = 2 * kPointsPerMm;
 constexpr int kQrQuietModules = 4;
+// The barcode takes the sticker's whole width inside its padding, quiet zones included.
+constexpr qreal kBarcodeWidth = kStickerWidth - 2 * kStickerPadding;
+constexpr qreal kBarcodeHeight = 15 * kPointsPerMm;
+// Label printers print 203 or 300 dots per inch. A module of a hundredth of an inch is 3 dots at 300 dpi and
+// 2 dots at 203 dpi (to 1.5 %), so its multiples give every bar whole dots on both; a bar of fractions of a dot
+// prints a dot too wide or too narrow, and the scanner misreads it.
+constexpr qreal kModuleStep = 72.0 / 100;
+constexpr qreal kTooLongQrSide = 15 * kPointsPerMm;
 
 // The sticker's box with its lines under and around the code; the code itself is the only difference.
 ElementPtr sticker(const JobLabelTexts& texts, ElementPtr code, qreal space)
@@ -36,7 +45,7 @@ ElementPtr sticker(const JobLabelTexts& texts, ElementPtr code, qreal space)
         lines.push_back(std::make_shared<LineText>(QStringLiteral("SN: ") + texts.serial, small));
     lines.push_back(std::make_shared<LineText>(texts.clientName, TextStyle{.size = 6, .bold = true}));
     return box(column(std::move(lines), CrossAlign::Center),
-               {.padding = QMarginsF(2, 2, 2, 2) * kPointsPerMm,
+               {.padding = QMarginsF(kStickerPadding, kStickerPadding, kStickerPadding, kStickerPadding),
                 .border = {.width = 0.5,
                            .color = kStickerBorder,
                            .edges = Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge},
@@ -70,11 +79,38 @@ QString unencodableJobNumberMessage()
     return QStringLiteral("Job number cannot be encoded as a barcode");
 }
 
+QString tooLongForBarcodeNote()
+{
+    return QStringLiteral("Too long for a barcode: scan the QR code");
+}
+
+std::optional<qreal> barcodeModuleWidth(const QString& jobNumber)
+{
+    const std::optional<BarcodeBars> bars = encodeCode128(jobNumber);
+    if (!bars || bars->modules <= 0)
+        return std::nullopt;
+    const int steps = int(kBarcodeWidth / (bars->modules * kModuleStep));
+    if (steps < 1)
+        return std::nullopt;
+    return steps * kModuleStep;
+}
+
 ElementPtr buildBarcodeSticker(const JobLabelTexts& texts)
 {
     if (!isCode128Text(texts.jobNumber))
         throw platform::AppError(unencodableJobNumberMessage());
-    return sticker(texts, std::make_shared<Code128Barcode>(texts.jobNumber, QSizeF(40, 15) * kPointsPerMm), 4);
+    const std::optional<qreal> module = barcodeModuleWidth(texts.jobNumber);
+    if (!module) {
+        // Its bars would be thinner than the printers can print: the QR code carries it instead, and says why.
+        const TextStyle note{.size = 6, .italic = true};
+        ElementPtr code = column({std::make_shared<QrCode>(texts.jobNumber, kTooLongQrSide, kQrQuietModules), gap(1),
+                                  std::make_shared<LineText>(tooLongForBarcodeNote(), note)},
+                                 CrossAlign::Center);
+        return sticker(texts, std::move(code), 2);
+    }
+    BarcodeBars bars = *encodeCode128(texts.jobNumber);
+    const qreal width = bars.modules * *module;
+    return sticker(texts, std::make_shared<Code128Barcode>(std::move(bars), QSizeF(width, kBarcodeHeight)), 4);
 }
 
 ElementPtr buildQrSticker(const JobLabelTexts& texts)

@@ -8,6 +8,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace larkmend::shell {
@@ -35,7 +37,16 @@ JobLabelTexts jobLabelTexts(const data::Client& client, const sqlite::Row& job);
 // The message of a job number a barcode cannot carry (a character outside printable ASCII).
 QString unencodableJobNumberMessage();
 
-// One sticker, to fill one cell of the sheet. The barcode sticker needs a job number Code 128 can carry.
+// The width of the barcode's modules (points) for the job number: the widest whole number of hundredths of an
+// inch (whole printer dots at 203 and 300 dpi) with which the symbol fits the sticker; none when even one
+// hundredth is too wide, or Code 128 cannot carry the number.
+std::optional<qreal> barcodeModuleWidth(const QString& jobNumber);
+
+// The line a barcode sticker prints under the QR code that stands in for a job number too long for a barcode.
+QString tooLongForBarcodeNote();
+
+// One sticker, to fill one cell of the sheet. The barcode sticker needs a job number Code 128 can carry; one too
+// long for a barcode that scans carries its QR code in place of the bars, with tooLongForBarcodeNote().
 platform::pdf::ElementPtr buildBarcodeSticker(const JobLabelTexts& texts);
 platform::pdf::ElementPtr buildQrSticker(const JobLabelTexts& texts);
 

@@ -68,7 +68,7 @@ VendorFormDialog::VendorFormDialog(data::VendorsState& vendors, std::optional<da
 
     m_name->setValidator(ui::notBlank(QStringLiteral("Name is required")));
     m_gstin->setValidator([country = m_country](const QString& value) { return gstinProblem(value, country); });
-    m_state->setValidator(ui::notEmpty(QStringLiteral("State is required")));
+    m_state->requireState(QStringLiteral("State is required"));
     m_openingBalance->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (m_edited) {
         m_name->setText(m_edited->name);

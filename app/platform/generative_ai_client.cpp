@@ -1,6 +1,7 @@
 #include "platform/generative_ai_client.h"
 
 #include "platform/app_error.h"
+#include "platform/secure_address.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -78,6 +79,10 @@ QString GenerativeAiClient::withoutKey(QString text) const
 
 QCoro::Task<std::optional<QString>> GenerativeAiClient::generateContent(QString model, QList<ContentPart> parts)
 {
+    // The key would travel in clear.
+    if (!isSecureAddress(m_baseAddress))
+        throw AppError(QStringLiteral("The AI service must be reached over HTTPS: ") +
+                       m_baseAddress.toString(QUrl::RemoveUserInfo));
     QUrl url = m_baseAddress;
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))

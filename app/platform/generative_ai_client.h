@@ -32,7 +32,8 @@ struct ContentPart {
 };
 
 // A client of the service's content generation. The API key travels in a request header, never in the address,
-// and no error it raises carries the key.
+// only over HTTPS (plain HTTP to a loopback host alone) and never along a redirect; no error it raises carries
+// the key.
 class GenerativeAiClient {
 public:
     GenerativeAiClient(QString apiKey, QUrl baseAddress, std::chrono::milliseconds timeout);

@@ -1,7 +1,5 @@
 #include "platform/vendor_site.h"
 
-#include <QHostAddress>
-
 namespace larkmend::platform {
 
 QUrl vendorSiteAddress()
@@ -13,17 +11,6 @@ QUrl vendorSiteAddress()
 QUrl updateFeedAddress()
 {
     return vendorSiteAddress().resolved(QUrl(QStringLiteral("/appcast.xml")));
-}
-
-bool isSecureUpdateAddress(const QUrl& address)
-{
-    if (!address.isValid() || address.host().isEmpty())
-        return false;
-    if (address.scheme() == QLatin1String("https"))
-        return true;
-    const QHostAddress host(address.host());
-    const bool loopback = address.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
-    return address.scheme() == QLatin1String("http") && loopback;
 }
 
 } // namespace larkmend::platform

@@ -11,8 +11,4 @@ QUrl vendorSiteAddress();
 // The update feed: the appcast document "/appcast.xml" of the vendor's site.
 QUrl updateFeedAddress();
 
-// Whether the application may fetch an update from the address: HTTPS only. Plain HTTP is allowed only to a
-// loopback host, which never leaves this PC (a feed served locally, as in tests).
-bool isSecureUpdateAddress(const QUrl& address);
-
 } // namespace larkmend::platform

@@ -64,11 +64,24 @@ QLabel* boldLabel(const QString& text, double scale, QWidget* parent)
 AdminPanelScreen::AdminPanelScreen(AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_state(scope.appState())
-    , m_tabs(new QTabWidget(this))
-    , m_usersBody(new QStackedWidget(this))
-    , m_log(new ActivityLogView(m_state, this))
+    , m_administrator(hasRole(m_state.currentUser(), Role::Admin))
 {
     setObjectName(QStringLiteral("adminPanelScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(boldLabel(QStringLiteral("Admin Control Panel"), 1.5, this));
+    if (!m_administrator) {
+        // No stored permission list opens this page: without the role nothing of the accounts is read.
+        m_loadingUsers = false;
+        auto* refusal = new QLabel(QStringLiteral("Only an administrator can manage users."), this);
+        refusal->setObjectName(QStringLiteral("refusal"));
+        layout->addWidget(refusal);
+        layout->addStretch();
+        return;
+    }
+    m_tabs = new QTabWidget(this);
+    m_usersBody = new QStackedWidget(this);
+    m_log = new ActivityLogView(m_state, this);
 
     auto* usersTab = new QWidget(m_tabs);
     auto* usersLayout = new QVBoxLayout(usersTab);
@@ -93,10 +106,6 @@ AdminPanelScreen::AdminPanelScreen(AppScope& scope, QWidget* parent)
 
     m_tabs->addTab(usersTab, QStringLiteral("User Management"));
     m_tabs->addTab(m_log, QStringLiteral("Activity Logs"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(boldLabel(QStringLiteral("Admin Control Panel"), 1.5, this));
     layout->addWidget(m_tabs, 1);
     refresh();
     loadAdminUsers(); // started, not awaited
@@ -110,6 +119,8 @@ bool AdminPanelScreen::isOwnerSession() const
 QCoro::Task<void> AdminPanelScreen::loadAdminUsers()
 {
     const QPointer<AdminPanelScreen> self(this);
+    if (!m_administrator)
+        co_return;
     const int generation = ++m_usersGeneration;
     m_loadingUsers = true;
     refresh();
@@ -142,7 +153,7 @@ QCoro::Task<void> AdminPanelScreen::loadAdminUsers()
 UserEditorDialog* AdminPanelScreen::showUserEditor(std::optional<data::User> user)
 {
     const std::optional<data::Company>& company = m_state.currentCompany();
-    if (!company)
+    if (!m_administrator || !company)
         return nullptr;
     auto* dialog = new UserEditorDialog(std::move(user), *company, isOwnerSession(), this);
     const QPointer<UserEditorDialog> editor(dialog);
@@ -154,7 +165,7 @@ UserEditorDialog* AdminPanelScreen::showUserEditor(std::optional<data::User> use
 QCoro::Task<void> AdminPanelScreen::saveUser(QPointer<UserEditorDialog> dialog)
 {
     const QPointer<AdminPanelScreen> self(this);
-    if (!dialog || !m_state.currentCompany() || !m_state.currentCompany()->id)
+    if (!m_administrator || !dialog || !m_state.currentCompany() || !m_state.currentCompany()->id)
         co_return;
     const data::Company company = *m_state.currentCompany();
     const UserEditorInput input = dialog->input();
@@ -241,7 +252,7 @@ QCoro::Task<void> AdminPanelScreen::deleteUser(data::User user)
 {
     const QPointer<AdminPanelScreen> self(this);
     const std::optional<data::Company> company = m_state.currentCompany();
-    if (!company || !company->id)
+    if (!m_administrator || !company || !company->id)
         co_return;
     const std::optional<qint64> currentId = m_state.currentUser() ? m_state.currentUser()->id : std::nullopt;
     if (user.id == currentId || user.username == company->username) {

@@ -30,6 +30,7 @@ public:
 
     const QList<data::User>& adminUsers() const { return m_adminUsers; }
     bool isLoadingUsers() const { return m_loadingUsers; }
+    // Null for a user without the role "Admin", who is shown no accounts.
     ActivityLogView* activityLog() const { return m_log; }
 
     QCoro::Task<void> loadAdminUsers();
@@ -50,10 +51,13 @@ private:
     bool m_loadingUsers = true;
     int m_usersGeneration = 0;
 
-    QTabWidget* m_tabs;
-    QStackedWidget* m_usersBody;
-    QVBoxLayout* m_cards;
-    ActivityLogView* m_log;
+    // Checked here too: the page must not rely on the menus that hide it.
+    const bool m_administrator;
+    // Null for a user without the role.
+    QTabWidget* m_tabs = nullptr;
+    QStackedWidget* m_usersBody = nullptr;
+    QVBoxLayout* m_cards = nullptr;
+    ActivityLogView* m_log = nullptr;
 };
 
 QWidget* makeAdminPanelScreen(AppScope& scope);

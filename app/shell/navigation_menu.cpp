@@ -30,8 +30,6 @@ bool isOffered(const AppState& state, const PageInfo& info)
     case MenuOffer::Rule::AnyPermitted:
         return std::any_of(info.offer.pages.cbegin(), info.offer.pages.cend(),
                            [&state](const QString& key) { return state.hasPagePermission(key); });
-    case MenuOffer::Rule::Always:
-        return true;
     case MenuOffer::Rule::Administrator:
         return hasRole(state.currentUser(), Role::Admin);
     }

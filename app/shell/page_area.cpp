@@ -2,6 +2,7 @@
 
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
+#include "shell/page_permissions.h"
 #include "shell/page_registry.h"
 #include "shell/placeholder_screen.h"
 
@@ -22,6 +23,9 @@ const PageInfo& screenPageOf(const QString& pageKey)
 QWidget* pageForKey(AppScope& scope)
 {
     const PageInfo& info = screenPageOf(scope.appState().pageKey());
+    // The start page that login sets is shown unchecked, so an administrators' page is refused here as well.
+    if (isAdministratorsPage(info.key) && !hasRole(scope.appState().currentUser(), Role::Admin))
+        return new PlaceholderScreen(info.title);
     return info.factory ? info.factory(scope) : new PlaceholderScreen(info.title);
 }
 

@@ -82,13 +82,33 @@ QStringList defaultModulesForRole(const QString& role)
     return {};
 }
 
+QStringList grantedPages(const QStringList& permissions)
+{
+    QStringList granted;
+    for (const QString& key : permissions) {
+        const bool grantable = std::any_of(grantableModules().cbegin(), grantableModules().cend(),
+                                           [&key](const Module& module) { return module.pageKey == key; });
+        if (grantable && !granted.contains(key))
+            granted.append(key);
+    }
+    return granted;
+}
+
+bool isAdministratorsPage(const QString& pageKey)
+{
+    const PageInfo* info = findPage(pageKey);
+    return info && info->offer.rule == MenuOffer::Rule::Administrator;
+}
+
 bool hasPagePermission(const std::optional<data::User>& currentUser, const QString& pageKey)
 {
+    if (isAdministratorsPage(pageKey))
+        return hasRole(currentUser, Role::Admin);
     if (!currentUser)
         return true;
     if (hasRole(*currentUser, Role::Admin))
         return true;
-    return currentUser->permissions.contains(pageKey);
+    return grantedPages(currentUser->permissions).contains(pageKey);
 }
 
 } // namespace larkmend::shell

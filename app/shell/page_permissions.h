@@ -31,8 +31,17 @@ const QStringList& userRoles();
 // The modules ticked when a role is chosen; a role that is none of the four gets none.
 QStringList defaultModulesForRole(const QString& role);
 
-// Whether the current user may open the page: everyone when no user is current, every page for the role "Admin"
-// (exactly so), else the pages of the user's list (exact keys).
+// The keys of a stored permission list that a module grants; the rest (a page no module covers, a key of no page)
+// grant nothing, whatever the stored text says.
+QStringList grantedPages(const QStringList& permissions);
+
+// Whether the page acts on the whole installation (every company's data, the staff accounts), so that only the
+// role "Admin" opens it.
+bool isAdministratorsPage(const QString& pageKey);
+
+// Whether the current user may open the page: an administrators' page only for the role "Admin" (exactly so);
+// any other page for everyone when no user is current, for the role "Admin", else when a module of the user's
+// list grants it (exact keys).
 bool hasPagePermission(const std::optional<data::User>& currentUser, const QString& pageKey);
 
 } // namespace larkmend::shell

@@ -134,7 +134,7 @@ QList<PageInfo>& pageTable()
          .icon = Glyph::Backup,
          .selectedIcon = Glyph::Backup,
          .group = MenuGroup::Setup,
-         .offer = {Rule::Always, {}}},
+         .offer = {Rule::Administrator, {}}},
         {.key = page::masters,
          .title = QStringLiteral("Masters"),
          .icon = Glyph::Tune,

@@ -57,8 +57,7 @@ struct MenuOffer {
     enum class Rule {
         OwnPage,       // its own page key is permitted
         AnyPermitted,  // one of `pages` is permitted: pages no user can be granted follow the module covering them
-        Always,        // every user
-        Administrator, // a current user whose role is "Admin"
+        Administrator, // a current user whose role is "Admin"; no one else may open the page either
     };
     Rule rule = Rule::OwnPage;
     QStringList pages;

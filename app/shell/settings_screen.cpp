@@ -11,6 +11,7 @@
 #include "shell/app_state.h"
 #include "shell/country_picker.h"
 #include "shell/database_backup_actions.h"
+#include "shell/page_permissions.h"
 #include "shell/page_registry.h"
 #include "ui/confirm_dialog.h"
 #include "ui/drop_down_field.h"
@@ -227,6 +228,11 @@ SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent)
     m_tabs->addTab(printingTab(), QStringLiteral("Printing"));
     m_tabs->addTab(aiFeaturesTab(), QStringLiteral("AI Features"));
     m_tabs->addTab(databaseTab(), QStringLiteral("Database"));
+    // The key is a credential of the whole installation and an import replaces every company's data: staff whose
+    // list grants "settings" see neither.
+    const bool administrator = hasRole(m_state.currentUser(), Role::Admin);
+    m_tabs->setTabVisible(AiFeatures, administrator);
+    m_tabs->setTabVisible(Database, administrator);
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(24, 16, 24, 8);
@@ -752,6 +758,8 @@ QCoro::Task<void> SettingsScreen::saveSettings()
 QCoro::Task<void> SettingsScreen::exportBackup()
 {
     QPointer<SettingsScreen> self(this);
+    if (!hasRole(m_state.currentUser(), Role::Admin))
+        co_return;
     m_exportButton->setEnabled(false);
     auto exporting = exportDatabaseBackup(this, data::AppDatabase::instance());
     const std::optional<QString> result = co_await exporting;
@@ -764,6 +772,8 @@ QCoro::Task<void> SettingsScreen::exportBackup()
 QCoro::Task<void> SettingsScreen::importBackup()
 {
     QPointer<SettingsScreen> self(this);
+    if (!hasRole(m_state.currentUser(), Role::Admin))
+        co_return;
     const ui::Confirmation confirmation{
         .title = QStringLiteral("Restore Database Backup"),
         .text = QStringLiteral("Warning: Restoring will overwrite all current companies and client records. Make sure "

@@ -4,7 +4,7 @@
 #include "platform/app_error.h"
 #include "platform/package_signature.h"
 #include "platform/process_runner.h"
-#include "platform/vendor_site.h"
+#include "platform/secure_address.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
@@ -140,7 +140,7 @@ QCoro::Task<QString> UpdateAvailableDialog::download(QString folder)
 {
     QPointer<UpdateAvailableDialog> self(this);
     const QUrl address(m_offer.downloadAddress);
-    if (!platform::isSecureUpdateAddress(address))
+    if (!platform::isSecureAddress(address))
         throw platform::AppError(QStringLiteral("The update must be downloaded over HTTPS."));
     const QString path = QDir(folder).filePath(kPackageName);
     auto file = std::make_shared<QFile>(path);

@@ -2,6 +2,7 @@
 
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "platform/secure_address.h"
 #include "platform/vendor_site.h"
 #include "shell/update_available_dialog.h"
 #include "ui/show_dialog.h"
@@ -113,7 +114,7 @@ QCoro::Task<void> checkForUpdate(QPointer<QWidget> context)
 {
     try {
         const QUrl feed = platform::updateFeedAddress();
-        if (!platform::isSecureUpdateAddress(feed))
+        if (!platform::isSecureAddress(feed))
             throw platform::AppError(QStringLiteral("the update feed must be served over HTTPS: ") + feed.toString());
         auto fetching = fetchFeed(feed);
         const FeedAnswer answer = co_await fetching;

@@ -90,7 +90,8 @@ UserEditorDialog::UserEditorDialog(std::optional<data::User> editing, const data
         m_modules = everyModule();
     } else if (m_editing) {
         m_role = m_editing->role;
-        m_modules = m_editing->permissions.contains(QStringLiteral("all")) ? everyModule() : m_editing->permissions;
+        m_modules = m_editing->permissions.contains(QStringLiteral("all")) ? everyModule()
+                                                                           : grantedPages(m_editing->permissions);
     } else {
         m_role = roleName(Role::Technician);
         m_modules = defaultModulesForRole(m_role);

@@ -63,13 +63,14 @@ QCoro::Task<std::optional<qint64>> pickClient(QWidget* parent, QList<ClientChoic
     list.items.reserve(clients.size());
     list.details.reserve(clients.size());
     list.searchTexts.reserve(clients.size());
-    for (const ClientChoice& client : clients) {
+    for (const ClientChoice& client : std::as_const(clients)) {
+        // Two clients may share a name: the chosen one is marked by its place.
+        if (selected && client.id == *selected)
+            list.selectedRow = int(list.items.size());
         list.items.append(client.name);
         list.details.append(QStringLiteral("Ph: ") + client.mobile + QStringLiteral(" | Address: ") + client.address);
         // Separated by a character no one types, so a search never matches across two fields.
         list.searchTexts.append(client.name + QChar(0x1f) + client.mobile + QChar(0x1f) + client.address);
-        if (selected && client.id == *selected)
-            list.selected = client.name;
     }
     auto picking = pickRowFromList(new SearchableListDialog(list, parent));
     const std::optional<int> row = co_await picking;

@@ -19,6 +19,13 @@ StateSelectorField::StateSelectorField(const QString& country, const QString& st
     loadStates();
 }
 
+void StateSelectorField::requireState(const QString& message)
+{
+    setValidator([this, message](const QString& state) {
+        return state.isEmpty() && (isLoading() || !m_states.isEmpty()) ? message : QString();
+    });
+}
+
 void StateSelectorField::setCountry(const QString& country)
 {
     if (country == m_country)

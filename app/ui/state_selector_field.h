@@ -23,6 +23,10 @@ public:
     StateSelectorField(const QString& country, const QString& state, QWidget* parent = nullptr,
                        StatesLoader loader = {});
 
+    // Asks for a state with `message` whenever the country has states (or they are still loading); a country
+    // without states needs none.
+    void requireState(const QString& message);
+
     QString country() const { return m_country; }
     // Loads the new country's states; the same country again loads nothing.
     void setCountry(const QString& country);

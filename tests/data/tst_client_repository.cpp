@@ -93,15 +93,21 @@ private slots:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no search") << "" << QStringList{"Ravi Kumar", "Asha Traders"};
+        QTest::newRow("no search") << "" << QStringList{"Fix_It 50% \\ Co", "Ravi Kumar", "Asha Traders"};
         QTest::newRow("name, any case") << "aSHA" << QStringList{"Asha Traders"};
         QTest::newRow("mobile") << "3456" << QStringList{"Ravi Kumar"};
         QTest::newRow("email") << "mail.com" << QStringList{"Ravi Kumar"};
         QTest::newRow("type") << "Company" << QStringList{"Asha Traders"};
         QTest::newRow("address is not searched") << "Nagar" << QStringList{};
         QTest::newRow("not trimmed") << " asha" << QStringList{};
-        QTest::newRow("percent is a wildcard") << "%" << QStringList{"Ravi Kumar", "Asha Traders"};
-        QTest::newRow("underscore is a wildcard") << "R_vi" << QStringList{"Ravi Kumar"};
+        // What is typed is what is searched: LIKE's wildcards and its escape character match themselves.
+        QTest::newRow("percent") << "%" << QStringList{"Fix_It 50% \\ Co"};
+        QTest::newRow("percent inside") << "0% " << QStringList{"Fix_It 50% \\ Co"};
+        QTest::newRow("percent matches nothing else") << "A%T" << QStringList{};
+        QTest::newRow("underscore") << "x_i" << QStringList{"Fix_It 50% \\ Co"};
+        QTest::newRow("underscore matches nothing else") << "R_vi" << QStringList{};
+        QTest::newRow("backslash") << "\\" << QStringList{"Fix_It 50% \\ Co"};
+        QTest::newRow("backslash before a percent") << "\\%" << QStringList{};
     }
 
     void searchMatchesItsColumnsAndTheCountAgrees()
@@ -112,6 +118,7 @@ private slots:
                   {.name = "Asha Traders", .type = "Company", .mobile = "9800011111", .email = "accounts@asha.in"});
         addClient(m_company,
                   {.name = "Ravi Kumar", .mobile = "9123456789", .email = "ravi@mail.com", .address = "Asha Nagar"});
+        addClient(m_company, {.name = "Fix_It 50% \\ Co"});
         const qint64 deleted = addClient(m_company, {.name = "Asha Deleted"});
         await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(deleted)));
         addClient(m_other, {.name = "Asha Elsewhere", .mobile = "9123456789"});

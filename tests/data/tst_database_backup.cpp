@@ -91,16 +91,28 @@ private slots:
         QCOMPARE(companyNames(m_db->database()), QStringList{"Sharma Repairs"});
     }
 
+    // What an older version lacked is no reason to refuse its file: the migrations add it.
+    void anOlderDatabaseIsMigratedWhenItOpens_data()
+    {
+        QTest::addColumn<QStringList>("older");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("version 25")
+            << QStringList{"ALTER TABLE purchases DROP COLUMN consumed_input_gst", "PRAGMA user_version = 25"}
+            << "SELECT name FROM pragma_table_info('purchases') WHERE name = 'consumed_input_gst'";
+        QTest::newRow("version 12, before the users")
+            << QStringList{"DROP TABLE users", "DROP TABLE activity_logs", "PRAGMA user_version = 12"}
+            << "SELECT username FROM users WHERE role = 'Admin'";
+    }
+
     void anOlderDatabaseIsMigratedWhenItOpens()
     {
-        const QString older = QDir(m_backups).filePath("older.db");
-        await(m_db->database().execute("VACUUM INTO ?", {older}));
-        // The same tables without the column that the last version added, stamped with the version before it.
-        makePlainFile(older, {"ALTER TABLE purchases DROP COLUMN consumed_input_gst", "PRAGMA user_version = 25"});
-        await(data::importDatabaseFile(data::AppDatabase::instance(), older));
-        const sqlite::Rows columns = await(m_db->database().rawQuery(
-            "SELECT name FROM pragma_table_info('purchases') WHERE name = 'consumed_input_gst'"));
-        QCOMPARE(columns.size(), 1);
+        QFETCH(QStringList, older);
+        QFETCH(QString, added);
+        const QString file = QDir(m_backups).filePath("older.db");
+        await(m_db->database().execute("VACUUM INTO ?", {file}));
+        makePlainFile(file, older);
+        await(data::importDatabaseFile(data::AppDatabase::instance(), file));
+        QCOMPARE(await(m_db->database().rawQuery(added)).size(), 1);
         QCOMPARE(await(m_db->database().rawQuery("PRAGMA user_version")).first().value("user_version").toInt(), 26);
     }
 
@@ -118,11 +130,18 @@ private slots:
                                               << "";
         QTest::newRow("newer version") << "newer"
                                        << "The backup comes from a newer version of Larkmend";
-        QTest::newRow("no companies") << "noCompanies"
-                                      << "it holds no companies";
-        // Passes the checks, but the open (which makes the list indexes) fails: the swap is undone.
-        QTest::newRow("fails to open") << "companiesOnly"
-                                       << "no such table";
+        const QString notOurs = "The file is not a Larkmend database backup: ";
+        QTest::newRow("no companies") << "noCompanies" << notOurs + "it holds no table \"companies\".";
+        QTest::newRow("companies only") << "companiesOnly" << notOurs + "it holds no table \"clients\".";
+        QTest::newRow("no users") << "noUsers" << notOurs + "it holds no table \"users\".";
+        // Users came in with version 13: a file of a later version must have them.
+        QTest::newRow("version 20 without users") << "olderWithoutUsers" << notOurs + "it holds no table \"users\".";
+        QTest::newRow("foreign table") << "foreignTable" << notOurs + "its table \"notes\" is not one of Larkmend's.";
+        QTest::newRow("companies without the login")
+            << "companiesMissingColumn" << notOurs + "its table \"companies\" has no column \"username\".";
+        QTest::newRow("companies with a foreign column")
+            << "companiesForeignColumn"
+            << notOurs + "its table \"companies\" has a column \"owner_pin\" that is not Larkmend's.";
     }
 
     void aBackupThatFailsItsChecksLeavesTheDatabaseAsItWas()
@@ -152,6 +171,16 @@ private slots:
         } else if (kind == "companiesOnly") {
             makePlainFile(file,
                           {"CREATE TABLE companies (id INTEGER PRIMARY KEY, name TEXT)", "PRAGMA user_version = 26"});
+        } else {
+            const QHash<QString, QStringList> changes{
+                {"noUsers", {"DROP TABLE users"}},
+                {"olderWithoutUsers", {"DROP TABLE users", "PRAGMA user_version = 20"}},
+                {"foreignTable", {"CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"}},
+                {"companiesMissingColumn", {"ALTER TABLE companies DROP COLUMN username"}},
+                {"companiesForeignColumn", {"ALTER TABLE companies ADD COLUMN owner_pin TEXT"}},
+            };
+            QVERIFY(QFile::copy(plain, file));
+            makePlainFile(file, changes.value(kind));
         }
         const sqlite::Database before = m_db->database();
         const QByteArray sum = checksum(m_path);
@@ -168,11 +197,37 @@ private slots:
         QVERIFY2(failure.contains(reason), qPrintable(failure));
         QCOMPARE(checksum(m_path), sum);
         QCOMPARE(companyNames(m_db->database()), QStringList{"Sharma Repairs"});
-        if (kind != "companiesOnly")
-            QVERIFY(m_db->database() == before); // refused before the database was touched
+        QVERIFY(m_db->database() == before); // refused before the database was touched
         QVERIFY(!QFile::exists(m_path + ".import"));
         QVERIFY(!QFile::exists(m_path + ".previous"));
         QVERIFY(!QFile::exists(data::previousDatabasePath(m_path)));
+    }
+
+    // An export over the database or a file kept beside it would destroy what it backs up.
+    void anExportRefusesTheDatabaseAndItsCompanions_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("the database") << "";
+        QTest::newRow("the previous file") << ".bak";
+        QTest::newRow("the lock") << ".lock";
+        QTest::newRow("the copy being opened") << ".opening";
+    }
+
+    void anExportRefusesTheDatabaseAndItsCompanions()
+    {
+        QFETCH(QString, suffix);
+        // Named through a detour, as a file dialog may hand it over.
+        const QFileInfo database(m_path);
+        const QString target =
+            database.absolutePath() + "/../" + database.absoluteDir().dirName() + "/" + database.fileName() + suffix;
+        const auto contents = [&target] { return QFile::exists(target) ? test::readFile(target) : "absent"; };
+        const QByteArray before = contents();
+        const QByteArray sum = checksum(m_path);
+        QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                                 await(data::exportDatabaseSnapshot(data::AppDatabase::instance(), target)));
+        QCOMPARE(contents(), before);
+        QCOMPARE(checksum(m_path), sum);
+        QCOMPARE(companyNames(m_db->database()), QStringList{"Sharma Repairs"});
     }
 
     void aPairedClientRefusesToImport()

@@ -61,7 +61,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         for (const char* text : {"sharma", "SHARMA", "INV-1", "INV-4", "DRAFT", "JOB-1", "cash", "Laptop", "\"RK\"",
-                                 "k\" K", "Sh", "a%a", "nobody", "Advance"})
+                                 "k\" K", "Sh", "a%a", "%", "_", "nobody", "Advance"})
             QTest::newRow(text) << QString::fromLatin1(text);
     }
 
@@ -168,7 +168,10 @@ private:
 
     void compareWithLike(const QString& text)
     {
-        const QString pattern = '%' + text + '%';
+        // What LIKE finds for the text taken literally.
+        QString literal = text;
+        literal.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+        const QString pattern = '%' + literal + '%';
         const data::BusinessRepository bills;
         QCOMPARE(await(bills.countInvoices(m_company, text)),
                  count("SELECT COUNT(*) AS n FROM invoices i LEFT JOIN clients c ON i.client_id = c.id "
@@ -184,11 +187,12 @@ private:
         // The list's cards sum what its count counts.
         const data::InvoiceSummary summary = await(bills.summarizeInvoices(m_company, text));
         const sqlite::Row sums =
-            await(m_db.rawQuery("SELECT COALESCE(SUM(i.total_amount), 0) AS billed, COALESCE(SUM(i.paid_amount), 0) "
-                                "AS paid FROM invoices i LEFT JOIN clients c ON i.client_id = c.id "
-                                "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 "
-                                "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)",
-                                {m_company, pattern, pattern, pattern}))
+            await(m_db.rawQuery(
+                      escaping("SELECT COALESCE(SUM(i.total_amount), 0) AS billed, COALESCE(SUM(i.paid_amount), 0) "
+                               "AS paid FROM invoices i LEFT JOIN clients c ON i.client_id = c.id "
+                               "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 "
+                               "AND (i.invoice_number LIKE ? OR c.name LIKE ? OR i.job_id LIKE ?)"),
+                      {m_company, pattern, pattern, pattern}))
                 .first();
         QCOMPARE(summary.billed, sums.value("billed").toDouble());
         QCOMPARE(summary.paid, sums.value("paid").toDouble());
@@ -217,15 +221,18 @@ private:
                         {m_company, pattern, pattern, pattern, pattern}));
     }
 
+    // The reference statements take their pattern with "\\" as the escape character.
+    static QString escaping(QString sql) { return sql.replace("LIKE ?", "LIKE ? ESCAPE '\\'"); }
+
     qint64 count(const QString& sql, const QVariantList& args)
     {
-        return await(m_db.rawQuery(sql, args)).first().value("n").toLongLong();
+        return await(m_db.rawQuery(escaping(sql), args)).first().value("n").toLongLong();
     }
 
     QStringList column(const QString& sql, const QVariantList& args)
     {
         QStringList values;
-        for (const sqlite::Row& row : await(m_db.rawQuery(sql, args)))
+        for (const sqlite::Row& row : await(m_db.rawQuery(escaping(sql), args)))
             values << row.values().first().toString();
         return values;
     }

@@ -152,6 +152,53 @@ private slots:
         QVERIFY(server.requests().isEmpty());
     }
 
+    // The key travels only where nobody else reads it: over HTTPS, or plain HTTP that stays on this PC.
+    void aPlainHttpAddressElsewhereGetsNoKey_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("plain HTTP to another host") << "http://192.0.2.10:8080/";
+        QTest::newRow("plain HTTP to a named host") << "http://generativelanguage.googleapis.com/";
+        QTest::newRow("another scheme") << "ftp://127.0.0.1/";
+        QTest::newRow("no host") << "http:///v1";
+    }
+
+    void aPlainHttpAddressElsewhereGetsNoKey()
+    {
+        QFETCH(QString, address);
+        test::ConsoleCapture console;
+        BillExtractionService service(kKey, QUrl(address), std::chrono::seconds(5));
+        QString failure;
+        try {
+            await(service.extractBillData(m_bill));
+        } catch (const platform::AppError& error) {
+            failure = error.message();
+        }
+        QVERIFY2(failure.startsWith("Failed to extract data: The AI service must be reached over HTTPS: "),
+                 qPrintable(failure));
+    }
+
+    // A redirect is not followed: the host it names never sees the key.
+    void aRedirectIsNotFollowed()
+    {
+        CannedHttpServer elsewhere;
+        elsewhere.setDefaultAnswer({.status = 200, .body = replyWith("{}"), .silent = false});
+        QUrl target = elsewhere.address("/v1beta/models/gemini-1.5-flash:generateContent");
+        target.setHost("localhost");
+        CannedHttpServer server;
+        server.setDefaultAnswer({.status = 307, .body = {}, .silent = false, .location = target.toEncoded()});
+        test::ConsoleCapture console;
+        BillExtractionService service(kKey, server.address(), std::chrono::seconds(5));
+        QString failure;
+        try {
+            await(service.extractBillData(m_bill));
+        } catch (const platform::AppError& error) {
+            failure = error.message();
+        }
+        QCOMPARE(failure, "Failed to extract data: HTTP 307");
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
     void mimeTypes()
     {
         QCOMPARE(inventory::billMimeType("a/Bill.PDF"), "application/pdf");

@@ -119,15 +119,50 @@ private slots:
         QCOMPARE(dialog.savedClient().has_value(), fieldLabelled<ui::TextField>(&dialog, label)->message().isEmpty());
     }
 
-    void aStateMustBeChosen()
+    // Every country a company can choose offers its states (the bundled data set), and one without any takes
+    // a client without a state.
+    void theStateFollowsTheCompanysCountry_data()
     {
-        jobs::ClientFormDialog dialog(std::nullopt, 7, "India", nullptr, &twoStates);
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("state"); // picked from those offered; empty: none picked
+        QTest::addColumn<QString>("message");
+        QTest::newRow("India, a state") << "India"
+                                        << "Kerala"
+                                        << "";
+        QTest::newRow("India, none") << "India"
+                                     << ""
+                                     << "Please select a state";
+        QTest::newRow("Singapore, a district") << "Singapore"
+                                               << "Central Singapore"
+                                               << "";
+        QTest::newRow("Kenya, a county") << "Kenya"
+                                         << "Nairobi City"
+                                         << "";
+        QTest::newRow("Kenya, none") << "Kenya"
+                                     << ""
+                                     << "Please select a state";
+        QTest::newRow("Hong Kong has no states") << "Hong Kong"
+                                                 << ""
+                                                 << "";
+    }
+
+    void theStateFollowsTheCompanysCountry()
+    {
+        QFETCH(QString, country);
+        QFETCH(QString, state);
+        QFETCH(QString, message);
+        jobs::ClientFormDialog dialog(std::nullopt, 7, country);
+        auto* field = fieldLabelled<ui::StateSelectorField>(&dialog, "State");
+        QTRY_VERIFY(!field->isLoading());
         fillRequired(dialog);
-        fieldLabelled<ui::StateSelectorField>(&dialog, "State")->setValue("");
+        if (!state.isEmpty())
+            QVERIFY(field->states().contains(state));
+        field->setValue(state);
         buttonLabelled(&dialog, "Save Client")->click();
-        QCOMPARE(fieldLabelled<ui::StateSelectorField>(&dialog, "State")->message(),
-                 QStringLiteral("Please select a state"));
-        QVERIFY(!dialog.savedClient());
+        QCOMPARE(field->message(), message);
+        QCOMPARE(dialog.savedClient().has_value(), message.isEmpty());
+        if (dialog.savedClient())
+            QCOMPARE(dialog.savedClient()->state, state);
     }
 
     void aNewClientGetsTheDefaults()

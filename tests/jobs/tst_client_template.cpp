@@ -7,6 +7,7 @@
 #include "platform/xlsx/xlsx_sheet_reader.h"
 #include "ui/country_states.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace larkmend;
@@ -36,6 +37,23 @@ class ClientTemplateTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The columns of sheet "Clients" are formatted as text (the built-in format 49, "@"), so a typed date stays
+    // the text the upload takes.
+    void theClientColumnsAreText()
+    {
+        const QByteArray workbook = await(jobs::buildClientTemplate({"Delhi"}));
+        const QString sheet = QString::fromUtf8(zipEntry(workbook, "xl/worksheets/sheet1.xml"));
+        static const QRegularExpression textColumns(QStringLiteral(R"re(<col min="1" max="10"[^>]* style="(\d+)")re"));
+        const QRegularExpressionMatch column = textColumns.match(sheet);
+        QVERIFY2(column.hasMatch(), qPrintable(sheet.left(600)));
+        const QString styles = QString::fromUtf8(zipEntry(workbook, "xl/styles.xml"));
+        const QString cellFormats = styles.section("<cellXfs", 1, 1).section("</cellXfs>", 0, 0);
+        const QStringList formats = cellFormats.split("<xf ").mid(1);
+        QVERIFY(column.captured(1).toInt() < formats.size());
+        const QString format = formats.at(column.captured(1).toInt());
+        QVERIFY2(format.contains(R"(numFmtId="49")"), qPrintable(format + " / " + styles));
+    }
+
     // The template, uploaded unchanged by a company in India, gives exactly the client of its sample row.
     void roundTrip()
     {

@@ -119,6 +119,12 @@ private slots:
             << validRowWith({{2, "+65 9123"}, {3, "Central Region"}, {6, "t123"}}) << "Singapore"
             << ""
             << "Dealer|+65 9123|Central Region|T123|250.5|Reference";
+        QTest::newRow("no state where the country has none") << validRowWith({{3, ""}}) << "Hong Kong"
+                                                             << ""
+                                                             << "Dealer|9876543210||07AAAAA1111A1Z1|250.5|Reference";
+        QTest::newRow("no state where the country has some") << validRowWith({{3, ""}}) << "India"
+                                                             << "Row 2 (Ravi Kumar): State is required"
+                                                             << "";
         QTest::newRow("state in another case takes the list's spelling")
             << validRowWith({{3, "tamil NADU"}}) << "India"
             << ""
@@ -135,9 +141,6 @@ private slots:
         QTest::newRow("14-character GSTIN in India") << validRowWith({{6, "07AAAAA1111A1Z"}}) << "India"
                                                      << "Row 2 (Ravi Kumar): GSTIN must be exactly 15 characters"
                                                      << "";
-        QTest::newRow("date of birth stored as a day number") << validRowWith({{7, "33239"}}) << "India"
-                                                              << "Row 2 (Ravi Kumar): DOB must be in YYYY-MM-DD format"
-                                                              << "";
         QTest::newRow("negative opening balance") << validRowWith({{8, "-5"}}) << "India"
                                                   << "Row 2 (Ravi Kumar): Opening balance must be a non-negative number"
                                                   << "";
@@ -157,6 +160,38 @@ private slots:
                "YYYY-MM-DD format, Opening balance must be a non-negative number, Source must be: Google, Reference, "
                "or Self-findout"
             << "";
+    }
+
+    // A date typed into the sheet's DOB cell reaches the file as the spreadsheet's day number.
+    void theDateOfBirth_data()
+    {
+        QTest::addColumn<QString>("dob");
+        QTest::addColumn<QString>("stored"); // null: refused
+        QTest::newRow("as text") << "1990-05-01"
+                                 << "1990-05-01";
+        QTest::newRow("a date cell") << "32874"
+                                     << "1990-01-01";
+        QTest::newRow("a date cell written with a fraction") << "33239.0"
+                                                             << "1991-01-01";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("a day number before March 1900") << "60" << QString();
+        QTest::newRow("a day number with a time") << "32874.5" << QString();
+        QTest::newRow("another order") << "1/5/1990" << QString();
+    }
+
+    void theDateOfBirth()
+    {
+        QFETCH(QString, dob);
+        QFETCH(QString, stored);
+        const jobs::ClientUploadCheck check =
+            jobs::checkClientRows({sheetRow(1, kHeader), sheetRow(2, validRowWith({{7, dob}}))}, contextFor("India"));
+        if (stored.isNull()) {
+            QCOMPARE(check.failures, QStringList{"Row 2 (Ravi Kumar): DOB must be in YYYY-MM-DD format"});
+        } else {
+            QCOMPARE(check.failures, QStringList());
+            QCOMPARE(check.clients.value(0).dob, stored);
+        }
     }
 
     void rowChecks()

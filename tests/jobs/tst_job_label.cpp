@@ -128,6 +128,40 @@ private slots:
         QCOMPARE(test::decodeCodesOnPage(pdf, 0).value(0), QStringLiteral("JOB-0042"));
     }
 
+    // The first sticker, printed by a label printer of either resolution, scans back to the job number: in bars
+    // while they fit the sticker with whole printer dots, else in the QR code that the sticker says stands in.
+    void longJobNumbersStillScan_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("inBars");
+        for (const int dpi : {203, 300}) {
+            const QByteArray at = QByteArray::number(dpi) + " dpi, ";
+            QTest::newRow(at + "1 character") << dpi << 1 << true;
+            QTest::newRow(at + "10 characters, the longest in bars") << dpi << 10 << true;
+            QTest::newRow(at + "11 characters") << dpi << 11 << false;
+            QTest::newRow(at + "40 characters") << dpi << 40 << false;
+        }
+    }
+
+    void longJobNumbersStillScan()
+    {
+        QFETCH(int, dpi);
+        QFETCH(int, length);
+        QFETCH(bool, inBars);
+        // Letters and a dash: one character per symbol, the densest case (digits pack two to a symbol).
+        const QString jobNumber = QStringLiteral("JOB-ABCDEFGHIJKLMNOPQRSTUVWXYZ-abcdefghijk").left(length);
+        QCOMPARE(jobNumber.size(), length);
+        QCOMPARE(jobs::barcodeModuleWidth(jobNumber).has_value(), inBars);
+        const QByteArray pdf = sheet(JobLabelKind::Barcode, job(jobNumber));
+        const QString text = test::pdfPageTexts(pdf).first();
+        QCOMPARE(text.count(jobs::tooLongForBarcodeNote()), inBars ? 0 : 20);
+        // The top left sticker: 10 mm in from the page's corner, 47.5 by 55.4 mm.
+        constexpr qreal mm = 72.0 / 25.4;
+        const QRectF firstSticker(10 * mm, 10 * mm, 47.5 * mm, 55.4 * mm);
+        QCOMPARE(test::decodeCodesInArea(pdf, 0, firstSticker, dpi), QStringList{jobNumber});
+    }
+
     void code128TakesPrintableAsciiOnly_data()
     {
         QTest::addColumn<QString>("text");

@@ -89,8 +89,8 @@ private slots:
         QTEST(shell::withXlsxExtension(chosen), "path");
     }
 
-    // The search is bound as arguments: it matches any of the four columns in any letter case, its wildcards
-    // act as LIKE's, and a quote in it is only text.
+    // The search is bound as arguments: it matches any of the four columns in any letter case, and LIKE's
+    // wildcards and a quote in it are only text.
     void searchCountsAndPages_data()
     {
         QTest::addColumn<QString>("search");
@@ -98,8 +98,9 @@ private slots:
         QTest::newRow("everything") << "" << qint64(5);
         QTest::newRow("login, any column and case") << "login" << qint64(3);
         QTest::newRow("in the timestamp") << "2024-01-02" << qint64(1);
-        QTest::newRow("underscore is a wildcard") << "create_" << qint64(1);
-        QTest::newRow("percent is a wildcard") << "a%z" << qint64(1);
+        QTest::newRow("underscore matches itself") << "create_" << qint64(1);
+        QTest::newRow("underscore matches nothing else") << "a_t" << qint64(0);
+        QTest::newRow("percent matches nothing else") << "a%z" << qint64(0);
         QTest::newRow("a quote is text") << "' OR 1=1 --" << qint64(0);
     }
 

@@ -308,6 +308,22 @@ private slots:
         QTRY_COMPARE(m_panel->activityLog()->totalCount(), 1);
     }
 
+    // A stored list that names the page does not make its holder an administrator.
+    void theScreenRefusesAUserWithoutTheRole()
+    {
+        addUser("sly", "Technician", {"inwards", "admin_panel"});
+        startPanel("sly");
+        QVERIFY(m_panel->adminUsers().isEmpty());
+        QVERIFY(!m_panel->activityLog());
+        QVERIFY(!m_panel->showUserEditor(std::nullopt));
+        QVERIFY(m_panel->findChildren<QFrame*>("userCard").isEmpty());
+        QVERIFY(hasLabel(m_panel, "Only an administrator can manage users."));
+        const data::User tech =
+            *await(data::UserRepository().findUserById(data::CompanyId(m_shopId), data::Id<data::User>(m_techId)));
+        await(m_panel->deleteUser(tech));
+        QCOMPARE(await(data::UserRepository().listCompanyUsers(data::CompanyId(m_shopId))).size(), 3);
+    }
+
 private:
     qint64 addUser(const QString& username, const QString& role, const QStringList& permissions)
     {

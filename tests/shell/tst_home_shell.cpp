@@ -123,10 +123,8 @@ private slots:
             "Accounts: Vendors|Purchases|Purchase Returns|Sales Returns|Quotations|Expense Category|Expenses";
         QTest::newRow("front desk") << "desk" << 1024
                                     << QStringList{"Dashboard", "Operations: Clients|Inwards|Payments|Billing",
-                                                   "Accounts: Sales Returns|Quotations",
-                                                   "Setup & Settings: Google Drive Backup"};
-        QTest::newRow("technician") << "tech" << 1024
-                                    << QStringList{"Operations: Inwards", "Setup & Settings: Google Drive Backup"};
+                                                   "Accounts: Sales Returns|Quotations"};
+        QTest::newRow("technician") << "tech" << 1024 << QStringList{"Operations: Inwards"};
         QTest::newRow("company owner")
             << "owner" << 1024
             << QStringList{"Dashboard", allOperations, allAccounts,
@@ -298,13 +296,37 @@ private slots:
 
     void drawerClosesAfterAChoiceEvenARefusedOne()
     {
-        shell::AppState& state = loggedIn("tech");
+        // The entry is shown under "billing", but no module grants its own page.
+        shell::AppState& state = loggedIn("desk");
         shell::HomeShell& shell = showShell(700);
         shell.findChild<QToolButton*>("drawerButton")->click();
         QVERIFY(shell.drawer()->isOpen());
-        chooseEntry(shell.drawer()->menu(), state, "Google Drive Backup");
+        chooseEntry(shell.drawer()->menu(), state, "Sales Returns");
         QVERIFY(!shell.drawer()->isOpen());
+        QCOMPARE(state.pageKey(), QStringLiteral("dashboard"));
+    }
+
+    // Only the role opens the pages that act on the whole installation, whatever a stored list names.
+    void aStoredListOpensNoAdministratorsPage_data()
+    {
+        QTest::addColumn<QString>("pageKey");
+        QTest::newRow("admin panel") << "admin_panel";
+        QTest::newRow("drive backup") << "backup_settings";
+    }
+
+    void aStoredListOpensNoAdministratorsPage()
+    {
+        QFETCH(QString, pageKey);
+        addUser(m_shopId, "sly", "Technician", {"inwards", "admin_panel", "backup_settings"});
+        shell::AppState& state = loggedIn("sly");
+        shell::HomeShell& shell = showShell(1024);
+        QCOMPARE(offeredEntries(shell.findChild<shell::NavigationMenu*>(), state), QStringList{"Operations: Inwards"});
+        QVERIFY(!state.hasPagePermission(pageKey));
+        QSignalSpy changed(&state, &shell::AppState::pageChanged);
+        state.selectPage(pageKey);
+        QCOMPARE(changed.count(), 0);
         QCOMPARE(state.pageKey(), QStringLiteral("inwards"));
+        QCOMPARE(shownPage(shell), QStringLiteral("Jobs / Inwards"));
     }
 
     // However long, the company's name stays in the bar over the page, cut short rather than widening the bar.

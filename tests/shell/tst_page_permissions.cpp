@@ -16,7 +16,15 @@ private slots:
         QTest::addColumn<QStringList>("permissions");
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("owner session") << false << "" << QStringList() << "admin_panel" << true;
+        QTest::newRow("no user") << false << "" << QStringList() << "clients" << true;
+        QTest::newRow("no user, admin panel") << false << "" << QStringList() << "admin_panel" << false;
+        QTest::newRow("admin, drive backup") << true << "Admin" << QStringList() << "backup_settings" << true;
+        QTest::newRow("listed admin panel")
+            << true << "Technician" << QStringList{"admin_panel"} << "admin_panel" << false;
+        QTest::newRow("listed drive backup")
+            << true << "Front Desk" << QStringList{"backup_settings"} << "backup_settings" << false;
+        QTest::newRow("listed returns") << true << "Front Desk" << QStringList{"sales_returns"} << "sales_returns"
+                                        << false;
         QTest::newRow("admin") << true << "Admin" << QStringList() << "profit_loss" << true;
         QTest::newRow("admin in lower case") << true << "admin" << QStringList{"clients"} << "billing" << false;
         QTest::newRow("lower-case admin's own page") << true << "admin" << QStringList{"clients"} << "clients" << true;
@@ -38,6 +46,13 @@ private slots:
         if (hasUser)
             user = data::User{.role = role, .permissions = permissions};
         QCOMPARE(shell::hasPagePermission(user, page), allowed);
+    }
+
+    void aStoredListKeepsOnlyWhatAModuleGrants()
+    {
+        QCOMPARE(shell::grantedPages({"inwards", "admin_panel", "all", "backup_settings", "Clients", "inwards",
+                                      "profit_loss", "no_such_page"}),
+                 (QStringList{"inwards", "profit_loss"}));
     }
 
     void roleDefaults()

@@ -7,6 +7,7 @@
 #include "widget_lookup.h"
 
 #include "data/company_repository.h"
+#include "data/user_repository.h"
 #include "platform/app_error.h"
 #include "platform/image_picker.h"
 #include "platform/preferences.h"
@@ -386,6 +387,37 @@ private slots:
         text(&screen, "Gemini API Key")->setText("   ");
         save(screen);
         QCOMPARE(m_db->secrets().values().value("geminiApiKey", "absent"), "");
+    }
+
+    // The key and the database belong to the whole installation: a list that grants "settings" reaches neither.
+    void onlyAnAdministratorSeesTheKeyAndTheDatabase_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("administrator") << "Admin" << true;
+        QTest::newRow("front desk granted settings") << "Front Desk" << false;
+    }
+
+    void onlyAnAdministratorSeesTheKeyAndTheDatabase()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, shown);
+        data::User staff;
+        staff.companyId = test::addOwnedCompany("Sharma Repairs");
+        staff.username = "staff";
+        staff.password = test::ownerPasswordHash();
+        staff.role = role;
+        staff.permissions = {"dashboard", "settings"};
+        staff.createdAt = {QDateTime::currentDateTime()};
+        await(data::UserRepository().insertUser(staff));
+        const std::unique_ptr<shell::AppScope> scope =
+            test::loggedInScope("Sharma Repairs", "staff", test::kOwnerPassword);
+        QVERIFY(scope->appState().hasPagePermission("settings"));
+
+        shell::SettingsScreen screen(*scope);
+        screen.show();
+        QCOMPARE(screen.tabs()->isTabVisible(shell::SettingsScreen::AiFeatures), shown);
+        QCOMPARE(screen.tabs()->isTabVisible(shell::SettingsScreen::Database), shown);
     }
 
     void anUploadedLogoIsStoredAsTheFilesBase64()

@@ -85,6 +85,8 @@ void CannedHttpServer::send(QPointer<QTcpSocket> socket, Answer answer)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
     if (answer.withContentLength)
         head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    if (!answer.location.isEmpty())
+        head += "Location: " + answer.location + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     const int pieces = std::max(1, answer.pieces);

@@ -29,6 +29,8 @@ public:
         int pieces = 1;
         // Never answered: the request is read and the connection stays open and silent (for time-outs).
         bool silent = false;
+        // Sent as the Location header when not empty (redirects).
+        QByteArray location;
     };
     struct Request {
         QByteArray method;

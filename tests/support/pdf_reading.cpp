@@ -50,16 +50,28 @@ QSizeF pdfPageSize(const QByteArray& pdf, int page)
 
 namespace {
 
-// zbarimg's output for the page rendered at 300 dpi, with its options before the image.
-QByteArray scanPage(const QByteArray& pdf, int page, QStringList options)
+// zbarimg's output for the page rendered at 300 dpi (or the area at `dpi`, aliased), with its options before the
+// image.
+QByteArray scanPage(const QByteArray& pdf, int page, QStringList options, const QRectF& area = {}, int dpi = 300)
 {
     QTemporaryDir dir;
     const std::unique_ptr<QPdfDocument> document = openPdf(pdf, dir);
     if (!document)
         return {};
     const QSizeF points = document->pagePointSize(page);
-    const qreal scale = 300.0 / 72.0;
-    QImage image = document->render(page, (points * scale).toSize());
+    const qreal scale = dpi / 72.0;
+    QImage image;
+    if (area.isEmpty()) {
+        image = document->render(page, (points * scale).toSize());
+    } else {
+        QPdfDocumentRenderOptions render;
+        render.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::PathAliased |
+                              QPdfDocumentRenderOptions::RenderFlag::TextAliased);
+        render.setScaledSize((points * scale).toSize());
+        const QRect clip = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
+        render.setScaledClipRect(clip);
+        image = document->render(page, clip.size(), render);
+    }
     QImage flat(image.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     {
@@ -81,6 +93,11 @@ QByteArray scanPage(const QByteArray& pdf, int page, QStringList options)
 QStringList decodeCodesOnPage(const QByteArray& pdf, int page)
 {
     return QString::fromUtf8(scanPage(pdf, page, {})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList decodeCodesInArea(const QByteArray& pdf, int page, const QRectF& area, int dpi)
+{
+    return QString::fromUtf8(scanPage(pdf, page, {}, area, dpi)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString decodeOnlyCodeOnPage(const QByteArray& pdf, int page)

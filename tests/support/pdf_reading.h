@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@ QSizeF pdfPageSize(const QByteArray& pdf, int page);
 // The codes zbarimg reads on a page rendered at 300 dpi, one per line. zbarimg reports a one-dimensional code
 // once however often the page repeats it, and guesses the character set of a QR code's bytes.
 QStringList decodeCodesOnPage(const QByteArray& pdf, int page);
+
+// The same for the part of the page in `area` (points from the page's top left), rendered at `dpi` as a printer
+// of that resolution prints it: every edge on whole dots, nothing smoothed.
+QStringList decodeCodesInArea(const QByteArray& pdf, int page, const QRectF& area, int dpi);
 
 // The bytes of the one code on a page, read as UTF-8 as they stand (no character set guessed, so "₹" in a
 // QR code reads back as "₹"); empty when no code is found. A page with several codes gives them run together.

@@ -116,6 +116,25 @@ private slots:
         QCOMPARE(m_field->value(), QStringLiteral("Meena Stores (7000098000)"));
     }
 
+    // Two clients of one name: only the chosen one carries the mark.
+    void theChosenClientIsMarkedByItsId()
+    {
+        QList<StoredClient> clients = kClients;
+        clients.append({14, "Ravi Kumar", "9000099999", "Temple Street"});
+        m_field->setClients(clients);
+        m_field->setClientId(14);
+        QTest::mouseClick(m_field->findChild<QComboBox*>(), Qt::LeftButton);
+        auto* dialog = m_field->findChild<ui::SearchableListDialog*>();
+        QVERIFY(dialog);
+        const auto* list = dialog->findChild<QListWidget*>("items");
+        QStringList marked;
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->font().bold() && !list->item(row)->icon().isNull())
+                marked << list->item(row)->text();
+        QCOMPARE(marked, QStringList{"Ravi Kumar\nPh: 9000099999 | Address: Temple Street"});
+        dialog->reject();
+    }
+
 private:
     std::unique_ptr<ui::ClientSelectorField> m_field;
 };

@@ -1,8 +1,12 @@
 #include "await.h"
 
 #include "platform/console.h"
+#include "shell/country_picker.h"
 #include "ui/country_states.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,11 +43,21 @@ private slots:
                                << "West Bengal";
         QTest::newRow("india") << "india" << 36 << "Andaman and Nicobar Islands"
                                << "West Bengal";
-        QTest::newRow("united states") << "united states" << 51 << "Alabama"
+        // The states, the district and the outlying areas.
+        QTest::newRow("united states") << "united states" << 57 << "Alabama"
                                        << "Wyoming";
         QTest::newRow("Canada") << "Canada" << 13 << "Alberta"
                                 << "Yukon";
-        QTest::newRow("a country without states") << "Singapore" << 0 << ""
+        QTest::newRow("Singapore") << "Singapore" << 5 << "Central Singapore"
+                                   << "South West";
+        QTest::newRow("Kenya") << "Kenya" << 47 << "Baringo"
+                               << "West Pokot";
+        // The nations, without the other-language forms of their names.
+        QTest::newRow("United Kingdom") << "United Kingdom" << 4 << "England"
+                                        << "Wales";
+        QTest::newRow("the picker's name, not the formal one") << "Vietnam" << 63 << ""
+                                                               << "";
+        QTest::newRow("a country without states") << "Hong Kong" << 0 << ""
                                                   << "";
         QTest::newRow("a name the data set does not know") << "Atlantis" << 0 << ""
                                                            << "";
@@ -58,12 +72,27 @@ private slots:
         const QStringList states = await(ui::loadStatesOfCountry(country));
         QCOMPARE(states.size(), count);
         QVERIFY(std::is_sorted(states.cbegin(), states.cend()));
-        if (count > 0) {
+        if (!first.isEmpty()) {
             QCOMPARE(states.first(), first);
             QCOMPARE(states.last(), last);
         }
         if (count == 36)
             QCOMPARE(states, sortedBuiltIn());
+    }
+
+    // Every country the picker offers has its entry, India's names being the built-in ones.
+    void everyCountryOfThePickerIsInTheDataSet()
+    {
+        QFile file(ui::countryStatesDataSetPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList known;
+        for (const QJsonValue& entry : QJsonDocument::fromJson(file.readAll()).array())
+            known << entry.toObject().value("name").toString();
+        QStringList missing;
+        for (const QString& country : shell::countryNames())
+            if (!known.contains(country))
+                missing << country;
+        QCOMPARE(missing, QStringList{"India"});
     }
 
     // India keeps its built-in names when the data set has none for it or cannot be read; others get none.

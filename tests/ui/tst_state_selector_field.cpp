@@ -74,7 +74,7 @@ private slots:
         QTest::newRow("upper case") << "INDIA" << 36;
         QTest::newRow("lower case") << "india" << 36;
         QTest::newRow("another country") << "Canada" << 13;
-        QTest::newRow("a country without states") << "Singapore" << 0;
+        QTest::newRow("a country without states") << "Hong Kong" << 0;
     }
 
     void loadsTheStatesOfTheCountry()
@@ -97,7 +97,7 @@ private slots:
 
     void opensNoDialogWithoutStates()
     {
-        auto* empty = addField("Singapore", QString());
+        auto* empty = addField("Hong Kong", QString());
         QTRY_VERIFY(!empty->isLoading());
         clickBox(empty);
         QTest::qWait(50);

@@ -8,6 +8,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace larkmend::platform::pdf {
@@ -43,11 +44,17 @@ std::optional<BarcodeBars> encodeCode128(const QString& text)
         result.bars.push_back({rect->x / width, rect->width / width});
     std::sort(result.bars.begin(), result.bars.end(),
               [](const BarcodeBars::Bar& a, const BarcodeBars::Bar& b) { return a.start < b.start; });
+    // Every Code 128 symbol has bars of one module.
+    const auto narrowest =
+        std::min_element(result.bars.cbegin(), result.bars.cend(),
+                         [](const BarcodeBars::Bar& a, const BarcodeBars::Bar& b) { return a.width < b.width; });
+    if (narrowest != result.bars.cend() && narrowest->width > 0)
+        result.modules = int(std::lround(1.0 / narrowest->width));
     return result;
 }
 
-Code128Barcode::Code128Barcode(const QString& text, QSizeF size)
-    : m_bars(encodeCode128(text).value_or(BarcodeBars{}))
+Code128Barcode::Code128Barcode(BarcodeBars bars, QSizeF size)
+    : m_bars(std::move(bars))
     , m_size(size)
 {
 }

@@ -19,16 +19,17 @@ struct BarcodeBars {
         qreal width = 0;
     };
     std::vector<Bar> bars;
+    // The symbol's width in modules (its narrowest bar), quiet zones included.
+    int modules = 0;
 };
 // The encoder picks code sets A, B and C by itself; none when the text is not Code 128 text.
 std::optional<BarcodeBars> encodeCode128(const QString& text);
 
-// A Code 128 barcode of the text in black bars filling `size` with its quiet zones, without human-readable
-// text. The text must be
-// Code 128 text (isCode128Text); the caller checks it first.
+// A Code 128 barcode of encoded bars (encodeCode128) in black, filling `size` with its quiet zones, without
+// human-readable text.
 class Code128Barcode : public Element {
 public:
-    Code128Barcode(const QString& text, QSizeF size);
+    Code128Barcode(BarcodeBars bars, QSizeF size);
 
     qreal naturalWidth() const override { return m_size.width(); }
     qreal heightFor(qreal) const override { return m_size.height(); }

@@ -80,6 +80,19 @@ void XlsxWriter::writeNumber(int sheet, int row, int column, double value, CellS
           "write a number");
 }
 
+void XlsxWriter::setTextColumns(int sheet, int firstColumn, int lastColumn)
+{
+    lxw_worksheet* worksheet = sheetAt(sheet);
+    if (!m_text) {
+        m_text = workbook_add_format(m_workbook);
+        if (!m_text)
+            throw AppError(QStringLiteral("Cannot add a cell style to the workbook."));
+        format_set_num_format_index(m_text, 49); // the built-in "@": text
+    }
+    check(worksheet_set_column(worksheet, columnIndex(firstColumn), columnIndex(lastColumn), LXW_DEF_COL_WIDTH, m_text),
+          "format columns as text");
+}
+
 void XlsxWriter::addListValidation(int sheet, const QString& cells, const QString& allowedValues,
                                    const QString& errorTitle, const QString& errorText)
 {

@@ -31,6 +31,9 @@ public:
     int addSheet(const QString& name);
     void writeText(int sheet, int row, int column, const QString& text, CellStyle style = CellStyle::Plain);
     void writeNumber(int sheet, int row, int column, double value, CellStyle style = CellStyle::Plain);
+    // Formats the columns (whole, from `firstColumn` to `lastColumn`) as text, so that what is typed into them
+    // stays as typed: a date or a long number is not turned into a date or a number.
+    void setTextColumns(int sheet, int firstColumn, int lastColumn);
     // Restricts the cells (a range such as "D2:D1000") to the values of a range of any sheet (such as
     // "Information!$A$15:$A$50"), offered as a drop-down; another value is refused with the error box.
     void addListValidation(int sheet, const QString& cells, const QString& allowedValues, const QString& errorTitle,
@@ -49,6 +52,7 @@ private:
     lxw_workbook* m_workbook = nullptr;
     QList<lxw_worksheet*> m_sheets;
     lxw_format* m_bold = nullptr;
+    lxw_format* m_text = nullptr;
 };
 
 } // namespace larkmend::xlsx
