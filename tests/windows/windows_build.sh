@@ -15,7 +15,12 @@ cxx=$3
 windres=$4
 wine=$5
 wineserver=$6
-IFS=: read -r -a qt_includes <<<"$7"
+# The system's own include folder may be among Qt's; its C library headers are not Windows's.
+qt_includes=()
+IFS=: read -r -a listed <<<"$7"
+for folder in "${listed[@]}"; do
+  [ -f "$folder/stdio.h" ] || qt_includes+=("$folder")
+done
 
 for tool in "$cxx" "$windres" "$wine" "$wineserver"; do
   if [ ! -x "$tool" ]; then
