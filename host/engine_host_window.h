@@ -18,6 +18,11 @@ public:
 signals:
     void shown();
 
+protected:
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
 private:
     QWidget* m_surface;
     WindowManagerPlugin* m_windowManager;

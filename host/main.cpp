@@ -1,12 +1,20 @@
 #include "app_library.h"
 #include "engine_host_window.h"
+#include "plugin_set.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include "windows/com_apartment.h"
+#include "windows/command_line.h"
+#include "windows/console.h"
+#endif
 
 namespace {
 
@@ -16,10 +24,28 @@ int fail(const QString& why)
     return 1;
 }
 
+// The application's arguments without the program path, as UTF-8. Windows's own are read again from the process's
+// command line: an argument that is not valid UTF-16 then reaches the application as "" at its position.
+std::vector<std::string> applicationArguments()
+{
+#ifdef Q_OS_WIN
+    return larkmend::host::windows::collectCommandLineArguments();
+#else
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    return arguments;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_WIN
+    larkmend::host::windows::attachConsole();
+    const larkmend::host::windows::ComApartment com;
+#endif
 #ifdef Q_OS_LINUX
     // Without TZ, glibc reads /etc/localtime again for every local-time conversion, and a large shop's lists
     // convert hundreds of thousands of dates.
@@ -34,6 +60,10 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Larkmend"));
     QApplication::setApplicationVersion(QStringLiteral(LARKMEND_VERSION));
 
+    // A plugin whose native half was not deployed stops the start at once, not the first use of its channel.
+    if (const QStringList missing = missingPlugins(); !missing.isEmpty())
+        return fail(QStringLiteral("plugins cannot be registered: ") + missing.join(QStringLiteral("; ")));
+
     EngineHostWindow window;
     if (!window.surface())
         return fail(QStringLiteral("cannot create the main window"));
@@ -43,14 +73,10 @@ int main(int argc, char* argv[])
     if (!library.load(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data")), &error))
         return fail(error);
 
-    // The application receives the arguments without the program path, as UTF-8.
-    const QStringList arguments = QApplication::arguments().mid(1);
-    std::vector<QByteArray> utf8;
+    const std::vector<std::string> arguments = applicationArguments();
     std::vector<const char*> pointers;
-    for (const QString& argument : arguments)
-        utf8.push_back(argument.toUtf8());
-    for (const QByteArray& argument : utf8)
-        pointers.push_back(argument.constData());
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
     if (library.entryPoint()(&window, int(pointers.size()), pointers.data()) != 0)
         return fail(QStringLiteral("the application could not start"));
 

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include "platform/windows/drive_probe.h"
+#endif
+
 namespace larkmend::platform {
 
 namespace {
@@ -19,8 +23,11 @@ QStringList DriveRoots::roots()
     if (testRoots())
         return *testRoots();
 #ifdef Q_OS_WIN
-    return {QStringLiteral("D:/"), QStringLiteral("E:/"), QStringLiteral("F:/"),
-            QStringLiteral("G:/"), QStringLiteral("H:/"), QStringLiteral("I:/")};
+    // Of D to I, the drives this PC has: a missing letter is never touched.
+    QStringList roots;
+    for (const wchar_t letter : windows::presentDrives(L"DEFGHI"))
+        roots << QString(QChar(letter)) + QStringLiteral(":/");
+    return roots;
 #else
     const QString setting = qEnvironmentVariable("LARKMEND_DRIVE_ROOTS");
     return setting.split(QDir::listSeparator(), Qt::SkipEmptyParts);

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "platform/windows/foreground.h"
 #endif
 
 namespace larkmend::platform {
@@ -61,8 +61,7 @@ bool InstanceChannel::listen(const QString& key, std::function<void()> comeForwa
 QCoro::Task<bool> InstanceChannel::askToComeForward(QString key)
 {
 #ifdef Q_OS_WIN
-    // Windows lets a process take the foreground only when the one in front allows it.
-    AllowSetForegroundWindow(ASFW_ANY);
+    windows::allowOtherToComeForward();
 #endif
     QLocalSocket socket;
     auto connecting = qCoro(socket).connectToServer(key, QIODevice::ReadWrite, kAnswerTimeout);

@@ -3,15 +3,7 @@
 #include "platform/background_task.h"
 
 #ifdef Q_OS_WIN
-// clang-format off
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <softpub.h>
-#include <wincrypt.h>
-#include <wintrust.h>
-// clang-format on
+#include "platform/windows/authenticode.h"
 #endif
 
 namespace larkmend::platform {
@@ -25,41 +17,23 @@ PackageVerifier*& testVerifier()
 }
 
 #ifdef Q_OS_WIN
-// Why the file's Authenticode signature is not a valid one of `publisher`; nothing when it is.
+// Why the file's signature is not a valid one of `publisher`; nothing when it is.
 std::optional<QString> checkSignature(const QString& path, const QString& publisher)
 {
-    const std::wstring file = path.toStdWString();
-    WINTRUST_FILE_INFO fileInfo{};
-    fileInfo.cbStruct = sizeof(fileInfo);
-    fileInfo.pcwszFilePath = file.c_str();
-    WINTRUST_DATA trust{};
-    trust.cbStruct = sizeof(trust);
-    trust.dwUIChoice = WTD_UI_NONE;
-    trust.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
-    trust.dwUnionChoice = WTD_CHOICE_FILE;
-    trust.pFile = &fileInfo;
-    trust.dwStateAction = WTD_STATEACTION_VERIFY;
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
-    std::optional<QString> failure;
-    if (status != ERROR_SUCCESS) {
-        failure =
-            QStringLiteral("the package carries no valid signature (0x%1)").arg(quint32(status), 8, 16, QChar('0'));
-    } else {
-        CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(trust.hWVTStateData);
-        CRYPT_PROVIDER_SGNR* signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-        CRYPT_PROVIDER_CERT* certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-        wchar_t name[512] = {};
-        if (!certificate ||
-            !CertGetNameStringW(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512))
-            failure = QStringLiteral("the package's signer cannot be read");
-        else if (QString::fromWCharArray(name) != publisher)
-            failure = QStringLiteral("the package is signed by \"%1\", not by \"%2\"")
-                          .arg(QString::fromWCharArray(name), publisher);
+    using Verdict = windows::SignatureCheck::Verdict;
+    const windows::SignatureCheck check = windows::checkSignature(path.toStdWString(), publisher.toStdWString());
+    switch (check.verdict) {
+    case Verdict::SignedByPublisher:
+        return std::nullopt;
+    case Verdict::NoValidSignature:
+        return QStringLiteral("the package carries no valid signature (0x%1)").arg(check.status, 8, 16, QChar('0'));
+    case Verdict::SignerUnreadable:
+        return QStringLiteral("the package's signer cannot be read");
+    case Verdict::OtherSigner:
+        return QStringLiteral("the package is signed by \"%1\", not by \"%2\"")
+            .arg(QString::fromStdWString(check.signer), publisher);
     }
-    trust.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
-    return failure;
+    return QStringLiteral("the package's signature cannot be checked");
 }
 #endif
 

@@ -2,12 +2,67 @@
 
 #include "platform/app_error.h"
 
+#ifdef Q_OS_WIN
+#include "platform/windows/protected_data.h"
+
+#include <QSettings>
+#else
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
+#endif
 
 namespace larkmend::platform {
 
 namespace {
+
+#ifdef Q_OS_WIN
+
+// Each secret is protected for the current Windows user and PC by the system, and the protected bytes are kept
+// under the user's own registry key: no other user, and no other PC, can read them back.
+class ProtectedDataSecretStore : public SecretStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const QByteArray blob = QByteArray::fromBase64(settings().value(key).toByteArray());
+        if (blob.isEmpty())
+            co_return std::nullopt;
+        const std::optional<std::string> plain = windows::unprotectForUser(blob.toStdString());
+        if (!plain)
+            throw AppError(QStringLiteral("Cannot read from the protected storage: the system refused the value"));
+        co_return QString::fromStdString(*plain);
+    }
+
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        const std::optional<std::string> blob = windows::protectForUser(value.toStdString());
+        if (!blob)
+            throw AppError(QStringLiteral("Cannot write to the protected storage: the system refused the value"));
+        QSettings store = settings();
+        store.setValue(key, QByteArray::fromStdString(*blob).toBase64());
+        store.sync();
+        if (store.status() != QSettings::NoError)
+            throw AppError(QStringLiteral("Cannot write to the protected storage"));
+        co_return;
+    }
+
+    QCoro::Task<void> remove(QString key) override
+    {
+        QSettings store = settings();
+        store.remove(key);
+        co_return;
+    }
+
+private:
+    static QSettings settings()
+    {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Larkmend"),
+                         QStringLiteral("Secrets"));
+    }
+};
+
+using SystemSecretStore = ProtectedDataSecretStore;
+
+#else
 
 const QString kService = QStringLiteral("Larkmend");
 
@@ -19,15 +74,11 @@ QCoro::Task<void> finish(QKeychain::Job* job)
     co_await qCoro(job, &QKeychain::Job::finished);
 }
 
-// Outside Windows the keychain lives behind the session's message bus; without one there is no protected
+// The keychain lives behind the session's message bus; without one there is no protected
 // storage at all (a server, a bare X session), which reads as empty rather than as a failure.
 bool hasBackend()
 {
-#ifdef Q_OS_WIN
-    return true;
-#else
     return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
-#endif
 }
 
 class KeychainSecretStore : public SecretStore {
@@ -76,6 +127,10 @@ public:
     }
 };
 
+using SystemSecretStore = KeychainSecretStore;
+
+#endif
+
 SecretStore*& testStore()
 {
     static SecretStore* store = nullptr;
@@ -88,8 +143,8 @@ SecretStore& SecretStore::instance()
 {
     if (testStore())
         return *testStore();
-    static KeychainSecretStore keychain;
-    return keychain;
+    static SystemSecretStore system;
+    return system;
 }
 
 void SecretStore::setInstanceForTests(SecretStore* store)

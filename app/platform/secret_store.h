@@ -20,7 +20,8 @@ public:
     // Whether the system offers protected storage at all; without it nothing is kept and writes fail.
     virtual bool isAvailable() const { return true; }
 
-    // The process's store: the system's keychain unless a test put another in its place.
+    // The process's store: the system's (Windows's per-user data protection, the keychain elsewhere) unless a
+    // test put another in its place.
     static SecretStore& instance();
     // Tests: use `store` (not owned) until called again with nullptr.
     static void setInstanceForTests(SecretStore* store);

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 
 #ifdef Q_OS_WIN
+#include "platform/windows/session_end.h"
+
 #include <QAbstractNativeEventFilter>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 
 #include <windows.h>
 #else
@@ -22,13 +22,20 @@ namespace {
 
 #ifdef Q_OS_WIN
 
-// Windows gives a console handler about five seconds after a close event before it ends the process.
-constexpr int kConsoleGraceMs = 4500;
+// Windows gives a console handler about five seconds after a close event, and a session's end about as long once
+// it goes ahead, before it ends the process.
+constexpr unsigned kGraceMs = 4500;
 
-HANDLE finishedEvent()
+windows::SessionEnd& sessionEnd()
 {
-    static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    return event;
+    static windows::SessionEnd end;
+    return end;
+}
+
+// The request crosses to the UI thread and runs there on the normal event loop.
+void requestOnUiThread()
+{
+    QMetaObject::invokeMethod(&ShutdownRequests::instance(), &ShutdownRequests::requested, Qt::QueuedConnection);
 }
 
 BOOL WINAPI onConsoleEvent(DWORD type)
@@ -39,18 +46,17 @@ BOOL WINAPI onConsoleEvent(DWORD type)
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        // Runs on a thread of its own: the request crosses to the UI thread, and this thread waits for the close.
-        QMetaObject::invokeMethod(&ShutdownRequests::instance(), &ShutdownRequests::requested, Qt::QueuedConnection);
-        WaitForSingleObject(finishedEvent(), kConsoleGraceMs);
+        // Runs on a thread of its own, which waits for the close.
+        requestOnUiThread();
+        sessionEnd().waitForFinish(kGraceMs);
         return TRUE;
     default:
         return FALSE;
     }
 }
 
-// The session's end reaches the top-level windows as WM_ENDSESSION once every program has agreed to it (a logoff
-// that another program cancels closes nothing here). The handler must not return before the close has finished,
-// or Windows ends the process with the file still decrypted.
+// The session's end reaches the top-level windows: the query holds it back and starts the close, and the end
+// itself (when the user ends the session anyway) waits for the close's completion, without running events.
 class SessionEndFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
@@ -58,13 +64,11 @@ public:
         if (eventType != "windows_generic_MSG")
             return false;
         const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->message != WM_ENDSESSION || !msg->wParam)
+        const std::optional<std::intptr_t> handled =
+            sessionEnd().handle(msg->hwnd, msg->message, msg->wParam, requestOnUiThread, kGraceMs);
+        if (!handled)
             return false;
-        emit ShutdownRequests::instance().requested();
-        const QDeadlineTimer deadline(kConsoleGraceMs);
-        while (WaitForSingleObject(finishedEvent(), 0) != WAIT_OBJECT_0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        *result = 0;
+        *result = *handled;
         return true;
     }
 };
@@ -110,7 +114,7 @@ void ShutdownRequests::install()
 
 void ShutdownRequests::markFinished()
 {
-    SetEvent(finishedEvent());
+    sessionEnd().finish();
 }
 
 #else

@@ -14,8 +14,8 @@ public:
     // The process's instance; the first call (on the UI thread) installs the handlers.
     static ShutdownRequests& instance();
 
-    // The application has finished its close. Windows ends the process as soon as its handlers return, so
-    // they wait for this (for as long as the system allows).
+    // The application has finished its close (call on the UI thread). Windows ends the process as soon as its
+    // handlers return, so they wait for this (for as long as the system allows).
     void markFinished();
 
 signals:
