@@ -141,7 +141,10 @@ QWidget* HomeGate::databaseErrorPage(std::optional<QTime> triedAgainAt)
         retry->setText(QStringLiteral("Trying again…"));
         busy->show();
         m_retrying = true;
-        m_state.initAppState(); // started, not awaited: the gate follows AppState
+        // Started from the event loop, not inside the click: a try that fails at once rebuilds this page,
+        // and the busy sign is drawn first.
+        QMetaObject::invokeMethod(
+            this, [this] { m_state.initAppState(); }, Qt::QueuedConnection); // not awaited: the gate follows AppState
     });
 
     auto* columnLayout = new QVBoxLayout(column);

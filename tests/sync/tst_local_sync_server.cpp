@@ -476,7 +476,7 @@ private slots:
         QTest::newRow("encrypted elsewhere") << "foreign"
                                              << "";
         QTest::newRow("no companies") << "no companies"
-                                      << "holds no companies";
+                                      << "holds no table \"companies\"";
     }
 
     void aReplacementThatFailsItsCheckChangesNothing()
@@ -517,16 +517,21 @@ private slots:
         const Answer download = send("GET", "/db");
         QCOMPARE(download.status, 200);
         test::writeFile(made, download.body);
+        // A replacement holds the application's tables and no others: the test's own table goes.
+        sqlite::Database copy = await(sqlite::Database::open(made, {.singleInstance = false}));
+        await(copy.execute("DROP TABLE notes"));
+        await(copy.close());
         m_db->addCompany("Zed Mobiles");
         // An open transaction of a peer is rolled back first, so it cannot hold the file.
         const QString id = result("txBegin").toString();
         result("rawInsert", {{"sql", "INSERT INTO notes (body) VALUES ('Peer')"}}, id);
 
-        const Answer answer = send("POST", "/db", download.body);
+        const Answer answer = send("POST", "/db", test::readFile(made));
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.body, QByteArray("Database replaced successfully"));
         QCOMPARE(result("rawQuery", {{"sql", "SELECT COUNT(*) AS n FROM companies"}})[0]["n"], QJsonValue(2));
-        QCOMPARE(noteCount(), 1);
+        QCOMPARE(result("rawQuery", {{"sql", "SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'notes'"}})[0]["n"],
+                 QJsonValue(0));
         QCOMPARE(m_server->transactions().openCount(), 0);
         QVERIFY(test::readFile(data::previousDatabasePath(m_path)).startsWith("LMENC"));
     }

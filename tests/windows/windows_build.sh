@@ -38,7 +38,8 @@ sources=(
   "$source_dir"/host/utf8_text.cpp "$source_dir"/host/window_geometry.cpp
   "$source_dir"/host/windows/*.cpp "$source_dir"/app/platform/windows/*.cpp "$source_dir"/tests/windows/*.cpp
 )
-flags=(-std=c++20 -Wall -Wextra -Wpedantic -Werror -DUNICODE -D_UNICODE -DNOMINMAX
+# The project's own warnings (designated initialisers leave the other members at their defaults on purpose).
+flags=(-std=c++20 -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -Werror -DUNICODE -D_UNICODE -DNOMINMAX
   -I"$source_dir/host" -I"$source_dir/app")
 
 start=$SECONDS
