@@ -2,6 +2,7 @@
 #include "console_capture.h"
 #include "database_fixture.h"
 #include "file_contents.h"
+#include "widget_lookup.h"
 
 #include "data/database_location.h"
 #include "platform/host_share.h"
@@ -11,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/network_info.h"
 #include "sync/lan_pairing.h"
+#include "sync/lan_pairing_actions.h"
+#include "ui/message_bar.h"
 
 #include <QCoroSignal>
 #include <QNetworkDatagram>
@@ -228,6 +231,66 @@ private slots:
         QCOMPARE(preferences->getString(QStringLiteral("pairedHostIp")), std::optional<QString>(QString()));
         QCOMPARE(await(data::resolveDatabasePath()), localFile);
         platform::HostShare::setRootForTests({});
+    }
+
+    void pairAsClientRefusesAMalformedKey()
+    {
+        QWidget page;
+        page.show();
+        QVERIFY(!await(sync::pairAsClient(&page, QStringLiteral("48a913"))));
+        const auto* bar = page.findChild<ui::MessageBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("Please enter a valid 6-digit numeric key."));
+        QCOMPARE(bar->tone(), ui::Tone::Failure);
+    }
+
+    void pairAsClientThenUnpair()
+    {
+        test::DatabaseFixture fixture;
+        QWidget page;
+        page.show();
+        platform::Preferences* preferences = await(platform::Preferences::instance());
+
+        // No host answers: nothing changes.
+        QUdpSocket silent;
+        QVERIFY(silent.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        auto failing = sync::pairAsClient(&page, QStringLiteral("482913"), loopback(silent.localPort()));
+        QVERIFY(test::answerDialog(page, QStringLiteral("Connection Failed"),
+                                   QStringLiteral("Could not find Host PC. Please ensure:\n"
+                                                  "1. Both PCs are on the same Wi-Fi/local network.\n"
+                                                  "2. Host PC has enabled \"Database Hosting\" and folder sharing.\n"
+                                                  "3. Firewall rule is allowed on the Host PC."),
+                                   QStringLiteral("OK")));
+        QVERIFY(!await(std::move(failing)));
+        QVERIFY(!preferences->contains(QStringLiteral("isPairedClient")));
+
+        sync::LanPairingHost host(0);
+        host.startPairingHost(QStringLiteral("482913"));
+        fixture.database();
+        auto pairing = sync::pairAsClient(&page, QStringLiteral(" 482913 "), loopback(host.boundPort()));
+        QVERIFY(test::answerDialog(
+            page, QStringLiteral("Paired Successfully!"),
+            QStringLiteral("Connected to Host PC at 127.0.0.1.\nLarkmend will now restart to load the host database."),
+            QStringLiteral("OK")));
+        QVERIFY(await(std::move(pairing)));
+        QCOMPARE(preferences->getBool(QStringLiteral("isPairedClient")), std::optional<bool>(true));
+        QCOMPARE(preferences->getString(QStringLiteral("pairedHostIp")), std::optional<QString>("127.0.0.1"));
+
+        const QString question = QStringLiteral(
+            "Are you sure you want to disconnect from Host database and switch back to your local database?");
+        auto kept = sync::unpairFromHost(&page);
+        QVERIFY(test::answerDialog(page, QStringLiteral("Confirm Disconnect"), question, QStringLiteral("Cancel")));
+        QVERIFY(!await(std::move(kept)));
+        QCOMPARE(preferences->getBool(QStringLiteral("isPairedClient")), std::optional<bool>(true));
+
+        auto leaving = sync::unpairFromHost(&page);
+        QVERIFY(test::answerDialog(page, QStringLiteral("Confirm Disconnect"), question, QStringLiteral("Disconnect")));
+        QVERIFY(test::answerDialog(page, QStringLiteral("Disconnected"),
+                                   QStringLiteral("App will now restart to use your local database."),
+                                   QStringLiteral("OK")));
+        QVERIFY(await(std::move(leaving)));
+        QCOMPARE(preferences->getBool(QStringLiteral("isPairedClient")), std::optional<bool>(false));
+        QCOMPARE(preferences->getString(QStringLiteral("pairedHostIp")), std::optional<QString>(QString()));
     }
 
     void keyFromInput_data()

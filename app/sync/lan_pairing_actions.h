@@ -1,0 +1,21 @@
+#pragma once
+
+#include "sync/lan_pairing.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace larkmend::sync {
+
+// "Pair & Connect": checks the typed key, looks for the host and, when one answers, switches this PC to the
+// host's database, says so and restarts the interface. True once paired. The page shows its "Pairing..." state
+// while this runs.
+QCoro::Task<bool> pairAsClient(QPointer<QWidget> page, QString keyText, PairingTarget target = {});
+
+// "Disconnect & Switch to Local DB": asks, switches this PC back to its local database, says so and restarts the
+// interface. True once disconnected.
+QCoro::Task<bool> unpairFromHost(QPointer<QWidget> page);
+
+} // namespace larkmend::sync
