@@ -80,7 +80,7 @@ LanPairingHost& LanPairingHost::instance()
     return host;
 }
 
-void LanPairingHost::startPairingHost(const QString& key)
+std::optional<QString> LanPairingHost::startPairingHost(const QString& key)
 {
     stopPairingHost();
     m_answerAddress = platform::NetworkInfo::localIpv4Address().value_or(QString());
@@ -89,13 +89,14 @@ void LanPairingHost::startPairingHost(const QString& key)
     // requests with this one.
     if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), m_port, QUdpSocket::DontShareAddress)) {
         platform::consoleLine(QStringLiteral("Error starting UDP host: ") + socket->errorString());
-        return;
+        return socket->errorString();
     }
     connect(socket.get(), &QUdpSocket::readyRead, this, &LanPairingHost::answerPairingRequest);
     m_socket = std::move(socket);
     m_key = key;
     m_wrongKeys.clear();
     platform::consoleLine(QStringLiteral("LAN Pairing UDP host started on port %1").arg(boundPort()));
+    return std::nullopt;
 }
 
 void LanPairingHost::stopPairingHost()

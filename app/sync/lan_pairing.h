@@ -37,8 +37,9 @@ public:
     // The process's responder on the pairing port.
     static LanPairingHost& instance();
 
-    // Replaces any running responder by one for `key`; a failure is printed, never passed on.
-    void startPairingHost(const QString& key);
+    // Replaces any running responder by one for `key`. A failure is printed and its reason returned, never
+    // thrown.
+    std::optional<QString> startPairingHost(const QString& key);
     void stopPairingHost();
 
     bool isRunning() const { return m_socket != nullptr; }

@@ -1,7 +1,10 @@
 #include "sync/lan_pairing_actions.h"
 
 #include "platform/app_error.h"
+#include "platform/network_info.h"
 #include "shell/app_root.h"
+#include "shell/preference_keys.h"
+#include "sync/local_sync_server.h"
 #include "ui/confirm_dialog.h"
 #include "ui/message_bar.h"
 
@@ -12,6 +15,7 @@ namespace {
 // GCC cannot take QStringLiteral inside a coroutine, so the texts the coroutines use are kept here.
 const QString kInvalidKey = QStringLiteral("Please enter a valid 6-digit numeric key.");
 const QString kPairingError = QStringLiteral("Error pairing: ");
+const QString kHostingFailed = QStringLiteral("Database Hosting could not be started: ");
 
 ui::Confirmation pairedNotice(const QString& address)
 {
@@ -49,6 +53,33 @@ ui::Confirmation disconnectedNotice()
 }
 
 } // namespace
+
+QCoro::Task<HostingState> toggleLanHosting(QPointer<QWidget> page, bool on, LanPairingHost& responder,
+                                           LocalSyncServer& server)
+{
+    platform::Preferences* preferences = co_await platform::Preferences::instance();
+    if (on) {
+        const QString key = makePairingKey();
+        co_await shell::writePreference(*preferences, shell::prefs::isLanHost, true);
+        co_await shell::writePreference(*preferences, shell::prefs::lanHostKey, key);
+        std::optional<QString> failure = responder.startPairingHost(key);
+        if (!failure) {
+            try {
+                server.startLocalSyncServer();
+            } catch (const std::exception& error) {
+                failure = platform::describeError(error);
+            }
+        }
+        if (!failure)
+            co_return HostingState{true, key, platform::NetworkInfo::localIpv4Address().value_or(QString())};
+        ui::showMessage(page, kHostingFailed + *failure, ui::Tone::Failure);
+    }
+    co_await shell::writePreference(*preferences, shell::prefs::isLanHost, false);
+    co_await shell::writePreference(*preferences, shell::prefs::lanHostKey, QString());
+    responder.stopPairingHost();
+    server.stopLocalSyncServer();
+    co_return HostingState{};
+}
 
 QCoro::Task<bool> pairAsClient(QPointer<QWidget> page, QString keyText, PairingTarget target)
 {

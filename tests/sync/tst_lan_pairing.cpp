@@ -13,10 +13,12 @@
 #include "platform/network_info.h"
 #include "sync/lan_pairing.h"
 #include "sync/lan_pairing_actions.h"
+#include "sync/local_sync_server.h"
 #include "ui/message_bar.h"
 
 #include <QCoroSignal>
 #include <QNetworkDatagram>
+#include <QTcpServer>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -291,6 +293,58 @@ private slots:
         QVERIFY(await(std::move(leaving)));
         QCOMPARE(preferences->getBool(QStringLiteral("isPairedClient")), std::optional<bool>(false));
         QCOMPARE(preferences->getString(QStringLiteral("pairedHostIp")), std::optional<QString>(QString()));
+    }
+
+    // Hosting that failed to start is off again, preferences included, and says why.
+    void hostingSwitch_data()
+    {
+        QTest::addColumn<bool>("responderPortTaken");
+        QTest::addColumn<bool>("serverPortTaken");
+        QTest::newRow("both start") << false << false;
+        QTest::newRow("pairing port taken") << true << false;
+        QTest::newRow("server port taken") << false << true;
+    }
+    void hostingSwitch()
+    {
+        QFETCH(bool, responderPortTaken);
+        QFETCH(bool, serverPortTaken);
+        test::DatabaseFixture fixture;
+        QWidget page;
+        page.show();
+        QUdpSocket takenUdp;
+        QVERIFY(takenUdp.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        QTcpServer takenTcp;
+        QVERIFY(takenTcp.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        sync::LanPairingHost responder(responderPortTaken ? takenUdp.localPort() : 0);
+        sync::LocalSyncServer server({.address = QHostAddress(QHostAddress::LocalHost),
+                                      .port = serverPortTaken ? takenTcp.serverPort() : quint16(0)});
+        platform::Preferences* preferences = await(platform::Preferences::instance());
+
+        const sync::HostingState on = await(sync::toggleLanHosting(&page, true, responder, server));
+        const bool started = !responderPortTaken && !serverPortTaken;
+        QCOMPARE(on.hosting, started);
+        QCOMPARE(responder.isRunning(), started);
+        QCOMPARE(server.isRunning(), started);
+        QCOMPARE(preferences->getBool(QStringLiteral("isLanHost")), std::optional<bool>(started));
+        QCOMPARE(preferences->getString(QStringLiteral("lanHostKey")), std::optional<QString>(on.key));
+        const auto* bar = page.findChild<ui::MessageBar*>();
+        QCOMPARE(bar != nullptr, !started);
+        if (!started) {
+            QVERIFY(on.key.isEmpty());
+            QVERIFY2(bar->text().startsWith(QStringLiteral("Database Hosting could not be started: ")),
+                     qPrintable(bar->text()));
+            return;
+        }
+        QCOMPARE(on.key.size(), 6);
+        QCOMPARE(on.localAddress, QStringLiteral("127.0.0.1"));
+        QVERIFY(await(askHost({"PAIR:" + on.key.toUtf8()}, responder.boundPort())));
+
+        const sync::HostingState off = await(sync::toggleLanHosting(&page, false, responder, server));
+        QVERIFY(!off.hosting);
+        QVERIFY(!responder.isRunning());
+        QVERIFY(!server.isRunning());
+        QCOMPARE(preferences->getBool(QStringLiteral("isLanHost")), std::optional<bool>(false));
+        QCOMPARE(preferences->getString(QStringLiteral("lanHostKey")), std::optional<QString>(QString()));
     }
 
     void keyFromInput_data()
