@@ -3,6 +3,7 @@
 #include "platform/app_error.h"
 
 #include <QCoreApplication>
+#include <QCoroProcess>
 #include <QProcess>
 
 namespace larkmend::platform {
@@ -26,6 +27,19 @@ QCoro::Task<void> ProcessRunner::startDetached(QString program, QStringList argu
     if (!process.startDetached())
         throw AppError(QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));
     co_return;
+}
+
+QCoro::Task<ProcessResult> ProcessRunner::run(QString program, QStringList arguments)
+{
+    QProcess process;
+    if (!co_await qCoro(process).start(program, arguments))
+        throw AppError(QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));
+    co_await qCoro(process).waitForFinished(std::chrono::milliseconds(-1));
+    ProcessResult result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+    co_return result;
 }
 
 void ProcessRunner::exitApplication(int code)

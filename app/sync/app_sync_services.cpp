@@ -1,13 +1,14 @@
 #include "sync/app_sync_services.h"
 
 #include "sync/auto_backup.h"
+#include "sync/lan_pairing.h"
 #include "sync/local_sync_server.h"
 
 namespace larkmend::sync {
 
-QCoro::Task<void> AppSyncServices::startPairingHost(QString)
+QCoro::Task<void> AppSyncServices::startPairingHost(QString key)
 {
-    // This build has no pairing responder yet: pairing requests go unanswered.
+    LanPairingHost::instance().startPairingHost(key);
     co_return;
 }
 
