@@ -410,18 +410,9 @@ QCoro::Task<void> BackupSettingsScreen::takeManualBackup()
     if (!self)
         co_return;
     m_upload->hide();
-    if (uploaded) {
-        co_await refreshBackupLists();
-        if (!self)
-            co_return;
-        co_await m_state.logActivity(QStringLiteral("TAKE_BACKUP"), QStringLiteral("Manual Google Drive backup taken"));
-        if (!self)
-            co_return;
-        ui::showMessage(this, QStringLiteral("Backup successful!"), ui::Tone::Success);
-    } else {
-        ui::showMessage(this, QStringLiteral("Failed to backup database."), ui::Tone::Failure);
-    }
-    setBusy(false);
+    co_await reportDriveChange(uploaded, QStringLiteral("TAKE_BACKUP"),
+                               QStringLiteral("Manual Google Drive backup taken"), QStringLiteral("Backup successful!"),
+                               QStringLiteral("Failed to backup database."));
 }
 
 QCoro::Task<void> BackupSettingsScreen::confirmDeleteBackup(DriveFileEntry entry)
@@ -443,18 +434,24 @@ QCoro::Task<void> BackupSettingsScreen::confirmDeleteBackup(DriveFileEntry entry
     const bool deleted = co_await service->deleteDriveBackup(entry);
     if (!self)
         co_return;
-    if (deleted) {
+    co_await reportDriveChange(
+        deleted, QStringLiteral("DELETE_BACKUP"), QStringLiteral("Deleted Google Drive backup: ") + entry.name,
+        QStringLiteral("Backup deleted successfully."), QStringLiteral("Failed to delete backup."));
+}
+
+QCoro::Task<void> BackupSettingsScreen::reportDriveChange(bool done, QString activity, QString activityText,
+                                                          QString success, QString failure)
+{
+    const QPointer<BackupSettingsScreen> self(this);
+    if (done) {
         co_await refreshBackupLists();
         if (!self)
             co_return;
-        co_await m_state.logActivity(QStringLiteral("DELETE_BACKUP"),
-                                     QStringLiteral("Deleted Google Drive backup: ") + entry.name);
+        co_await m_state.logActivity(activity, activityText);
         if (!self)
             co_return;
-        ui::showMessage(this, QStringLiteral("Backup deleted successfully."), ui::Tone::Success);
-    } else {
-        ui::showMessage(this, QStringLiteral("Failed to delete backup."), ui::Tone::Failure);
     }
+    ui::showMessage(this, done ? success : failure, done ? ui::Tone::Success : ui::Tone::Failure);
     setBusy(false);
 }
 

@@ -52,6 +52,9 @@ public:
     QCoro::Task<void> signOut();
     QCoro::Task<void> takeManualBackup();
     QCoro::Task<void> confirmDeleteBackup(DriveFileEntry entry);
+    // After a change on Drive: when it was made, the lists again and its activity row; then its message.
+    QCoro::Task<void> reportDriveChange(bool done, QString activity, QString activityText, QString success,
+                                        QString failure);
     QCoro::Task<void> confirmRestoreBackup(DriveFileEntry entry);
     QCoro::Task<void> addAutoBackupTime();
     QCoro::Task<void> removeAutoBackupTime(TimeOfDay time);
