@@ -228,6 +228,8 @@ BackupSettingsScreen::BackupSettingsScreen(shell::AppScope& scope, QWidget* pare
     autoLayout->addLayout(addRow);
     connected->addWidget(autoCard);
     pageLayout->addWidget(m_connectedPart, 1);
+    // Signed out, the connected part is hidden: the status card keeps its height and the rest stays empty.
+    pageLayout->addStretch(0);
     m_body->addWidget(page);
 
     // While the page is shown, a backup taken elsewhere (an automatic one) shows in its list.
