@@ -769,22 +769,15 @@ private slots:
         QVERIFY(!screen->state().addLine({.product = product("Keyboard"), .quantity = 9, .unitPrice = 12345.5}));
         m_navigator->resize(700, 680);
         QTRY_VERIFY(screen->isNarrowLayout());
-        QTRY_VERIFY(!shownTexts(table).contains(QStringLiteral("SERIAL/SKU")));
+        QTRY_VERIFY(test::shownLabels(table->widget(), QStringLiteral("SERIAL/SKU")).isEmpty());
         QTRY_VERIFY(!table->horizontalScrollBar()->isVisible());
-        const QStringList money{"RATE", "TOTAL", "₹500.00", "₹12345.50", "₹111109.50", "₹1500.00", "₹3000.00"};
-        for (const QString& text : money) {
-            const QList<QLabel*> cells = shownLabels(table, text);
-            QVERIFY2(!cells.isEmpty(), qPrintable(text));
-            for (QLabel* cell : cells) {
-                QVERIFY2(cell->width() >= cell->sizeHint().width(), qPrintable(text));
-                const QRect inView(cell->mapTo(table->viewport(), QPoint(0, 0)), cell->size());
-                QVERIFY2(table->viewport()->rect().contains(inView), qPrintable(text));
-            }
-        }
+        QCOMPARE(
+            test::firstCutText(table, {"RATE", "TOTAL", "₹500.00", "₹12345.50", "₹111109.50", "₹1500.00", "₹3000.00"}),
+            QString());
         QTRY_VERIFY(table->parentWidget()->height() - table->height() <= 2);
 
         m_navigator->resize(849, 680);
-        QTRY_VERIFY(shownTexts(table).contains(QStringLiteral("SERIAL/SKU")));
+        QTRY_VERIFY(!test::shownLabels(table->widget(), QStringLiteral("SERIAL/SKU")).isEmpty());
         QVERIFY(screen->isNarrowLayout());
     }
 
@@ -1045,24 +1038,6 @@ private:
                                                                test::buttonLabelled(dialog, QStringLiteral("Delete")))
                 return dialog;
         return nullptr;
-    }
-
-    static QList<QLabel*> shownLabels(QWidget* widget, const QString& text)
-    {
-        QList<QLabel*> shown;
-        for (QLabel* label : widget->findChildren<QLabel*>())
-            if (label->isVisibleTo(widget) && label->text() == text)
-                shown << label;
-        return shown;
-    }
-
-    static QStringList shownTexts(QWidget* widget)
-    {
-        QStringList texts;
-        for (QLabel* label : widget->findChildren<QLabel*>())
-            if (label->isVisibleTo(widget))
-                texts << label->text();
-        return texts;
     }
 
     static QStringList labelTexts(QWidget* widget)
