@@ -1,6 +1,7 @@
 // The bill editor on a shop of 20,000 clients and 100,000 repair jobs: its opening (the page built and shown,
-// then its start-up reading every client and the job lists once) with the longest time the UI thread was busy
-// in one go, and a typed change of the discount redrawn with its totals.
+// then its start-up reading every client and the job lists once) with the time until the number and the tax
+// show and the longest time the UI thread was busy in one go, and a typed change of the discount redrawn with
+// its totals.
 //
 //     bench_bill_editor [--shop=<folder built by generate_shop>] [benchmark flags]
 //
@@ -69,12 +70,19 @@ void BillEditorOpen(benchmark::State& state)
         screen->resize(1280, 800);
         bool started = false;
         QObject::connect(screen.get(), &billing::BillEditorScreen::started, [&started] { started = true; });
+        double numberMs = 0.0;
+        billing::BillEditorState& bill = screen->state();
+        QObject::connect(&bill, &billing::BillEditorState::changed, [&bill, &numberMs, start] {
+            if (numberMs == 0.0 && !bill.invoiceNumberText().isEmpty())
+                numberMs = millisecondsSince(start);
+        });
         screen->show();
         const double shownMs = millisecondsSince(start);
         const double stallMs = runUntil([&started] { return started; });
         const double openMs = millisecondsSince(start);
         state.SetIterationTime(openMs / 1000.0);
         state.counters["shown_ms"] = shownMs;
+        state.counters["number_and_tax_ms"] = numberMs;
         state.counters["longest_stall_ms"] = std::max(shownMs, stallMs);
         state.counters["clients"] = double(g_scope->clients().allClients().size());
         state.counters["jobs"] = double(g_scope->inwardEntries().allEntries().size());

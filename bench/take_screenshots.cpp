@@ -42,6 +42,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -325,6 +326,12 @@ void photographBillEditor(Photographer& photographer, shell::AppScope& scope, ui
         window.resize(width, kHeight);
         settle();
         photographer.take(&window, QStringLiteral("bill_editor"), QLatin1String(what));
+    }
+    // The narrow page scrolled to its lines.
+    if (auto* page = editor->findChild<QScrollArea*>(QStringLiteral("billScroll"))) {
+        page->ensureWidgetVisible(editor->findChild<QWidget*>(QStringLiteral("billItemsSection")), 0, 0);
+        settle(500);
+        photographer.take(&window, QStringLiteral("bill_editor"), QStringLiteral("narrow-items"));
     }
     window.resize(kWideWidth, kHeight);
     if (auto* product = editor->findChild<QLineEdit*>(QStringLiteral("entryProduct"))) {

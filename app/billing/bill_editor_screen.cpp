@@ -50,10 +50,13 @@ namespace larkmend::billing {
 
 namespace {
 
-// The items table is never narrower than this; in a narrower space it scrolls sideways.
+// The items table's width in full: in a narrower space of the narrow layout it drops the serial column and
+// lets its buttons and stepper take only what they need, so the rate and the total stay in view.
 constexpr int kTableMinimumWidth = 800;
-constexpr int kActionsColumn = 120;
-constexpr int kQuantityColumn = 140;
+constexpr int kActionsColumnWidth = 120;
+constexpr int kSerialColumn = 2;
+constexpr int kQuantityColumn = 3;
+constexpr int kQuantityColumnWidth = 140;
 const QDate kFirstBillDate(2000, 1, 1);
 const QDate kLastBillDate(2100, 1, 1);
 
@@ -83,6 +86,14 @@ QLabel* tableBodyCell(const QString& text, bool bold = false, Qt::Alignment alig
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setContentsMargins(12, 12, 12, 12);
     label->setWordWrap(true);
+    return label;
+}
+
+// An amount never wraps or shrinks: its column is as wide as its widest amount.
+QLabel* tableAmountCell(double amount, bool bold = false)
+{
+    QLabel* label = tableBodyCell(inventory::rupeeAmount(amount), bold, Qt::AlignRight);
+    label->setWordWrap(false);
     return label;
 }
 
@@ -318,14 +329,11 @@ QWidget* BillEditorScreen::buildItemsSection()
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     scroll->installEventFilter(this);
     m_table = new QWidget;
-    m_table->setMinimumWidth(kTableMinimumWidth);
     m_tableGrid = new QGridLayout(m_table);
     m_tableGrid->setContentsMargins(0, 0, 0, 0);
     m_tableGrid->setHorizontalSpacing(0);
     m_tableGrid->setVerticalSpacing(0);
-    m_tableGrid->setColumnMinimumWidth(0, kActionsColumn);
-    m_tableGrid->setColumnMinimumWidth(3, kQuantityColumn);
-    for (const auto& [column, stretch] : {std::pair{1, 35}, {2, 25}, {4, 18}, {5, 18}})
+    for (const auto& [column, stretch] : {std::pair{1, 35}, {4, 18}, {5, 18}})
         m_tableGrid->setColumnStretch(column, stretch);
     scroll->setWidget(m_table);
     cardLayout->addWidget(scroll);
@@ -363,7 +371,7 @@ void BillEditorScreen::buildEntryRow()
     m_entryQuantity->setObjectName(QStringLiteral("entryQuantity"));
     m_entryRate = tableCellInput(QStringLiteral("0.00"), Qt::AlignRight);
     m_entryRate->setObjectName(QStringLiteral("entryRate"));
-    m_entryTotal = tableBodyCell(QString(), true, Qt::AlignRight);
+    m_entryTotal = tableAmountCell(0, true);
     m_entryTotal->setObjectName(QStringLiteral("entryTotal"));
     for (QLineEdit* input : {m_entryProduct, m_entrySerial, m_entryQuantity, m_entryRate}) {
         auto* cell = new QWidget(m_table);
@@ -593,8 +601,10 @@ bool BillEditorScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tableScroll && event->type() == QEvent::Resize) {
         const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->size().width() != resize->oldSize().width())
+        if (resize->size().width() != resize->oldSize().width()) {
+            fitColumns();
             fitTableHeight();
+        }
     }
     if (watched == m_entryProduct) {
         const bool clicked = event->type() == QEvent::MouseButtonRelease;
@@ -650,7 +660,8 @@ void BillEditorScreen::refresh()
     m_titleBar->setTitle(state.title());
     m_loadDraft->setVisible(state.offersLoading());
     m_loadQuotation->setVisible(state.offersLoading());
-    // Nothing is shown as if filled (no number, a tax of 0) while the start-up still reads.
+    // The number and the tax show at once; the page waits, disabled and with its busy sign, for the lists its
+    // pickers offer (and a stored bill's lines).
     const bool started = state.isStarted();
     m_startBusy->setVisible(!started);
     m_scroll->widget()->setEnabled(started);
@@ -779,8 +790,8 @@ void BillEditorScreen::rebuildTable()
               row, 1);
         place(tableBodyCell(job->jobId), row, 2);
         place(tableBodyCell(QStringLiteral("1"), false, Qt::AlignRight), row, 3);
-        place(tableBodyCell(inventory::rupeeAmount(job->finalBillAmount), false, Qt::AlignRight), row, 4);
-        place(tableBodyCell(inventory::rupeeAmount(job->finalBillAmount), true, Qt::AlignRight), row, 5);
+        place(tableAmountCell(job->finalBillAmount), row, 4);
+        place(tableAmountCell(job->finalBillAmount, true), row, 5);
         ++row;
     }
 
@@ -835,9 +846,8 @@ void BillEditorScreen::rebuildTable()
         stepperLayout->addWidget(quantity);
         stepperLayout->addWidget(plus);
         place(stepper, row, 3);
-        place(tableBodyCell(inventory::rupeeAmount(line.unitPrice), false, Qt::AlignRight), row, 4);
-        place(tableBodyCell(inventory::rupeeAmount(double(line.quantity) * line.unitPrice), true, Qt::AlignRight), row,
-              5);
+        place(tableAmountCell(line.unitPrice), row, 4);
+        place(tableAmountCell(double(line.quantity) * line.unitPrice, true), row, 5);
     }
 
     for (int column = 0; column < entryCells.size(); ++column) {
@@ -846,8 +856,23 @@ void BillEditorScreen::rebuildTable()
         else
             place(entryCells.at(column), row, column);
     }
+    fitColumns();
     m_tableGrid->activate();
     fitTableHeight();
+}
+
+void BillEditorScreen::fitColumns()
+{
+    const bool full = !m_narrow || m_tableScroll->width() >= kTableMinimumWidth;
+    m_table->setMinimumWidth(full ? kTableMinimumWidth : 0);
+    m_tableGrid->setColumnMinimumWidth(0, full ? kActionsColumnWidth : 0);
+    m_tableGrid->setColumnMinimumWidth(kQuantityColumn, full ? kQuantityColumnWidth : 0);
+    m_tableGrid->setColumnStretch(kSerialColumn, full ? 25 : 0);
+    // The narrow layout's edit dialog still takes a line's serial.
+    for (int row = 0; row < m_tableGrid->rowCount(); ++row) {
+        if (QLayoutItem* cell = m_tableGrid->itemAtPosition(row, kSerialColumn); cell && cell->widget())
+            cell->widget()->setVisible(full);
+    }
 }
 
 // As tall as its rows at the width the table gets (wrapped names make rows taller), with room for the sideways

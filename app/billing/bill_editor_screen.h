@@ -83,6 +83,8 @@ private:
     void refresh();
     void refreshClients();
     void rebuildTable();
+    // The columns for the table's space: all of them at full width, or, narrower, without the serial.
+    void fitColumns();
     void fitTableHeight();
     void say(const std::optional<QString>& message);
 
@@ -112,7 +114,8 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     QFrame* m_footer;
-    // Turns, with the form and footer disabled, until the start-up has filled the number and the tax.
+    // Turns, with the form and footer disabled, until the start-up has read the lists; the number and the tax
+    // are filled before.
     ui::ProgressCircle* m_startBusy;
     bool m_firstFieldFocused = false;
 

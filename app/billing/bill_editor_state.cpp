@@ -231,6 +231,26 @@ QCoro::Task<void> BillEditorState::start()
         emit changed();
         co_return;
     }
+    // The number and the tax come first: what they need (the company's counter, this PC's tax settings, the
+    // stored bill) is held already, while the lists below can take seconds on a large shop.
+    if (m_invoice) {
+        const data::Invoice& invoice = *m_invoice;
+        m_selectedClientId = invoice.clientId;
+        m_invoiceDate = invoice.date;
+        m_invoiceNumberText = invoice.invoiceNumber;
+        m_discountText = decimalField(invoice.discountPercentage);
+        m_deliveryText = decimalField(invoice.deliveryCharge);
+        m_taxText = decimalField(invoice.taxPercentage);
+        m_paidText = decimalField(invoice.paidAmount);
+        // The stored percentage gives back the same discount.
+        m_discountIsPercent = true;
+    } else {
+        assignDefaultInvoiceNumber();
+        if (m_scope.appState().isGstEnabled())
+            m_taxText = decimalField(m_scope.appState().defaultGstPercentage());
+    }
+    emit changed();
+
     const data::CompanyId companyId(*current->id);
     auto loadingClients = m_scope.clients().fetchAllClients(companyId);
     co_await loadingClients;
@@ -242,26 +262,13 @@ QCoro::Task<void> BillEditorState::start()
         co_return;
 
     if (!m_invoice) {
-        assignDefaultInvoiceNumber();
-        if (m_scope.appState().isGstEnabled())
-            m_taxText = decimalField(m_scope.appState().defaultGstPercentage());
         m_started = true;
         emit changed();
         co_return;
     }
 
     const data::Invoice invoice = *m_invoice;
-    m_selectedClientId = invoice.clientId;
     m_clientFieldText = clientName(invoice.clientId);
-    m_invoiceDate = invoice.date;
-    m_invoiceNumberText = invoice.invoiceNumber;
-    m_discountText = decimalField(invoice.discountPercentage);
-    m_deliveryText = decimalField(invoice.deliveryCharge);
-    m_taxText = decimalField(invoice.taxPercentage);
-    m_paidText = decimalField(invoice.paidAmount);
-    // The stored percentage gives back the same discount.
-    m_discountIsPercent = true;
-    emit changed();
 
     // What was filled stays when the items cannot be read; the editor counts as started either way.
     std::exception_ptr failure;

@@ -113,7 +113,9 @@ public:
     void setLineSerial(qsizetype index, const QString& serial);
 
     // Fills the state once, after the page's first frame: the number and tax rate of a new bill, or the stored
-    // bill with its lines. Nothing without a current company. Failures reach the caller.
+    // bill with its lines. The number and the tax (and a stored bill's other fields) are filled at once, before
+    // the client and job lists are read; the start has run once those and a stored bill's lines are in. Nothing
+    // without a current company. Failures reach the caller.
     QCoro::Task<void> start();
 
     // The client picked: a linked job of another client is unlinked (its lines stay).

@@ -45,6 +45,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -58,11 +59,39 @@ struct ColumnShape {
     int share;
 };
 constexpr std::array<ColumnShape, 6> kColumns{{{120, 0}, {0, 35}, {0, 25}, {140, 0}, {0, 18}, {0, 18}}};
+// The wide table is at least this wide and scrolls sideways in less room; the narrow one fits its room instead.
 constexpr int kTableMinimumWidth = 800;
+constexpr int kSerialColumn = 2;
+constexpr std::array<int, 2> kAmountColumns{4, 5};
 
 QString dayText(const QDateTime& date)
 {
     return QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"));
+}
+
+QWidget* rowCell(const QWidget* row, int column)
+{
+    return row->layout()->itemAt(column)->widget();
+}
+
+// Fits the rows to a narrow room: without the serial column (the item dialogs take the serial), the amounts as
+// wide as the widest of them needs, so the rate and the total stay in view whole; the name takes what is left.
+void narrowRows(const QList<QWidget*>& rows)
+{
+    int amountWidth = 0;
+    for (const QWidget* row : rows)
+        for (const int column : kAmountColumns)
+            amountWidth = std::max(amountWidth, rowCell(row, column)->sizeHint().width());
+    for (QWidget* row : rows) {
+        rowCell(row, kSerialColumn)->hide();
+        auto* layout = static_cast<QHBoxLayout*>(row->layout());
+        for (const int column : kAmountColumns) {
+            QWidget* cell = rowCell(row, column);
+            cell->setSizePolicy(QSizePolicy::Fixed, cell->sizePolicy().verticalPolicy());
+            cell->setFixedWidth(amountWidth);
+            layout->setStretch(column, 0);
+        }
+    }
 }
 
 // One row of the items table: the six cells in the table's column shape.
@@ -722,6 +751,13 @@ void QuotationEditorScreen::showRows()
                                                               m_entryPrice, m_entryTotal})
             input->show();
         place(entryRow());
+    }
+    m_table->setMinimumWidth(isWide() ? kTableMinimumWidth : 0);
+    if (!isWide()) {
+        QList<QWidget*> rows;
+        for (int index = 0; index < m_tableGrid->count(); ++index)
+            rows << m_tableGrid->itemAt(index)->widget();
+        narrowRows(rows);
     }
     // The table scrolls sideways only: the card grows with its rows.
     m_tableGrid->invalidate();

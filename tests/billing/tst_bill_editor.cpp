@@ -30,8 +30,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -167,6 +169,57 @@ private slots:
         QCOMPARE(state.paidText(), QStringLiteral("0"));
         QCOMPARE(state.discountText(), QStringLiteral("5"));
         QCOMPARE(state.taxText(), tax);
+    }
+
+    // On a large shop the client and job lists take seconds: the number and the tax show at once, the page
+    // disabled with its busy sign until the lists (and a stored bill's lines) are in.
+    void numberAndTaxComeBeforeTheLists_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("new bill") << false << "INV-2025-2";
+        QTest::newRow("stored bill") << true << "INV-2025-50";
+    }
+
+    void numberAndTaxComeBeforeTheLists()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, number);
+        open();
+        std::optional<data::Invoice> bill;
+        if (stored)
+            bill = storeBill(false, number, std::nullopt, {item("Fan", 1, 90)});
+        // Every read waits behind this job until the test ends it: the lists are slow to come.
+        QSemaphore listsHeld;
+        QCoro::Task<void> holding = m_db->database().run([&listsHeld](sqlite::Executor&) { listsHeld.acquire(); });
+        bool held = true;
+        const auto letGo = qScopeGuard([&] {
+            if (held) {
+                listsHeld.release();
+                await(std::move(holding));
+            }
+        });
+        billing::BillEditorScreen* screen = showEditor(nullptr, 1100, bill, false);
+        auto* numberField = test::fieldLabelled<ui::TextField>(screen, "Invoice No");
+        QTRY_COMPARE(numberField->text(), number);
+        QCOMPARE(screen->state().taxText(), QStringLiteral("18.0"));
+        QCOMPARE(test::fieldLabelled<ui::DropDownField>(screen, "Tax (%)")->comboBox()->currentText(),
+                 QStringLiteral("18.0"));
+        QVERIFY(!screen->state().isStarted());
+        QVERIFY(screen->findChild<QWidget*>("startBusy")->isVisible());
+        QVERIFY(!numberField->isEnabled());
+
+        held = false;
+        listsHeld.release();
+        await(std::move(holding));
+        QTRY_VERIFY(screen->state().isStarted());
+        QVERIFY(!screen->findChild<QWidget*>("startBusy")->isVisible());
+        QVERIFY(numberField->isEnabled());
+        QCOMPARE(numberField->text(), number);
+        if (stored) {
+            QCOMPARE(screen->state().clientFieldText(), QStringLiteral("Asha Traders"));
+            QCOMPARE(describe(screen->state().lines()), QStringLiteral("Fanx1@90"));
+        }
     }
 
     void linkingAJobTakesItsBillableParts()
@@ -700,8 +753,9 @@ private slots:
         QCOMPARE(screen->findChild<QLabel*>("narrowTotal")->text(), QStringLiteral("₹106.20"));
     }
 
-    // The items table sits at the top of its card and the card ends with its rows, however tall the page; in the
-    // narrow layout the table keeps its 800 pixels and scrolls sideways, the card making room for the scroll bar.
+    // The items table sits at the top of its card and the card ends with its rows, however tall the page; in a
+    // window too narrow for its 800 pixels the serial column goes first, so the rate and the total stay in view
+    // whole, with no sideways scrolling; a wider window brings the serial back.
     void itemsTableFitsItsCard()
     {
         open();
@@ -712,11 +766,19 @@ private slots:
         QVERIFY(table->parentWidget()->height() - table->height() <= 2);
 
         screen->state().linkInwardJob(m_jobA);
-        m_navigator->resize(700, 760);
+        QVERIFY(!screen->state().addLine({.product = product("Keyboard"), .quantity = 9, .unitPrice = 12345.5}));
+        m_navigator->resize(700, 680);
         QTRY_VERIFY(screen->isNarrowLayout());
-        QTRY_VERIFY(table->widget()->width() >= 800);
-        QTRY_VERIFY(table->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(test::shownLabels(table->widget(), QStringLiteral("SERIAL/SKU")).isEmpty());
+        QTRY_VERIFY(!table->horizontalScrollBar()->isVisible());
+        QCOMPARE(
+            test::firstCutText(table, {"RATE", "TOTAL", "₹500.00", "₹12345.50", "₹111109.50", "₹1500.00", "₹3000.00"}),
+            QString());
         QTRY_VERIFY(table->parentWidget()->height() - table->height() <= 2);
+
+        m_navigator->resize(849, 680);
+        QTRY_VERIFY(!test::shownLabels(table->widget(), QStringLiteral("SERIAL/SKU")).isEmpty());
+        QVERIFY(screen->isNarrowLayout());
     }
 
     // Deleting a draft asks first and says what happened once it is done; the list then opens again.
@@ -904,8 +966,9 @@ private:
         qFatal("quotation not stored");
     }
 
+    // The editor shown on a navigator, once its start has run unless told not to wait.
     billing::BillEditorScreen* showEditor(std::shared_ptr<billing::BillSaver> saver, int width,
-                                          std::optional<data::Invoice> invoice = std::nullopt)
+                                          std::optional<data::Invoice> invoice = std::nullopt, bool awaitStart = true)
     {
         m_navigator = std::make_unique<ui::Navigator>();
         m_navigator->resize(width, 760);
@@ -914,7 +977,7 @@ private:
         QSignalSpy started(screen, &billing::BillEditorScreen::started);
         m_navigator->push(screen);
         m_navigator->show();
-        if (!QTest::qWaitForWindowExposed(m_navigator.get()) || !started.wait(10000))
+        if (!QTest::qWaitForWindowExposed(m_navigator.get()) || (awaitStart && !started.wait(10000)))
             qFatal("editor did not start");
         return screen;
     }

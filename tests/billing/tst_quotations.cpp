@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -399,6 +401,26 @@ private slots:
         QTRY_COMPARE(m_editor->lines().first().quantity, qint64(0));
         QCOMPARE(m_editor->lines().first().unitPrice, 0.0);
         QCOMPARE(m_editor->lines().first().serial, QStringLiteral("SN10"));
+    }
+
+    // In a 700 px window the table leaves out its serial column (the item dialogs take the serial), so the rate
+    // and the total show whole and in view, with no sideways scrolling.
+    void narrowTableKeepsTheAmountsInView()
+    {
+        openEditor(std::nullopt, 700);
+        for (const data::Product& product : businessData().allProducts()) {
+            if (product.id == m_router)
+                m_editor->addQuotationLine(product, 9, QStringLiteral("SN1"), 12345.5);
+            if (product.id == m_cable)
+                m_editor->addQuotationLine(product, 1, QString(), 80);
+        }
+        QCOMPARE(m_editor->lines().size(), 2);
+        auto* table =
+            qobject_cast<QScrollArea*>(m_editor->findChild<QWidget*>("itemsTable")->parentWidget()->parentWidget());
+        QVERIFY(table);
+        QTRY_VERIFY(test::shownLabels(table->widget(), QStringLiteral("SERIAL/SKU")).isEmpty());
+        QTRY_VERIFY(!table->horizontalScrollBar()->isVisible());
+        QCOMPARE(test::firstCutText(table, {"RATE", "TOTAL", "₹12345.50", "₹111109.50", "₹80.00"}), QString());
     }
 
     // The save checks the client, the number and the lines before anything is written, naming the line.

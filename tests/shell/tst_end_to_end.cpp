@@ -417,7 +417,9 @@ private:
         click(buttonLabelled(home->pageArea()->page(), "Create New Bill"));
         QPointer<billing::BillEditorScreen> editor = qobject_cast<billing::BillEditorScreen*>(navigator.currentPage());
         QVERIFY(editor);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->state().invoiceNumberText().isEmpty(), kPatienceMs);
+        // The number shows first; the pickers open once the client and job lists are in.
+        QTRY_VERIFY_WITH_TIMEOUT(editor->state().isStarted(), kPatienceMs);
+        QVERIFY(!editor->state().invoiceNumberText().isEmpty());
         QVERIFY(
             test::pickListItem(editor->findChild<ui::ClientSelectorField*>()->findChild<QComboBox*>(), "Ravi Kumar\n"));
         QVERIFY(test::pickListItem(editor->findChild<QLineEdit*>("entryProduct"), "Router"));

@@ -293,7 +293,9 @@ private slots:
         press(Qt::Key_Space);
         QPointer<billing::BillEditorScreen> editor;
         QTRY_VERIFY((editor = qobject_cast<billing::BillEditorScreen*>(navigator.currentPage())));
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->state().invoiceNumberText().isEmpty(), kPatienceMs);
+        // The number shows first; the client field takes the focus once the lists are in.
+        QTRY_VERIFY_WITH_TIMEOUT(editor->state().isStarted(), kPatienceMs);
+        QVERIFY(!editor->state().invoiceNumberText().isEmpty());
         auto* client = editor->findChild<ui::ClientSelectorField*>();
         QTRY_VERIFY(hasFocusIn(client));
         press(Qt::Key_Space);

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -56,6 +57,33 @@ inline QToolButton* visibleButton(const QWidget* parent, const QString& text)
         if (button->isVisible() && button->text() == text)
             return button;
     return nullptr;
+}
+
+// The labels under `parent` with this text that show when `parent` does.
+inline QList<QLabel*> shownLabels(const QWidget* parent, const QString& text)
+{
+    QList<QLabel*> shown;
+    for (QLabel* label : parent->findChildren<QLabel*>())
+        if (label->isVisibleTo(parent) && label->text() == text)
+            shown << label;
+    return shown;
+}
+
+// Empty when every label in the scroll area that shows one of the texts is whole (as wide as its text needs) and
+// inside the area's view, with each text shown at least once; else the first text that is missing or cut.
+inline QString firstCutText(const QScrollArea* area, const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        const QList<QLabel*> labels = shownLabels(area->widget(), text);
+        if (labels.isEmpty())
+            return text;
+        for (const QLabel* label : labels) {
+            const QRect inView(label->mapTo(area->viewport(), QPoint(0, 0)), label->size());
+            if (label->width() < label->sizeHint().width() || !area->viewport()->rect().contains(inView))
+                return text;
+        }
+    }
+    return {};
 }
 
 // The texts of the list's items that are not hidden (by a search), in their order.
