@@ -266,6 +266,10 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
             continue;
         const QString page(info.key);
         state.selectPage(page);
+        // The menu with the page's own group unfolded, as a click on its entry leaves it.
+        for (const shell::MenuGroupInfo& group : shell::menuGroups())
+            if (group.group == info.group)
+                state.setExpandedMenuGroup(group.title);
         resizeWindow(window, kNarrowWidth);
         QWidget* shown = home.pageArea()->page();
         if (shown)
