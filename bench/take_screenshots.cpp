@@ -5,9 +5,9 @@
 // Logs in to the generated shop's larger company as its owner and shows each page in the navigation shell at the
 // size the program opens in (1200 x 680) and narrow (700 x 680), then each tab of a page, each of its drop-downs
 // opened, the dialog behind its "Add ..." button, the first client's ledger, the first payment's breakup, the
-// dashboard's date-range dialog, a message bar over the bill list, the bill editor with a job and a few lines and
-// its pickers opened with a search typed, the Terms page while it loads and the splash handing over to the login.
-// Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// dashboard's date-range dialog and its calendar, the date picker, a message bar over the bill list, the bill editor
+// with a job and a few lines and its pickers opened with a search typed, the Terms page while it loads and the splash
+// handing over to the login. Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 //
 //     take_screenshots --shop /tmp/damaged --out screenshots --prefix damaged --error-page
 //
@@ -25,6 +25,7 @@
 #include "shell/page_registry.h"
 #include "shell/splash_screen.h"
 #include "shell/web_page_screen.h"
+#include "ui/date_picker.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
@@ -34,11 +35,13 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QCoroTask>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -204,6 +207,40 @@ void takeDropDowns(Photographer& photographer, ui::Navigator& window, QWidget* p
     }
 }
 
+// The range dialog with the calendar of its first date dropped down (a press on the field's arrow).
+void takeRangeCalendar(Photographer& photographer, ui::Navigator& window, QAbstractButton* chip, const QString& page)
+{
+    chip->click();
+    settle();
+    auto* dialog = qobject_cast<QDialog*>(shownDialog());
+    if (!dialog)
+        return;
+    if (auto* start = dialog->findChild<QDateEdit*>(QStringLiteral("rangeStart"))) {
+        const QPointF arrow(start->width() - 16, start->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, start->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(start, &press);
+        settle(500);
+        photographer.takeScreen(&window, page, QStringLiteral("range-calendar"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    dialog->reject();
+    settle(300);
+}
+
+// The application's date picker, as the bill editor's date opens it.
+void takeDatePicker(Photographer& photographer, ui::Navigator& window)
+{
+    ui::pickDate(&window, QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1)); // closed below
+    settle();
+    if (auto* dialog = qobject_cast<QDialog*>(shownDialog())) {
+        photographer.takeScreen(&window, QStringLiteral("date_picker"), QStringLiteral("open"));
+        dialog->reject();
+    }
+    settle(300);
+}
+
 // Opens the picker behind a picker box, types the search and takes it over the window.
 void takePicker(Photographer& photographer, ui::Navigator& window, QComboBox* box, const QString& search,
                 const QString& page, const QString& what)
@@ -230,6 +267,10 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
             continue;
         const QString page(info.key);
         state.selectPage(page);
+        // The menu with the page's own group unfolded, as a click on its entry leaves it.
+        for (const shell::MenuGroupInfo& group : shell::menuGroups())
+            if (group.group == info.group)
+                state.setExpandedMenuGroup(group.title);
         resizeWindow(window, kNarrowWidth);
         QWidget* shown = home.pageArea()->page();
         if (shown)
@@ -240,10 +281,12 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (!shown)
             continue;
         takeDropDowns(photographer, window, shown, page);
-        // The dashboard's own range of days.
+        // The dashboard's own range of days, and the calendar its first date drops down.
         for (QPushButton* chip : shown->findChildren<QPushButton*>(QStringLiteral("periodChip"))) {
-            if (chip->isVisible() && chip->text() == QStringLiteral("Custom"))
+            if (chip->isVisible() && chip->text() == QStringLiteral("Custom")) {
                 takeOpened(photographer, window, chip, page, QStringLiteral("range"));
+                takeRangeCalendar(photographer, window, chip, page);
+            }
         }
         // A message bar over the bills, as after a bill is generated.
         if (page == QLatin1String("billing")) {
@@ -446,6 +489,7 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
         window.resize(kWideWidth, kHeight);
         photographPages(photographer, *scope, window, *home);
         photographBillEditor(photographer, *scope, window);
+        takeDatePicker(photographer, window);
         photographTerms(photographer, window);
         photographSplashToLogin(photographer, *scope);
     }

@@ -48,6 +48,11 @@ constexpr int kListCardSlack = 8;
 constexpr int kSidePanelWidth = 850;
 // Below this width the list is a column of cards.
 constexpr int kCardsBelowWidth = 600;
+// A narrow page keeps a band at its foot for the floating button, so that the button never lies over a row:
+// the button's height and a margin above and below it.
+constexpr int kFloatingButtonHeight = 48;
+constexpr int kFloatingButtonMargin = 16;
+constexpr int kFloatingBand = kFloatingButtonHeight + 2 * kFloatingButtonMargin;
 
 QWidget* makeExpensesScreen(shell::AppScope& scope)
 {
@@ -179,6 +184,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_mainColumn->addWidget(tableCard);
     m_mainColumn->addStretch(1);
     auto* mainScroll = new QScrollArea;
+    mainScroll->setObjectName(QStringLiteral("mainScroll"));
     mainScroll->setWidget(main);
     mainScroll->setWidgetResizable(true);
     mainScroll->setFrameShape(QFrame::NoFrame);
@@ -204,7 +210,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_sideColumn->addWidget(m_recordButton);
     connect(m_recordButton, &QPushButton::clicked, this, [this] { recordExpense(); });
     connect(m_floatingButton, &QPushButton::clicked, this, [this] { recordExpense(); });
-    m_floatingButton->setFixedHeight(48);
+    m_floatingButton->setFixedHeight(kFloatingButtonHeight);
     m_floatingButton->hide();
 
     auto* panels = new QWidget;
@@ -270,21 +276,23 @@ void ExpensesScreen::placePanels()
         auto* sideScroll = m_side->findChild<QScrollArea*>(QStringLiteral("breakdownScroll"));
         if (narrow) {
             sideScroll->takeWidget();
-            // Below the list, after a divider, with room at the end so the floating button covers nothing.
+            // Below the list, after a divider.
             m_mainColumn->insertWidget(m_mainColumn->count() - 1, m_breakdown);
-            m_breakdown->setContentsMargins(0, 0, 0, 80);
             m_breakdown->show();
         } else {
             m_mainColumn->removeWidget(m_breakdown);
-            m_breakdown->setContentsMargins(0, 0, 0, 0);
             sideScroll->setWidget(m_breakdown);
         }
+        // The scrolling column ends above the floating button's band: at the end of the column that band is the
+        // empty space after the breakdown, and no row ever scrolls under the button.
+        layout()->setContentsMargins(0, 0, 0, narrow ? kFloatingBand : 0);
         m_side->setVisible(!narrow);
         m_floatingButton->setVisible(narrow);
     }
     if (!m_floatingButton->isHidden()) {
         m_floatingButton->adjustSize();
-        m_floatingButton->move(width() - m_floatingButton->width() - 24, height() - m_floatingButton->height() - 24);
+        m_floatingButton->move(width() - m_floatingButton->width() - 24,
+                               height() - m_floatingButton->height() - kFloatingButtonMargin);
         m_floatingButton->raise();
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/dashboard_range_dialog.h"
 
+#include "ui/date_picker.h"
 #include "ui/dialog_title_row.h"
 
 #include <QDateEdit>
@@ -18,6 +19,7 @@ QDateEdit* dateEdit(QDate first, QDate last, QWidget* parent)
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edit->setDateRange(first, last);
+    ui::dressCalendar(edit->calendarWidget());
     return edit;
 }
 

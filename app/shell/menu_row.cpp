@@ -9,7 +9,10 @@ namespace larkmend::shell {
 
 namespace {
 
-constexpr int kHeight = 44;
+// Rows of a desktop's density: the menu with its longest group unfolded fits a window of the default height.
+constexpr int kHeight = 40;
+constexpr int kNestedHeight = 36;
+constexpr int kNestedIndent = 16;
 constexpr int kIconSize = 22;
 // The tinted background's margin inside the row, and the room between its edge, the icons and the text.
 constexpr int kInset = 4;
@@ -41,20 +44,26 @@ QFont MenuRow::textFont() const
     return rowFont;
 }
 
+int MenuRow::indent() const
+{
+    return m_look.nested ? kNestedIndent : 0;
+}
+
 QSize MenuRow::sizeHint() const
 {
     if (m_look.compact)
         return {kCompactWidth, kHeight};
     const int trailing = m_look.trailingGlyph ? kIconSize + kGap : 0;
     const int text = QFontMetrics(textFont()).horizontalAdvance(this->text());
-    return {m_look.indent + 2 * kInset + kGap + kIconSize + kGap + text + trailing + kGap, kHeight};
+    return {indent() + 2 * kInset + kGap + kIconSize + kGap + text + trailing + kGap,
+            m_look.nested ? kNestedHeight : kHeight};
 }
 
 void MenuRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(kInset + m_look.indent, 2, -kInset, -2);
+    const QRectF area = QRectF(rect()).adjusted(kInset + indent(), 2, -kInset, -2);
     if (m_look.tinted || m_hovered) {
         QColor tint = ui::Theme::primary;
         tint.setAlpha(m_look.tinted ? 28 : 12);

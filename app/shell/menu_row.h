@@ -10,7 +10,9 @@
 namespace larkmend::shell {
 
 // One clickable row of the navigation menus: an icon, its text and, optionally, a trailing icon. A compact row
-// shows the icon alone, centred, with the text as its tooltip. The owner decides how the row looks.
+// shows the icon alone, centred, with the text as its tooltip; a nested row (a group's entry) is indented under
+// its group and a little shorter, so that the longest group fits the window unfolded. The owner decides how the
+// row looks.
 class MenuRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -21,7 +23,7 @@ public:
         bool bold = false;
         bool tinted = false; // a light background in the primary colour
         bool compact = false;
-        int indent = 0;
+        bool nested = false;
     };
 
     explicit MenuRow(const QString& text, QWidget* parent = nullptr);
@@ -38,6 +40,7 @@ protected:
 
 private:
     QFont textFont() const;
+    int indent() const;
 
     Look m_look;
     bool m_hovered = false;

@@ -10,12 +10,6 @@
 
 namespace larkmend::shell {
 
-namespace {
-
-constexpr int kEntryIndent = 16;
-
-} // namespace
-
 SideMenuGroup::SideMenuGroup(const QString& title, ui::Glyph icon, bool collapsed, QList<SideMenuEntry> entries,
                              AppState& state, bool drawerMode, QWidget* parent)
     : QWidget(parent)
@@ -146,7 +140,7 @@ void SideMenuGroup::refresh()
                       .color = selected ? ui::Theme::primary : ui::Theme::mutedText,
                       .bold = selected,
                       .tinted = selected,
-                      .indent = kEntryIndent});
+                      .nested = true});
     }
 }
 

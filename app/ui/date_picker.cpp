@@ -1,15 +1,36 @@
 #include "ui/date_picker.h"
 
+#include "ui/icons.h"
 #include "ui/show_dialog.h"
+#include "ui/theme.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace larkmend::ui {
+
+void dressCalendar(QCalendarWidget* calendar)
+{
+    // The calendar's parts go by these names in every Qt 6.
+    const std::pair<const char*, Glyph> arrows[] = {{"qt_calendar_prevmonth", Glyph::ChevronLeft},
+                                                    {"qt_calendar_nextmonth", Glyph::ChevronRight}};
+    for (const auto& [name, glyph] : arrows) {
+        if (auto* button = calendar->findChild<QToolButton*>(QLatin1String(name))) {
+            button->setIcon(glyphIcon(glyph, Theme::text));
+            button->setIconSize(QSize(22, 22));
+        }
+    }
+    if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+        year->setButtonSymbols(QAbstractSpinBox::NoButtons);
+}
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate initial, QDate first, QDate last)
 {
@@ -20,6 +41,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate initial, QDate
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    dressCalendar(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, built);
     buttons->button(QDialogButtonBox::Cancel)->setProperty("variant", QStringLiteral("text"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, built, &QDialog::accept);

@@ -21,6 +21,8 @@ enum class Glyph : char16_t {
     BrokenImage = 0xe3ad,
     Business = 0xe0af,
     CalendarToday = 0xe935,
+    ChevronLeft = 0xe5cb,
+    ChevronRight = 0xe5cc,
     Close = 0xe5cd,
     Computer = 0xe30a,
     Dashboard = 0xe871,

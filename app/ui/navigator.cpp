@@ -1,9 +1,10 @@
 #include "ui/navigator.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
+#include <QPainter>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace larkmend::ui {
 
@@ -14,6 +15,43 @@ QPointer<Navigator>& currentAppNavigator()
     static QPointer<Navigator> navigator;
     return navigator;
 }
+
+// What a fade shows over the stack while it runs: the page before, and over it the page that comes, growing
+// opaque. Pictures rather than the live page under an opacity effect, which draws a page's scroll areas only
+// once the effect is gone, so that the page showed in two steps.
+class FadeCover : public QWidget {
+public:
+    FadeCover(QPixmap before, QPixmap after, QWidget* parent)
+        : QWidget(parent)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {
+        setObjectName(QStringLiteral("fadeCover"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.drawPixmap(0, 0, m_before);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_after);
+    }
+
+private:
+    QPixmap m_before;
+    QPixmap m_after;
+    double m_opacity = 0.0;
+};
 
 } // namespace
 
@@ -29,24 +67,38 @@ Navigator::Navigator(QWidget* parent)
 void Navigator::push(QWidget* page, std::chrono::milliseconds fade)
 {
     endFade();
-    if (QWidget* below = currentPage())
+    // A fade is seen only on screen.
+    const bool fading = fade.count() > 0 && isVisible();
+    QPixmap before;
+    if (QWidget* below = currentPage()) {
+        if (fading)
+            before = below->grab();
         cover(below);
-    m_stack->addWidget(page);
-    if (fade.count() > 0) {
-        // The page owns the effect; the animation ends by removing it, so the page is drawn without it after.
-        auto* effect = new QGraphicsOpacityEffect(page);
-        effect->setOpacity(0.0);
-        page->setGraphicsEffect(effect);
-        auto* animation = new QPropertyAnimation(effect, "opacity", this);
-        animation->setDuration(int(fade.count()));
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        connect(animation, &QAbstractAnimation::finished, this, &Navigator::endFade);
-        m_fadingPage = page;
-        m_fade = animation;
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    if (fading)
+        fadeIn(page, before, fade);
+}
+
+// The page is laid out at the stack's size now, so that its picture is the page as it will stand.
+void Navigator::fadeIn(QWidget* page, const QPixmap& before, std::chrono::milliseconds fade)
+{
+    m_stack->layout()->activate();
+    auto* cover = new FadeCover(before, page->grab(), this);
+    cover->setGeometry(m_stack->geometry());
+    cover->show();
+    cover->raise();
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(int(fade.count()));
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, cover,
+            [cover](const QVariant& opacity) { cover->setOpacity(opacity.toDouble()); });
+    connect(animation, &QAbstractAnimation::finished, this, &Navigator::endFade);
+    m_fadeCover = cover;
+    m_fade = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool Navigator::pop()
@@ -111,16 +163,20 @@ void Navigator::discard(QWidget* page)
     page->deleteLater();
 }
 
-// Ends the fade when it has run its course, or early when another transition starts, so that no page is left
-// half transparent.
+// Ends the fade when it has run its course, or early when another transition starts or the window changes size
+// (the pictures are of the old size): the page on top is then shown as it is.
 void Navigator::endFade()
 {
     if (m_fade)
         m_fade->stop();
-    if (m_fadingPage)
-        m_fadingPage->setGraphicsEffect(nullptr);
+    delete m_fadeCover;
     m_fade.clear();
-    m_fadingPage.clear();
+}
+
+void Navigator::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    endFade();
 }
 
 QPointer<Navigator> appNavigator()

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-class QPropertyAnimation;
 class QStackedWidget;
+class QVariantAnimation;
 
 namespace larkmend::ui {
 
@@ -21,7 +21,8 @@ class Navigator : public QWidget {
 public:
     explicit Navigator(QWidget* parent = nullptr);
 
-    // Shows the page on top of the current one; with a fade, the page fades in over that duration.
+    // Shows the page on top of the current one; with a fade, the page fades in over that duration: a picture of
+    // it over a picture of the page before, so that the page itself is drawn once, as it is, when the fade ends.
     void push(QWidget* page, std::chrono::milliseconds fade = {});
     // Removes the top page and shows the one below. The last page stays: answers false then.
     bool pop();
@@ -34,7 +35,11 @@ public:
     // The navigator the widget sits in (the nearest one above it); null when there is none.
     static Navigator* of(const QWidget* widget);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fadeIn(QWidget* page, const QPixmap& before, std::chrono::milliseconds fade);
     void cover(QWidget* page);
     void uncover(QWidget* page);
     void discard(QWidget* page);
@@ -42,8 +47,8 @@ private:
 
     QStackedWidget* m_stack;
     QHash<QWidget*, QSizePolicy> m_coveredPolicies;
-    QPointer<QWidget> m_fadingPage;
-    QPointer<QPropertyAnimation> m_fade;
+    QPointer<QWidget> m_fadeCover;
+    QPointer<QVariantAnimation> m_fade;
 };
 
 // The navigator of the current generation of the user interface, for code without a screen of its own

@@ -39,17 +39,30 @@ QString themeStyleSheet()
     QString sheet = QStringLiteral(R"(
 QFrame[card="true"], QDialog { background-color: {card}; border-radius: {radius}; }
 QFrame[card="true"] { border: 1px solid {border}; }
-QLineEdit, QComboBox {
+QLineEdit, QComboBox, QDateEdit {
     background-color: {card}; border: 1px solid {inputEdge}; border-radius: {radius}; padding: 8px 10px;
 }
-QLineEdit:focus, QComboBox:focus { border-color: {primary}; }
+QLineEdit:focus, QComboBox:focus, QDateEdit:focus { border-color: {primary}; }
 QLineEdit[readOnly="true"] { color: {mutedText}; background-color: {fieldFill}; border-color: {border}; }
 /* A list pop-up (not the menu-like one), so its current entry takes the selection colours. */
-QComboBox { padding-right: 32px; combobox-popup: 0; }
-QComboBox::drop-down {
+QComboBox { combobox-popup: 0; }
+QComboBox, QDateEdit { padding-right: 32px; }
+QComboBox::drop-down, QDateEdit::drop-down {
     subcontrol-origin: padding; subcontrol-position: center right; width: 32px; border: none;
 }
-QComboBox::down-arrow { image: url("{dropDownArrow}"); width: 18px; height: 18px; }
+QComboBox::down-arrow, QDateEdit::down-arrow { image: url("{dropDownArrow}"); width: 18px; height: 18px; }
+/* Calendars: the month and the year in bold on a plain bar; the arrows are the application's own icons. */
+QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: {card}; }
+QCalendarWidget QToolButton {
+    color: {text}; font-weight: bold; background-color: transparent; border: none; border-radius: {radius};
+    padding: 4px 8px;
+}
+QCalendarWidget QToolButton:hover { background-color: {primaryTint}; }
+QCalendarWidget QToolButton#qt_calendar_monthbutton { padding-right: 22px; }
+QCalendarWidget QToolButton::menu-indicator {
+    image: url("{dropDownArrow}"); subcontrol-position: right center; width: 16px; height: 16px;
+}
+QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
 QComboBox QAbstractItemView {
     background-color: {card}; color: {text}; selection-background-color: {primary}; selection-color: {card};
     outline: 0;

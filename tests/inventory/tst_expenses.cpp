@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QtTest>
 
@@ -206,6 +207,24 @@ private slots:
         QTRY_COMPARE(pagerText(screen), QString("Showing 1-10 of 20 entries"));
         QCOMPARE(screen.expenses().page().currentPage, 0);
         QTRY_COMPARE(cardValues(screen).first(), QString("₹400.00"));
+    }
+
+    // A narrow page floats its button in a band of its own at the foot: wherever the column is scrolled, no row
+    // lies under the button.
+    void floatingButtonCoversNoRow()
+    {
+        const qint64 rent = await(data::ExpenseRepository().insertExpenseCategory(m_company, "Rent"));
+        for (int day = 1; day <= 10; ++day)
+            addExpense(rent, 100.0, QString("2026-01-%1").arg(day, 2, 10, QChar('0')), "note");
+        inventory::ExpensesScreen& screen = openExpenses();
+        screen.resize(700, 520);
+        QCoreApplication::processEvents();
+        const QPushButton* button = test::buttonLabelled(&screen, "+  RECORD EXPENSE");
+        QVERIFY(button->isVisible());
+        const QWidget* viewport = screen.findChild<QScrollArea*>("mainScroll")->viewport();
+        const QRect column(viewport->mapTo(&screen, QPoint(0, 0)), viewport->size());
+        QVERIFY(column.height() > 200);
+        QVERIFY2(!column.intersects(button->geometry()), "the button lies over the scrolling column");
     }
 
     // A category that expenses name is not deleted, and they keep it; an unused one goes at once.

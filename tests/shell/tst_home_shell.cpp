@@ -16,6 +16,7 @@
 #include "shell/navigation_menu.h"
 #include "shell/page_area.h"
 #include "shell/page_permissions.h"
+#include "shell/page_registry.h"
 #include "shell/password_hash.h"
 #include "shell/placeholder_screen.h"
 #include "shell/side_menu_group.h"
@@ -23,10 +24,13 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/text_field.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -94,7 +98,12 @@ class HomeShellTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationVersion("1.0.0"); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationVersion("1.0.0");
+        // The program's fonts and style, which the rows' sizes follow.
+        ui::applyTheme(*qApp);
+    }
 
     void init()
     {
@@ -252,6 +261,40 @@ private slots:
         startState();
         QVERIFY(m_scope->appState().isSidebarCollapsed());
         QCOMPARE(showShell(1024).findChild<QWidget*>("sidebar")->width(), 78);
+    }
+
+    void menuFitsTheDefaultWindowWithAnyGroupUnfolded_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("sidebar") << 1200;
+        QTest::newRow("drawer") << 700;
+    }
+
+    // At the height the program opens in, the owner's menu shows whichever group is unfolded without a scroll
+    // bar of its own; only a really short window scrolls it.
+    void menuFitsTheDefaultWindowWithAnyGroupUnfolded()
+    {
+        QFETCH(int, width);
+        shell::AppState& state = loggedIn("owner");
+        shell::HomeShell& shell = showShell(width);
+        shell.resize(width, 680);
+        if (shell.isNarrow())
+            shell.findChild<QToolButton*>("drawerButton")->click();
+        const auto* menu = shell.isNarrow() ? shell.drawer()->menu() : shell.findChild<shell::NavigationMenu*>();
+        const QScrollBar* scrollBar = menu->findChild<QScrollArea*>()->verticalScrollBar();
+        const auto settled = [] {
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::processEvents();
+        };
+        for (const shell::MenuGroupInfo& group : shell::menuGroups()) {
+            state.setExpandedMenuGroup(group.title);
+            settled();
+            QVERIFY2(!scrollBar->isVisible(), qPrintable(group.title));
+        }
+        state.setExpandedMenuGroup("Accounts");
+        shell.resize(width, 460);
+        settled();
+        QVERIFY(scrollBar->isVisible());
     }
 
     void collapsedGroupOffersItsShownEntriesInAPopUp()

@@ -1,6 +1,5 @@
 #include "ui/navigator.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -33,9 +32,12 @@ private slots:
         QCOMPARE(navigator.currentPage(), first);
     }
 
+    // The page comes in as a picture over the page before, which goes; once the fade is over the page itself
+    // is what is shown.
     void replaceFadesTheNewPageInAndDeletesTheOldOne()
     {
         ui::Navigator navigator;
+        navigator.resize(320, 240);
         navigator.show();
         const QPointer<QWidget> splash = new QWidget;
         navigator.push(splash);
@@ -44,11 +46,21 @@ private slots:
 
         QCOMPARE(navigator.depth(), 1);
         QCOMPARE(navigator.currentPage(), home);
-        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(home->graphicsEffect());
-        QVERIFY(effect);
-        QCOMPARE(effect->opacity(), 0.0);
+        const QPointer<QWidget> cover = navigator.findChild<QWidget*>("fadeCover");
+        QVERIFY(cover && cover->isVisible());
+        QCOMPARE(cover->geometry(), QRect(home->mapTo(&navigator, QPoint(0, 0)), home->size()));
+        QCOMPARE(home->size(), navigator.size());
         QTRY_VERIFY(splash.isNull());
-        QTRY_VERIFY(!home->graphicsEffect());
+        QTRY_VERIFY(cover.isNull());
+    }
+
+    // Off screen there is nothing to fade.
+    void aHiddenNavigatorSwapsPagesAtOnce()
+    {
+        ui::Navigator navigator;
+        navigator.push(new QWidget);
+        navigator.replace(new QWidget, 10s);
+        QVERIFY(!navigator.findChild<QWidget*>("fadeCover"));
     }
 
     // A wide list under a narrow editor must not keep the window from narrowing to the editor's narrow layout.
@@ -79,24 +91,30 @@ private slots:
         QCOMPARE(list->sizePolicy(), listPolicy);
     }
 
-    // A page left half faded by a transition that cut its fade short would stay transparent.
-    void aTransitionDuringAFadeLeavesNoPageTransparent()
+    // A transition or a new size during a fade ends it: the pictures are of a page no longer on top, or of the
+    // old size, and the page on top is shown as it is.
+    void aTransitionOrAResizeDuringAFadeShowsThePageItself()
     {
         ui::Navigator navigator;
         navigator.show();
         navigator.push(new QWidget);
         auto* fading = new QWidget;
         navigator.replace(fading, 10s);
+        QVERIFY(navigator.findChild<QWidget*>("fadeCover"));
         navigator.push(new QWidget);
         QVERIFY(navigator.pop());
         QCOMPARE(navigator.currentPage(), fading);
-        QVERIFY(!fading->graphicsEffect());
+        QTRY_VERIFY(!navigator.findChild<QWidget*>("fadeCover"));
 
         const QPointer<QWidget> replaced = new QWidget;
         navigator.push(replaced, 10s);
         navigator.replace(new QWidget, 10s);
         QTRY_VERIFY(replaced.isNull());
         QCOMPARE(navigator.depth(), 2);
+
+        QVERIFY(navigator.findChild<QWidget*>("fadeCover"));
+        navigator.resize(navigator.size() + QSize(40, 40));
+        QTRY_VERIFY(!navigator.findChild<QWidget*>("fadeCover"));
     }
 
     // The splash replaces itself from its own code; the page must outlive that call.
