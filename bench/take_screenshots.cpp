@@ -328,7 +328,7 @@ void photographSyncSettings(Photographer& photographer, shell::AppState& state, 
             settle(300);
             photographer.take(&window, page, what + QLatin1Char('-') + QLatin1String(size));
             if (shown)
-                scroll->ensureWidgetVisible(shown, 0, 0);
+                scroll->ensureWidgetVisible(shown, 0, 80); // with the server's state under it
             else
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             settle(300);
