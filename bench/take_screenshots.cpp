@@ -6,8 +6,9 @@
 // size the program opens in (1200 x 680) and narrow (700 x 680), then each tab of a page, each of its drop-downs
 // opened, the dialog behind its "Add ..." button, the first client's ledger, the first payment's breakup, the
 // dashboard's date-range dialog and its calendar, the date picker, a message bar over the bill list, the bill editor
-// with a job and a few lines and its pickers opened with a search typed, the Terms page while it loads and the splash
-// handing over to the login. Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// with a job and a few lines and its pickers opened with a search typed, the sync settings page in each of its modes
+// with the Wi-Fi QR dialog and a host's multi-PC card, the Terms page while it loads and the splash handing over to
+// the login. Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 //
 //     take_screenshots --shop /tmp/damaged --out screenshots --prefix damaged --error-page
 //
@@ -16,6 +17,7 @@
 #include "billing/bill_editor_screen.h"
 #include "billing/bill_editor_state.h"
 #include "data/app_database.h"
+#include "platform/network_info.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/home_gate.h"
@@ -26,8 +28,10 @@
 #include "shell/splash_screen.h"
 #include "shell/web_page_screen.h"
 #include "ui/date_picker.h"
+#include "sync/sync_settings_screen.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/qr_code_view.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
@@ -46,6 +50,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -344,6 +349,63 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
     }
 }
 
+// The sync settings page in each mode, wide and narrow, the multi-PC card of a host, and the Wi-Fi QR dialog. The
+// pictures show a sample address of this PC rather than the machine's own.
+void photographSyncSettings(Photographer& photographer, shell::AppState& state, ui::Navigator& window,
+                            shell::HomeShell& home)
+{
+    platform::NetworkInfo::setLocalIpv4AddressForTests(QStringLiteral("192.168.1.20"));
+    platform::NetworkInfo::setWifiIpv4AddressForTests(QStringLiteral("192.168.1.20"));
+    const QString page(shell::page::syncSettings);
+    state.selectPage(page);
+    settle();
+    auto* screen = qobject_cast<sync::SyncSettingsScreen*>(home.pageArea()->page());
+    if (!screen || !screen->findChild<QScrollArea*>())
+        return;
+    // The page from its top, then scrolled to its end (or to `shown`), wide and narrow.
+    auto* scroll = screen->findChild<QScrollArea*>();
+    const auto wideAndNarrow = [&](const QString& what, QWidget* shown = nullptr) {
+        for (const auto& [width, size] : {std::pair{kWideWidth, "wide"}, {kNarrowWidth, "narrow"}}) {
+            resizeWindow(window, width);
+            scroll->verticalScrollBar()->setValue(0);
+            settle(300);
+            photographer.take(&window, page, what + QLatin1Char('-') + QLatin1String(size));
+            if (shown)
+                scroll->ensureWidgetVisible(shown, 0, 80); // with the server's state under it
+            else
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            settle(300);
+            photographer.take(&window, page, what + QStringLiteral("-end-") + QLatin1String(size));
+        }
+        resizeWindow(window, kWideWidth);
+        scroll->verticalScrollBar()->setValue(0);
+    };
+    for (const auto& [mode, what] : {std::pair{sync::SyncMode::Offline, "offline"},
+                                     {sync::SyncMode::LocalWifi, "wifi"},
+                                     {sync::SyncMode::CloudFirebase, "cloud"},
+                                     {sync::SyncMode::MultiPcSharing, "multi-pc"}}) {
+        screen->setMode(mode);
+        settle(300);
+        wideAndNarrow(QLatin1String(what));
+        if (mode == sync::SyncMode::LocalWifi) {
+            if (QAbstractButton* generate = shownButton(screen, [](QAbstractButton* button) {
+                    return button->text() == QStringLiteral("Generate Wi-Fi QR Code (Host)");
+                }))
+                takeOpened(photographer, window, generate, page, QStringLiteral("qr-dialog"));
+        }
+    }
+    // A host: its key, the mobile code and the firewall card; then hosting is switched off again.
+    if (auto* hosting = screen->findChild<QAbstractButton*>(QStringLiteral("hostingSwitch"))) {
+        hosting->click();
+        settle();
+        wideAndNarrow(QStringLiteral("host"), screen->findChild<ui::QrCodeView*>());
+        if (screen->isHosting())
+            hosting->click();
+        settle();
+    }
+    platform::NetworkInfo::resetForTests();
+}
+
 // The bill editor, which the bill list opens: a new bill with the first offered job and two products.
 void photographBillEditor(Photographer& photographer, shell::AppScope& scope, ui::Navigator& window)
 {
@@ -488,6 +550,7 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
         window.show();
         window.resize(kWideWidth, kHeight);
         photographPages(photographer, *scope, window, *home);
+        photographSyncSettings(photographer, state, window, *home);
         photographBillEditor(photographer, *scope, window);
         takeDatePicker(photographer, window);
         photographTerms(photographer, window);

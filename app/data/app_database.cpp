@@ -39,6 +39,8 @@ namespace {
 
 const QString kRestoring = QStringLiteral("Database is currently being restored. Please wait.");
 const QString kAlreadyRunning = QStringLiteral("Larkmend is already running");
+const QString kHostClosed =
+    QStringLiteral("The host PC has closed the shared database. Start Larkmend on the host and try again.");
 
 // The decrypted copy, its journal and the partial copy that a decryption killed half-way leaves behind
 // ("<staging>.XXXXXX"): plain bytes that must not outlive the open.
@@ -184,8 +186,7 @@ QCoro::Task<AppDatabase::Opened> AppDatabase::openFile()
         m_stage = Stage::Opening;
         const bool encrypted = co_await isEncryptedDatabaseFile(path);
         if (encrypted)
-            throw platform::AppError(QStringLiteral("The host's database is closed and encrypted. Start Larkmend "
-                                                    "on the host PC, then try again."));
+            throw platform::AppError(kHostClosed);
         const sqlite::Database db = co_await openAndPrepare(path, true, false);
         co_return Opened{db, path, false};
     }
@@ -435,8 +436,20 @@ QCoro::Task<std::optional<QString>> AppDatabase::closeForShutdown()
 
 void AppDatabase::encryptOnAppPause(platform::AppLifecycleState state)
 {
-    if (state == platform::AppLifecycleState::Paused || state == platform::AppLifecycleState::Detached)
+    if (state == platform::AppLifecycleState::Detached)
         closeAndEncryptDatabase(); // started, not awaited
+    else if (state == platform::AppLifecycleState::Paused)
+        encryptUnlessHosting(); // started, not awaited
+}
+
+QCoro::Task<void> AppDatabase::encryptUnlessHosting()
+{
+    const platform::Preferences* preferences = co_await platform::Preferences::instance();
+    // Paired PCs work on the plain file through the share, and cannot open it encrypted: a host that only pauses
+    // keeps it open for them. Its real exit encrypts it.
+    if (hostsPairedPcs(*preferences))
+        co_return;
+    co_await closeAndEncryptDatabase();
 }
 
 } // namespace larkmend::data

@@ -37,8 +37,9 @@ struct OpenFailure {
 
 // The one owner of the application's database for the whole run. It opens the file on first use (finding
 // it, taking off the encryption at rest, creating or migrating the schema), keeps the handle, and closes it
-// and encrypts the file again when the application pauses or ends, before a restore and when a paired PC
-// disconnects. Opening and closing never overlap; callers that arrive during an open share it.
+// and encrypts the file again when the application pauses (unless it hosts the database for paired PCs) or ends,
+// before a restore and when a paired PC disconnects. Opening and closing never overlap; callers that arrive
+// during an open share it.
 //
 // One copy of the application per database: a lock file beside the database is taken before the file is
 // touched and kept until the last close of the run. An encrypted file is decrypted into a file beside it,
@@ -86,7 +87,8 @@ public:
     // Set and cleared only by a backup restore while it replaces the file.
     void setRestoring(bool restoring) { m_restoring = restoring; }
 
-    // The application-lifecycle handlers.
+    // The application-lifecycle handlers. A pause closes and encrypts the database unless this PC hosts it for
+    // paired PCs; the application's end always does.
     void encryptOnAppPause(platform::AppLifecycleState state);
     platform::AppExitAnswer allowAppExit() const { return platform::AppExitAnswer::Exit; }
 
@@ -107,6 +109,7 @@ private:
 
     enum class Stage { Locating, Locking, Decrypting, Opening };
 
+    QCoro::Task<void> encryptUnlessHosting();
     QCoro::Task<Opened> openFile();
     // Closes the kept database and forgets it: the database that was kept, and the close's failure if any.
     QCoro::Task<std::pair<Opened, std::exception_ptr>> closeKept();

@@ -104,6 +104,11 @@ std::optional<QString> pairedHostIp(const platform::Preferences& preferences)
     return ip.isEmpty() ? std::nullopt : std::optional(ip);
 }
 
+bool hostsPairedPcs(const platform::Preferences& preferences)
+{
+    return preferences.getBool(QStringLiteral("isLanHost")).value_or(false);
+}
+
 std::optional<QString> folderWriteFailure(const QString& folder)
 {
     QFile probe(QDir(folder).filePath(kProbeFile));

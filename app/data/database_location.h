@@ -36,6 +36,8 @@ QCoro::Task<QString> resolveImagesFolder();
 
 // The host's address when this PC is a paired client ("isPairedClient" set and "pairedHostIp" not empty).
 std::optional<QString> pairedHostIp(const platform::Preferences& preferences);
+// Whether this PC hosts the database for paired PCs ("isLanHost").
+bool hostsPairedPcs(const platform::Preferences& preferences);
 
 // The drive that holds or can hold the data folder: the first drive that already holds a database, else the
 // first writable one (so a memory stick that took the first letter never hides the shop's data).

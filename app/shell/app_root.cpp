@@ -8,6 +8,7 @@
 #include "platform/shutdown_requests.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
+#include "shell/preference_keys.h"
 #include "shell/sync_services.h"
 #include "ui/navigator.h"
 #include "ui/show_dialog.h"
@@ -24,6 +25,9 @@ namespace larkmend::shell {
 namespace {
 
 constexpr int kAutoBackupIntervalMs = 60'000;
+const QString kHostClosing = QStringLiteral("This PC hosts the shop's database for other PCs. When Larkmend closes "
+                                            "here, the database is encrypted and the paired PCs cannot use it until "
+                                            "Larkmend runs on this PC again.");
 
 std::optional<QString>& messageAfterRestart()
 {
@@ -71,7 +75,7 @@ AppRoot::AppRoot(PageFactory firstPage, QWidget* parent)
     installWindowCloseHandler();
     // A logout, a shutdown or a kill request ends the run the way the close button does.
     connect(&platform::ShutdownRequests::instance(), &platform::ShutdownRequests::requested, this,
-            [] { onMainWindowClose(); });
+            [] { onMainWindowClose(Ending::ShutdownRequest); });
 
     m_autoBackupTimer.setInterval(kAutoBackupIntervalMs);
     connect(&m_autoBackupTimer, &QTimer::timeout, this, &AppRoot::autoBackupTick);
@@ -126,20 +130,24 @@ void AppRoot::installWindowCloseHandler()
         if (!windowManager)
             throw platform::AppError(QStringLiteral("no window manager"));
         windowManager->setPreventClose(true);
-        windowManager->setCloseHandler([] { onMainWindowClose(); });
+        windowManager->setCloseHandler([] { onMainWindowClose(Ending::CloseButton); });
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error setting up window close handler: ") +
                               platform::describeError(error));
     }
 }
 
-QCoro::Task<void> AppRoot::onMainWindowClose()
+QCoro::Task<void> AppRoot::onMainWindowClose(Ending ending)
 {
     // The close button and a shutdown request may both arrive: the run ends once.
     static bool closing = false;
     if (closing)
         co_return;
     closing = true;
+    // The user who closes a host learns first what that does to the paired PCs. A logoff or a kill request has
+    // nobody to read it.
+    if (ending == Ending::CloseButton)
+        co_await warnPairedPcsOfTheEnd();
     platform::WindowManager* windowManager = platform::Plugins::windowManager();
     try {
         if (windowManager)
@@ -170,6 +178,16 @@ QCoro::Task<void> AppRoot::onMainWindowClose()
     else
         QCoreApplication::quit();
     closing = false; // tests run many shutdowns in one process
+}
+
+QCoro::Task<void> AppRoot::warnPairedPcsOfTheEnd()
+{
+    const platform::Preferences* preferences = co_await platform::Preferences::instance();
+    if (!readPreference(*preferences, prefs::isLanHost).value_or(false))
+        co_return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Larkmend"), kHostClosing);
+    box->setObjectName(QStringLiteral("hostClosing"));
+    co_await ui::showDialog(box);
 }
 
 void restartApp()

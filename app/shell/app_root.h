@@ -40,7 +40,10 @@ public:
 private:
     void buildGeneration();
     void installWindowCloseHandler();
-    static QCoro::Task<void> onMainWindowClose();
+    enum class Ending { CloseButton, ShutdownRequest };
+    static QCoro::Task<void> onMainWindowClose(Ending ending);
+    // A host's paired PCs lose the database once it is encrypted at the end: says so and waits for the OK.
+    static QCoro::Task<void> warnPairedPcsOfTheEnd();
 
     PageFactory m_firstPage;
     QPointer<AppScope> m_scope;

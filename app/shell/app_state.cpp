@@ -287,17 +287,22 @@ QCoro::Task<void> AppState::savePrinterSettings(std::optional<QString> printerNa
         emit changed();
 }
 
-QCoro::Task<void> AppState::disconnectPairedClient()
+QCoro::Task<void> leavePairedHost()
 {
-    QPointer<AppState> self(this);
-    platform::Preferences* preferences = co_await platform::Preferences::instance();
-    co_await writePreference(*preferences, prefs::isPairedClient, false);
-    co_await writePreference(*preferences, prefs::pairedHostIp, QString());
     try {
         co_await data::AppDatabase::instance().closeAndEncryptDatabase();
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error closing the host's database: ") + platform::describeError(error));
     }
+    platform::Preferences* preferences = co_await platform::Preferences::instance();
+    co_await writePreference(*preferences, prefs::isPairedClient, false);
+    co_await writePreference(*preferences, prefs::pairedHostIp, QString());
+}
+
+QCoro::Task<void> AppState::disconnectPairedClient()
+{
+    QPointer<AppState> self(this);
+    co_await leavePairedHost();
     if (!self)
         co_return;
     m_pairedClient = false;

@@ -18,6 +18,11 @@ namespace larkmend::shell {
 // changed() follows every change of a field; the signals beside it say what changed, so that a screen listens
 // only to what it shows: the session, the company list, the page, the menus, and the two requests that change
 // no field (the page shown chosen again, a celebration).
+// Makes this PC use its local database again. The host's database is closed while the preferences still say
+// paired, so the client closes it without encrypting it (a client never rewrites the host's file); a failure of
+// that close is printed and the pairing is forgotten all the same.
+QCoro::Task<void> leavePairedHost();
+
 class AppState : public QObject {
     Q_OBJECT
 public:

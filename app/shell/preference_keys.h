@@ -32,6 +32,12 @@ inline constexpr PreferenceKey<qint64> loggedInCompanyId{QLatin1String("loggedIn
 inline constexpr PreferenceKey<qint64> loggedInUserId{QLatin1String("loggedInUserId")};
 inline constexpr PreferenceKey<bool> isPairedClient{QLatin1String("isPairedClient")};
 inline constexpr PreferenceKey<QString> pairedHostIp{QLatin1String("pairedHostIp")};
+inline constexpr PreferenceKey<QString> syncMode{QLatin1String("syncMode")};
+// The shop's own cloud project, as typed on the sync settings page; none of them is a secret.
+inline constexpr PreferenceKey<QString> firebaseApiKey{QLatin1String("firebase_apiKey")};
+inline constexpr PreferenceKey<QString> firebaseProjectId{QLatin1String("firebase_projectId")};
+inline constexpr PreferenceKey<QString> firebaseAppId{QLatin1String("firebase_appId")};
+inline constexpr PreferenceKey<QString> firebaseMessagingSenderId{QLatin1String("firebase_messagingSenderId")};
 // Only read to move a value of older versions into the protected storage.
 inline constexpr PreferenceKey<QString> geminiApiKey{QLatin1String("geminiApiKey")};
 } // namespace prefs

@@ -10,6 +10,7 @@
 #include "ui/dialog_title_row.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/page_parts.h"
 #include "ui/progress_circle.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
@@ -33,27 +34,9 @@ namespace larkmend::sync {
 
 namespace {
 
-QLabel* boldLabel(const QString& text, double scale, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(ui::boldFont(label->font(), scale));
-    return label;
-}
-
-QLabel* mutedLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    return label;
-}
-
-QFrame* card(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    return frame;
-}
+using ui::boldLabel;
+using ui::card;
+using ui::mutedLabel;
 
 // Empties the layout; a removed widget goes on a later turn, as its own button may be what asked for this.
 void clearLayout(QLayout* layout)

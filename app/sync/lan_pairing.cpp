@@ -67,8 +67,9 @@ std::optional<QString> pairingKeyFromInput(const QString& text)
     return key;
 }
 
-LanPairingHost::LanPairingHost(quint16 port)
+LanPairingHost::LanPairingHost(quint16 port, qsizetype sourcesKept)
     : m_port(port)
+    , m_sourcesKept(sourcesKept)
 {
 }
 
@@ -127,6 +128,21 @@ bool LanPairingHost::isLockedOut(const QHostAddress& source, const QDateTime& no
     return found->size() >= kWrongKeysAllowed;
 }
 
+void LanPairingHost::noteWrongKey(const QHostAddress& source, const QDateTime& now)
+{
+    const quint32 address = source.toIPv4Address();
+    if (!m_wrongKeys.contains(address) && m_wrongKeys.size() >= m_sourcesKept) {
+        // The source whose last wrong key is the oldest makes room.
+        auto oldest = m_wrongKeys.begin();
+        for (auto each = m_wrongKeys.begin(); each != m_wrongKeys.end(); ++each) {
+            if (each->constLast() < oldest->constLast())
+                oldest = each;
+        }
+        m_wrongKeys.erase(oldest);
+    }
+    m_wrongKeys[address].append(now);
+}
+
 void LanPairingHost::answerPairingRequest()
 {
     while (m_socket && m_socket->hasPendingDatagrams()) {
@@ -139,7 +155,7 @@ void LanPairingHost::answerPairingRequest()
         if (isLockedOut(source, now))
             continue;
         if (!platform::constantTimeEquals(text->mid(kRequestPrefix.size()).toUtf8(), m_key.toUtf8())) {
-            m_wrongKeys[source.toIPv4Address()].append(now);
+            noteWrongKey(source, now);
             continue;
         }
         m_socket->writeDatagram((kAnswerPrefix + m_answerAddress).toUtf8(), source, sourcePort);
@@ -205,14 +221,6 @@ QCoro::Task<void> becomePairedClient(QString hostAddress)
     platform::Preferences* preferences = co_await platform::Preferences::instance();
     co_await shell::writePreference(*preferences, shell::prefs::isPairedClient, true);
     co_await shell::writePreference(*preferences, shell::prefs::pairedHostIp, hostAddress);
-}
-
-QCoro::Task<void> leavePairedHost()
-{
-    co_await data::AppDatabase::instance().closeAndEncryptDatabase();
-    platform::Preferences* preferences = co_await platform::Preferences::instance();
-    co_await shell::writePreference(*preferences, shell::prefs::isPairedClient, false);
-    co_await shell::writePreference(*preferences, shell::prefs::pairedHostIp, QString());
 }
 
 } // namespace larkmend::sync

@@ -28,10 +28,11 @@ std::optional<QString> pairingKeyFromInput(const QString& text);
 
 // The host's side of pairing: one UDP socket that answers "PAIR:<key>" with "PAIR_OK:<this PC's address>".
 // A source that sends five wrong keys within a minute is ignored until those tries are a minute old, so the
-// key cannot be guessed by trying them all.
+// key cannot be guessed by trying them all. The tries of at most `sourcesKept` sources are remembered, so that a
+// flood of forged sources cannot grow the table without end; the source whose last try is the oldest goes first.
 class LanPairingHost : public QObject {
 public:
-    explicit LanPairingHost(quint16 port = kPairingPort);
+    explicit LanPairingHost(quint16 port = kPairingPort, qsizetype sourcesKept = 1024);
     ~LanPairingHost() override;
 
     // The process's responder on the pairing port.
@@ -49,8 +50,10 @@ public:
 private:
     void answerPairingRequest();
     bool isLockedOut(const QHostAddress& source, const QDateTime& now);
+    void noteWrongKey(const QHostAddress& source, const QDateTime& now);
 
     quint16 m_port;
+    qsizetype m_sourcesKept;
     std::unique_ptr<QUdpSocket> m_socket;
     QString m_key;
     QString m_answerAddress;
@@ -73,8 +76,5 @@ QCoro::Task<std::optional<QString>> pairWithLanHost(QString key, PairingTarget t
 // Makes this PC a paired client of the host at `hostAddress`. The local database is closed, and encrypted at
 // rest, while this PC is still unpaired; only then do the preferences point the next open at the host's share.
 QCoro::Task<void> becomePairedClient(QString hostAddress);
-// Makes this PC use its local database again. The host's database is closed while the preferences still say
-// paired, so the client closes it without encrypting it: a client never rewrites the host's file.
-QCoro::Task<void> leavePairedHost();
 
 } // namespace larkmend::sync

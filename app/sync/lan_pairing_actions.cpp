@@ -3,6 +3,7 @@
 #include "platform/app_error.h"
 #include "platform/network_info.h"
 #include "shell/app_root.h"
+#include "shell/app_state.h"
 #include "shell/preference_keys.h"
 #include "sync/local_sync_server.h"
 #include "ui/confirm_dialog.h"
@@ -113,7 +114,7 @@ QCoro::Task<bool> unpairFromHost(QPointer<QWidget> page)
     ui::Confirmation question = disconnectQuestion();
     if (!co_await ui::confirm(page, std::move(question)))
         co_return false;
-    co_await leavePairedHost();
+    co_await shell::leavePairedHost();
     ui::Confirmation notice = disconnectedNotice();
     co_await ui::confirm(page, std::move(notice));
     shell::restartApp();

@@ -294,12 +294,16 @@ void LocalSyncServer::startLocalSyncServer()
         return;
     m_daemon.start(m_options.address, m_options.port);
     platform::consoleLine(QStringLiteral("LocalSyncServer running on port %1").arg(m_daemon.port()));
+    emit runningChanged(true);
 }
 
 void LocalSyncServer::stopLocalSyncServer()
 {
+    const bool wasRunning = m_daemon.isRunning();
     m_daemon.stop();
     platform::consoleLine(QStringLiteral("LocalSyncServer stopped"));
+    if (wasRunning)
+        emit runningChanged(false);
 }
 
 HttpPlan LocalSyncServer::plan(const HttpRequest& request) const

@@ -49,6 +49,10 @@ public:
 
     PeerTransactions& transactions() { return m_transactions; }
 
+signals:
+    // The server started or stopped; what the pages that show its state follow.
+    void runningChanged(bool running);
+
 private:
     HttpPlan plan(const HttpRequest& request) const;
     void serve(std::shared_ptr<const HttpRequest> request, std::function<void(HttpAnswer)> reply);

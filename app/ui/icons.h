@@ -21,6 +21,7 @@ enum class Glyph : char16_t {
     BrokenImage = 0xe3ad,
     Business = 0xe0af,
     CalendarToday = 0xe935,
+    CheckCircle = 0xe86c,
     ChevronLeft = 0xe5cb,
     ChevronRight = 0xe5cc,
     Close = 0xe5cd,
@@ -77,7 +78,9 @@ enum class Glyph : char16_t {
     Videocam = 0xe04b,
     VideocamOff = 0xe04c,
     Visibility = 0xe8f4,
+    VpnKey = 0xe0da,
     Wallet = 0xe850,
+    Warning = 0xe002,
 };
 
 // Draws the glyph centred in the rectangle, as large as the rectangle's smaller side.

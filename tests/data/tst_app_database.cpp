@@ -212,13 +212,22 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(sqlite::DatabaseError, await(m_database->getDatabase()));
         QVERIFY(!QFileInfo::exists(hostFile));
 
-        // The host has its file closed and encrypted.
+        // The host has its file closed and encrypted: the client says so and leaves the file as it is.
         QDir().mkpath(QFileInfo(hostFile).absolutePath());
         QFile file(hostFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("LMENC0123456789abcdef");
         file.close();
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(m_database->getDatabase()));
+        QString refusal;
+        try {
+            await(m_database->getDatabase());
+        } catch (const platform::AppError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(refusal, QStringLiteral(
+                              "The host PC has closed the shared database. Start Larkmend on the host and try again."));
+        QCOMPARE(readAll(hostFile), QByteArray("LMENC0123456789abcdef"));
+        QCOMPARE(QDir(QFileInfo(hostFile).absolutePath()).entryList(QDir::Files), QStringList{"larkmend.db"});
         QVERIFY(QFile::remove(hostFile));
 
         // A plain host file (the host has it open) is used and left plain at the close.
@@ -428,9 +437,27 @@ private slots:
         m_database->encryptOnAppPause(platform::AppLifecycleState::Resumed);
         QTest::qWait(50);
         QCOMPARE(head(m_path, 15), QByteArray("SQLite format 3"));
+        // The close has ended, not only written the file, before the next test takes the helper away.
+        QSignalSpy closed(m_database.get(), &data::AppDatabase::settled);
         m_database->encryptOnAppPause(platform::AppLifecycleState::Paused);
-        QTRY_COMPARE(head(m_path, 5), QByteArray("LMENC"));
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(head(m_path, 5), QByteArray("LMENC"));
         QCOMPARE(m_database->allowAppExit(), platform::AppExitAnswer::Exit);
+    }
+
+    // Paired PCs use a host's file through the share: a host that only pauses keeps it plain; its end encrypts it.
+    void aHostEncryptsOnlyAtItsEnd()
+    {
+        await(await(platform::Preferences::instance())->setBool("isLanHost", true));
+        await(m_database->getDatabase());
+        m_database->encryptOnAppPause(platform::AppLifecycleState::Paused);
+        QTest::qWait(100);
+        QCOMPARE(head(m_path, 15), QByteArray("SQLite format 3"));
+        QVERIFY(await(m_database->getDatabase()).isOpen());
+        QSignalSpy closed(m_database.get(), &data::AppDatabase::settled);
+        m_database->encryptOnAppPause(platform::AppLifecycleState::Detached);
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(head(m_path, 5), QByteArray("LMENC"));
     }
 
 private:

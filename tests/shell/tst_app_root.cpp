@@ -8,6 +8,7 @@
 #include "data/database_encryption.h"
 #include "platform/drive_roots.h"
 #include "platform/instance_channel.h"
+#include "platform/preferences.h"
 #include "shell/app_root.h"
 #include "shell/app_start.h"
 #include "shell/app_state.h"
@@ -246,6 +247,29 @@ private slots:
         box->button(QMessageBox::Ok)->click();
         QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
         QCOMPARE(head(path, 15), QByteArray("SQLite format 3"));
+    }
+
+    // A host's paired PCs lose the database at its end: whoever closes the window is told before it goes.
+    void aHostWarnsBeforeItsEnd()
+    {
+        CountingSyncServices services;
+        shell::SyncServices::install(&services);
+        await(await(platform::Preferences::instance())->setBool("isLanHost", true));
+        start({});
+        QTRY_VERIFY(!shell::AppRoot::instance()->scope().appState().isLoading());
+        const QString path = m_db->database().path();
+        m_windows->calls.clear();
+        m_windows->pressClose();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = findTopLevel<QMessageBox>("hostClosing")));
+        QCOMPARE(box->text(), QStringLiteral("This PC hosts the shop's database for other PCs. When Larkmend closes "
+                                             "here, the database is encrypted and the paired PCs cannot use it until "
+                                             "Larkmend runs on this PC again."));
+        QVERIFY(m_windows->calls.isEmpty());
+        QCOMPARE(head(path, 15), QByteArray("SQLite format 3"));
+        box->button(QMessageBox::Ok)->click();
+        QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
+        QCOMPARE(head(path), QByteArray("LMENC"));
     }
 
     void aSecondStartBringsTheFirstWindowForward()

@@ -72,6 +72,14 @@ QByteArray scanPage(const QByteArray& pdf, int page, QStringList options, const 
         render.setScaledClipRect(clip);
         image = document->render(page, clip.size(), render);
     }
+    return scanImage(image, std::move(options));
+}
+
+} // namespace
+
+QByteArray scanImage(const QImage& image, QStringList options)
+{
+    QTemporaryDir dir;
     QImage flat(image.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     {
@@ -87,8 +95,6 @@ QByteArray scanPage(const QByteArray& pdf, int page, QStringList options, const 
         return {};
     return zbar.readAllStandardOutput();
 }
-
-} // namespace
 
 QStringList decodeCodesOnPage(const QByteArray& pdf, int page)
 {

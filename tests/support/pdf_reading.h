@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -21,6 +22,9 @@ QStringList decodeCodesOnPage(const QByteArray& pdf, int page);
 // The same for the part of the page in `area` (points from the page's top left), rendered at `dpi` as a printer
 // of that resolution prints it: every edge on whole dots, nothing smoothed.
 QStringList decodeCodesInArea(const QByteArray& pdf, int page, const QRectF& area, int dpi);
+
+// zbarimg's output (with its options before the image) for an image drawn on white: each code's text on a line.
+QByteArray scanImage(const QImage& image, QStringList options = {});
 
 // The bytes of the one code on a page, read as UTF-8 as they stand (no character set guessed, so "₹" in a
 // QR code reads back as "₹"); empty when no code is found. A page with several codes gives them run together.

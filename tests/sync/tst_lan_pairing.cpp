@@ -4,6 +4,7 @@
 #include "file_contents.h"
 #include "widget_lookup.h"
 
+#include "data/app_database.h"
 #include "data/database_location.h"
 #include "platform/host_share.h"
 #include "platform/preferences.h"
@@ -11,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/network_info.h"
+#include "shell/app_state.h"
 #include "sync/lan_pairing.h"
 #include "sync/lan_pairing_actions.h"
 #include "sync/local_sync_server.h"
@@ -31,11 +33,13 @@ namespace {
 
 constexpr std::chrono::milliseconds kNoAnswerWait{300};
 
-// Sends the requests one after another from one loopback socket and returns the first answer, or none.
-QCoro::Task<std::optional<QByteArray>> askHost(QList<QByteArray> requests, quint16 port)
+// Sends the requests one after another from one loopback socket (bound to `source`) and returns the first
+// answer, or none.
+QCoro::Task<std::optional<QByteArray>> askHost(QList<QByteArray> requests, quint16 port,
+                                               QHostAddress source = QHostAddress(QHostAddress::LocalHost))
 {
     QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    socket.bind(source, 0);
     for (const QByteArray& request : requests)
         socket.writeDatagram(request, QHostAddress(QHostAddress::LocalHost), port);
     if (!socket.hasPendingDatagrams())
@@ -145,6 +149,25 @@ private slots:
         QVERIFY(await(askHost({"PAIR:482913"}, host.boundPort())));
     }
 
+    // Forged sources cannot grow the table of guessing sources without end: the one whose last try is the oldest
+    // is forgotten first.
+    void responderForgetsTheOldestGuessingSourceFirst()
+    {
+        sync::LanPairingHost host(0, 4);
+        host.startPairingHost(QStringLiteral("482913"));
+        const QHostAddress guesser(QStringLiteral("127.0.0.2"));
+        const QList<QByteArray> fiveWrong{"PAIR:000001", "PAIR:000002", "PAIR:000003", "PAIR:000004", "PAIR:000005"};
+        QVERIFY(!await(askHost(fiveWrong + QList<QByteArray>{"PAIR:482913"}, host.boundPort(), guesser)));
+
+        m_now = m_now.addSecs(1);
+        for (int source = 1; source <= 40; ++source) {
+            QUdpSocket other;
+            QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(source)), 0));
+            other.writeDatagram("PAIR:000009", QHostAddress(QHostAddress::LocalHost), host.boundPort());
+        }
+        QVERIFY(await(askHost({"PAIR:482913"}, host.boundPort(), guesser)));
+    }
+
     void responderStartsAnewAndStops()
     {
         QStringList lines;
@@ -227,7 +250,12 @@ private slots:
         QCOMPARE(await(data::resolveDatabasePath()), hostFile);
         fixture.database();
 
-        await(sync::leavePairedHost());
+        QList<std::optional<bool>> pairedWhenClosed;
+        connect(&data::AppDatabase::instance(), &data::AppDatabase::settled, this,
+                [&] { pairedWhenClosed << preferences->getBool(QStringLiteral("isPairedClient")); });
+        await(shell::leavePairedHost());
+        disconnect(&data::AppDatabase::instance(), &data::AppDatabase::settled, this, nullptr);
+        QCOMPARE(pairedWhenClosed, QList<std::optional<bool>>{true});
         QCOMPARE(test::readFile(hostFile).left(15), QByteArray("SQLite format 3"));
         QCOMPARE(preferences->getBool(QStringLiteral("isPairedClient")), std::optional<bool>(false));
         QCOMPARE(preferences->getString(QStringLiteral("pairedHostIp")), std::optional<QString>(QString()));
