@@ -6,7 +6,8 @@
 // size the program opens in (1200 x 680) and narrow (700 x 680), then each tab of a page, each of its drop-downs
 // opened, the dialog behind its "Add ..." button, the first client's ledger, the first payment's breakup, the
 // dashboard's date-range dialog, a message bar over the bill list, the bill editor with a job and a few lines and
-// its pickers opened with a search typed, the Terms page while it loads and the splash handing over to the login.
+// its pickers opened with a search typed, the Terms page while it loads, the cloud sync page without and with a
+// cloud app and the splash handing over to the login.
 // Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 //
 //     take_screenshots --shop /tmp/damaged --out screenshots --prefix damaged --error-page
@@ -25,6 +26,8 @@
 #include "shell/page_registry.h"
 #include "shell/splash_screen.h"
 #include "shell/web_page_screen.h"
+#include "sync/cloud_app.h"
+#include "sync/cloud_sync_screen.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
@@ -358,6 +361,27 @@ void photographTerms(Photographer& photographer, ui::Navigator& window)
     settle(300);
 }
 
+// The cloud sync page over the shell, before the run has a cloud app and once it has one, wide and narrow.
+void photographCloudSync(Photographer& photographer, shell::AppScope& scope, ui::Navigator& window)
+{
+    for (const QString& state : {QStringLiteral("not-initialised"), QStringLiteral("ready")}) {
+        if (state == QLatin1String("ready"))
+            sync::CloudApp::initialise({.apiKey = QStringLiteral("AIzaSy-screenshot-key"),
+                                        .projectId = QStringLiteral("sharma-computer-care"),
+                                        .appId = QStringLiteral("1:100200300400:web:abc123"),
+                                        .messagingSenderId = QStringLiteral("100200300400")});
+        window.push(sync::makeCloudSyncScreen(scope));
+        for (const auto& [width, what] : {std::pair{kWideWidth, "wide"}, {kNarrowWidth, "narrow"}}) {
+            window.resize(width, kHeight);
+            settle(500);
+            photographer.take(&window, QStringLiteral("cloud_sync"), state + QLatin1Char('-') + QLatin1String(what));
+        }
+        window.resize(kWideWidth, kHeight);
+        window.pop();
+        settle(300);
+    }
+}
+
 // The splash handing over to the login: pictures through its fade.
 void photographSplashToLogin(Photographer& photographer, shell::AppScope& scope)
 {
@@ -440,6 +464,7 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
         photographPages(photographer, *scope, window, *home);
         photographBillEditor(photographer, *scope, window);
         photographTerms(photographer, window);
+        photographCloudSync(photographer, *scope, window);
         photographSplashToLogin(photographer, *scope);
     }
     scope.reset();
