@@ -7,8 +7,9 @@
 // opened, the dialog behind its "Add ..." button, the first client's ledger, the first payment's breakup, the
 // dashboard's date-range dialog and its calendar, the date picker, a message bar over the bill list, the bill editor
 // with a job and a few lines and its pickers opened with a search typed, the sync settings page in each of its modes
-// with the Wi-Fi QR dialog and a host's multi-PC card, the Terms page while it loads and the splash handing over to
-// the login. Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// with the Wi-Fi QR dialog and a host's multi-PC card, the cloud sync page without and with a cloud app, the Terms
+// page while it loads and the splash handing over to the login. Pictures are written as
+// <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 //
 //     take_screenshots --shop /tmp/damaged --out screenshots --prefix damaged --error-page
 //
@@ -27,8 +28,10 @@
 #include "shell/page_registry.h"
 #include "shell/splash_screen.h"
 #include "shell/web_page_screen.h"
-#include "ui/date_picker.h"
+#include "sync/cloud_app.h"
+#include "sync/cloud_sync_screen.h"
 #include "sync/sync_settings_screen.h"
+#include "ui/date_picker.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/qr_code_view.h"
@@ -470,6 +473,27 @@ void photographTerms(Photographer& photographer, ui::Navigator& window)
     settle(300);
 }
 
+// The cloud sync page over the shell, before the run has a cloud app and once it has one, wide and narrow.
+void photographCloudSync(Photographer& photographer, shell::AppScope& scope, ui::Navigator& window)
+{
+    for (const QString& state : {QStringLiteral("not-initialised"), QStringLiteral("ready")}) {
+        if (state == QLatin1String("ready"))
+            sync::CloudApp::initialise({.apiKey = QStringLiteral("AIzaSy-screenshot-key"),
+                                        .projectId = QStringLiteral("sharma-computer-care"),
+                                        .appId = QStringLiteral("1:100200300400:web:abc123"),
+                                        .messagingSenderId = QStringLiteral("100200300400")});
+        window.push(sync::makeCloudSyncScreen(scope));
+        for (const auto& [width, what] : {std::pair{kWideWidth, "wide"}, {kNarrowWidth, "narrow"}}) {
+            window.resize(width, kHeight);
+            settle(500);
+            photographer.take(&window, QStringLiteral("cloud_sync"), state + QLatin1Char('-') + QLatin1String(what));
+        }
+        window.resize(kWideWidth, kHeight);
+        window.pop();
+        settle(300);
+    }
+}
+
 // The splash handing over to the login: pictures through its fade.
 void photographSplashToLogin(Photographer& photographer, shell::AppScope& scope)
 {
@@ -554,6 +578,7 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
         photographBillEditor(photographer, *scope, window);
         takeDatePicker(photographer, window);
         photographTerms(photographer, window);
+        photographCloudSync(photographer, *scope, window);
         photographSplashToLogin(photographer, *scope);
     }
     scope.reset();

@@ -194,4 +194,9 @@ ProductNameModel splitProductNameModel(const QString& text)
     return {pieces.value(0), pieces.value(1)};
 }
 
+QString imageFileName(const QString& reference)
+{
+    return QString(reference).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+}
+
 } // namespace larkmend::data

@@ -100,4 +100,8 @@ QString joinProductNameModel(const ProductNameModel& value);
 // The first piece before " | " is the name, the second the model ("" when none); further pieces are dropped.
 ProductNameModel splitProductNameModel(const QString& text);
 
+// The file name a stored image reference names: its part after the last slash, backslashes read as slashes
+// (references written on Windows hold whole paths), so a photo is found in whatever images folder holds it.
+QString imageFileName(const QString& reference);
+
 } // namespace larkmend::data

@@ -1,6 +1,7 @@
 #include "jobs/job_photo_files.h"
 
 #include "data/database_location.h"
+#include "data/inward_entry.h"
 #include "platform/app_error.h"
 #include "platform/background_task.h"
 #include "platform/clock.h"
@@ -65,8 +66,7 @@ QString imagePathIn(const QString& imagesFolder, const QString& reference)
 {
     if (isWebReference(reference))
         return reference;
-    const QString slashed = QString(reference).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return imagesFolder + QLatin1Char('/') + slashed.section(QLatin1Char('/'), -1);
+    return imagesFolder + QLatin1Char('/') + data::imageFileName(reference);
 }
 
 QCoro::Task<QString> resolveImagePath(QString reference)

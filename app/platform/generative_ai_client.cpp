@@ -2,6 +2,7 @@
 
 #include "platform/app_error.h"
 #include "platform/secure_address.h"
+#include "platform/service_error.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -106,8 +107,7 @@ QCoro::Task<std::optional<QString>> GenerativeAiClient::generateContent(QString 
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw AppError(QStringLiteral("No answer within %1 seconds.").arg(double(m_timeout.count()) / 1000.0));
     if (reply->error() != QNetworkReply::NoError || status >= 300) {
-        const QString message =
-            document.object().value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+        const QString message = serviceErrorMessage(answer);
         if (!message.isEmpty())
             throw AppError(withoutKey(message));
         throw AppError(withoutKey(status > 0 ? QStringLiteral("HTTP %1").arg(status) : reply->errorString()));

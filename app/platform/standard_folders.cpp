@@ -1,7 +1,10 @@
 #include "platform/standard_folders.h"
 
+#include "platform/app_error.h"
+
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace larkmend::platform {
 
@@ -45,6 +48,15 @@ QString StandardFolders::temporary()
 void StandardFolders::setRootForTests(const QString& root)
 {
     testRoot() = root;
+}
+
+std::unique_ptr<QTemporaryFile> openTemporaryFile(const QString& pattern)
+{
+    auto file = std::make_unique<QTemporaryFile>(QDir(StandardFolders::temporary()).filePath(pattern));
+    QDir().mkpath(StandardFolders::temporary());
+    if (!file->open())
+        throw AppError(QStringLiteral("Cannot create a temporary file: ") + file->errorString());
+    return file;
 }
 
 } // namespace larkmend::platform

@@ -60,16 +60,6 @@ bool& backupRunning()
     return running;
 }
 
-// A fresh, unique file in the temporary folder, closed and ready to be replaced or written.
-std::unique_ptr<QTemporaryFile> temporaryFile(const QString& pattern)
-{
-    auto file = std::make_unique<QTemporaryFile>(QDir(platform::StandardFolders::temporary()).filePath(pattern));
-    QDir().mkpath(platform::StandardFolders::temporary());
-    if (!file->open())
-        throw platform::AppError(QStringLiteral("Cannot create a temporary file: ") + file->errorString());
-    return file;
-}
-
 } // namespace
 
 DriveSettings driveSettings()
@@ -282,7 +272,8 @@ QCoro::Task<bool> DriveBackupService::backupToDrive()
     try {
         // The snapshot is taken on the database's worker and encrypted before it leaves the database's folder;
         // the temporary file is this backup's own and goes when it ends.
-        const std::unique_ptr<QTemporaryFile> snapshot = temporaryFile(QStringLiteral("larkmend_backup_XXXXXX.db"));
+        const std::unique_ptr<QTemporaryFile> snapshot =
+            platform::openTemporaryFile(QStringLiteral("larkmend_backup_XXXXXX.db"));
         snapshot->close();
         auto exporting = data::exportDatabaseSnapshot(data::AppDatabase::instance(), snapshot->fileName());
         co_await exporting;
@@ -342,7 +333,8 @@ QCoro::Task<bool> DriveBackupService::restoreDriveBackup(DriveFileEntry entry)
     data::AppDatabase& database = data::AppDatabase::instance();
     try {
         // A file of this restore's own, removed whatever happens.
-        const std::unique_ptr<QTemporaryFile> download = temporaryFile(QStringLiteral("larkmend_restore_XXXXXX.db"));
+        const std::unique_ptr<QTemporaryFile> download =
+            platform::openTemporaryFile(QStringLiteral("larkmend_restore_XXXXXX.db"));
         const QString token = co_await accessToken();
         auto downloading = m_drive->downloadContent(token, entry.id, download.get());
         co_await downloading;

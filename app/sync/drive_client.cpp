@@ -1,6 +1,7 @@
 #include "sync/drive_client.h"
 
 #include "platform/app_error.h"
+#include "platform/service_error.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -38,12 +39,7 @@ QCoro::Task<QByteArray> finished(std::unique_ptr<QNetworkReply> reply)
     const QByteArray body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status >= 300) {
-        const QString message = QJsonDocument::fromJson(body)
-                                    .object()
-                                    .value(QStringLiteral("error"))
-                                    .toObject()
-                                    .value(QStringLiteral("message"))
-                                    .toString();
+        const QString message = platform::serviceErrorMessage(body);
         if (!message.isEmpty())
             throw platform::AppError(message);
         throw platform::AppError(status > 0 ? QStringLiteral("HTTP %1").arg(status) : reply->errorString());

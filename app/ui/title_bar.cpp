@@ -24,6 +24,7 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     back->setToolTip(QStringLiteral("Back (Esc)"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
+        emit leaving();
         if (Navigator* navigator = Navigator::of(this))
             navigator->pop();
     });

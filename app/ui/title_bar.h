@@ -18,6 +18,10 @@ public:
     // Places a widget (an action of the page) at the end of the bar.
     void addTrailingWidget(QWidget* widget);
 
+signals:
+    // The back button (or its keys) is closing the page; the navigator pops it right after.
+    void leaving();
+
 private:
     QLabel* m_title;
 };
