@@ -1,4 +1,4 @@
-#include "ui/client_selector_field.h"
+#include "parties/client_selector_field.h"
 
 #include "ui/searchable_list_dialog.h"
 

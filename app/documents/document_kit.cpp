@@ -1,4 +1,4 @@
-#include "billing/documents/pdf_document_service.h"
+#include "documents/pdf_document_service.h"
 
 #include "data/money.h"
 #include "platform/console.h"

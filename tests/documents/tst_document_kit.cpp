@@ -1,8 +1,8 @@
 #include "console_capture.h"
 #include "image_bytes.h"
 
-#include "billing/documents/document_file_name.h"
-#include "billing/documents/pdf_document_service.h"
+#include "documents/document_file_name.h"
+#include "documents/pdf_document_service.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "billing/documents/pdf_preview.h"
+#include "documents/pdf_preview.h"
 
-#include "billing/documents/document_file_name.h"
-#include "billing/documents/document_printer.h"
+#include "documents/document_file_name.h"
+#include "documents/document_printer.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/share_sheet.h"

@@ -1,4 +1,4 @@
-#include "jobs/vendor_selector_field.h"
+#include "parties/vendor_selector_field.h"
 
 #include "data/vendor_repository.h"
 #include "ui/searchable_list_dialog.h"

@@ -1,6 +1,6 @@
-#include "jobs/client_form_dialog.h"
+#include "parties/client_form_dialog.h"
 
-#include "jobs/client_rules.h"
+#include "parties/client_rules.h"
 #include "ui/date_picker.h"
 #include "ui/dialog_title_row.h"
 #include "ui/drop_down_field.h"

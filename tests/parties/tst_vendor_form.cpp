@@ -6,7 +6,7 @@
 #include "data/app_database.h"
 #include "data/vendor_repository.h"
 #include "data/vendors_state.h"
-#include "jobs/vendor_form_dialog.h"
+#include "parties/vendor_form_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/state_selector_field.h"
 #include "ui/text_field.h"

@@ -1,6 +1,6 @@
-#include "billing/documents/quotation_document.h"
+#include "billing/quotation_document.h"
 
-#include "billing/documents/invoice_document.h"
+#include "billing/invoice_document.h"
 
 #include <memory>
 

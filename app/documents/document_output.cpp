@@ -1,8 +1,8 @@
-#include "billing/documents/document_output.h"
+#include "documents/document_output.h"
 
-#include "billing/documents/document_file_name.h"
-#include "billing/documents/document_printer.h"
-#include "billing/documents/pdf_preview.h"
+#include "documents/document_file_name.h"
+#include "documents/document_printer.h"
+#include "documents/pdf_preview.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/file_write.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/company_records.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +26,8 @@ bool isValidEmail(const QString& text);
 // A decimal number as typed: an optional leading sign, digits with an optional fraction and exponent. None for
 // anything else: a decimal comma, a thousands separator, words, or a number too large to hold.
 std::optional<double> readDecimal(const QString& text);
+
+// The client of a job among the listed clients, else "Unknown Client" with every other field empty.
+data::Client jobClient(qint64 clientId, const QList<data::Client>& clients);
 
 } // namespace larkmend::jobs

@@ -1,4 +1,4 @@
-#include "inventory/summary_cards.h"
+#include "ui/summary_cards.h"
 
 #include "ui/theme.h"
 
@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace larkmend::inventory {
+namespace larkmend::ui {
 
 namespace {
 
@@ -210,4 +210,4 @@ void SummaryCards::fitHeight()
     m_scroll->setFixedHeight(std::max(height, 0));
 }
 
-} // namespace larkmend::inventory
+} // namespace larkmend::ui

@@ -9,7 +9,7 @@ class QGridLayout;
 class QLabel;
 class QScrollArea;
 
-namespace larkmend::inventory {
+namespace larkmend::ui {
 
 // A row of summary cards (icon on a tinted square, title, large value) sharing the width they are given: one
 // column below 500 logical pixels, two below 850, four from 850, 16 apart. A list may instead keep its cards in
@@ -53,4 +53,4 @@ private:
     bool m_sideways = false;
 };
 
-} // namespace larkmend::inventory
+} // namespace larkmend::ui

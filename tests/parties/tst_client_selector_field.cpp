@@ -1,6 +1,6 @@
 #include "widget_lookup.h"
 
-#include "ui/client_selector_field.h"
+#include "parties/client_selector_field.h"
 #include "ui/searchable_list_dialog.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "billing/documents/pdf_progress.h"
+#include "documents/pdf_progress.h"
 
 #include "ui/theme.h"
 

@@ -1,11 +1,11 @@
-#include "inventory/dialog_parts.h"
+#include "ui/dialog_parts.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-namespace larkmend::inventory {
+namespace larkmend::ui {
 
 QLabel* headingLabel(const QString& text, double scale)
 {
@@ -32,4 +32,4 @@ DialogButtons dialogButtons(QDialog* dialog, const QString& saveLabel)
     return {row, save};
 }
 
-} // namespace larkmend::inventory
+} // namespace larkmend::ui

@@ -1,6 +1,6 @@
 #include "widget_lookup.h"
 
-#include "jobs/client_form_dialog.h"
+#include "parties/client_form_dialog.h"
 #include "ui/drop_down_field.h"
 #include "ui/picker_field.h"
 #include "ui/state_selector_field.h"

@@ -1,8 +1,10 @@
-#include "jobs/client_rules.h"
+#include "parties/client_rules.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace larkmend::jobs {
@@ -45,6 +47,18 @@ std::optional<double> readDecimal(const QString& text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)
+{
+    const auto found = std::find_if(clients.cbegin(), clients.cend(),
+                                    [clientId](const data::Client& client) { return client.id == clientId; });
+    if (found != clients.cend())
+        return *found;
+    data::Client unknown;
+    unknown.name = QStringLiteral("Unknown Client");
+    unknown.createdAt = {QDateTime::currentDateTime()};
+    return unknown;
 }
 
 } // namespace larkmend::jobs

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "billing/documents/pdf_document_service.h"
 #include "data/records.h"
+#include "documents/pdf_document_service.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
-#include "jobs/vendor_form_dialog.h"
+#include "parties/vendor_form_dialog.h"
 
 #include "data/vendors_state.h"
-#include "jobs/client_rules.h"
+#include "parties/client_rules.h"
 #include "ui/form.h"
 #include "ui/show_dialog.h"
 #include "ui/state_selector_field.h"

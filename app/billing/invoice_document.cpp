@@ -1,4 +1,4 @@
-#include "billing/documents/invoice_document.h"
+#include "billing/invoice_document.h"
 
 #include "data/input_gst_allocation.h"
 #include "data/money.h"

@@ -7,7 +7,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
-namespace larkmend::inventory {
+namespace larkmend::ui {
 
 // A bold title, `scale` times the body text.
 QLabel* headingLabel(const QString& text, double scale = 1.25);
@@ -20,4 +20,4 @@ struct DialogButtons {
 };
 DialogButtons dialogButtons(QDialog* dialog, const QString& saveLabel);
 
-} // namespace larkmend::inventory
+} // namespace larkmend::ui

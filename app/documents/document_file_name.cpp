@@ -1,4 +1,4 @@
-#include "billing/documents/document_file_name.h"
+#include "documents/document_file_name.h"
 
 namespace larkmend::billing {
 

@@ -1,4 +1,4 @@
-#include "billing/documents/document_printer.h"
+#include "documents/document_printer.h"
 
 #include "platform/app_error.h"
 #include "platform/console.h"
