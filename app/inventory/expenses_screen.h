@@ -30,7 +30,6 @@ class SummaryCards;
 
 namespace larkmend::inventory {
 
-
 // What the shop spends: the figures of the expenses the search finds, a page of them with edit and delete,
 // their breakdown by category and the action that records a new one. On a wide window the breakdown and the
 // action stand in a panel on the right; on a narrow one below the list, with the action floating.

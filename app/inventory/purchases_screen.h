@@ -27,7 +27,6 @@ class SummaryCards;
 
 namespace larkmend::inventory {
 
-
 // The company's purchases, one entry per bill: the figures of what the search finds, a page of ten entries
 // (a table from 900 logical pixels, cards below) with edit and delete, and the action that records a new
 // purchase. Drawn from the purchases the business data holds; it reads nothing of its own.

@@ -49,5 +49,4 @@ double partUnitPrice(const data::Product& product, const QList<data::Purchase>& 
 qint64 partQuantity(const QString& text);
 double partPrice(const QString& text);
 
-
 } // namespace larkmend::jobs
