@@ -14,6 +14,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/dialog_parts.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
 #include "ui/record_table_model.h"
@@ -245,15 +246,8 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->verticalHeader()->hide();
+    ui::setListColumns(m_table, {120, 0, 130, 130, 100, 110, 80}, Name, {Actions, Price, Stock});
     m_table->verticalHeader()->setDefaultSectionSize(48);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
-    m_table->setColumnWidth(Actions, 120);
-    m_table->setColumnWidth(CategoryColumn, 130);
-    m_table->setColumnWidth(LocationColumn, 130);
-    m_table->setColumnWidth(Hsn, 100);
-    m_table->setColumnWidth(Price, 110);
-    m_table->setColumnWidth(Stock, 80);
     auto* actions = new RowActionsDelegate(QStringLiteral("Edit Product"), QStringLiteral("Delete Product"), this);
     m_table->setItemDelegateForColumn(Actions, actions);
     m_table->setItemDelegateForColumn(Name, new ProductNameDelegate(this));
