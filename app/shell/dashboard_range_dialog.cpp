@@ -40,6 +40,7 @@ DashboardRangeDialog::DashboardRangeDialog(QDate firstAllowed, QDate lastAllowed
     setRange(start, end);
 
     auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->addRow(QStringLiteral("From"), m_start);
     form->addRow(QStringLiteral("To"), m_end);
     QDialogButtonBox* buttons = ui::okCancelButtons(this, QStringLiteral("Apply"));
