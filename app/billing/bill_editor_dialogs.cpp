@@ -4,7 +4,6 @@
 #include "billing/product_selector_field.h"
 #include "data/money.h"
 #include "inventory/dialog_parts.h"
-#include "inventory/product_rules.h"
 #include "ui/dialog_title_row.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -114,8 +113,8 @@ QCoro::Task<std::optional<InvoiceEditorLine>> askBillItem(QWidget* parent, QList
     if (result != QDialog::Accepted || !guard)
         co_return std::nullopt;
     co_return InvoiceEditorLine{.product = *product->product(),
-                                .quantity = fieldQuantity(quantity->text()),
-                                .unitPrice = fieldAmount(price->text()),
+                                .quantity = data::readQuantity(quantity->text()),
+                                .unitPrice = data::readAmount(price->text()),
                                 .serial = serial->text()};
 }
 
@@ -127,7 +126,7 @@ QCoro::Task<std::optional<LineEditTexts>> askLineEdit(QWidget* parent, InvoiceEd
     QVBoxLayout* column = dialogColumn(dialog, QStringLiteral("Edit ") + line.product.name);
     ui::TextField* serial = textField(dialog, QStringLiteral("Serial No / SKU"), line.serial);
     ui::TextField* quantity = textField(dialog, QStringLiteral("Quantity"), QString::number(line.quantity));
-    ui::TextField* price = textField(dialog, QStringLiteral("Unit Price"), inventory::decimalInputText(line.unitPrice));
+    ui::TextField* price = textField(dialog, QStringLiteral("Unit Price"), data::decimalText(line.unitPrice));
     column->addWidget(serial);
     column->addWidget(quantity);
     column->addWidget(price);

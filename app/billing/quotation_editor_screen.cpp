@@ -13,7 +13,6 @@
 #include "data/clients_state.h"
 #include "data/money.h"
 #include "data/quotations_state.h"
-#include "inventory/product_rules.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
@@ -150,11 +149,6 @@ QWidget* labelled(const QString& label, QWidget* input)
     layout->addWidget(title);
     layout->addWidget(input);
     return box;
-}
-
-QString amount(double rupees)
-{
-    return inventory::rupeeAmount(rupees);
 }
 
 QString breakdownItem(const QString& label, const QString& value, const QString& style = {})
@@ -448,7 +442,7 @@ QCoro::Task<void> QuotationEditorScreen::start()
         co_return;
     if (!m_quotation) {
         if (m_appState.isGstEnabled())
-            setTaxText(inventory::decimalInputText(m_appState.defaultGstPercentage()));
+            setTaxText(data::decimalText(m_appState.defaultGstPercentage()));
         auto numbering = assignDefaultQuotationNumber();
         co_await numbering;
         if (self)
@@ -465,9 +459,9 @@ QCoro::Task<void> QuotationEditorScreen::start()
     m_clientField->setClientId(quotation.clientId);
     m_date = quotation.date.moment.toLocalTime();
     m_number->setText(quotation.quotationNumber);
-    m_discount->setText(inventory::decimalInputText(quotation.discountPercentage));
-    m_delivery->setText(inventory::decimalInputText(quotation.deliveryCharge));
-    setTaxText(inventory::decimalInputText(quotation.taxPercentage));
+    m_discount->setText(data::decimalText(quotation.discountPercentage));
+    m_delivery->setText(data::decimalText(quotation.deliveryCharge));
+    setTaxText(data::decimalText(quotation.taxPercentage));
     refresh();
     QList<data::QuotationItem> items;
     try {
@@ -528,7 +522,7 @@ void QuotationEditorScreen::setTaxText(const QString& text)
     m_taxText = text;
     if (m_taxField->text() != text)
         m_taxField->setText(text);
-    const double rate = inventory::readDecimal(text);
+    const double rate = data::readAmount(text);
     const QStringList choices = taxRateChoices(rate);
     QStringList current;
     for (int i = 0; i < m_taxChoice->count(); ++i)
@@ -697,9 +691,10 @@ QWidget* QuotationEditorScreen::lineRow(int index)
 
     for (QWidget* control : std::initializer_list<QWidget*>{edit, remove, serial, minus, plus})
         control->setEnabled(!m_readOnly);
-    QWidget* row = tableRow({actions, cellLabel(line.product.name), serial, quantity,
-                             cellLabel(amount(line.unitPrice), Qt::AlignRight),
-                             cellLabel(amount(double(line.quantity) * line.unitPrice), Qt::AlignRight, true)});
+    QWidget* row =
+        tableRow({actions, cellLabel(line.product.name), serial, quantity,
+                  cellLabel(data::shownRupeeText(line.unitPrice), Qt::AlignRight),
+                  cellLabel(data::shownRupeeText(double(line.quantity) * line.unitPrice), Qt::AlignRight, true)});
     row->setObjectName(QStringLiteral("line"));
     return row;
 }
@@ -774,29 +769,32 @@ void QuotationEditorScreen::showRows()
 void QuotationEditorScreen::showTotals()
 {
     const QuotationTotals figures = totals();
-    const qint64 quantity = readWholeNumber(m_entryQuantity->text()).value_or(1);
-    m_entryTotal->setText(amount(double(quantity) * inventory::readDecimal(m_entryPrice->text())));
+    const qint64 quantity = data::readWholeNumber(m_entryQuantity->text()).value_or(1);
+    m_entryTotal->setText(data::shownRupeeText(double(quantity) * data::readAmount(m_entryPrice->text())));
 
-    const double rate = inventory::readDecimal(m_taxText);
-    QStringList items{breakdownItem(QStringLiteral("Sub Total"), amount(figures.subtotal)),
-                      breakdownItem(QStringLiteral("Discount"), QStringLiteral("-") + amount(figures.discount),
+    const double rate = data::readAmount(m_taxText);
+    QStringList items{breakdownItem(QStringLiteral("Sub Total"), data::shownRupeeText(figures.subtotal)),
+                      breakdownItem(QStringLiteral("Discount"),
+                                    QStringLiteral("-") + data::shownRupeeText(figures.discount),
                                     QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::success)))};
     if (data::isPositiveAmount(figures.tax) && isIntraState()) {
         const QString half = QString::number(rate / 2, 'f', 1);
-        items << breakdownItem(QStringLiteral("CGST (%1%)").arg(half), QStringLiteral("+") + amount(figures.tax / 2))
-              << breakdownItem(QStringLiteral("SGST (%1%)").arg(half), QStringLiteral("+") + amount(figures.tax / 2));
+        items << breakdownItem(QStringLiteral("CGST (%1%)").arg(half),
+                               QStringLiteral("+") + data::shownRupeeText(figures.tax / 2))
+              << breakdownItem(QStringLiteral("SGST (%1%)").arg(half),
+                               QStringLiteral("+") + data::shownRupeeText(figures.tax / 2));
     } else if (data::isPositiveAmount(figures.tax)) {
         items << breakdownItem(QStringLiteral("IGST (%1%)").arg(QString::number(rate, 'f', 1)),
-                               QStringLiteral("+") + amount(figures.tax));
+                               QStringLiteral("+") + data::shownRupeeText(figures.tax));
     } else {
-        items << breakdownItem(QStringLiteral("Tax"), amount(0));
+        items << breakdownItem(QStringLiteral("Tax"), data::shownRupeeText(0));
     }
-    items << breakdownItem(QStringLiteral("Delivery"), QStringLiteral("+") + amount(figures.delivery))
-          << breakdownItem(QStringLiteral("Total Estimate"), amount(figures.total),
+    items << breakdownItem(QStringLiteral("Delivery"), QStringLiteral("+") + data::shownRupeeText(figures.delivery))
+          << breakdownItem(QStringLiteral("Total Estimate"), data::shownRupeeText(figures.total),
                            QStringLiteral("font-weight: bold; font-size: large; color: %1;")
                                .arg(ui::cssColor(ui::Theme::primary)));
     m_breakdown->setText(items.join(QStringLiteral(" &nbsp; &nbsp; ")));
-    m_narrowTotal->setText(amount(figures.total));
+    m_narrowTotal->setText(data::shownRupeeText(figures.total));
     m_saveButton->setEnabled(!m_lines.isEmpty() && !m_saving && !m_readOnly);
 }
 
@@ -811,10 +809,8 @@ void QuotationEditorScreen::addEntryRowLine()
         ui::showMessage(this, QStringLiteral("Select a product first"));
         return;
     }
-    const qint64 quantity = readWholeNumber(m_entryQuantity->text()).value_or(1);
-    bool priceRead = false;
-    const double typedPrice = m_entryPrice->text().trimmed().toDouble(&priceRead);
-    const double price = priceRead && std::isfinite(typedPrice) ? typedPrice : chosen->price;
+    const qint64 quantity = data::readWholeNumber(m_entryQuantity->text()).value_or(1);
+    const double price = data::readDecimal(m_entryPrice->text()).value_or(chosen->price);
     addLine(m_lines,
             {.product = *chosen, .quantity = quantity, .unitPrice = price, .serial = m_entrySerial->text().trimmed()});
     m_entryProductId.reset();
@@ -830,7 +826,7 @@ void QuotationEditorScreen::chooseEntryProduct(const data::Product& chosen)
 {
     m_entryProductId = chosen.id;
     m_entryProduct->setText(chosen.name);
-    m_entryPrice->setText(inventory::decimalInputText(chosen.price));
+    m_entryPrice->setText(data::decimalText(chosen.price));
     showTotals();
     m_entrySerial->setFocus();
 }
@@ -892,7 +888,7 @@ QCoro::Task<void> QuotationEditorScreen::editQuotationLine(int index)
         m_entryProduct->setText(line.product.name);
         m_entrySerial->setText(line.serial);
         m_entryQuantity->setText(QString::number(line.quantity));
-        m_entryPrice->setText(inventory::decimalInputText(line.unitPrice));
+        m_entryPrice->setText(data::decimalText(line.unitPrice));
         removeQuotationLine(index);
         m_entryQuantity->setFocus();
         co_return;
@@ -967,8 +963,8 @@ QCoro::Task<void> QuotationEditorScreen::saveQuotation()
     record.quotationNumber = number;
     record.totalAmount = figures.total;
     record.date = {m_date};
-    record.discountPercentage = inventory::readDecimal(m_discount->text());
-    record.taxPercentage = inventory::readDecimal(m_taxText);
+    record.discountPercentage = data::readAmount(m_discount->text());
+    record.taxPercentage = data::readAmount(m_taxText);
     record.deliveryCharge = figures.delivery;
     QList<data::QuotationItem> items;
     for (const QuotationEditorLine& line : std::as_const(m_lines)) {

@@ -69,4 +69,36 @@ QString shownRupeeText(double rupees)
     return (paise < 0 ? QStringLiteral("-₹") : QStringLiteral("₹")) + amountText(std::llabs(paise) / 100.0);
 }
 
+std::optional<double> readDecimal(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+std::optional<qint64> readWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+double readAmount(const QString& text)
+{
+    return readDecimal(text).value_or(0.0);
+}
+
+qint64 readQuantity(const QString& text)
+{
+    return readWholeNumber(text).value_or(1);
+}
+
+QString decimalText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 } // namespace larkmend::data

@@ -2,7 +2,6 @@
 
 #include "data/money.h"
 #include "inventory/dialog_parts.h"
-#include "inventory/product_rules.h"
 #include "ui/date_text_field.h"
 #include "ui/drop_down_field.h"
 #include "ui/text_field.h"
@@ -48,7 +47,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
     if (expense) {
         const int index = combo->findData(expense->value(QStringLiteral("category_id")));
         combo->setCurrentIndex(index);
-        m_amount->setText(decimalInputText(expense->value(QStringLiteral("amount")).toDouble()));
+        m_amount->setText(data::decimalText(expense->value(QStringLiteral("amount")).toDouble()));
         m_date->setText(expense->value(QStringLiteral("date")).toString());
         m_remarks->setPlainText(expense->value(QStringLiteral("remarks")).toString());
     } else {
@@ -81,7 +80,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
 void ExpenseDialog::save()
 {
     const QVariant category = m_category->comboBox()->currentData();
-    const double amount = readDecimal(m_amount->text());
+    const double amount = data::readAmount(m_amount->text());
     if (!category.isValid() || !data::isPositiveAmount(amount))
         return;
     m_input = ExpenseInput{

@@ -1,5 +1,6 @@
 #include "inventory/product_form_dialog.h"
 
+#include "data/money.h"
 #include "inventory/dialog_parts.h"
 #include "inventory/entry_choice.h"
 #include "ui/drop_down_field.h"
@@ -39,7 +40,7 @@ ProductFormDialog::ProductFormDialog(const QList<data::Category>& categories, co
     if (product) {
         m_name->setText(product->name);
         m_description->setText(product->description);
-        m_price->setText(decimalInputText(product->price));
+        m_price->setText(data::decimalText(product->price));
         m_hsnCode->setText(product->hsnCode);
         m_minQtyAlert->setText(QString::number(product->minQtyAlert));
         m_openingStock->setText(QString::number(openingStock));

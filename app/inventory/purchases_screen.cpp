@@ -1,9 +1,9 @@
 #include "inventory/purchases_screen.h"
 
 #include "data/business_data_state.h"
+#include "data/money.h"
 #include "data/repository_queries.h"
 #include "inventory/dialog_parts.h"
-#include "inventory/product_rules.h"
 #include "inventory/purchase_entry_screen.h"
 #include "inventory/row_actions_delegate.h"
 #include "inventory/summary_cards.h"
@@ -87,7 +87,8 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("Unit Price"), [](const PurchaseListEntry& entry) { return entry.unitPrice; },
              Qt::AlignRight | Qt::AlignVCenter},
-            {QStringLiteral("Total Amount"), [](const PurchaseListEntry& entry) { return rupeeAmount(entry.total); },
+            {QStringLiteral("Total Amount"),
+             [](const PurchaseListEntry& entry) { return data::shownRupeeText(entry.total); },
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Supplier"),
              [](const PurchaseListEntry& entry) { return orDash(entry.rows.constFirst().sellerName); }},
@@ -230,7 +231,7 @@ void PurchasesScreen::regroup()
         amount += entry.total;
         units += entry.quantity;
     }
-    m_cards->setValue(0, rupeeAmount(amount));
+    m_cards->setValue(0, data::shownRupeeText(amount));
     m_cards->setValue(1, QString::number(units) + QStringLiteral(" units"));
     m_cards->setValue(2, QString::number(count) + QStringLiteral(" records"));
     m_list->setEmptyState(ui::Glyph::ShoppingCart,
@@ -276,7 +277,7 @@ QWidget* PurchasesScreen::entryCard(int row)
     if (entry.rows.size() == 1)
         quantity += QStringLiteral(" × ") + entry.unitPrice;
     left->addWidget(new QLabel(quantity));
-    auto* total = new QLabel(QStringLiteral("Total: ") + rupeeAmount(entry.total));
+    auto* total = new QLabel(QStringLiteral("Total: ") + data::shownRupeeText(entry.total));
     total->setFont(ui::boldFont(total->font()));
     left->addWidget(total);
     bottom->addLayout(left, 1);

@@ -116,20 +116,6 @@ double partUnitPrice(const data::Product& product, const QList<data::Purchase>& 
     return newest ? newest->unitPrice : product.price;
 }
 
-qint64 partQuantity(const QString& text)
-{
-    bool ok = false;
-    const qint64 quantity = text.toLongLong(&ok);
-    return ok ? quantity : 1;
-}
-
-double partPrice(const QString& text)
-{
-    bool ok = false;
-    const double price = text.toDouble(&ok);
-    return ok && std::isfinite(price) ? price : 0.0;
-}
-
 data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)
 {
     const auto found = std::find_if(clients.cbegin(), clients.cend(),

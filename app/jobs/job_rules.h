@@ -45,10 +45,6 @@ PartTotals partTotals(const QList<data::ConsumedPart>& parts);
 // else the product's own price.
 double partUnitPrice(const data::Product& product, const QList<data::Purchase>& purchases);
 
-// A part's quantity as typed: a whole number, else 1; its price: a number, else 0.
-qint64 partQuantity(const QString& text);
-double partPrice(const QString& text);
-
 // The client of a job among the listed clients, else "Unknown Client" with every other field empty.
 data::Client jobClient(qint64 clientId, const QList<data::Client>& clients);
 

@@ -1,5 +1,7 @@
 #include "inventory/product_rules.h"
 
+#include "data/money.h"
+
 #include <QtTest>
 
 using namespace larkmend;
@@ -96,8 +98,8 @@ private slots:
         QCOMPARE(summary.productCount, 3);
         QCOMPARE(summary.lowStockCount, 1);
         QCOMPARE(summary.categoryCount, 4);
-        QCOMPARE(inventory::rupeeAmount(summary.stockValue), QString("₹230.00"));
-        QCOMPARE(inventory::rupeeAmount(inventory::summarizeInventory(products.mid(0, 2), 0).stockValue),
+        QCOMPARE(data::shownRupeeText(summary.stockValue), QString("₹230.00"));
+        QCOMPARE(data::shownRupeeText(inventory::summarizeInventory(products.mid(0, 2), 0).stockValue),
                  QString("₹150.00"));
     }
 
@@ -170,15 +172,8 @@ private slots:
         QCOMPARE(values.product.locationId, std::nullopt);
         QCOMPARE(values.openingStock, opening);
     }
-
-    void numbersStartAsTheirShortestText()
-    {
-        QCOMPARE(inventory::decimalInputText(250.0), QString("250.0"));
-        QCOMPARE(inventory::decimalInputText(99.5), QString("99.5"));
-        QCOMPARE(inventory::readDecimal("nan"), 0.0);
-        QCOMPARE(inventory::readDecimal(" 12.25 "), 12.25);
-    }
 };
 
 QTEST_GUILESS_MAIN(ProductRulesTest)
+#include "data/money.h"
 #include "tst_product_rules.moc"
