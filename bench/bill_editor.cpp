@@ -90,14 +90,20 @@ void BillEditorOpen(benchmark::State& state)
     }
 }
 
-void BillEditorTyping(benchmark::State& state)
+// Shows the page at the benchmarks' size and waits until it has started.
+void showStarted(billing::BillEditorScreen& screen)
 {
-    billing::BillEditorScreen screen(*g_scope);
     screen.resize(1280, 800);
     bool started = false;
     QObject::connect(&screen, &billing::BillEditorScreen::started, [&started] { started = true; });
     screen.show();
     runUntil([&started] { return started; });
+}
+
+void BillEditorTyping(benchmark::State& state)
+{
+    billing::BillEditorScreen screen(*g_scope);
+    showStarted(screen);
     int typed = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -119,11 +125,7 @@ billing::InvoiceEditorLine benchLine(int number)
 void BillEditorTwoHundredthLine(benchmark::State& state)
 {
     billing::BillEditorScreen screen(*g_scope);
-    screen.resize(1280, 800);
-    bool started = false;
-    QObject::connect(&screen, &billing::BillEditorScreen::started, [&started] { started = true; });
-    screen.show();
-    runUntil([&started] { return started; });
+    showStarted(screen);
     billing::BillEditorState& bill = screen.state();
     for (int number = 1; number < 200; ++number)
         bill.addLine(benchLine(number));
