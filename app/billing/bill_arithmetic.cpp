@@ -1,7 +1,7 @@
 #include "billing/bill_arithmetic.h"
 
-#include "billing/documents/pdf_document_service.h"
 #include "data/money.h"
+#include "documents/pdf_document_service.h"
 
 #include <cmath>
 

@@ -8,7 +8,6 @@
 #include "data/date_time_text.h"
 #include "data/inward_entries_state.h"
 #include "data/money.h"
-#include "inventory/summary_cards.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -18,6 +17,7 @@
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -144,7 +144,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
-    , m_cards(new inventory::SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Invoice Number, Customer Name, or Job ID...")))
     , m_createButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create New Bill")))
 {

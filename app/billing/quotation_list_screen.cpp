@@ -7,7 +7,6 @@
 #include "data/date_time_text.h"
 #include "data/money.h"
 #include "data/quotations_state.h"
-#include "inventory/summary_cards.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -18,6 +17,7 @@
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -70,7 +70,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
-    , m_cards(new inventory::SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Quotation Number or Customer Name...")))
     , m_createButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create Quotation")))
 {

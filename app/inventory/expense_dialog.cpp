@@ -1,8 +1,9 @@
 #include "inventory/expense_dialog.h"
 
 #include "data/money.h"
-#include "inventory/dialog_parts.h"
+#include "inventory/product_rules.h"
 #include "ui/date_text_field.h"
+#include "ui/dialog_parts.h"
 #include "ui/drop_down_field.h"
 #include "ui/text_field.h"
 
@@ -55,12 +56,12 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
         m_date->setText(QDate::currentDate().toString(kDayFormat));
     }
 
-    QLabel* heading = headingLabel(title);
+    QLabel* heading = ui::headingLabel(title);
     auto* remarksLabel = new QLabel(QStringLiteral("Remarks / Notes"));
     m_remarks->setFixedHeight(90);
 
-    const DialogButtons buttons =
-        dialogButtons(this, expense ? QStringLiteral("Update Expense") : QStringLiteral("Save Expense"));
+    const ui::DialogButtons buttons =
+        ui::dialogButtons(this, expense ? QStringLiteral("Update Expense") : QStringLiteral("Save Expense"));
     connect(buttons.save, &QPushButton::clicked, this, &ExpenseDialog::save);
     connect(m_amount, &ui::FormField::submitRequested, this, &ExpenseDialog::save);
 

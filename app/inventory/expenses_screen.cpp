@@ -3,13 +3,12 @@
 #include "data/date_time_text.h"
 #include "data/expenses_state.h"
 #include "data/money.h"
-#include "inventory/dialog_parts.h"
 #include "inventory/expense_dialog.h"
 #include "inventory/row_actions_delegate.h"
-#include "inventory/summary_cards.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/dialog_parts.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"
 #include "ui/progress_circle.h"
@@ -17,6 +16,7 @@
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
 #include "ui/show_dialog.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -73,7 +73,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     , m_appState(scope.appState())
     , m_expenses(new data::ExpensesState(this))
     , m_body(new QStackedWidget)
-    , m_cards(new SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Category or Remarks...")))
     , m_breakdown(new QWidget)
     , m_breakdownRows(new QVBoxLayout)
@@ -145,7 +145,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
         top->addWidget(new QLabel(model->index(row, 1).data().toString() + QStringLiteral("  ·  ") +
                                   model->index(row, 2).data().toString()),
                        1);
-        QLabel* amount = headingLabel(model->index(row, 3).data().toString(), 1.0);
+        QLabel* amount = ui::headingLabel(model->index(row, 3).data().toString(), 1.0);
         top->addWidget(amount);
         layout->addLayout(top);
         auto* remarks = new QLabel(text(expense, "remarks"));
@@ -182,7 +182,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_mainColumn->setSpacing(16);
     m_mainColumn->addWidget(m_cards);
     m_mainColumn->addWidget(m_search);
-    m_mainColumn->addWidget(headingLabel(QStringLiteral("Recent Expenses"), 1.15));
+    m_mainColumn->addWidget(ui::headingLabel(QStringLiteral("Recent Expenses"), 1.15));
     m_mainColumn->addWidget(tableCard);
     m_mainColumn->addStretch(1);
     auto* mainScroll = new QScrollArea;
@@ -196,7 +196,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     // Category breakdown.
     auto* breakdownLayout = new QVBoxLayout(m_breakdown);
     breakdownLayout->setContentsMargins(16, 16, 16, 16);
-    breakdownLayout->addWidget(headingLabel(QStringLiteral("Category Breakdown"), 1.15));
+    breakdownLayout->addWidget(ui::headingLabel(QStringLiteral("Category Breakdown"), 1.15));
     breakdownLayout->addLayout(m_breakdownRows);
     breakdownLayout->addStretch(1);
 
@@ -231,7 +231,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* title = headingLabel(QStringLiteral("Expense Management"), 1.6);
+    auto* title = ui::headingLabel(QStringLiteral("Expense Management"), 1.6);
     title->setContentsMargins(24, 20, 24, 8);
     layout->addWidget(title);
     layout->addWidget(m_body, 1);

@@ -3,23 +3,24 @@
 #include "data/business_data_state.h"
 #include "data/masters_state.h"
 #include "data/money.h"
-#include "inventory/dialog_parts.h"
 #include "inventory/entry_choice.h"
 #include "inventory/master_list_dialog.h"
 #include "inventory/product_card_delegate.h"
 #include "inventory/product_form_dialog.h"
 #include "inventory/row_actions_delegate.h"
-#include "inventory/summary_cards.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/confirm_dialog.h"
+#include "ui/dialog_parts.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
 #include "ui/show_dialog.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -140,7 +141,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
-    , m_cards(new SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search products by name or description...")))
     , m_categoryFilter(new QComboBox)
     , m_locationFilter(new QComboBox)
@@ -154,7 +155,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     , m_headerButtons(new QWidget)
 {
     // Header.
-    QLabel* title = headingLabel(QStringLiteral("Products & Stock View"), 1.6);
+    QLabel* title = ui::headingLabel(QStringLiteral("Products & Stock View"), 1.6);
     auto* subtitle = new QLabel(QStringLiteral("Manage your inventory and stock levels"));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
     auto* categories = new QPushButton(QStringLiteral("Manage Categories"));

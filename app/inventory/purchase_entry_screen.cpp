@@ -4,16 +4,16 @@
 #include "data/money.h"
 #include "data/vendors_state.h"
 #include "inventory/bill_extraction_service.h"
-#include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
 #include "inventory/quick_add_product_dialog.h"
-#include "jobs/vendor_form_dialog.h"
-#include "jobs/vendor_selector_field.h"
+#include "parties/vendor_form_dialog.h"
+#include "parties/vendor_selector_field.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "ui/date_picker.h"
+#include "ui/dialog_parts.h"
 #include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -154,7 +154,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     , m_supplierPart(new QWidget)
     , m_headerGrid(new QGridLayout)
     , m_itemsHead(new QGridLayout)
-    , m_itemsTitle(headingLabel(QStringLiteral("Purchase Items"), 1.1))
+    , m_itemsTitle(ui::headingLabel(QStringLiteral("Purchase Items"), 1.1))
     , m_scanCode(new QLineEdit)
     , m_billAttached(new QLabel(QStringLiteral("Bill Attached")))
     , m_scanProgress(new ui::ProgressCircle(18))
@@ -810,11 +810,11 @@ QCoro::Task<void> PurchaseEntryScreen::editCartLine(int line)
     quantity->setText(QString::number(edited.quantity));
     cost->setText(data::decimalText(edited.unitCost));
     auto* dialogLayout = new QVBoxLayout(dialog);
-    dialogLayout->addWidget(headingLabel(QStringLiteral("Edit ") + edited.product.name));
+    dialogLayout->addWidget(ui::headingLabel(QStringLiteral("Edit ") + edited.product.name));
     dialogLayout->addWidget(serial);
     dialogLayout->addWidget(quantity);
     dialogLayout->addWidget(cost);
-    const DialogButtons buttons = dialogButtons(dialog, QStringLiteral("Save"));
+    const ui::DialogButtons buttons = ui::dialogButtons(dialog, QStringLiteral("Save"));
     dialogLayout->addLayout(buttons.row);
     connect(buttons.save, &QPushButton::clicked, dialog, &QDialog::accept);
     const QPointer<QDialog> guard(dialog);

@@ -3,18 +3,19 @@
 #include "data/business_data_state.h"
 #include "data/money.h"
 #include "data/repository_queries.h"
-#include "inventory/dialog_parts.h"
+#include "inventory/product_rules.h"
 #include "inventory/purchase_entry_screen.h"
 #include "inventory/row_actions_delegate.h"
-#include "inventory/summary_cards.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/dialog_parts.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -66,7 +67,7 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     , m_scope(scope)
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
-    , m_cards(new SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_searchField(
           new ui::SearchField(QStringLiteral("Search by Product Name, Supplier, Invoice No, or Serial No...")))
 {
@@ -127,7 +128,7 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     connect(record, &QPushButton::clicked, this, &PurchasesScreen::recordNewPurchase);
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(headingLabel(QStringLiteral("Purchases Management"), 1.6));
+    titles->addWidget(ui::headingLabel(QStringLiteral("Purchases Management"), 1.6));
     titles->addWidget(mutedLabel(QStringLiteral("Track stock inward purchases, invoices, and suppliers.")));
     header->addLayout(titles, 1);
     header->addWidget(record, 0, Qt::AlignVCenter);

@@ -1,7 +1,7 @@
 #include "jobs/client_upload.h"
 
 #include "data/money.h"
-#include "jobs/client_rules.h"
+#include "parties/client_rules.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "ui/country_states.h"

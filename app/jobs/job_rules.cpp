@@ -116,16 +116,4 @@ double partUnitPrice(const data::Product& product, const QList<data::Purchase>& 
     return newest ? newest->unitPrice : product.price;
 }
 
-data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)
-{
-    const auto found = std::find_if(clients.cbegin(), clients.cend(),
-                                    [clientId](const data::Client& client) { return client.id == clientId; });
-    if (found != clients.cend())
-        return *found;
-    data::Client unknown;
-    unknown.name = QStringLiteral("Unknown Client");
-    unknown.createdAt = {QDateTime::currentDateTime()};
-    return unknown;
-}
-
 } // namespace larkmend::jobs

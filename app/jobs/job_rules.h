@@ -45,7 +45,4 @@ PartTotals partTotals(const QList<data::ConsumedPart>& parts);
 // else the product's own price.
 double partUnitPrice(const data::Product& product, const QList<data::Purchase>& purchases);
 
-// The client of a job among the listed clients, else "Unknown Client" with every other field empty.
-data::Client jobClient(qint64 clientId, const QList<data::Client>& clients);
-
 } // namespace larkmend::jobs

@@ -6,8 +6,8 @@
 #include "data/date_time_text.h"
 #include "data/money.h"
 #include "data/payments_state.h"
+#include "parties/client_selector_field.h"
 #include "shell/app_state.h"
-#include "ui/client_selector_field.h"
 #include "ui/date_text_field.h"
 #include "ui/text_field.h"
 

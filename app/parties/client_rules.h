@@ -1,0 +1,25 @@
+#pragma once
+
+#include "data/company_records.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace larkmend::jobs {
+
+// The client types, in the order every list of them shows.
+const QStringList& clientTypes();
+// Where clients come from, in the order the client form offers them.
+const QStringList& clientSources();
+
+// An e-mail address as the client checks accept it: word characters, dots and hyphens before the "@", then
+// dot-separated parts ending in one of 2 to 4 characters.
+bool isValidEmail(const QString& text);
+
+// The client of a job among the listed clients, else "Unknown Client" with every other field empty.
+data::Client jobClient(qint64 clientId, const QList<data::Client>& clients);
+
+} // namespace larkmend::jobs
