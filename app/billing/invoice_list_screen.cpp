@@ -155,7 +155,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->setSidewaysBelow(600);
 
     data::BusinessDataState* businessData = &m_businessData;
-    const auto rupees = [](double amount) { return QVariant(data::rupeeAmount(amount)); };
+    const auto rupees = [](double amount) { return QVariant(data::shownRupeeText(amount)); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     m_model = new ui::RecordTableModel<data::Invoice>(
         &m_businessData.pagedInvoices(), &data::PagedListBase::changed,
@@ -266,9 +266,9 @@ void InvoiceListScreen::showSummary()
             m_cards->setValue(card, QStringLiteral("…"));
         return;
     }
-    m_cards->setValue(0, data::rupeeAmount(m_summary.billed));
-    m_cards->setValue(1, data::rupeeAmount(m_summary.paid));
-    m_cards->setValue(2, data::rupeeAmount(m_summary.billed - m_summary.paid));
+    m_cards->setValue(0, data::shownRupeeText(m_summary.billed));
+    m_cards->setValue(1, data::shownRupeeText(m_summary.paid));
+    m_cards->setValue(2, data::shownRupeeText(m_summary.billed - m_summary.paid));
 }
 
 void InvoiceListScreen::summarizeWhenChanged()
@@ -406,9 +406,10 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
         QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(ui::cssColor(ui::Theme::fieldFill)));
     auto* amounts = new QHBoxLayout(strip);
     amounts->setContentsMargins(10, 6, 10, 6);
-    amounts->addWidget(amountCell(QStringLiteral("TOTAL"), data::rupeeAmount(invoice.totalAmount), ui::Theme::text));
-    amounts->addWidget(amountCell(QStringLiteral("PAID"), data::rupeeAmount(invoice.paidAmount), ui::Theme::success));
-    amounts->addWidget(amountCell(QStringLiteral("DUE"), data::rupeeAmount(balanceDue(invoice)), dueColor(invoice)));
+    amounts->addWidget(amountCell(QStringLiteral("TOTAL"), data::shownRupeeText(invoice.totalAmount), ui::Theme::text));
+    amounts->addWidget(
+        amountCell(QStringLiteral("PAID"), data::shownRupeeText(invoice.paidAmount), ui::Theme::success));
+    amounts->addWidget(amountCell(QStringLiteral("DUE"), data::shownRupeeText(balanceDue(invoice)), dueColor(invoice)));
     layout->addWidget(strip);
     layout->addWidget(actionButtons(invoice, true));
     return card;

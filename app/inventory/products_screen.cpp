@@ -233,7 +233,8 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
                  return liveName(m_businessData.allLocations(), product.locationId);
              }},
             {QStringLiteral("HSN Code"), [](const data::Product& product) { return orDash(product.hsnCode); }},
-            {QStringLiteral("Price (₹)"), [](const data::Product& product) { return data::rupeeAmount(product.price); },
+            {QStringLiteral("Price (₹)"),
+             [](const data::Product& product) { return data::shownRupeeText(product.price); },
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("Stock"), [](const data::Product& product) { return QString::number(product.stock); },
              Qt::AlignCenter},
@@ -260,7 +261,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
             return ProductCard{
                 .name = product.name,
                 .description = product.description,
-                .price = QStringLiteral("Price: ") + data::rupeeAmount(product.price),
+                .price = QStringLiteral("Price: ") + data::shownRupeeText(product.price),
                 .location = location.isEmpty() ? QString() : QStringLiteral("Location: ") + location,
                 .stock = QStringLiteral("Stock: ") + QString::number(product.stock),
                 .stockTone = stockTone(product),
@@ -415,7 +416,7 @@ void ProductsScreen::refresh()
     m_cards->setValue(0, QString::number(summary.productCount));
     m_cards->setValue(1, QString::number(summary.lowStockCount));
     m_cards->setValue(2, QString::number(summary.categoryCount));
-    m_cards->setValue(3, data::rupeeAmount(summary.stockValue));
+    m_cards->setValue(3, data::shownRupeeText(summary.stockValue));
     applyFilter();
 }
 
