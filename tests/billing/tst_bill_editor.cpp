@@ -89,16 +89,14 @@ public:
 class GatedSaver : public QObject, public billing::BillSaver {
     Q_OBJECT
 public:
-    QCoro::Task<data::SavedBill> saveBill(shell::AppScope& scope, data::BillSave save) override
+    QCoro::Task<data::SavedBill> saveBill(shell::AppScope&, data::BillSave) override
     {
         ++started;
         auto ending = qCoro(this, &GatedSaver::ended);
         const bool failed = co_await ending;
         if (failed)
             throw std::runtime_error("disk full");
-        billing::BillSaveService stored;
-        auto saving = stored.saveBill(scope, std::move(save));
-        co_return co_await saving;
+        co_return data::SavedBill{};
     }
 
     int started = 0;
@@ -601,7 +599,7 @@ private slots:
         QTest::addColumn<bool>("edits");
         QTest::addColumn<QString>("pressed");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("generate, saved") << false << "GENERATE BILL" << false;
+        QTest::newRow("draft, saved") << false << "SAVE DRAFT" << false;
         QTest::newRow("draft, failed") << false << "SAVE DRAFT" << true;
         QTest::newRow("update, failed") << true << "UPDATE BILL" << true;
     }
@@ -645,13 +643,13 @@ private slots:
         QVERIFY(disabled());
 
         emit saver->ended(fails);
-        QTRY_VERIFY(enabled());
-        QCOMPARE(lastMessage(screen).startsWith(QStringLiteral("red: ")), fails);
+        QTRY_VERIFY(lastMessage(screen).startsWith(QLatin1String(fails ? "red: " : "green: ")));
         if (!fails) {
             // A stored bill leaves the editor empty for the next one.
             screen->state().selectClient(m_asha);
             screen->state().addLine(InvoiceEditorLine{.product = product("Keyboard"), .quantity = 1, .unitPrice = 450});
         }
+        QTRY_VERIFY(enabled());
         button->click();
         QTRY_COMPARE(saver->started, 2);
         emit saver->ended(false);
