@@ -27,11 +27,8 @@ class RecordListView;
 class SearchField;
 template<typename Record>
 class RecordTableModel;
-} // namespace larkmend::ui
-
-namespace larkmend::inventory {
 class SummaryCards;
-}
+} // namespace larkmend::ui
 
 namespace larkmend::billing {
 
@@ -76,7 +73,7 @@ private:
     // The fingerprint the shown figures were read for; while it differs from m_summaryKey they are being read.
     QString m_summaryShownKey;
     quint64 m_summaryGeneration = 0;
-    inventory::SummaryCards* m_cards;
+    ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
     ui::RecordTableModel<data::Invoice>* m_model;
     ui::RecordListView* m_list;

@@ -27,11 +27,8 @@ class RecordListView;
 class SearchField;
 template<typename Record>
 class RecordTableModel;
-} // namespace larkmend::ui
-
-namespace larkmend::inventory {
 class SummaryCards;
-}
+} // namespace larkmend::ui
 
 namespace larkmend::billing {
 
@@ -72,7 +69,7 @@ private:
     QString m_summaryKey;
     quint64 m_summaryGeneration = 0;
 
-    inventory::SummaryCards* m_cards;
+    ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
     ui::RecordTableModel<data::Quotation>* m_model;
     ui::RecordListView* m_list;
