@@ -6,7 +6,6 @@
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/date_time_text.h"
-#include "data/inward_entries_state.h"
 #include "data/money.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
@@ -94,19 +93,6 @@ QWidget* amountCell(const QString& caption, const QString& amount, const QColor&
     layout->addWidget(top);
     layout->addWidget(value);
     return cell;
-}
-
-// Deletes the bill, then reloads the jobs when it carried one (its job is open again).
-QCoro::Task<void> removeBill(data::BusinessDataState* businessData, data::InwardEntriesState* jobs,
-                             data::CompanyId companyId, data::Id<data::Invoice> id, bool hadJob)
-{
-    QPointer<data::InwardEntriesState> jobsAlive(jobs);
-    auto deleting = businessData->deleteInvoice(id);
-    co_await deleting;
-    if (hadJob && jobsAlive) {
-        auto reloading = jobs->loadAllAndUnbilledInwardEntries(companyId);
-        co_await reloading;
-    }
 }
 
 // Tapping a card elsewhere than on its buttons edits the bill.
@@ -421,19 +407,16 @@ QCoro::Task<void> InvoiceListScreen::deleteInvoice(data::Invoice invoice, QPoint
     if (!company || !invoice.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;
-    data::InwardEntriesState* jobs = &m_scope.inwardEntries();
     const data::Id<data::Invoice> id(*invoice.id);
-    const bool hadJob = invoice.jobId && !invoice.jobId->isEmpty();
     const QString number = invoice.invoiceNumber;
-    const data::CompanyId companyId = *company;
-    auto deleting = ui::confirmThenDelete(
-        this, button, QStringLiteral("Delete Invoice Record"),
-        QStringLiteral("Are you sure you want to delete Invoice '%1'?\n"
-                       "This will revert any stock changes associated with this invoice.")
-            .arg(number),
-        [businessData, jobs, companyId, id, hadJob] { return removeBill(businessData, jobs, companyId, id, hadJob); },
-        {.success = QStringLiteral("Invoice '%1' deleted successfully.").arg(number),
-         .failure = QStringLiteral("Could not delete the invoice: ")});
+    auto deleting =
+        ui::confirmThenDelete(this, button, QStringLiteral("Delete Invoice Record"),
+                              QStringLiteral("Are you sure you want to delete Invoice '%1'?\n"
+                                             "This will revert any stock changes associated with this invoice.")
+                                  .arg(number),
+                              [businessData, id] { return businessData->deleteInvoice(id); },
+                              {.success = QStringLiteral("Invoice '%1' deleted successfully.").arg(number),
+                               .failure = QStringLiteral("Could not delete the invoice: ")});
     co_await deleting;
 }
 
