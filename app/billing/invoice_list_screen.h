@@ -1,13 +1,16 @@
 #pragma once
 
 #include "data/business_repository.h"
+#include "data/paged_list_state.h"
 #include "data/records.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -21,13 +24,6 @@ namespace larkmend::shell {
 class AppScope;
 class AppState;
 } // namespace larkmend::shell
-
-namespace larkmend::ui {
-class RecordListView;
-class SearchField;
-template<typename Record>
-class RecordTableModel;
-} // namespace larkmend::ui
 
 namespace larkmend::inventory {
 class SummaryCards;
@@ -69,7 +65,6 @@ private:
     shell::AppState& m_appState;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
-    bool m_started = false;
     data::InvoiceSummary m_summary;
     QHash<qint64, QString> m_goneClientNames;
     QString m_summaryKey;
@@ -78,9 +73,10 @@ private:
     quint64 m_summaryGeneration = 0;
     inventory::SummaryCards* m_cards;
     ui::SearchField* m_search;
+    QPushButton* m_createButton;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>> m_binder;
     ui::RecordTableModel<data::Invoice>* m_model;
     ui::RecordListView* m_list;
-    QPushButton* m_createButton;
 };
 
 } // namespace larkmend::billing

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "data/business_repository.h"
+#include "data/paged_list_state.h"
 #include "data/records.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -21,13 +24,6 @@ namespace larkmend::shell {
 class AppScope;
 class AppState;
 } // namespace larkmend::shell
-
-namespace larkmend::ui {
-class RecordListView;
-class SearchField;
-template<typename Record>
-class RecordTableModel;
-} // namespace larkmend::ui
 
 namespace larkmend::inventory {
 class SummaryCards;
@@ -66,7 +62,6 @@ private:
     shell::AppState& m_appState;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
-    bool m_started = false;
     data::QuotationSummary m_summary;
     // What the summary was read for, so a notification that changed none of it reads nothing.
     QString m_summaryKey;
@@ -74,9 +69,10 @@ private:
 
     inventory::SummaryCards* m_cards;
     ui::SearchField* m_search;
+    QPushButton* m_createButton;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Quotation>, data::CompanyId>> m_binder;
     ui::RecordTableModel<data::Quotation>* m_model;
     ui::RecordListView* m_list;
-    QPushButton* m_createButton;
 };
 
 } // namespace larkmend::billing
