@@ -185,6 +185,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
         kTableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
+    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
     m_list->table()->setObjectName(QStringLiteral("invoicesTable"));
     // The customer takes the width that is left; the amounts and the row actions never give way.
     ui::setListColumns(m_list->table(), {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn,
@@ -212,13 +213,6 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
 }
 
 InvoiceListScreen::~InvoiceListScreen() = default;
-
-void InvoiceListScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (const auto company = m_binder->start())
-        m_clients.fetchAllClients(*company);
-}
 
 QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
 {

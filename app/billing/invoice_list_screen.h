@@ -48,9 +48,6 @@ public:
     QString customerName(const data::Invoice& invoice) const;
     QCoro::Task<void> deleteInvoice(data::Invoice invoice, QPointer<QWidget> button);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void refresh();
     // The summary (one query) and the names of clients gone from the live list are read again when the bills,

@@ -97,6 +97,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
         kTableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
+    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
     m_list->table()->setObjectName(QStringLiteral("quotationsTable"));
     ui::setListColumns(m_list->table(), {170, 120, 170, 0, 150}, CustomerColumn);
     m_list->setEmptyState(ui::Glyph::RequestQuote, QStringLiteral("No quotations found"),
@@ -121,13 +122,6 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
 }
 
 QuotationListScreen::~QuotationListScreen() = default;
-
-void QuotationListScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (const auto company = m_binder->start())
-        m_clients.fetchAllClients(*company);
-}
 
 QString QuotationListScreen::customerName(const data::Quotation& quotation) const
 {

@@ -46,9 +46,6 @@ public:
     void openEditor(std::optional<data::Quotation> quotation);
     QCoro::Task<void> deleteQuotation(data::Quotation quotation, QPointer<QWidget> button);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void refresh();
     // The summary is read again (one query) when the quotations, the clients or the search changed.

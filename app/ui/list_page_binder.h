@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -20,8 +21,9 @@ namespace larkmend::ui {
 // Binds one paged list of a holder to the list screen that shows it: the table model over the list's page, the
 // list view (table, cards, empty state, pager) and the search field, so every list screen starts, searches,
 // pages and goes the same way.
-//  - Start (the first time the screen is shown): the search field shows the search the holder kept, and the page
-//    the list stands on loads from the first page under it, for the session's company.
+//  - Start (once the screen is built, at the event loop's next turn): the search field shows the search the
+//    holder kept, and the list loads from the first page under it, for the session's company; then the screen's
+//    start hook loads what else it shows for that company.
 //  - Search: the field's text, trimmed, searches from the first page. The pager loads the page asked for.
 //  - The view shows the progress circle while the list loads with no rows to show, and the pager counts the
 //    list's entries while a company is held.
@@ -54,6 +56,7 @@ public:
         });
         QObject::connect(&m_list, &List::changed, m_view, [this] { refresh(); });
         refresh();
+        QTimer::singleShot(0, m_view, [this] { start(); });
     }
 
     ~ListPageBinder() { delete m_view; }
@@ -64,19 +67,8 @@ public:
     RecordTableModel<Record>* model() const { return m_model.get(); }
     RecordListView* view() const { return m_view; }
 
-    // For the screen's showEvent: the first call starts the list and answers the company it started for (the
-    // screen loads what else it shows for it); later calls, and a call without a company, do nothing.
-    std::optional<Company> start()
-    {
-        if (m_started)
-            return std::nullopt;
-        m_started = true;
-        m_search->setText(m_list.list().searchQuery);
-        const std::optional<Company> held = m_company();
-        if (held)
-            m_list.fetch(*held, true);
-        return held;
-    }
+    // What the screen loads besides the list when it starts (the names its rows show).
+    void setStartHook(std::function<void(Company)> hook) { m_startHook = std::move(hook); }
 
     // Shows the list's loading flag and page as they are now.
     void refresh()
@@ -87,10 +79,21 @@ public:
     }
 
 private:
+    void start()
+    {
+        m_search->setText(m_list.list().searchQuery);
+        const std::optional<Company> held = m_company();
+        if (!held)
+            return;
+        m_list.fetch(*held, true);
+        if (m_startHook)
+            m_startHook(*held);
+    }
+
     List& m_list;
     CompanyOf m_company;
     SearchField* m_search;
-    bool m_started = false;
+    std::function<void(Company)> m_startHook;
     std::unique_ptr<RecordTableModel<Record>> m_model;
     RecordListView* m_view;
 };
