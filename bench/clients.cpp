@@ -13,10 +13,10 @@
 #include "data/clients_state.h"
 #include "data/company_repository.h"
 #include "jobs/client_statement.h"
+#include "parties/client_selector_field.h"
 #include "platform/console.h"
 #include "platform/drive_roots.h"
 #include "platform/standard_folders.h"
-#include "ui/client_selector_field.h"
 #include "ui/searchable_list_dialog.h"
 
 #include <QApplication>

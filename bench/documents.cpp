@@ -2,7 +2,7 @@
 // QPdfWriter page that draws the same texts in the same two faces, 200-line bills in both layouts, a repair
 // job's inward slip and its two sticker sheets.
 
-#include "billing/documents/invoice_document.h"
+#include "billing/invoice_document.h"
 #include "jobs/job_label.h"
 #include "jobs/job_slip.h"
 #include "platform/pdf/pdf_element.h"

@@ -20,7 +20,6 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,8 +1,7 @@
 #include "billing/bill_arithmetic.h"
 
-#include "billing/documents/pdf_document_service.h"
 #include "data/money.h"
-#include "inventory/product_rules.h"
+#include "documents/pdf_document_service.h"
 
 #include <cmath>
 
@@ -40,7 +39,7 @@ std::optional<double> typedNumber(const QString& text)
 
 double fieldAmount(const QString& text)
 {
-    return inventory::readDecimal(text);
+    return data::readDecimal(text);
 }
 
 qint64 fieldQuantity(const QString& text)
@@ -53,7 +52,7 @@ qint64 fieldQuantity(const QString& text)
 QList<SummaryRow> billSummaryRows(const BillTotals& totals, double taxPercent, bool intraState,
                                   const QString& paymentMode)
 {
-    const auto amount = [](const QString& sign, double rupees) { return sign + inventory::rupeeAmount(rupees); };
+    const auto amount = [](const QString& sign, double rupees) { return sign + data::rupeeAmount(rupees); };
     QList<SummaryRow> rows{
         {QStringLiteral("Sub Total"), amount({}, totals.subtotal)},
         {QStringLiteral("Discount"), amount(QStringLiteral("-"), totals.discount), SummaryStyle::Positive},

@@ -1,6 +1,6 @@
 #include "billing/bill_choices.h"
 
-#include "inventory/product_rules.h"
+#include "data/money.h"
 
 #include <algorithm>
 
@@ -40,7 +40,7 @@ QList<data::InwardEntry> offeredJobs(const QList<data::InwardEntry>& unbilledJob
 QString jobChoiceText(const data::InwardEntry& job)
 {
     return job.jobId + QStringLiteral(" - ") + job.equipment + QStringLiteral(" [") +
-           inventory::rupeeAmount(job.finalBillAmount) + QLatin1Char(']');
+           data::rupeeAmount(job.finalBillAmount) + QLatin1Char(']');
 }
 
 QStringList taxRateChoices(double taxPercentInUse)
@@ -56,7 +56,7 @@ QStringList taxRateChoices(double taxPercentInUse)
 
 QString taxRateChoice(double taxPercent)
 {
-    return inventory::decimalInputText(taxPercent);
+    return data::decimalInputText(taxPercent);
 }
 
 } // namespace larkmend::billing

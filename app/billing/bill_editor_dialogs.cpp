@@ -3,8 +3,7 @@
 #include "billing/bill_arithmetic.h"
 #include "billing/product_selector_field.h"
 #include "data/money.h"
-#include "inventory/dialog_parts.h"
-#include "inventory/product_rules.h"
+#include "ui/dialog_parts.h"
 #include "ui/dialog_title_row.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -92,7 +91,7 @@ QCoro::Task<std::optional<InvoiceEditorLine>> askBillItem(QWidget* parent, QList
     for (QWidget* field : {static_cast<QWidget*>(product), static_cast<QWidget*>(quantity),
                            static_cast<QWidget*>(price), static_cast<QWidget*>(serial)})
         column->addWidget(field);
-    const inventory::DialogButtons buttons = inventory::dialogButtons(dialog, QStringLiteral("Add"));
+    const ui::DialogButtons buttons = ui::dialogButtons(dialog, QStringLiteral("Add"));
     column->addLayout(buttons.row);
 
     QObject::connect(product, &ProductSelectorField::productChosen, dialog, [product, price] {
@@ -127,11 +126,11 @@ QCoro::Task<std::optional<LineEditTexts>> askLineEdit(QWidget* parent, InvoiceEd
     QVBoxLayout* column = dialogColumn(dialog, QStringLiteral("Edit ") + line.product.name);
     ui::TextField* serial = textField(dialog, QStringLiteral("Serial No / SKU"), line.serial);
     ui::TextField* quantity = textField(dialog, QStringLiteral("Quantity"), QString::number(line.quantity));
-    ui::TextField* price = textField(dialog, QStringLiteral("Unit Price"), inventory::decimalInputText(line.unitPrice));
+    ui::TextField* price = textField(dialog, QStringLiteral("Unit Price"), data::decimalInputText(line.unitPrice));
     column->addWidget(serial);
     column->addWidget(quantity);
     column->addWidget(price);
-    const inventory::DialogButtons buttons = inventory::dialogButtons(dialog, QStringLiteral("Save"));
+    const ui::DialogButtons buttons = ui::dialogButtons(dialog, QStringLiteral("Save"));
     column->addLayout(buttons.row);
     QObject::connect(buttons.save, &QPushButton::clicked, dialog, &QDialog::accept);
 

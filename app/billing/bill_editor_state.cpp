@@ -2,12 +2,12 @@
 
 #include "billing/bill_choices.h"
 #include "billing/bill_numbering.h"
-#include "billing/documents/pdf_document_service.h"
 #include "billing/invoice_output.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/inward_entries_state.h"
-#include "inventory/product_rules.h"
+#include "data/money.h"
+#include "documents/pdf_document_service.h"
 #include "platform/clock.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -22,7 +22,7 @@ const QString kUnknownClient = QStringLiteral("Unknown Client");
 
 QString decimalField(double value)
 {
-    return inventory::decimalInputText(value);
+    return data::decimalInputText(value);
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 #include "data/date_time_text.h"
 #include "data/inward_entries_state.h"
 #include "data/money.h"
-#include "inventory/product_rules.h"
-#include "inventory/summary_cards.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -19,6 +17,7 @@
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -145,7 +144,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
-    , m_cards(new inventory::SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Invoice Number, Customer Name, or Job ID...")))
     , m_createButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create New Bill")))
 {
@@ -155,7 +154,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Outstanding"), ui::Glyph::AccountBalance, ui::Theme::error);
     m_cards->setSidewaysBelow(600);
 
-    const auto rupees = [](double amount) { return QVariant(inventory::rupeeAmount(amount)); };
+    const auto rupees = [](double amount) { return QVariant(data::rupeeAmount(amount)); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>>(
         scope.bills().pagedInvoices(), [this] { return m_appState.currentCompanyId(); }, m_search,
@@ -237,9 +236,9 @@ void InvoiceListScreen::showSummary()
             m_cards->setValue(card, QStringLiteral("…"));
         return;
     }
-    m_cards->setValue(0, inventory::rupeeAmount(m_summary.billed));
-    m_cards->setValue(1, inventory::rupeeAmount(m_summary.paid));
-    m_cards->setValue(2, inventory::rupeeAmount(m_summary.billed - m_summary.paid));
+    m_cards->setValue(0, data::rupeeAmount(m_summary.billed));
+    m_cards->setValue(1, data::rupeeAmount(m_summary.paid));
+    m_cards->setValue(2, data::rupeeAmount(m_summary.billed - m_summary.paid));
 }
 
 void InvoiceListScreen::summarizeWhenChanged()
@@ -377,12 +376,9 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
         QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(ui::cssColor(ui::Theme::fieldFill)));
     auto* amounts = new QHBoxLayout(strip);
     amounts->setContentsMargins(10, 6, 10, 6);
-    amounts->addWidget(
-        amountCell(QStringLiteral("TOTAL"), inventory::rupeeAmount(invoice.totalAmount), ui::Theme::text));
-    amounts->addWidget(
-        amountCell(QStringLiteral("PAID"), inventory::rupeeAmount(invoice.paidAmount), ui::Theme::success));
-    amounts->addWidget(
-        amountCell(QStringLiteral("DUE"), inventory::rupeeAmount(balanceDue(invoice)), dueColor(invoice)));
+    amounts->addWidget(amountCell(QStringLiteral("TOTAL"), data::rupeeAmount(invoice.totalAmount), ui::Theme::text));
+    amounts->addWidget(amountCell(QStringLiteral("PAID"), data::rupeeAmount(invoice.paidAmount), ui::Theme::success));
+    amounts->addWidget(amountCell(QStringLiteral("DUE"), data::rupeeAmount(balanceDue(invoice)), dueColor(invoice)));
     layout->addWidget(strip);
     layout->addWidget(actionButtons(invoice, true));
     return card;

@@ -25,9 +25,9 @@ class AppScope;
 class AppState;
 } // namespace larkmend::shell
 
-namespace larkmend::inventory {
+namespace larkmend::ui {
 class SummaryCards;
-}
+} // namespace larkmend::ui
 
 namespace larkmend::billing {
 
@@ -68,7 +68,7 @@ private:
     // The fingerprint the shown figures were read for; while it differs from m_summaryKey they are being read.
     QString m_summaryShownKey;
     quint64 m_summaryGeneration = 0;
-    inventory::SummaryCards* m_cards;
+    ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
     QPushButton* m_createButton;
     std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>> m_binder;

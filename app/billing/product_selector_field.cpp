@@ -1,6 +1,6 @@
 #include "billing/product_selector_field.h"
 
-#include "inventory/product_rules.h"
+#include "data/money.h"
 
 #include <QPointer>
 
@@ -20,7 +20,7 @@ ui::SearchableList productList(const QList<data::Product>& products, std::option
         const data::Product& product = products.at(row);
         list.items.append(product.name);
         list.details.append(product.description + QStringLiteral("\nSelling Price: ") +
-                            inventory::rupeeAmount(product.price) + QStringLiteral(" | In Stock: ") +
+                            data::rupeeAmount(product.price) + QStringLiteral(" | In Stock: ") +
                             QString::number(product.stock));
         // Apart, so that a search never matches across the name and the description.
         list.searchTexts.append(product.name + QChar(0x1f) + product.description);
@@ -34,7 +34,7 @@ ui::SearchableList productList(const QList<data::Product>& products, std::option
 
 QString productFieldText(const data::Product& product)
 {
-    return product.name + QStringLiteral(" (Price: ") + inventory::rupeeAmount(product.price) + QLatin1Char(')');
+    return product.name + QStringLiteral(" (Price: ") + data::rupeeAmount(product.price) + QLatin1Char(')');
 }
 
 ProductSearchDialog::ProductSearchDialog(const QList<data::Product>& products, std::optional<qint64> selectedId,

@@ -1,11 +1,8 @@
 #include "billing/quotation_editor_screen.h"
 
 #include "billing/bill_choices.h"
-#include "billing/documents/document_output.h"
-#include "billing/documents/pdf_document_service.h"
-#include "billing/documents/pdf_progress.h"
-#include "billing/documents/quotation_document.h"
 #include "billing/product_selector_field.h"
+#include "billing/quotation_document.h"
 #include "billing/quotation_item_dialogs.h"
 #include "billing/quotation_output.h"
 #include "billing/recent_quotations_dialog.h"
@@ -13,12 +10,14 @@
 #include "data/clients_state.h"
 #include "data/money.h"
 #include "data/quotations_state.h"
-#include "inventory/product_rules.h"
+#include "documents/document_output.h"
+#include "documents/pdf_document_service.h"
+#include "documents/pdf_progress.h"
+#include "parties/client_selector_field.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
-#include "ui/client_selector_field.h"
 #include "ui/date_picker.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -154,7 +153,7 @@ QWidget* labelled(const QString& label, QWidget* input)
 
 QString amount(double rupees)
 {
-    return inventory::rupeeAmount(rupees);
+    return data::rupeeAmount(rupees);
 }
 
 QString breakdownItem(const QString& label, const QString& value, const QString& style = {})
@@ -448,7 +447,7 @@ QCoro::Task<void> QuotationEditorScreen::start()
         co_return;
     if (!m_quotation) {
         if (m_appState.isGstEnabled())
-            setTaxText(inventory::decimalInputText(m_appState.defaultGstPercentage()));
+            setTaxText(data::decimalInputText(m_appState.defaultGstPercentage()));
         auto numbering = assignDefaultQuotationNumber();
         co_await numbering;
         if (self)
@@ -465,9 +464,9 @@ QCoro::Task<void> QuotationEditorScreen::start()
     m_clientField->setClientId(quotation.clientId);
     m_date = quotation.date.moment.toLocalTime();
     m_number->setText(quotation.quotationNumber);
-    m_discount->setText(inventory::decimalInputText(quotation.discountPercentage));
-    m_delivery->setText(inventory::decimalInputText(quotation.deliveryCharge));
-    setTaxText(inventory::decimalInputText(quotation.taxPercentage));
+    m_discount->setText(data::decimalInputText(quotation.discountPercentage));
+    m_delivery->setText(data::decimalInputText(quotation.deliveryCharge));
+    setTaxText(data::decimalInputText(quotation.taxPercentage));
     refresh();
     QList<data::QuotationItem> items;
     try {
@@ -528,7 +527,7 @@ void QuotationEditorScreen::setTaxText(const QString& text)
     m_taxText = text;
     if (m_taxField->text() != text)
         m_taxField->setText(text);
-    const double rate = inventory::readDecimal(text);
+    const double rate = data::readDecimal(text);
     const QStringList choices = taxRateChoices(rate);
     QStringList current;
     for (int i = 0; i < m_taxChoice->count(); ++i)
@@ -775,9 +774,9 @@ void QuotationEditorScreen::showTotals()
 {
     const QuotationTotals figures = totals();
     const qint64 quantity = readWholeNumber(m_entryQuantity->text()).value_or(1);
-    m_entryTotal->setText(amount(double(quantity) * inventory::readDecimal(m_entryPrice->text())));
+    m_entryTotal->setText(amount(double(quantity) * data::readDecimal(m_entryPrice->text())));
 
-    const double rate = inventory::readDecimal(m_taxText);
+    const double rate = data::readDecimal(m_taxText);
     QStringList items{breakdownItem(QStringLiteral("Sub Total"), amount(figures.subtotal)),
                       breakdownItem(QStringLiteral("Discount"), QStringLiteral("-") + amount(figures.discount),
                                     QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::success)))};
@@ -830,7 +829,7 @@ void QuotationEditorScreen::chooseEntryProduct(const data::Product& chosen)
 {
     m_entryProductId = chosen.id;
     m_entryProduct->setText(chosen.name);
-    m_entryPrice->setText(inventory::decimalInputText(chosen.price));
+    m_entryPrice->setText(data::decimalInputText(chosen.price));
     showTotals();
     m_entrySerial->setFocus();
 }
@@ -892,7 +891,7 @@ QCoro::Task<void> QuotationEditorScreen::editQuotationLine(int index)
         m_entryProduct->setText(line.product.name);
         m_entrySerial->setText(line.serial);
         m_entryQuantity->setText(QString::number(line.quantity));
-        m_entryPrice->setText(inventory::decimalInputText(line.unitPrice));
+        m_entryPrice->setText(data::decimalInputText(line.unitPrice));
         removeQuotationLine(index);
         m_entryQuantity->setFocus();
         co_return;
@@ -967,8 +966,8 @@ QCoro::Task<void> QuotationEditorScreen::saveQuotation()
     record.quotationNumber = number;
     record.totalAmount = figures.total;
     record.date = {m_date};
-    record.discountPercentage = inventory::readDecimal(m_discount->text());
-    record.taxPercentage = inventory::readDecimal(m_taxText);
+    record.discountPercentage = data::readDecimal(m_discount->text());
+    record.taxPercentage = data::readDecimal(m_taxText);
     record.deliveryCharge = figures.delivery;
     QList<data::QuotationItem> items;
     for (const QuotationEditorLine& line : std::as_const(m_lines)) {

@@ -2,8 +2,7 @@
 
 #include "billing/product_selector_field.h"
 #include "data/money.h"
-#include "inventory/dialog_parts.h"
-#include "inventory/product_rules.h"
+#include "ui/dialog_parts.h"
 #include "ui/dialog_title_row.h"
 #include "ui/message_bar.h"
 
@@ -21,7 +20,7 @@ EditLineDialog::EditLineDialog(const QuotationEditorLine& line, QWidget* parent)
     , m_line(line)
     , m_serial(new QLineEdit(line.serial))
     , m_quantity(new QLineEdit(QString::number(line.quantity)))
-    , m_price(new QLineEdit(inventory::decimalInputText(line.unitPrice)))
+    , m_price(new QLineEdit(data::decimalInputText(line.unitPrice)))
 {
     setObjectName(QStringLiteral("editLineDialog"));
     setWindowTitle(QStringLiteral("Edit ") + line.product.name);
@@ -31,7 +30,7 @@ EditLineDialog::EditLineDialog(const QuotationEditorLine& line, QWidget* parent)
     form->addRow(QStringLiteral("Serial No / SKU"), m_serial);
     form->addRow(QStringLiteral("Quantity"), m_quantity);
     form->addRow(QStringLiteral("Unit Price"), m_price);
-    const inventory::DialogButtons buttons = inventory::dialogButtons(this, QStringLiteral("Save"));
+    const ui::DialogButtons buttons = ui::dialogButtons(this, QStringLiteral("Save"));
     connect(buttons.save, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(ui::dialogTitleRow(this, QStringLiteral("Edit ") + line.product.name));
@@ -72,7 +71,7 @@ AddItemDialog::AddItemDialog(const QList<data::Product>& products, QWidget* pare
     form->addRow(QStringLiteral("Quantity"), m_quantity);
     form->addRow(QStringLiteral("Price (₹)"), m_price);
     form->addRow(QStringLiteral("Serial No (optional)"), m_serial);
-    const inventory::DialogButtons buttons = inventory::dialogButtons(this, QStringLiteral("Add"));
+    const ui::DialogButtons buttons = ui::dialogButtons(this, QStringLiteral("Add"));
     connect(buttons.save, &QPushButton::clicked, this, &AddItemDialog::add);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(ui::dialogTitleRow(this, QStringLiteral("Add Item to Quotation")));
@@ -90,7 +89,7 @@ void AddItemDialog::add()
     }
     m_line = QuotationEditorLine{.product = *chosen,
                                  .quantity = readWholeNumber(m_quantity->text()).value_or(1),
-                                 .unitPrice = inventory::readDecimal(m_price->text()),
+                                 .unitPrice = data::readDecimal(m_price->text()),
                                  .serial = m_serial->text()};
     accept();
 }

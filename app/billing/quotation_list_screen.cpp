@@ -5,9 +5,8 @@
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/date_time_text.h"
+#include "data/money.h"
 #include "data/quotations_state.h"
-#include "inventory/product_rules.h"
-#include "inventory/summary_cards.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -18,6 +17,7 @@
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -70,7 +70,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
-    , m_cards(new inventory::SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Quotation Number or Customer Name...")))
     , m_createButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create Quotation")))
 {
@@ -91,7 +91,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
             {.title = QStringLiteral("Customer"),
              .text = [this](const data::Quotation& quotation) { return customerName(quotation); }},
             {.title = QStringLiteral("Total Estimate"),
-             .text = [](const data::Quotation& quotation) { return inventory::rupeeAmount(quotation.totalAmount); },
+             .text = [](const data::Quotation& quotation) { return data::rupeeAmount(quotation.totalAmount); },
              .alignment = Qt::AlignRight | Qt::AlignVCenter},
         },
         kTableWidth, this);
@@ -133,7 +133,7 @@ void QuotationListScreen::refresh()
 {
     m_binder->refresh();
     summarizeWhenChanged();
-    m_cards->setValue(0, inventory::rupeeAmount(m_summary.totalValue));
+    m_cards->setValue(0, data::rupeeAmount(m_summary.totalValue));
     m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<void> QuotationListScreen::summarize(data::CompanyId companyId, QStr
     if (!self || ticket != m_summaryGeneration)
         co_return;
     m_summary = summary;
-    m_cards->setValue(0, inventory::rupeeAmount(m_summary.totalValue));
+    m_cards->setValue(0, data::rupeeAmount(m_summary.totalValue));
     m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
 }
 
@@ -228,7 +228,7 @@ QWidget* QuotationListScreen::quotationCard(const data::Quotation& quotation)
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("Customer: ") + customerName(quotation)));
     auto* bottom = new QHBoxLayout;
-    auto* estimate = new QLabel(QStringLiteral("Estimate: ") + inventory::rupeeAmount(quotation.totalAmount));
+    auto* estimate = new QLabel(QStringLiteral("Estimate: ") + data::rupeeAmount(quotation.totalAmount));
     estimate->setFont(ui::boldFont(estimate->font()));
     bottom->addWidget(estimate, 1);
     bottom->addWidget(actionButtons(quotation, false));

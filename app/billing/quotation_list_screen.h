@@ -25,9 +25,9 @@ class AppScope;
 class AppState;
 } // namespace larkmend::shell
 
-namespace larkmend::inventory {
+namespace larkmend::ui {
 class SummaryCards;
-}
+} // namespace larkmend::ui
 
 namespace larkmend::billing {
 
@@ -64,7 +64,7 @@ private:
     QString m_summaryKey;
     quint64 m_summaryGeneration = 0;
 
-    inventory::SummaryCards* m_cards;
+    ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
     QPushButton* m_createButton;
     std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Quotation>, data::CompanyId>> m_binder;

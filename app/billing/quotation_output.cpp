@@ -1,10 +1,10 @@
 #include "billing/quotation_output.h"
 
-#include "billing/documents/document_output.h"
-#include "billing/documents/pdf_progress.h"
-#include "billing/documents/quotation_document.h"
+#include "billing/quotation_document.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
+#include "documents/document_output.h"
+#include "documents/pdf_progress.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"

@@ -3,7 +3,6 @@
 #include "billing/bill_lines.h"
 
 #include "data/money.h"
-#include "inventory/product_rules.h"
 
 #include <QRegularExpression>
 
@@ -15,9 +14,9 @@ QuotationTotals quotationTotals(const QList<QuotationEditorLine>& lines, const Q
     QuotationTotals totals;
     for (const QuotationEditorLine& line : lines)
         totals.subtotal += double(line.quantity) * line.unitPrice;
-    totals.discount = totals.subtotal * inventory::readDecimal(discountText) / 100;
-    totals.tax = (totals.subtotal - totals.discount) * inventory::readDecimal(taxText) / 100;
-    totals.delivery = inventory::readDecimal(deliveryText);
+    totals.discount = totals.subtotal * data::readDecimal(discountText) / 100;
+    totals.tax = (totals.subtotal - totals.discount) * data::readDecimal(taxText) / 100;
+    totals.delivery = data::readDecimal(deliveryText);
     totals.total = totals.subtotal - totals.discount + totals.tax + totals.delivery;
     return totals;
 }
@@ -118,7 +117,7 @@ std::optional<QString> quotationSaveProblem(const QList<QuotationEditorLine>& li
         if (data::toPaise(line.unitPrice) < 0)
             return which + QStringLiteral("the price cannot be negative");
     }
-    const double discount = inventory::readDecimal(discountText);
+    const double discount = data::readDecimal(discountText);
     if (discount < 0 || discount > 100)
         return QStringLiteral("Discount must be between 0 and 100 %");
     return std::nullopt;

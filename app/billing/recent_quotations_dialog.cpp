@@ -3,7 +3,7 @@
 #include "billing/quotation_output.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
-#include "inventory/product_rules.h"
+#include "data/money.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "ui/icons.h"
@@ -118,7 +118,7 @@ RecentQuotationsDialog::RecentQuotationsDialog(QList<RecentQuotation> rows, QWid
                  .weight = QFont::Bold},
                 {.title = QStringLiteral("Client"), .text = [](const RecentQuotation& row) { return row.client.name; }},
                 {.title = QStringLiteral("Amount"),
-                 .text = [](const RecentQuotation& row) { return inventory::rupeeAmount(row.quotation.totalAmount); },
+                 .text = [](const RecentQuotation& row) { return data::rupeeAmount(row.quotation.totalAmount); },
                  .alignment = Qt::AlignRight | Qt::AlignVCenter},
                 {.title = QStringLiteral("Status"),
                  .text =

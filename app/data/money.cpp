@@ -69,4 +69,22 @@ QString shownRupeeText(double rupees)
     return (paise < 0 ? QStringLiteral("-₹") : QStringLiteral("₹")) + amountText(std::llabs(paise) / 100.0);
 }
 
+double readDecimal(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString decimalInputText(double value)
+{
+    const QString text = QString::number(value, 'g', 15);
+    return value == std::floor(value) && !text.contains(QLatin1Char('e')) ? text + QStringLiteral(".0") : text;
+}
+
+QString rupeeAmount(double rupees)
+{
+    return QStringLiteral("₹") + amountText(rupees);
+}
+
 } // namespace larkmend::data

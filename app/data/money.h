@@ -39,4 +39,12 @@ QString rupeeText(double rupees);
 // "₹1180.00", "-₹900.00": as screens show an amount, the sign before the rupee sign.
 QString shownRupeeText(double rupees);
 
+// A number as typed in an amount or price field; 0 when it does not read as a finite number.
+double readDecimal(const QString& text);
+// The shortest text of a number as a field starts with it, a whole number with ".0" ("250.0", "99.5").
+QString decimalInputText(double value);
+
+// "₹250.00": a page's amounts carry the sign without a space.
+QString rupeeAmount(double rupees);
+
 } // namespace larkmend::data

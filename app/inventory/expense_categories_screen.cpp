@@ -1,10 +1,10 @@
 #include "inventory/expense_categories_screen.h"
 
 #include "data/expenses_state.h"
-#include "inventory/dialog_parts.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/dialog_parts.h"
 #include "ui/form.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -46,10 +46,10 @@ QCoro::Task<std::optional<QString>> askCategoryName(QWidget* parent, QString tit
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(title);
     dialog->setMinimumWidth(380);
-    QLabel* heading = headingLabel(title);
+    QLabel* heading = ui::headingLabel(title);
     auto* field = new ui::TextField(QStringLiteral("Category Name"), dialog);
     field->setText(name);
-    const DialogButtons buttons = dialogButtons(dialog, saveLabel);
+    const ui::DialogButtons buttons = ui::dialogButtons(dialog, saveLabel);
     const auto submit = [dialog, field] {
         if (!field->text().trimmed().isEmpty())
             dialog->accept();
@@ -78,7 +78,7 @@ ExpenseCategoriesScreen::ExpenseCategoriesScreen(shell::AppScope& scope, QWidget
     , m_list(new QListWidget)
     , m_addButton(new QPushButton(QStringLiteral("+"), this))
 {
-    QLabel* title = headingLabel(QStringLiteral("Expense Category"), 1.6);
+    QLabel* title = ui::headingLabel(QStringLiteral("Expense Category"), 1.6);
 
     auto* loading = new QWidget;
     auto* loadingLayout = new QVBoxLayout(loading);

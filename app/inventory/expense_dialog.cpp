@@ -1,9 +1,9 @@
 #include "inventory/expense_dialog.h"
 
 #include "data/money.h"
-#include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
 #include "ui/date_text_field.h"
+#include "ui/dialog_parts.h"
 #include "ui/drop_down_field.h"
 #include "ui/text_field.h"
 
@@ -48,7 +48,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
     if (expense) {
         const int index = combo->findData(expense->value(QStringLiteral("category_id")));
         combo->setCurrentIndex(index);
-        m_amount->setText(decimalInputText(expense->value(QStringLiteral("amount")).toDouble()));
+        m_amount->setText(data::decimalInputText(expense->value(QStringLiteral("amount")).toDouble()));
         m_date->setText(expense->value(QStringLiteral("date")).toString());
         m_remarks->setPlainText(expense->value(QStringLiteral("remarks")).toString());
     } else {
@@ -56,12 +56,12 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
         m_date->setText(QDate::currentDate().toString(kDayFormat));
     }
 
-    QLabel* heading = headingLabel(title);
+    QLabel* heading = ui::headingLabel(title);
     auto* remarksLabel = new QLabel(QStringLiteral("Remarks / Notes"));
     m_remarks->setFixedHeight(90);
 
-    const DialogButtons buttons =
-        dialogButtons(this, expense ? QStringLiteral("Update Expense") : QStringLiteral("Save Expense"));
+    const ui::DialogButtons buttons =
+        ui::dialogButtons(this, expense ? QStringLiteral("Update Expense") : QStringLiteral("Save Expense"));
     connect(buttons.save, &QPushButton::clicked, this, &ExpenseDialog::save);
     connect(m_amount, &ui::FormField::submitRequested, this, &ExpenseDialog::save);
 
@@ -81,7 +81,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
 void ExpenseDialog::save()
 {
     const QVariant category = m_category->comboBox()->currentData();
-    const double amount = readDecimal(m_amount->text());
+    const double amount = data::readDecimal(m_amount->text());
     if (!category.isValid() || !data::isPositiveAmount(amount))
         return;
     m_input = ExpenseInput{

@@ -2,14 +2,14 @@
 
 #include "data/date_time_text.h"
 #include "data/expenses_state.h"
-#include "inventory/dialog_parts.h"
+#include "data/money.h"
 #include "inventory/expense_dialog.h"
 #include "inventory/product_rules.h"
 #include "inventory/row_actions_delegate.h"
-#include "inventory/summary_cards.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/dialog_parts.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"
 #include "ui/progress_circle.h"
@@ -17,6 +17,7 @@
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
 #include "ui/show_dialog.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -73,7 +74,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     , m_appState(scope.appState())
     , m_expenses(&scope.expenses())
     , m_body(new QStackedWidget)
-    , m_cards(new SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Category or Remarks...")))
     , m_breakdown(new QWidget)
     , m_breakdownRows(new QVBoxLayout)
@@ -105,7 +106,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
                  return name.isNull() ? QStringLiteral("Unknown") : name.toString();
              }},
             {QStringLiteral("Amount (₹)"),
-             [](const sqlite::Row& row) { return rupeeAmount(row.value(QStringLiteral("amount")).toDouble()); },
+             [](const sqlite::Row& row) { return data::rupeeAmount(row.value(QStringLiteral("amount")).toDouble()); },
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Remarks"), [](const sqlite::Row& row) { return text(row, "remarks"); }},
         },
@@ -143,7 +144,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
         top->addWidget(new QLabel(model->index(row, 1).data().toString() + QStringLiteral("  ·  ") +
                                   model->index(row, 2).data().toString()),
                        1);
-        QLabel* amount = headingLabel(model->index(row, 3).data().toString(), 1.0);
+        QLabel* amount = ui::headingLabel(model->index(row, 3).data().toString(), 1.0);
         top->addWidget(amount);
         layout->addLayout(top);
         auto* remarks = new QLabel(text(expense, "remarks"));
@@ -180,7 +181,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_mainColumn->setSpacing(16);
     m_mainColumn->addWidget(m_cards);
     m_mainColumn->addWidget(m_search);
-    m_mainColumn->addWidget(headingLabel(QStringLiteral("Recent Expenses"), 1.15));
+    m_mainColumn->addWidget(ui::headingLabel(QStringLiteral("Recent Expenses"), 1.15));
     m_mainColumn->addWidget(tableCard);
     m_mainColumn->addStretch(1);
     auto* mainScroll = new QScrollArea;
@@ -194,7 +195,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     // Category breakdown.
     auto* breakdownLayout = new QVBoxLayout(m_breakdown);
     breakdownLayout->setContentsMargins(16, 16, 16, 16);
-    breakdownLayout->addWidget(headingLabel(QStringLiteral("Category Breakdown"), 1.15));
+    breakdownLayout->addWidget(ui::headingLabel(QStringLiteral("Category Breakdown"), 1.15));
     breakdownLayout->addLayout(m_breakdownRows);
     breakdownLayout->addStretch(1);
 
@@ -229,7 +230,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* title = headingLabel(QStringLiteral("Expense Management"), 1.6);
+    auto* title = ui::headingLabel(QStringLiteral("Expense Management"), 1.6);
     title->setContentsMargins(24, 20, 24, 8);
     layout->addWidget(title);
     layout->addWidget(m_body, 1);
@@ -301,8 +302,8 @@ void ExpensesScreen::refresh()
 {
     m_body->setCurrentIndex(m_expenses->hasLoaded() ? 1 : 0);
     const data::ExpenseSummary& summary = m_expenses->summary();
-    m_cards->setValue(0, rupeeAmount(summary.total));
-    m_cards->setValue(1, rupeeAmount(summary.today));
+    m_cards->setValue(0, data::rupeeAmount(summary.total));
+    m_cards->setValue(1, data::rupeeAmount(summary.today));
     m_cards->setValue(2, QString::number(summary.count));
     m_cards->setValue(3, QString::number(m_expenses->categories().size()));
     const auto& page = m_expenses->page();
@@ -353,7 +354,7 @@ void ExpensesScreen::showBreakdown()
         QFont bold = name->font();
         bold.setBold(true);
         name->setFont(bold);
-        auto* amount = new QLabel(rupeeAmount(total.amount));
+        auto* amount = new QLabel(data::rupeeAmount(total.amount));
         amount->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::error)));
         line->addWidget(name, 1);
         line->addWidget(amount);

@@ -25,11 +25,10 @@ class AppState;
 namespace larkmend::ui {
 class RecordListView;
 class SearchField;
+class SummaryCards;
 } // namespace larkmend::ui
 
 namespace larkmend::inventory {
-
-class SummaryCards;
 
 // What the shop spends: the figures of the expenses the search finds, a page of them with edit and delete,
 // their breakdown by category and the action that records a new one. On a wide window the breakdown and the
@@ -64,7 +63,7 @@ private:
     bool m_narrow = false;
 
     QStackedWidget* m_body;
-    SummaryCards* m_cards;
+    ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
     ui::RecordListView* m_list;
     QTableView* m_table;

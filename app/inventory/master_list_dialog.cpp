@@ -1,7 +1,7 @@
 #include "inventory/master_list_dialog.h"
 
 #include "data/business_data_state.h"
-#include "inventory/dialog_parts.h"
+#include "ui/dialog_parts.h"
 #include "ui/write_outcome.h"
 
 #include <QHBoxLayout>
@@ -55,7 +55,7 @@ MasterListDialog::MasterListDialog(Kind kind, data::BusinessDataState& businessD
 {
     const Names names = namesOf(kind);
     setWindowTitle(names.title);
-    QLabel* title = headingLabel(names.title);
+    QLabel* title = ui::headingLabel(names.title);
 
     m_empty->setText(names.empty);
     m_empty->setAlignment(Qt::AlignCenter);

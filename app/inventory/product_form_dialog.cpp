@@ -1,7 +1,8 @@
 #include "inventory/product_form_dialog.h"
 
-#include "inventory/dialog_parts.h"
+#include "data/money.h"
 #include "inventory/entry_choice.h"
+#include "ui/dialog_parts.h"
 #include "ui/drop_down_field.h"
 #include "ui/form.h"
 #include "ui/message_bar.h"
@@ -39,7 +40,7 @@ ProductFormDialog::ProductFormDialog(const QList<data::Category>& categories, co
     if (product) {
         m_name->setText(product->name);
         m_description->setText(product->description);
-        m_price->setText(decimalInputText(product->price));
+        m_price->setText(data::decimalInputText(product->price));
         m_hsnCode->setText(product->hsnCode);
         m_minQtyAlert->setText(QString::number(product->minQtyAlert));
         m_openingStock->setText(QString::number(openingStock));
@@ -52,7 +53,7 @@ ProductFormDialog::ProductFormDialog(const QList<data::Category>& categories, co
     fillEntryChoice(m_location->comboBox(), QStringLiteral("None"), locations,
                     product ? product->locationId : std::nullopt);
 
-    QLabel* heading = headingLabel(title);
+    QLabel* heading = ui::headingLabel(title);
 
     auto* fields = new QWidget;
     auto* fieldLayout = new QVBoxLayout(fields);
@@ -65,7 +66,7 @@ ProductFormDialog::ProductFormDialog(const QList<data::Category>& categories, co
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
 
-    const DialogButtons buttons = dialogButtons(this, QStringLiteral("Save Product"));
+    const ui::DialogButtons buttons = ui::dialogButtons(this, QStringLiteral("Save Product"));
     connect(buttons.save, &QPushButton::clicked, this, &ProductFormDialog::save);
     // Enter in a field saves, as the button does.
     for (ui::TextField* field : {m_name, m_description, m_price, m_minQtyAlert, m_openingStock, m_hsnCode})

@@ -73,31 +73,13 @@ std::variant<ProductFormValues, QString> readProductForm(const ProductFormInput&
     ProductFormValues values;
     values.product.name = input.name;
     values.product.description = input.description;
-    values.product.price = readDecimal(input.price);
+    values.product.price = data::readDecimal(input.price);
     values.product.hsnCode = input.hsnCode.trimmed();
     values.product.minQtyAlert = *minimum;
     values.product.categoryId = input.categoryId;
     values.product.locationId = input.locationId;
     values.openingStock = *opening;
     return values;
-}
-
-double readDecimal(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
-QString decimalInputText(double value)
-{
-    const QString text = QString::number(value, 'g', 15);
-    return value == std::floor(value) && !text.contains(QLatin1Char('e')) ? text + QStringLiteral(".0") : text;
-}
-
-QString rupeeAmount(double rupees)
-{
-    return QStringLiteral("₹") + data::amountText(rupees);
 }
 
 } // namespace larkmend::inventory

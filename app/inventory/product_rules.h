@@ -79,12 +79,4 @@ struct ProductFormValues {
 // The values of a valid form, or the message that says what is wrong with it.
 std::variant<ProductFormValues, QString> readProductForm(const ProductFormInput& input);
 
-// A number as typed in an amount or price field; 0 when it does not read as a finite number.
-double readDecimal(const QString& text);
-// The shortest text of a number as a field starts with it, a whole number with ".0" ("250.0", "99.5").
-QString decimalInputText(double value);
-
-// "₹250.00": the page's amounts carry the sign without a space.
-QString rupeeAmount(double rupees);
-
 } // namespace larkmend::inventory

@@ -2,23 +2,24 @@
 
 #include "data/business_data_state.h"
 #include "data/masters_state.h"
-#include "inventory/dialog_parts.h"
+#include "data/money.h"
 #include "inventory/entry_choice.h"
 #include "inventory/master_list_dialog.h"
 #include "inventory/product_card_delegate.h"
 #include "inventory/product_form_dialog.h"
 #include "inventory/row_actions_delegate.h"
-#include "inventory/summary_cards.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/confirm_dialog.h"
+#include "ui/dialog_parts.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
 #include "ui/show_dialog.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -139,7 +140,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
-    , m_cards(new SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search products by name or description...")))
     , m_categoryFilter(new QComboBox)
     , m_locationFilter(new QComboBox)
@@ -153,7 +154,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     , m_headerButtons(new QWidget)
 {
     // Header.
-    QLabel* title = headingLabel(QStringLiteral("Products & Stock View"), 1.6);
+    QLabel* title = ui::headingLabel(QStringLiteral("Products & Stock View"), 1.6);
     auto* subtitle = new QLabel(QStringLiteral("Manage your inventory and stock levels"));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
     auto* categories = new QPushButton(QStringLiteral("Manage Categories"));
@@ -231,7 +232,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
                  return liveName(m_businessData.allLocations(), product.locationId);
              }},
             {QStringLiteral("HSN Code"), [](const data::Product& product) { return orDash(product.hsnCode); }},
-            {QStringLiteral("Price (₹)"), [](const data::Product& product) { return rupeeAmount(product.price); },
+            {QStringLiteral("Price (₹)"), [](const data::Product& product) { return data::rupeeAmount(product.price); },
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("Stock"), [](const data::Product& product) { return QString::number(product.stock); },
              Qt::AlignCenter},
@@ -265,7 +266,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
             return ProductCard{
                 .name = product.name,
                 .description = product.description,
-                .price = QStringLiteral("Price: ") + rupeeAmount(product.price),
+                .price = QStringLiteral("Price: ") + data::rupeeAmount(product.price),
                 .location = location.isEmpty() ? QString() : QStringLiteral("Location: ") + location,
                 .stock = QStringLiteral("Stock: ") + QString::number(product.stock),
                 .stockTone = stockTone(product),
@@ -410,7 +411,7 @@ void ProductsScreen::refresh()
     m_cards->setValue(0, QString::number(summary.productCount));
     m_cards->setValue(1, QString::number(summary.lowStockCount));
     m_cards->setValue(2, QString::number(summary.categoryCount));
-    m_cards->setValue(3, rupeeAmount(summary.stockValue));
+    m_cards->setValue(3, data::rupeeAmount(summary.stockValue));
     applyFilter();
 }
 

@@ -22,7 +22,8 @@ class BusinessDataState;
 
 namespace larkmend::ui {
 class SearchField;
-}
+class SummaryCards;
+} // namespace larkmend::ui
 
 namespace larkmend::shell {
 class AppScope;
@@ -31,7 +32,6 @@ class AppState;
 
 namespace larkmend::inventory {
 
-class SummaryCards;
 class ProductTableModel;
 
 // The products and their stock: summary cards, search and filters over every product of the company, the
@@ -73,7 +73,7 @@ private:
     QList<data::Product> m_shown;
     int m_filterLayoutWidth = -1;
 
-    SummaryCards* m_cards;
+    ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
     QComboBox* m_categoryFilter;
     QComboBox* m_locationFilter;

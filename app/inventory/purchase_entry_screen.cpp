@@ -4,16 +4,16 @@
 #include "data/money.h"
 #include "data/vendors_state.h"
 #include "inventory/bill_extraction_service.h"
-#include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
 #include "inventory/quick_add_product_dialog.h"
-#include "jobs/vendor_form_dialog.h"
-#include "jobs/vendor_selector_field.h"
+#include "parties/vendor_form_dialog.h"
+#include "parties/vendor_selector_field.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "ui/date_picker.h"
+#include "ui/dialog_parts.h"
 #include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -154,7 +154,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     , m_supplierPart(new QWidget)
     , m_headerGrid(new QGridLayout)
     , m_itemsHead(new QGridLayout)
-    , m_itemsTitle(headingLabel(QStringLiteral("Purchase Items"), 1.1))
+    , m_itemsTitle(ui::headingLabel(QStringLiteral("Purchase Items"), 1.1))
     , m_scanCode(new QLineEdit)
     , m_billAttached(new QLabel(QStringLiteral("Bill Attached")))
     , m_scanProgress(new ui::ProgressCircle(18))
@@ -285,7 +285,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     connect(m_entryCost, &QLineEdit::returnPressed, this, &PurchaseEntryScreen::addEntryRowLine);
     const auto entryTotal = [this] {
         m_entryTotal->setText(
-            rupeeAmount(double(readQuantity(m_entryQuantity->text())) * readDecimal(m_entryCost->text())));
+            data::rupeeAmount(double(readQuantity(m_entryQuantity->text())) * data::readDecimal(m_entryCost->text())));
     };
     connect(m_entryQuantity, &QLineEdit::textChanged, this, entryTotal);
     connect(m_entryCost, &QLineEdit::textChanged, this, entryTotal);
@@ -676,10 +676,10 @@ void PurchaseEntryScreen::refreshCart()
         quantityLayout->addWidget(plus);
         m_table->setCellWidget(row, Quantity, quantity);
 
-        auto* cost = new QTableWidgetItem(rupeeAmount(line.unitCost));
+        auto* cost = new QTableWidgetItem(data::rupeeAmount(line.unitCost));
         cost->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, Cost, cost);
-        auto* total = new QTableWidgetItem(rupeeAmount(double(line.quantity) * line.unitCost));
+        auto* total = new QTableWidgetItem(data::rupeeAmount(double(line.quantity) * line.unitCost));
         total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setFont(ui::boldFont(total->font()));
         m_table->setItem(row, Total, total);
@@ -695,18 +695,18 @@ void PurchaseEntryScreen::refreshTotals()
     const QString mode = m_mode->currentText();
     m_discountLabel->setText(current.charges.discountIsPercent ? QStringLiteral("Discount (%)")
                                                                : QStringLiteral("Discount (₹)"));
-    m_summaryValues.at(0)->setText(rupeeAmount(totals.subtotal));
-    m_summaryValues.at(1)->setText(QStringLiteral("-") + rupeeAmount(totals.discount));
-    m_summaryValues.at(2)->setText(QStringLiteral("+") + rupeeAmount(totals.shipping));
-    m_summaryValues.at(3)->setText(rupeeAmount(totals.total));
-    m_summaryValues.at(4)->setText(rupeeAmount(totals.paid));
-    m_summaryValues.at(5)->setText(rupeeAmount(totals.balance));
+    m_summaryValues.at(0)->setText(data::rupeeAmount(totals.subtotal));
+    m_summaryValues.at(1)->setText(QStringLiteral("-") + data::rupeeAmount(totals.discount));
+    m_summaryValues.at(2)->setText(QStringLiteral("+") + data::rupeeAmount(totals.shipping));
+    m_summaryValues.at(3)->setText(data::rupeeAmount(totals.total));
+    m_summaryValues.at(4)->setText(data::rupeeAmount(totals.paid));
+    m_summaryValues.at(5)->setText(data::rupeeAmount(totals.balance));
     if (auto* paidTitle =
             qobject_cast<QLabel*>(static_cast<QGridLayout*>(m_wideSummary->layout())->itemAtPosition(4, 0)->widget()))
         paidTitle->setText(QStringLiteral("Paid (") + mode + QStringLiteral("):"));
-    m_compactTotal->setText(rupeeAmount(totals.total));
-    m_compactBalance->setText(QStringLiteral("Balance Due: ") + rupeeAmount(totals.balance));
-    m_compactPaid->setText(QStringLiteral("Paid: ") + rupeeAmount(totals.paid) + QStringLiteral(" (") + mode +
+    m_compactTotal->setText(data::rupeeAmount(totals.total));
+    m_compactBalance->setText(QStringLiteral("Balance Due: ") + data::rupeeAmount(totals.balance));
+    m_compactPaid->setText(QStringLiteral("Paid: ") + data::rupeeAmount(totals.paid) + QStringLiteral(" (") + mode +
                            QStringLiteral(")"));
     m_saveButton->setEnabled(!m_cart.isEmpty() && !m_saving);
 }
@@ -745,7 +745,7 @@ void PurchaseEntryScreen::addEntryRowLine()
     }
     addLine({.product = *m_entryProduct,
              .quantity = readQuantity(m_entryQuantity->text()),
-             .unitCost = readDecimal(m_entryCost->text()),
+             .unitCost = data::readDecimal(m_entryCost->text()),
              .serial = m_entrySerial->text().trimmed()});
     clearEntryRow();
     m_entryName->setFocus();
@@ -759,7 +759,7 @@ void PurchaseEntryScreen::takePickedProduct(const data::Product& product)
     }
     m_entryProduct = product;
     m_entryName->setText(product.name);
-    m_entryCost->setText(decimalInputText(product.price));
+    m_entryCost->setText(data::decimalInputText(product.price));
     m_entrySerial->setFocus();
 }
 
@@ -793,7 +793,7 @@ QCoro::Task<void> PurchaseEntryScreen::editCartLine(int line)
         m_entryName->setText(edited.product.name);
         m_entrySerial->setText(edited.serial);
         m_entryQuantity->setText(QString::number(edited.quantity));
-        m_entryCost->setText(decimalInputText(edited.unitCost));
+        m_entryCost->setText(data::decimalInputText(edited.unitCost));
         m_cart.removeAt(line);
         refreshCart();
         m_entryQuantity->setFocus();
@@ -807,13 +807,13 @@ QCoro::Task<void> PurchaseEntryScreen::editCartLine(int line)
     auto* cost = new ui::TextField(QStringLiteral("Unit Price"), dialog);
     serial->setText(edited.serial);
     quantity->setText(QString::number(edited.quantity));
-    cost->setText(decimalInputText(edited.unitCost));
+    cost->setText(data::decimalInputText(edited.unitCost));
     auto* dialogLayout = new QVBoxLayout(dialog);
-    dialogLayout->addWidget(headingLabel(QStringLiteral("Edit ") + edited.product.name));
+    dialogLayout->addWidget(ui::headingLabel(QStringLiteral("Edit ") + edited.product.name));
     dialogLayout->addWidget(serial);
     dialogLayout->addWidget(quantity);
     dialogLayout->addWidget(cost);
-    const DialogButtons buttons = dialogButtons(dialog, QStringLiteral("Save"));
+    const ui::DialogButtons buttons = ui::dialogButtons(dialog, QStringLiteral("Save"));
     dialogLayout->addLayout(buttons.row);
     connect(buttons.save, &QPushButton::clicked, dialog, &QDialog::accept);
     const QPointer<QDialog> guard(dialog);
@@ -865,7 +865,7 @@ QCoro::Task<void> PurchaseEntryScreen::openProductPicker()
 {
     QPointer<PurchaseEntryScreen> self(this);
     const QList<data::Product> products = m_businessData.allProducts();
-    const ui::SearchableList list = productChoices(products, &decimalInputText);
+    const ui::SearchableList list = productChoices(products, &data::decimalInputText);
     auto* dialog = new ui::SearchableListDialog(list, this);
     dialog->setObjectName(QStringLiteral("productPicker"));
     auto* addNew =

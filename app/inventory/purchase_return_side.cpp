@@ -1,9 +1,9 @@
-#include "billing/documents/pdf_document_service.h"
 #include "data/business_data_state.h"
 #include "data/money.h"
 #include "data/returns_repository.h"
+#include "documents/pdf_document_service.h"
 #include "inventory/stored_return_side.h"
-#include "jobs/vendor_selector_field.h"
+#include "parties/vendor_selector_field.h"
 
 #include <algorithm>
 

@@ -95,10 +95,10 @@ PurchaseTotals purchaseTotals(const QList<PurchaseEntryLine>& cart, const Purcha
     PurchaseTotals totals;
     for (const PurchaseEntryLine& line : cart)
         totals.subtotal += double(line.quantity) * line.unitCost;
-    const double discount = readDecimal(charges.discount);
+    const double discount = data::readDecimal(charges.discount);
     totals.discount = charges.discountIsPercent ? totals.subtotal * discount / 100.0 : discount;
-    totals.shipping = readDecimal(charges.shipping);
-    totals.paid = readDecimal(charges.paid);
+    totals.shipping = data::readDecimal(charges.shipping);
+    totals.paid = data::readDecimal(charges.paid);
     totals.total = totals.subtotal - totals.discount + totals.shipping;
     totals.balance = totals.total - totals.paid;
     return totals;
@@ -243,7 +243,7 @@ QList<PurchaseListEntry> purchaseListEntries(const QList<data::Purchase>& purcha
             entry.total = double(first.quantity) * first.unitPrice;
             entry.serials = first.serialNo.isEmpty() ? QStringLiteral("-") : first.serialNo;
             entry.title = names.value(first.productId, QStringLiteral("Unknown Product"));
-            entry.unitPrice = rupeeAmount(first.unitPrice);
+            entry.unitPrice = data::rupeeAmount(first.unitPrice);
             continue;
         }
         QStringList serials;
@@ -328,7 +328,7 @@ std::variant<ScannedBill, QString> readScannedBill(const QJsonObject& answer)
             item.quantity = readQuantity(*quantityText);
         const QJsonValue price = element.value(QStringLiteral("unit_price"));
         if (const std::optional<QString> priceText = answerText(price))
-            item.unitPrice = readDecimal(*priceText);
+            item.unitPrice = data::readDecimal(*priceText);
         if (item.quantity < 0 || item.unitPrice < 0)
             return which + QStringLiteral(" has a negative quantity or price");
         bill.items << item;

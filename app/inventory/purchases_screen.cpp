@@ -1,20 +1,21 @@
 #include "inventory/purchases_screen.h"
 
 #include "data/business_data_state.h"
+#include "data/money.h"
 #include "data/repository_queries.h"
-#include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
 #include "inventory/purchase_entry_screen.h"
 #include "inventory/row_actions_delegate.h"
-#include "inventory/summary_cards.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/dialog_parts.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
+#include "ui/summary_cards.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
 
@@ -66,7 +67,7 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     , m_scope(scope)
     , m_appState(scope.appState())
     , m_businessData(scope.businessData())
-    , m_cards(new SummaryCards)
+    , m_cards(new ui::SummaryCards)
     , m_searchField(
           new ui::SearchField(QStringLiteral("Search by Product Name, Supplier, Invoice No, or Serial No...")))
 {
@@ -87,7 +88,8 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("Unit Price"), [](const PurchaseListEntry& entry) { return entry.unitPrice; },
              Qt::AlignRight | Qt::AlignVCenter},
-            {QStringLiteral("Total Amount"), [](const PurchaseListEntry& entry) { return rupeeAmount(entry.total); },
+            {QStringLiteral("Total Amount"),
+             [](const PurchaseListEntry& entry) { return data::rupeeAmount(entry.total); },
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Supplier"),
              [](const PurchaseListEntry& entry) { return orDash(entry.rows.constFirst().sellerName); }},
@@ -126,7 +128,7 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     connect(record, &QPushButton::clicked, this, &PurchasesScreen::recordNewPurchase);
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(headingLabel(QStringLiteral("Purchases Management"), 1.6));
+    titles->addWidget(ui::headingLabel(QStringLiteral("Purchases Management"), 1.6));
     titles->addWidget(mutedLabel(QStringLiteral("Track stock inward purchases, invoices, and suppliers.")));
     header->addLayout(titles, 1);
     header->addWidget(record, 0, Qt::AlignVCenter);
@@ -220,7 +222,7 @@ void PurchasesScreen::regroup()
         amount += entry.total;
         units += entry.quantity;
     }
-    m_cards->setValue(0, rupeeAmount(amount));
+    m_cards->setValue(0, data::rupeeAmount(amount));
     m_cards->setValue(1, QString::number(units) + QStringLiteral(" units"));
     m_cards->setValue(2, QString::number(count) + QStringLiteral(" records"));
     m_list->setEmptyState(ui::Glyph::ShoppingCart,
@@ -266,7 +268,7 @@ QWidget* PurchasesScreen::entryCard(int row)
     if (entry.rows.size() == 1)
         quantity += QStringLiteral(" × ") + entry.unitPrice;
     left->addWidget(new QLabel(quantity));
-    auto* total = new QLabel(QStringLiteral("Total: ") + rupeeAmount(entry.total));
+    auto* total = new QLabel(QStringLiteral("Total: ") + data::rupeeAmount(entry.total));
     total->setFont(ui::boldFont(total->font()));
     left->addWidget(total);
     bottom->addLayout(left, 1);

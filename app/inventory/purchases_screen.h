@@ -22,11 +22,10 @@ class AppState;
 namespace larkmend::ui {
 class RecordListView;
 class SearchField;
+class SummaryCards;
 } // namespace larkmend::ui
 
 namespace larkmend::inventory {
-
-class SummaryCards;
 
 // The company's purchases, one entry per bill: the figures of what the search finds, a page of ten entries
 // (a table from 900 logical pixels, cards below) with edit and delete, and the action that records a new
@@ -75,7 +74,7 @@ private:
     QList<data::Purchase> m_heldPurchases;
     QList<std::pair<std::optional<qint64>, QString>> m_heldNames;
 
-    SummaryCards* m_cards;
+    ui::SummaryCards* m_cards;
     ui::SearchField* m_searchField;
     ui::RecordListView* m_list;
 };

@@ -1,8 +1,8 @@
 #include "inventory/quick_add_product_dialog.h"
 
 #include "data/business_data_state.h"
-#include "inventory/dialog_parts.h"
 #include "inventory/product_rules.h"
+#include "ui/dialog_parts.h"
 #include "ui/drop_down_field.h"
 #include "ui/message_bar.h"
 #include "ui/text_field.h"
@@ -48,11 +48,11 @@ QuickAddProductDialog::QuickAddProductDialog(data::BusinessDataState& businessDa
     m_category->setCurrentText(kNoCategory);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(headingLabel(QStringLiteral("Quick Add Product / Part")));
+    layout->addWidget(ui::headingLabel(QStringLiteral("Quick Add Product / Part")));
     for (QWidget* field :
          std::initializer_list<QWidget*>{m_name, m_description, m_price, m_minQtyAlert, m_hsnCode, m_category})
         layout->addWidget(field);
-    const DialogButtons buttons = dialogButtons(this, QStringLiteral("Save Product"));
+    const ui::DialogButtons buttons = ui::dialogButtons(this, QStringLiteral("Save Product"));
     m_save = buttons.save;
     layout->addLayout(buttons.row);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });

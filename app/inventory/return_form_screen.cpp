@@ -2,12 +2,12 @@
 
 #include "data/business_data_state.h"
 #include "data/money.h"
-#include "inventory/dialog_parts.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "ui/date_picker.h"
+#include "ui/dialog_parts.h"
 #include "ui/drop_down_field.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -115,7 +115,7 @@ ReturnFormScreen::ReturnFormScreen(shell::AppScope& scope, std::shared_ptr<Retur
     auto* card = new QFrame;
     card->setProperty("card", true);
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->addWidget(headingLabel(QStringLiteral("Return Items"), 1.1));
+    cardLayout->addWidget(ui::headingLabel(QStringLiteral("Return Items"), 1.1));
     m_itemsMessage->setObjectName(QStringLiteral("returnItemsMessage"));
     m_itemsMessage->setAlignment(Qt::AlignCenter);
     m_itemsMessage->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));

@@ -1,6 +1,6 @@
 #include "inventory/return_note_document.h"
 
-#include "billing/documents/pdf_document_service.h"
+#include "documents/pdf_document_service.h"
 #include "platform/pdf/pdf_elements.h"
 #include "platform/pdf/pdf_table.h"
 

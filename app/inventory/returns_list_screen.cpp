@@ -1,16 +1,16 @@
 #include "inventory/returns_list_screen.h"
 
-#include "billing/documents/document_output.h"
-#include "billing/documents/pdf_progress.h"
 #include "data/business_data_state.h"
 #include "data/money.h"
-#include "inventory/dialog_parts.h"
+#include "documents/document_output.h"
+#include "documents/pdf_progress.h"
 #include "inventory/return_form_screen.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/dialog_parts.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/record_list_view.h"
@@ -147,7 +147,7 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(headingLabel(texts.listTitle, 1.5));
+    titles->addWidget(ui::headingLabel(texts.listTitle, 1.5));
     titles->addWidget(mutedLabel(texts.listCaption));
     m_heading->setSpacing(12);
     m_heading->addLayout(titles, 1);
@@ -305,7 +305,7 @@ QCoro::Task<void> ReturnsListScreen::showItems(ReturnEntry entry)
     dialog->setObjectName(QStringLiteral("returnItemsDialog"));
     dialog->setWindowTitle(QStringLiteral("Return Items"));
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(headingLabel(QStringLiteral("Return Items"), 1.2));
+    layout->addWidget(ui::headingLabel(QStringLiteral("Return Items"), 1.2));
     auto* list = new QListWidget;
     list->setFixedSize(500, 300);
     const NoteItems shown = noteItems(m_data.allProducts(), items);

@@ -3,8 +3,8 @@
 #include "data/money.h"
 #include "data/returns_repository.h"
 #include "inventory/stored_return_side.h"
+#include "parties/client_selector_field.h"
 #include "shell/app_scope.h"
-#include "ui/client_selector_field.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "jobs/client_ledger_document.h"
 
-#include "billing/documents/pdf_document_service.h"
 #include "data/money.h"
+#include "documents/pdf_document_service.h"
 #include "platform/pdf/pdf_elements.h"
 #include "platform/pdf/pdf_table.h"
 

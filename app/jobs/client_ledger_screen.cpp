@@ -1,8 +1,8 @@
 #include "jobs/client_ledger_screen.h"
 
-#include "billing/documents/document_output.h"
-#include "billing/documents/pdf_progress.h"
 #include "data/money.h"
+#include "documents/document_output.h"
+#include "documents/pdf_progress.h"
 #include "jobs/client_ledger_document.h"
 #include "platform/app_error.h"
 #include "platform/console.h"

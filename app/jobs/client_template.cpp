@@ -1,6 +1,6 @@
 #include "jobs/client_template.h"
 
-#include "jobs/client_rules.h"
+#include "parties/client_rules.h"
 #include "platform/background_task.h"
 #include "platform/xlsx/xlsx_writer.h"
 

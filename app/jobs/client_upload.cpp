@@ -1,6 +1,6 @@
 #include "jobs/client_upload.h"
 
-#include "jobs/client_rules.h"
+#include "parties/client_rules.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "ui/country_states.h"

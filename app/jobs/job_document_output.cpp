@@ -1,7 +1,7 @@
 #include "jobs/job_document_output.h"
 
-#include "billing/documents/document_output.h"
-#include "billing/documents/pdf_progress.h"
+#include "documents/document_output.h"
+#include "documents/pdf_progress.h"
 
 #include <QPointer>
 #include <QWidget>

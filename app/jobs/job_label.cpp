@@ -1,6 +1,6 @@
 #include "jobs/job_label.h"
 
-#include "billing/documents/pdf_document_service.h"
+#include "documents/pdf_document_service.h"
 #include "jobs/job_document_output.h"
 #include "platform/app_error.h"
 #include "platform/pdf/pdf_barcode.h"

@@ -1,8 +1,8 @@
 #include "jobs/job_part_row.h"
 
 #include "data/money.h"
-#include "jobs/client_rules.h"
 #include "jobs/job_rules.h"
+#include "parties/client_rules.h"
 #include "ui/icons.h"
 #include "ui/picker_field.h"
 #include "ui/searchable_list_dialog.h"

@@ -130,16 +130,4 @@ double partPrice(const QString& text)
     return ok && std::isfinite(price) ? price : 0.0;
 }
 
-data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)
-{
-    const auto found = std::find_if(clients.cbegin(), clients.cend(),
-                                    [clientId](const data::Client& client) { return client.id == clientId; });
-    if (found != clients.cend())
-        return *found;
-    data::Client unknown;
-    unknown.name = QStringLiteral("Unknown Client");
-    unknown.createdAt = {QDateTime::currentDateTime()};
-    return unknown;
-}
-
 } // namespace larkmend::jobs

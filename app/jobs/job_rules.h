@@ -49,7 +49,4 @@ double partUnitPrice(const data::Product& product, const QList<data::Purchase>& 
 qint64 partQuantity(const QString& text);
 double partPrice(const QString& text);
 
-// The client of a job among the listed clients, else "Unknown Client" with every other field empty.
-data::Client jobClient(qint64 clientId, const QList<data::Client>& clients);
-
 } // namespace larkmend::jobs

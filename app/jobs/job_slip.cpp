@@ -1,6 +1,6 @@
 #include "jobs/job_slip.h"
 
-#include "billing/documents/pdf_document_service.h"
+#include "documents/pdf_document_service.h"
 #include "jobs/job_document_output.h"
 #include "shell/app_state.h"
 

@@ -5,6 +5,7 @@
 #include "jobs/job_documents_menu.h"
 #include "jobs/job_editor_screen.h"
 #include "jobs/job_rules.h"
+#include "parties/client_rules.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"

@@ -2,7 +2,7 @@
 
 #include "data/money.h"
 #include "data/vendors_state.h"
-#include "jobs/vendor_form_dialog.h"
+#include "parties/vendor_form_dialog.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"

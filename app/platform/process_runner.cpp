@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QCoroProcess>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace larkmend::platform {
 
@@ -31,6 +33,9 @@ QCoro::Task<void> ProcessRunner::startDetached(QString program, QStringList argu
 
 QCoro::Task<ProcessResult> ProcessRunner::run(QString program, QStringList arguments)
 {
+    // A program that is not there would only be reported when the start's wait ran out.
+    if (QStandardPaths::findExecutable(program).isEmpty() && !QFileInfo(program).isExecutable())
+        throw AppError(QStringLiteral("Cannot start %1: no such program").arg(program));
     QProcess process;
     if (!co_await qCoro(process).start(program, arguments))
         throw AppError(QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));

@@ -8,6 +8,7 @@
 #include "shell/page_registry.h"
 #include "shell/preference_keys.h"
 #include "sync/cloud_app.h"
+#include "sync/cloud_sync_screen.h"
 #include "sync/lan_host_qr_dialog.h"
 #include "sync/lan_pairing.h"
 #include "sync/lan_pairing_actions.h"
@@ -292,8 +293,8 @@ QWidget* SyncSettingsScreen::cloudSection()
     m_openCloudSync = new QPushButton(ui::glyphIcon(ui::Glyph::Sync, ui::Theme::card),
                                       QStringLiteral("Open Firebase Cloud Sync"), part);
     connect(m_openCloudSync, &QPushButton::clicked, this, [this] {
-        if (QPointer<ui::Navigator> navigator = ui::appNavigator(); navigator && m_cloudSyncPage)
-            navigator->push(m_cloudSyncPage(m_scope));
+        if (QPointer<ui::Navigator> navigator = ui::appNavigator())
+            navigator->push(makeCloudSyncScreen(m_scope));
     });
     layout->addLayout(leading(m_openCloudSync));
     return part;
@@ -453,12 +454,6 @@ QWidget* SyncSettingsScreen::pairedPart(QWidget* parent)
     return part;
 }
 
-void SyncSettingsScreen::setCloudSyncPage(PageOpener opener)
-{
-    m_cloudSyncPage = std::move(opener);
-    refresh();
-}
-
 void SyncSettingsScreen::setMode(SyncMode mode)
 {
     m_mode = mode;
@@ -478,7 +473,6 @@ void SyncSettingsScreen::refresh()
     if (QAbstractButton* chosen = m_modes->button(int(m_mode)))
         chosen->setChecked(true);
     m_cloud->setVisible(m_mode == SyncMode::CloudFirebase);
-    m_openCloudSync->setEnabled(bool(m_cloudSyncPage));
     m_wifi->setVisible(m_mode == SyncMode::LocalWifi);
     m_multiPc->setVisible(m_mode == SyncMode::MultiPcSharing);
     for (FirewallCard* each : m_firewallCards)

@@ -48,10 +48,6 @@ public:
                        QWidget* parent = nullptr);
     ~SyncSettingsScreen() override;
 
-    // What "Open Firebase Cloud Sync" pushes over the page; the button is disabled while there is none.
-    using PageOpener = std::function<QWidget*(shell::AppScope&)>;
-    void setCloudSyncPage(PageOpener opener);
-
     bool isLoading() const { return m_loading; }
     SyncMode mode() const { return m_mode; }
     void setMode(SyncMode mode);
@@ -86,7 +82,6 @@ private:
     shell::AppState& m_state;
     LanPairingHost& m_responder;
     LocalSyncServer& m_server;
-    PageOpener m_cloudSyncPage;
 
     // The page's state.
     SyncMode m_mode = SyncMode::Offline;

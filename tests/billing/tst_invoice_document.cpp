@@ -4,7 +4,7 @@
 #include "image_bytes.h"
 #include "pdf_reading.h"
 
-#include "billing/documents/invoice_document.h"
+#include "billing/invoice_document.h"
 
 #include <QTest>
 

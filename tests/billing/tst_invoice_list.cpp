@@ -8,7 +8,6 @@
 #include "data/business_repository.h"
 #include "data/client_repository.h"
 #include "data/clients_state.h"
-#include "inventory/summary_cards.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/message_bar.h"
@@ -16,6 +15,7 @@
 #include "ui/pager.h"
 #include "ui/record_list_view.h"
 #include "ui/search_field.h"
+#include "ui/summary_cards.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -93,7 +93,7 @@ private slots:
         {
             // Until the sums are read the cards say they are being worked out, not ₹0.00.
             const std::unique_ptr<QWidget> opening(new billing::InvoiceListScreen(m_session->scope()));
-            const auto* cards = opening->findChild<inventory::SummaryCards*>();
+            const auto* cards = opening->findChild<ui::SummaryCards*>();
             QCOMPARE((QStringList{cards->value(0), cards->value(1), cards->value(2)}), (QStringList{"…", "…", "…"}));
         }
         showList(1000);
@@ -123,14 +123,14 @@ private slots:
         QCOMPARE(buttonNames(view->cards().first()), (QStringList{"edit", "share", "print", "delete"}));
 
         // The three summary cards stay side by side down to 600 pixels, then scroll sideways at 220 each.
-        auto* cards = m_screen->findChild<inventory::SummaryCards*>();
+        auto* cards = m_screen->findChild<ui::SummaryCards*>();
         QVERIFY(!cards->isSideways());
         QCOMPARE(cards->columns(), 3);
         cards->resize(599, cards->height());
         QVERIFY(cards->isSideways());
         for (const QFrame* card : cards->findChildren<QFrame*>())
             if (card->property("card").toBool())
-                QCOMPARE(card->maximumWidth(), inventory::SummaryCards::kSidewaysCardWidth);
+                QCOMPARE(card->maximumWidth(), ui::SummaryCards::kSidewaysCardWidth);
         cards->resize(600, cards->height());
         QVERIFY(!cards->isSideways());
     }
@@ -258,7 +258,7 @@ private:
 
     QStringList cardValues() const
     {
-        const auto* cards = m_screen->findChild<inventory::SummaryCards*>();
+        const auto* cards = m_screen->findChild<ui::SummaryCards*>();
         return {cards->value(0), cards->value(1), cards->value(2)};
     }
 

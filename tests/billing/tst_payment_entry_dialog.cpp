@@ -5,8 +5,8 @@
 #include "data/app_database.h"
 #include "data/date_time_text.h"
 #include "data/payments_state.h"
+#include "parties/client_selector_field.h"
 #include "shell/app_state.h"
-#include "ui/client_selector_field.h"
 #include "ui/date_text_field.h"
 #include "ui/text_field.h"
 

@@ -2,7 +2,7 @@
 #include "document_lines.h"
 #include "pdf_reading.h"
 
-#include "billing/documents/quotation_document.h"
+#include "billing/quotation_document.h"
 
 #include <QTest>
 

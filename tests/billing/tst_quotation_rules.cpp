@@ -1,7 +1,7 @@
 #include "billing/quotation_rules.h"
 
 #include "billing/bill_choices.h"
-#include "inventory/product_rules.h"
+#include "data/money.h"
 
 #include <QtTest>
 
@@ -214,7 +214,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QFETCH(QStringList, choices);
-        const double rate = inventory::readDecimal(text);
+        const double rate = data::readDecimal(text);
         QCOMPARE(billing::taxRateChoice(rate), shown);
         QCOMPARE(billing::taxRateChoices(rate), choices);
         QCOMPARE(billing::quotationTotals({line(1, "A", 1, 100)}, {}, text, {}).tax, rate);

@@ -13,7 +13,6 @@
 #include "data/client_repository.h"
 #include "data/clients_state.h"
 #include "data/quotations_state.h"
-#include "inventory/summary_cards.h"
 #include "platform/preferences.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
@@ -21,6 +20,7 @@
 #include "ui/pager.h"
 #include "ui/record_list_view.h"
 #include "ui/searchable_list_dialog.h"
+#include "ui/summary_cards.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -699,7 +699,7 @@ private:
 
     QStringList cardValues() const
     {
-        const auto* cards = m_list->findChild<inventory::SummaryCards*>();
+        const auto* cards = m_list->findChild<ui::SummaryCards*>();
         return {cards->value(0), cards->value(1)};
     }
 

@@ -1,5 +1,7 @@
 #include "inventory/product_rules.h"
 
+#include "data/money.h"
+
 #include <QtTest>
 
 using namespace larkmend;
@@ -96,8 +98,8 @@ private slots:
         QCOMPARE(summary.productCount, 3);
         QCOMPARE(summary.lowStockCount, 1);
         QCOMPARE(summary.categoryCount, 4);
-        QCOMPARE(inventory::rupeeAmount(summary.stockValue), QString("₹230.00"));
-        QCOMPARE(inventory::rupeeAmount(inventory::summarizeInventory(products.mid(0, 2), 0).stockValue),
+        QCOMPARE(data::rupeeAmount(summary.stockValue), QString("₹230.00"));
+        QCOMPARE(data::rupeeAmount(inventory::summarizeInventory(products.mid(0, 2), 0).stockValue),
                  QString("₹150.00"));
     }
 
@@ -173,10 +175,10 @@ private slots:
 
     void numbersStartAsTheirShortestText()
     {
-        QCOMPARE(inventory::decimalInputText(250.0), QString("250.0"));
-        QCOMPARE(inventory::decimalInputText(99.5), QString("99.5"));
-        QCOMPARE(inventory::readDecimal("nan"), 0.0);
-        QCOMPARE(inventory::readDecimal(" 12.25 "), 12.25);
+        QCOMPARE(data::decimalInputText(250.0), QString("250.0"));
+        QCOMPARE(data::decimalInputText(99.5), QString("99.5"));
+        QCOMPARE(data::readDecimal("nan"), 0.0);
+        QCOMPARE(data::readDecimal(" 12.25 "), 12.25);
     }
 };
 

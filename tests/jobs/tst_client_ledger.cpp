@@ -5,8 +5,8 @@
 #include "pdf_reading.h"
 #include "stored_rows.h"
 
-#include "billing/documents/document_output.h"
 #include "data/app_database.h"
+#include "documents/document_output.h"
 #include "jobs/client_ledger_document.h"
 #include "jobs/client_ledger_screen.h"
 #include "jobs/client_statement.h"

@@ -3,7 +3,7 @@
 #include "pdf_reading.h"
 #include "widget_lookup.h"
 
-#include "billing/documents/document_output.h"
+#include "documents/document_output.h"
 #include "jobs/job_label.h"
 #include "platform/app_error.h"
 #include "platform/pdf/pdf_barcode.h"

@@ -1,4 +1,5 @@
 #include "jobs/job_rules.h"
+#include "parties/client_rules.h"
 
 #include <QtTest>
 

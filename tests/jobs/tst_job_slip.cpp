@@ -3,7 +3,7 @@
 #include "pdf_reading.h"
 #include "widget_lookup.h"
 
-#include "billing/documents/document_output.h"
+#include "documents/document_output.h"
 #include "jobs/job_slip.h"
 #include "shell/app_state.h"
 #include "ui/navigator.h"

@@ -7,7 +7,7 @@
 #include "data/vendor_repository.h"
 #include "data/vendors_state.h"
 #include "jobs/equipment_selector_field.h"
-#include "jobs/vendor_selector_field.h"
+#include "parties/vendor_selector_field.h"
 #include "ui/form.h"
 #include "ui/searchable_list_dialog.h"
 

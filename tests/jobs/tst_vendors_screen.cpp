@@ -4,8 +4,8 @@
 
 #include "data/vendor_repository.h"
 #include "data/vendors_state.h"
-#include "jobs/vendor_form_dialog.h"
 #include "jobs/vendors_screen.h"
+#include "parties/vendor_form_dialog.h"
 #include "shell/page_registry.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"

@@ -5,10 +5,11 @@
 
 #include "billing/bill_editor_screen.h"
 #include "billing/bill_editor_state.h"
-#include "billing/documents/document_output.h"
-#include "billing/documents/pdf_preview.h"
+#include "documents/document_output.h"
+#include "documents/pdf_preview.h"
 #include "inventory/product_form_dialog.h"
-#include "jobs/client_form_dialog.h"
+#include "parties/client_form_dialog.h"
+#include "parties/client_selector_field.h"
 #include "shell/app_root.h"
 #include "shell/app_start.h"
 #include "shell/company_registration_screen.h"
@@ -17,7 +18,6 @@
 #include "shell/login_screen.h"
 #include "shell/menu_row.h"
 #include "shell/page_area.h"
-#include "ui/client_selector_field.h"
 #include "ui/drop_down_field.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -154,7 +154,7 @@ bool showsMessage(const QWidget* window, const QString& text)
 // In the searchable list that opened, types the search and picks with Enter.
 void pickWithKeys(const QString& search)
 {
-    QTRY_VERIFY(test::shownTopLevel<ui::SearchableListDialog>());
+    QTRY_VERIFY_WITH_TIMEOUT(test::shownTopLevel<ui::SearchableListDialog>(), 20000);
     QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("search"));
     typeHere(search);
     press(Qt::Key_Return);

@@ -174,6 +174,18 @@ private slots:
                                                           QStringLiteral("name=Larkmend Sync Server")}}}));
     }
 
+    // The system's runner says at once that a program is missing (the start's own wait would take 30 s): on a
+    // PC without netsh the firewall card reads "Unknown" without standing on "Checking..." first.
+    void aMissingProgramIsSaidAtOnce()
+    {
+        try {
+            await(platform::ProcessRunner::instance().run(QStringLiteral("larkmend-no-such-program"), {}));
+            QFAIL("a missing program ran");
+        } catch (const platform::AppError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Cannot start larkmend-no-such-program: no such program"));
+        }
+    }
+
     void addFirewallRule_data()
     {
         QTest::addColumn<QList<std::optional<platform::ProcessResult>>>("results");

@@ -13,6 +13,7 @@
 #include "sync/lan_pairing.h"
 #include "sync/local_sync_server.h"
 #include "sync/sync_settings_screen.h"
+#include "ui/navigator.h"
 #include "ui/qr_code_view.h"
 #include "ui/text_field.h"
 
@@ -165,6 +166,20 @@ private slots:
                      QStringLiteral("red: Firebase Setup Error: The API key is empty."));
         QCOMPARE(preferences().getString("firebase_projectId"), std::optional<QString>("shop-project"));
         QVERIFY(!sync::CloudApp::current());
+    }
+
+    // "Open Firebase Cloud Sync" puts the cloud page over the settings.
+    void theCloudButtonOpensTheCloudPage()
+    {
+        await(preferences().setString("syncMode", "cloudFirebase"));
+        ui::Navigator window;
+        ui::setAppNavigator(&window);
+        openScreen();
+        window.push(m_screen.release());
+        window.show();
+        test::buttonLabelled(window.currentPage(), "Open Firebase Cloud Sync")->click();
+        QCOMPARE(window.depth(), 2);
+        QVERIFY(shownLabel(window.currentPage(), "Firebase Not Initialized"));
     }
 
     // The switch hosts at once: a new key and the mobile code while on, neither once off.

@@ -1,0 +1,64 @@
+#include "parties/client_rules.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace larkmend::jobs {
+
+const QStringList& clientTypes()
+{
+    static const QStringList types = {QStringLiteral("Dealer"), QStringLiteral("Walk-in"), QStringLiteral("Premium")};
+    return types;
+}
+
+const QStringList& clientSources()
+{
+    static const QStringList sources = {QStringLiteral("Google"), QStringLiteral("Self-findout"),
+                                        QStringLiteral("Reference")};
+    return sources;
+}
+
+QString numberFieldText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+bool isValidEmail(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\A[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\.)+[A-Za-z0-9_-]{2,4}\z)"));
+    return pattern.match(text).hasMatch();
+}
+
+std::optional<double> readDecimal(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\A[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\z)"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)
+{
+    const auto found = std::find_if(clients.cbegin(), clients.cend(),
+                                    [clientId](const data::Client& client) { return client.id == clientId; });
+    if (found != clients.cend())
+        return *found;
+    data::Client unknown;
+    unknown.name = QStringLiteral("Unknown Client");
+    unknown.createdAt = {QDateTime::currentDateTime()};
+    return unknown;
+}
+
+} // namespace larkmend::jobs
