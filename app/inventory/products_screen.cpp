@@ -340,16 +340,6 @@ ProductsScreen::~ProductsScreen()
     delete m_body;
 }
 
-void ProductsScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    if (const auto& company = m_appState.currentCompany(); company && company->id)
-        m_businessData.setCurrentCompany(*company->id);
-}
-
 void ProductsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
