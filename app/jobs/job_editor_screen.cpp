@@ -374,7 +374,7 @@ QWidget* JobEditorScreen::buildComponentsTab()
     layout->addWidget(heading(QStringLiteral("Receiving Components Checklist"), page));
     auto* grid = new QGridLayout;
     for (int index = 0; index < kChecklist.size(); ++index) {
-        const QString name = kChecklist.at(index);
+        const QString& name = kChecklist.at(index);
         auto* box = new QCheckBox(name, page);
         box->setObjectName(QStringLiteral("component_") + name);
         connect(box, &QCheckBox::clicked, this, [this, name](bool checked) { setComponentChecked(name, checked); });
