@@ -6,7 +6,6 @@
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/date_time_text.h"
-#include "data/inward_entries_state.h"
 #include "data/money.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
@@ -96,19 +95,6 @@ QWidget* amountCell(const QString& caption, const QString& amount, const QColor&
     return cell;
 }
 
-// Deletes the bill, then reloads the jobs when it carried one (its job is open again).
-QCoro::Task<void> removeBill(data::BusinessDataState* businessData, data::InwardEntriesState* jobs,
-                             data::CompanyId companyId, data::Id<data::Invoice> id, bool hadJob)
-{
-    QPointer<data::InwardEntriesState> jobsAlive(jobs);
-    auto deleting = businessData->deleteInvoice(id);
-    co_await deleting;
-    if (hadJob && jobsAlive) {
-        auto reloading = jobs->loadAllAndUnbilledInwardEntries(companyId);
-        co_await reloading;
-    }
-}
-
 // Tapping a card elsewhere than on its buttons edits the bill.
 class TappableCard : public QFrame {
 public:
@@ -154,7 +140,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Outstanding"), ui::Glyph::AccountBalance, ui::Theme::error);
     m_cards->setSidewaysBelow(600);
 
-    const auto rupees = [](double amount) { return QVariant(data::rupeeAmount(amount)); };
+    const auto rupees = [](double amount) { return QVariant(data::shownRupeeText(amount)); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>>(
         scope.bills().pagedInvoices(), [this] { return m_appState.currentCompanyId(); }, m_search,
@@ -236,9 +222,9 @@ void InvoiceListScreen::showSummary()
             m_cards->setValue(card, QStringLiteral("…"));
         return;
     }
-    m_cards->setValue(0, data::rupeeAmount(m_summary.billed));
-    m_cards->setValue(1, data::rupeeAmount(m_summary.paid));
-    m_cards->setValue(2, data::rupeeAmount(m_summary.billed - m_summary.paid));
+    m_cards->setValue(0, data::shownRupeeText(m_summary.billed));
+    m_cards->setValue(1, data::shownRupeeText(m_summary.paid));
+    m_cards->setValue(2, data::shownRupeeText(m_summary.billed - m_summary.paid));
 }
 
 void InvoiceListScreen::summarizeWhenChanged()
@@ -376,9 +362,10 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
         QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(ui::cssColor(ui::Theme::fieldFill)));
     auto* amounts = new QHBoxLayout(strip);
     amounts->setContentsMargins(10, 6, 10, 6);
-    amounts->addWidget(amountCell(QStringLiteral("TOTAL"), data::rupeeAmount(invoice.totalAmount), ui::Theme::text));
-    amounts->addWidget(amountCell(QStringLiteral("PAID"), data::rupeeAmount(invoice.paidAmount), ui::Theme::success));
-    amounts->addWidget(amountCell(QStringLiteral("DUE"), data::rupeeAmount(balanceDue(invoice)), dueColor(invoice)));
+    amounts->addWidget(amountCell(QStringLiteral("TOTAL"), data::shownRupeeText(invoice.totalAmount), ui::Theme::text));
+    amounts->addWidget(
+        amountCell(QStringLiteral("PAID"), data::shownRupeeText(invoice.paidAmount), ui::Theme::success));
+    amounts->addWidget(amountCell(QStringLiteral("DUE"), data::shownRupeeText(balanceDue(invoice)), dueColor(invoice)));
     layout->addWidget(strip);
     layout->addWidget(actionButtons(invoice, true));
     return card;
@@ -390,19 +377,16 @@ QCoro::Task<void> InvoiceListScreen::deleteInvoice(data::Invoice invoice, QPoint
     if (!company || !invoice.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;
-    data::InwardEntriesState* jobs = &m_scope.inwardEntries();
     const data::Id<data::Invoice> id(*invoice.id);
-    const bool hadJob = invoice.jobId && !invoice.jobId->isEmpty();
     const QString number = invoice.invoiceNumber;
-    const data::CompanyId companyId = *company;
-    auto deleting = ui::confirmThenDelete(
-        this, button, QStringLiteral("Delete Invoice Record"),
-        QStringLiteral("Are you sure you want to delete Invoice '%1'?\n"
-                       "This will revert any stock changes associated with this invoice.")
-            .arg(number),
-        [businessData, jobs, companyId, id, hadJob] { return removeBill(businessData, jobs, companyId, id, hadJob); },
-        {.success = QStringLiteral("Invoice '%1' deleted successfully.").arg(number),
-         .failure = QStringLiteral("Could not delete the invoice: ")});
+    auto deleting =
+        ui::confirmThenDelete(this, button, QStringLiteral("Delete Invoice Record"),
+                              QStringLiteral("Are you sure you want to delete Invoice '%1'?\n"
+                                             "This will revert any stock changes associated with this invoice.")
+                                  .arg(number),
+                              [businessData, id] { return businessData->deleteInvoice(id); },
+                              {.success = QStringLiteral("Invoice '%1' deleted successfully.").arg(number),
+                               .failure = QStringLiteral("Could not delete the invoice: ")});
     co_await deleting;
 }
 

@@ -91,7 +91,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
             {.title = QStringLiteral("Customer"),
              .text = [this](const data::Quotation& quotation) { return customerName(quotation); }},
             {.title = QStringLiteral("Total Estimate"),
-             .text = [](const data::Quotation& quotation) { return data::rupeeAmount(quotation.totalAmount); },
+             .text = [](const data::Quotation& quotation) { return data::shownRupeeText(quotation.totalAmount); },
              .alignment = Qt::AlignRight | Qt::AlignVCenter},
         },
         kTableWidth, this);
@@ -133,7 +133,7 @@ void QuotationListScreen::refresh()
 {
     m_binder->refresh();
     summarizeWhenChanged();
-    m_cards->setValue(0, data::rupeeAmount(m_summary.totalValue));
+    m_cards->setValue(0, data::shownRupeeText(m_summary.totalValue));
     m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<void> QuotationListScreen::summarize(data::CompanyId companyId, QStr
     if (!self || ticket != m_summaryGeneration)
         co_return;
     m_summary = summary;
-    m_cards->setValue(0, data::rupeeAmount(m_summary.totalValue));
+    m_cards->setValue(0, data::shownRupeeText(m_summary.totalValue));
     m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
 }
 
@@ -228,7 +228,7 @@ QWidget* QuotationListScreen::quotationCard(const data::Quotation& quotation)
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("Customer: ") + customerName(quotation)));
     auto* bottom = new QHBoxLayout;
-    auto* estimate = new QLabel(QStringLiteral("Estimate: ") + data::rupeeAmount(quotation.totalAmount));
+    auto* estimate = new QLabel(QStringLiteral("Estimate: ") + data::shownRupeeText(quotation.totalAmount));
     estimate->setFont(ui::boldFont(estimate->font()));
     bottom->addWidget(estimate, 1);
     bottom->addWidget(actionButtons(quotation, false));

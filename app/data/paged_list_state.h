@@ -50,6 +50,8 @@ public:
         m_companyId = companyId;
         return companyId != -1;
     }
+    // Whether the session's company is `companyId`, so a change told for it concerns the holder.
+    bool follows(qint64 companyId) const { return companyId != -1 && companyId == m_companyId; }
 
 private:
     qint64 m_companyId = -1;
