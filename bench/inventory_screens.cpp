@@ -140,9 +140,10 @@ void ExpensesPage(benchmark::State& state)
         data::ExpensesState expenses;
         auto start = Clock::now();
         QCoro::waitFor(expenses.load(g_shop.companyId));
+        QCoro::waitFor(expenses.pagedExpenses().fetch(g_shop.companyId, true));
         const double loadMs = millisecondsSince(start);
         start = Clock::now();
-        QCoro::waitFor(expenses.goToPage(g_shop.companyId, 1));
+        QCoro::waitFor(expenses.pagedExpenses().goToPage(g_shop.companyId, 1));
         const double pageMs = millisecondsSince(start);
         start = Clock::now();
         QCoro::waitFor(expenses.search(g_shop.companyId, QStringLiteral("rent")));

@@ -53,7 +53,7 @@ void QuotationsFirstPage(benchmark::State& state)
         const double searchMs = millisecondsSince(start);
         QCoro::waitFor(business().quotations().pagedQuotations().search(g_shop.companyId, QString()));
         state.SetIterationTime(pageMs / 1000.0);
-        state.counters["quotations"] = double(business().quotationPage().totalCount);
+        state.counters["quotations"] = double(business().quotations().pagedQuotations().list().totalCount);
         state.counters["page_ms"] = pageMs;
         state.counters["search_ms"] = searchMs;
     }

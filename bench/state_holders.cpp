@@ -24,6 +24,7 @@
 #include "data/payment_repository.h"
 #include "data/quotations_state.h"
 #include "data/returns_repository.h"
+#include "data/returns_state.h"
 #include "data/search_index.h"
 #include "data/vendor_repository.h"
 #include "platform/console.h"
@@ -208,7 +209,9 @@ const std::vector<PagedListBench>& pagedLists()
            "q.is_deleted = 0 AND (q.quotation_number LIKE ? OR c.name LIKE ?) ORDER BY q.date DESC LIMIT ? OFFSET ?",
            {Company, Pattern, Pattern, PageSize, Zero}}}},
         {"sales returns",
-         [](QString search) { return g_shop.state->searchSalesReturns(g_shop.companyId, std::move(search)); },
+         [](QString search) {
+             return g_shop.state->returns().pagedSalesReturns().search(g_shop.companyId, std::move(search));
+         },
          {{"SELECT COUNT(*) FROM sales_returns WHERE company_id = ?", company},
           {"SELECT * FROM sales_returns WHERE company_id = ? ORDER BY return_date DESC LIMIT 10 OFFSET 0", company},
           {"SELECT COUNT(*) FROM sales_returns sr LEFT JOIN clients c ON sr.client_id = c.id WHERE sr.company_id = ? "
@@ -218,7 +221,9 @@ const std::vector<PagedListBench>& pagedLists()
            "AND (c.name LIKE ? OR sr.remarks LIKE ?) ORDER BY sr.return_date DESC LIMIT ? OFFSET ?",
            {Company, Pattern, Pattern, PageSize, Zero}}}},
         {"purchase returns",
-         [](QString search) { return g_shop.state->searchPurchaseReturns(g_shop.companyId, std::move(search)); },
+         [](QString search) {
+             return g_shop.state->returns().pagedPurchaseReturns().search(g_shop.companyId, std::move(search));
+         },
          {{"SELECT COUNT(*) FROM purchase_returns WHERE company_id = ?", company},
           {"SELECT * FROM purchase_returns WHERE company_id = ? ORDER BY return_date DESC LIMIT 10 OFFSET 0", company},
           {"SELECT COUNT(*) FROM purchase_returns pr LEFT JOIN vendors v ON pr.vendor_id = v.id WHERE "
@@ -344,7 +349,7 @@ void FetchAll(benchmark::State& state)
         // The bill list shows its page once the page has loaded, before the whole lists have.
         double billPageMs = 0.0;
         QObject context;
-        data::PagedListState<data::Invoice>& billPage = g_shop.state->pagedInvoices();
+        data::PagedListState<data::Invoice>& billPage = g_shop.state->bills().pagedInvoices();
         QObject::connect(&billPage, &data::PagedListBase::changed, &context, [&] {
             if (billPageMs == 0.0 && !billPage.isLoading())
                 billPageMs = millisecondsSince(start);

@@ -234,7 +234,7 @@ void InvoiceListScreen::summarizeWhenChanged()
         return;
     // A fingerprint of what the figures and names depend on: the bills, the clients and the search.
     size_t seed = qHash(company->value());
-    seed = qHashMulti(seed, m_businessData.invoicePage().searchQuery);
+    seed = qHashMulti(seed, m_businessData.bills().pagedInvoices().list().searchQuery);
     for (const data::Invoice& invoice : m_businessData.allInvoices())
         seed = qHashMulti(seed, invoice.id.value_or(0), invoice.clientId, invoice.invoiceNumber, invoice.totalAmount,
                           invoice.paidAmount, invoice.jobId.value_or(QString()));
@@ -244,7 +244,7 @@ void InvoiceListScreen::summarizeWhenChanged()
         live.insert(client.id.value_or(0));
     }
     QList<qint64> missing;
-    for (const data::Invoice& invoice : m_businessData.invoicePage().pageRows) {
+    for (const data::Invoice& invoice : m_businessData.bills().pagedInvoices().list().pageRows) {
         seed = qHashMulti(seed, invoice.id.value_or(0));
         if (!live.contains(invoice.clientId) && !missing.contains(invoice.clientId))
             missing << invoice.clientId;
@@ -253,7 +253,7 @@ void InvoiceListScreen::summarizeWhenChanged()
     if (key == m_summaryKey)
         return;
     m_summaryKey = key;
-    summarize(*company, m_businessData.invoicePage().searchQuery, missing, key);
+    summarize(*company, m_businessData.bills().pagedInvoices().list().searchQuery, missing, key);
 }
 
 QCoro::Task<void> InvoiceListScreen::summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients,

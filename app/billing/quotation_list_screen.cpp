@@ -144,7 +144,7 @@ void QuotationListScreen::summarizeWhenChanged()
         return;
     // A fingerprint of what the figures depend on: the quotations, the clients' names and the search.
     size_t seed = qHash(company->value());
-    seed = qHashMulti(seed, m_businessData.quotationPage().searchQuery);
+    seed = qHashMulti(seed, m_businessData.quotations().pagedQuotations().list().searchQuery);
     for (const data::Quotation& quotation : m_businessData.allQuotations())
         seed = qHashMulti(seed, quotation.id.value_or(0), quotation.clientId, quotation.quotationNumber,
                           quotation.totalAmount);
@@ -154,7 +154,7 @@ void QuotationListScreen::summarizeWhenChanged()
     if (key == m_summaryKey)
         return;
     m_summaryKey = key;
-    summarize(*company, m_businessData.quotationPage().searchQuery);
+    summarize(*company, m_businessData.quotations().pagedQuotations().list().searchQuery);
 }
 
 QCoro::Task<void> QuotationListScreen::summarize(data::CompanyId companyId, QString search)

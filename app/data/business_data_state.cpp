@@ -110,46 +110,6 @@ const QList<PurchaseReturn>& BusinessDataState::allPurchaseReturns() const
     return m_returns->allPurchaseReturns();
 }
 
-const PagedList<Invoice>& BusinessDataState::invoicePage() const
-{
-    return m_bills->pagedInvoices().list();
-}
-
-const PagedList<Quotation>& BusinessDataState::quotationPage() const
-{
-    return m_quotations->pagedQuotations().list();
-}
-
-const PagedList<SalesReturn>& BusinessDataState::salesReturnPage() const
-{
-    return m_returns->pagedSalesReturns().list();
-}
-
-const PagedList<PurchaseReturn>& BusinessDataState::purchaseReturnPage() const
-{
-    return m_returns->pagedPurchaseReturns().list();
-}
-
-PagedListState<Invoice>& BusinessDataState::pagedInvoices()
-{
-    return m_bills->pagedInvoices();
-}
-
-PagedListState<Quotation>& BusinessDataState::pagedQuotations()
-{
-    return m_quotations->pagedQuotations();
-}
-
-PagedListState<SalesReturn>& BusinessDataState::pagedSalesReturns()
-{
-    return m_returns->pagedSalesReturns();
-}
-
-PagedListState<PurchaseReturn>& BusinessDataState::pagedPurchaseReturns()
-{
-    return m_returns->pagedPurchaseReturns();
-}
-
 void BusinessDataState::holdCompany(qint64 companyId)
 {
     m_currentCompanyId = companyId;
@@ -257,26 +217,6 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
         platform::consoleLine(QStringLiteral("Critical error in fetchAll: ") +
                               platform::describeError(std::current_exception()));
     }
-}
-
-QCoro::Task<void> BusinessDataState::searchSalesReturns(CompanyId companyId, QString text)
-{
-    return m_returns->pagedSalesReturns().search(companyId, std::move(text));
-}
-
-QCoro::Task<void> BusinessDataState::goToSalesReturnsPage(CompanyId companyId, int page)
-{
-    return m_returns->pagedSalesReturns().goToPage(companyId, page);
-}
-
-QCoro::Task<void> BusinessDataState::searchPurchaseReturns(CompanyId companyId, QString text)
-{
-    return m_returns->pagedPurchaseReturns().search(companyId, std::move(text));
-}
-
-QCoro::Task<void> BusinessDataState::goToPurchaseReturnsPage(CompanyId companyId, int page)
-{
-    return m_returns->pagedPurchaseReturns().goToPage(companyId, page);
 }
 
 QCoro::Task<QList<InvoiceItem>> BusinessDataState::getInvoiceItems(Id<Invoice> invoiceId) const

@@ -60,26 +60,10 @@ public:
     const QList<SalesReturn>& allSalesReturns() const;
     const QList<PurchaseReturn>& allPurchaseReturns() const;
 
-    const PagedList<Invoice>& invoicePage() const;
-    const PagedList<Quotation>& quotationPage() const;
-    const PagedList<SalesReturn>& salesReturnPage() const;
-    const PagedList<PurchaseReturn>& purchaseReturnPage() const;
-    // The pages as the list screens bind to them.
-    PagedListState<Invoice>& pagedInvoices();
-    PagedListState<Quotation>& pagedQuotations();
-    PagedListState<SalesReturn>& pagedSalesReturns();
-    PagedListState<PurchaseReturn>& pagedPurchaseReturns();
-
     // A new company is stored and its reload started (not awaited); the company already held changes nothing.
     void setCurrentCompany(qint64 companyId);
     // Reloads every list of the held company; nothing while none is held. Never fails towards its caller.
     QCoro::Task<void> fetchAll();
-
-    // The returns lists' search and navigation, as the return screens' sides name them.
-    QCoro::Task<void> searchSalesReturns(CompanyId companyId, QString text);
-    QCoro::Task<void> goToSalesReturnsPage(CompanyId companyId, int page);
-    QCoro::Task<void> searchPurchaseReturns(CompanyId companyId, QString text);
-    QCoro::Task<void> goToPurchaseReturnsPage(CompanyId companyId, int page);
 
     // Reads within the held company; they change nothing and their failures reach the caller. Without a
     // company the drafts and the suppressed-ITC rows are empty.

@@ -43,10 +43,6 @@ QCoro::Task<void> ExpensesState::load(CompanyId companyId)
         co_return;
     auto figures = loadFigures(companyId);
     co_await figures;
-    if (!self)
-        co_return;
-    auto paging = m_page->fetch(companyId);
-    co_await paging;
 }
 
 QCoro::Task<void> ExpensesState::loadCategories(CompanyId companyId)
@@ -108,11 +104,6 @@ QCoro::Task<void> ExpensesState::search(CompanyId companyId, QString text)
         co_return;
     auto figures = loadFigures(companyId);
     co_await figures;
-}
-
-QCoro::Task<void> ExpensesState::goToPage(CompanyId companyId, int page)
-{
-    return m_page->goToPage(companyId, page);
 }
 
 QCoro::Task<void> ExpensesState::reloadExpenses(CompanyId companyId, bool afterDelete)

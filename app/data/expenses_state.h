@@ -33,12 +33,11 @@ public:
     const ExpenseSummary& summary() const { return m_summary; }
     const QList<ExpenseCategoryTotal>& totalsByCategory() const { return m_totals; }
 
-    // The categories, the figures and the page the list stands on.
+    // The categories, then the figures (the page loads through its list).
     QCoro::Task<void> load(CompanyId companyId);
     QCoro::Task<void> loadCategories(CompanyId companyId);
     // Searches from the first page; the figures follow the search trimmed.
     QCoro::Task<void> search(CompanyId companyId, QString text);
-    QCoro::Task<void> goToPage(CompanyId companyId, int page);
 
     QCoro::Task<void> addExpense(CompanyId companyId, sqlite::Row values);
     QCoro::Task<void> updateExpense(CompanyId companyId, Id<Expense> expenseId, sqlite::Row values);

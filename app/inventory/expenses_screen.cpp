@@ -88,14 +88,8 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Transactions"), ui::Glyph::ReceiptLong, ui::Theme::secondary);
     m_cards->addCard(QStringLiteral("Active Categories"), ui::Glyph::Label, ui::Theme::success);
 
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_expenses->search(*company, text);
-    });
-
-    auto* model = new ui::RecordTableModel<sqlite::Row>(
-        &m_expenses->pagedExpenses(), &data::PagedListBase::changed,
-        [this]() -> const QList<sqlite::Row>& { return m_expenses->page().pageRows; },
+    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<sqlite::Row>, data::CompanyId>>(
+        m_expenses->pagedExpenses(), [this] { return m_appState.currentCompanyId(); }, m_search,
         QList<ui::RecordColumn<sqlite::Row>>{
             {QStringLiteral("Actions"), [](const sqlite::Row&) { return QVariant(); }},
             {QStringLiteral("Date"), [](const sqlite::Row& row) { return text(row, "date"); }},
@@ -111,8 +105,13 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Remarks"), [](const sqlite::Row& row) { return text(row, "remarks"); }},
         },
-        this);
-    m_list = new ui::RecordListView(model, data::kPageSize, kCardsBelowWidth);
+        kCardsBelowWidth, this);
+    // Besides the page: the categories and the figures, and the figures again over what a search finds.
+    m_binder->setStartHook([this](data::CompanyId company) { m_expenses->load(company); });
+    m_binder->setSearchOperation(
+        [this](data::CompanyId company, QString text) { m_expenses->search(company, std::move(text)); });
+    ui::RecordTableModel<sqlite::Row>* model = m_binder->model();
+    m_list = m_binder->view();
     m_table = m_list->table();
     m_table->setObjectName(QStringLiteral("expensesTable"));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -131,10 +130,6 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
             [this, model](int row) { editExpense(model->recordAt(row)); });
     connect(actions, &RowActionsDelegate::deleteRequested, this,
             [this, model](int row) { deleteExpense(model->recordAt(row)); });
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_expenses->goToPage(*company, page);
-    });
     // A narrow table is a column of cards: date, category and amount, the remarks, and the two actions.
     m_list->setCardFactory([this, model](int row) -> QWidget* {
         const sqlite::Row expense = model->recordAt(row);
@@ -248,22 +243,6 @@ QList<QPointer<QWidget>> ExpensesScreen::buttons() const
     return {m_recordButton, m_floatingButton};
 }
 
-ExpensesScreen::~ExpensesScreen()
-{
-    // The list reads its rows from this page while it goes, so it goes first.
-    delete m_body;
-}
-
-void ExpensesScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    if (const auto company = m_appState.currentCompanyId())
-        m_expenses->load(*company);
-}
-
 void ExpensesScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -307,9 +286,6 @@ void ExpensesScreen::refresh()
     m_cards->setValue(1, data::shownRupeeText(summary.today));
     m_cards->setValue(2, QString::number(summary.count));
     m_cards->setValue(3, QString::number(m_expenses->categories().size()));
-    const auto& page = m_expenses->page();
-    m_list->setLoading(!m_expenses->hasLoaded());
-    m_list->setPage(page.currentPage, page.totalCount);
     showBreakdown();
     fitListCard();
 }

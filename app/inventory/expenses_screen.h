@@ -1,10 +1,14 @@
 #pragma once
 
+#include "data/paged_list_state.h"
 #include "platform/sqlite/row.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -23,8 +27,6 @@ class AppState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
-class RecordListView;
-class SearchField;
 class SummaryCards;
 } // namespace larkmend::ui
 
@@ -37,7 +39,6 @@ class ExpensesScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ExpensesScreen(shell::AppScope& scope, QWidget* parent = nullptr);
-    ~ExpensesScreen() override;
 
     data::ExpensesState& expenses() { return *m_expenses; }
 
@@ -46,7 +47,6 @@ public:
     QCoro::Task<void> deleteExpense(sqlite::Row expense);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -59,7 +59,6 @@ private:
 
     shell::AppState& m_appState;
     data::ExpensesState* m_expenses;
-    bool m_started = false;
     bool m_narrow = false;
 
     QStackedWidget* m_body;
@@ -74,6 +73,7 @@ private:
     QVBoxLayout* m_sideColumn;
     QPushButton* m_recordButton;
     QPushButton* m_floatingButton;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<sqlite::Row>, data::CompanyId>> m_binder;
 };
 
 } // namespace larkmend::inventory

@@ -5,6 +5,7 @@
 #include "data/records.h"
 #include "inventory/return_note_document.h"
 #include "inventory/return_rules.h"
+#include "ui/record_table_model.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -18,6 +19,11 @@
 #include <optional>
 
 class QWidget;
+
+namespace larkmend::ui {
+class RecordListView;
+class SearchField;
+} // namespace larkmend::ui
 
 namespace larkmend::data {
 class BusinessDataState;
@@ -68,11 +74,19 @@ struct ReturnInput {
     QList<ReturnItemEntry> lines;
 };
 
-// One page of a returns list.
-struct ReturnsPage {
-    QList<ReturnEntry> rows;
-    int currentPage = 0;
-    int totalCount = 0;
+// The returns list of one kind bound to its screen through the list binder: the view, and the page's returns as
+// the screen reads them.
+class ReturnsListBinding {
+public:
+    virtual ~ReturnsListBinding() = default;
+
+    virtual ui::RecordListView* view() const = 0;
+    virtual QList<ReturnEntry> entries() const = 0;
+    virtual ReturnEntry entryAt(int row) const = 0;
+    // What the screen loads besides the list when it starts (the parties its rows name).
+    virtual void setStartHook(std::function<void(data::CompanyId)> hook) = 0;
+    // The rows drawn again, for a change the list does not report (the parties they name were loaded).
+    virtual void redraw() = 0;
 };
 
 // The words of one kind of return on its list, its form and its note.
@@ -137,11 +151,13 @@ public:
     // The key of the bill a stored return was made against, while the business data holds that bill.
     virtual std::optional<QString> billKeyOf(const data::BusinessDataState& data, const ReturnEntry& entry) const = 0;
 
-    // The list's page and its moves.
-    virtual data::PagedListBase& pagedList(data::BusinessDataState& data) const = 0;
-    virtual ReturnsPage page(const data::BusinessDataState& data) const = 0;
-    virtual QCoro::Task<void> search(data::BusinessDataState& data, data::CompanyId companyId, QString text) const = 0;
-    virtual QCoro::Task<void> goToPage(data::BusinessDataState& data, data::CompanyId companyId, int page) const = 0;
+    // The list of returns of this kind, bound to the screen that shows it with the columns it gives. The list
+    // starts from the first page without a search, whatever an earlier visit left in it.
+    virtual std::unique_ptr<ReturnsListBinding> bindList(data::BusinessDataState& data,
+                                                         std::function<std::optional<data::CompanyId>()> company,
+                                                         ui::SearchField* search,
+                                                         QList<ui::RecordColumn<ReturnEntry>> columns, int breakWidth,
+                                                         QWidget* screen) const = 0;
 
     // Reads and writes of returns; each write is one transaction. An edit keeps the return's id.
     virtual QCoro::Task<QList<ReturnItemEntry>> items(data::BusinessDataState& data, qint64 returnId) const = 0;

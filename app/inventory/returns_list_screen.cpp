@@ -78,8 +78,8 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
     , m_newButton(new QPushButton(m_side->texts().newButton, this))
 {
     const ReturnTexts& texts = m_side->texts();
-    auto* model = new ui::RecordTableModel<ReturnEntry>(
-        this, &ReturnsListScreen::entriesChanged, [this]() -> const QList<ReturnEntry>& { return m_entries; },
+    m_binding = m_side->bindList(
+        m_data, [this] { return m_appState.currentCompanyId(); }, m_search,
         QList<ui::RecordColumn<ReturnEntry>>{
             {QStringLiteral("Actions"), [](const ReturnEntry&) { return QVariant(); }},
             {QStringLiteral("Date"), [](const ReturnEntry& entry) { return returnDayText(entry.date); }},
@@ -91,8 +91,9 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Remarks"), [](const ReturnEntry& entry) { return entry.remarks; }},
         },
-        this);
-    m_list = new ui::RecordListView(model, data::kPageSize, kWideFrom);
+        kWideFrom, this);
+    m_binding->setStartHook([this](data::CompanyId company) { loadParties(company); });
+    m_list = m_binding->view();
     QTableView* table = m_list->table();
     table->setObjectName(QStringLiteral("returnsTable"));
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -104,9 +105,9 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
     table->setColumnWidth(1, 120);
     table->setColumnWidth(2, 260);
     table->setColumnWidth(3, 130);
-    m_list->setCellWidgetFactory(0, [this](int row) { return actionButtons(m_entries.at(row), true); });
+    m_list->setCellWidgetFactory(0, [this](int row) { return actionButtons(m_binding->entryAt(row), true); });
     m_list->setCardFactory([this](int row) -> QWidget* {
-        const ReturnEntry& entry = m_entries.at(row);
+        const ReturnEntry entry = m_binding->entryAt(row);
         auto* card = new QFrame;
         card->setProperty("card", true);
         auto* layout = new QVBoxLayout(card);
@@ -136,14 +137,6 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
         return card;
     });
     m_list->setEmptyState(ui::Glyph::ReceiptLong, texts.emptyList, QString());
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_side->goToPage(m_data, *company, page);
-    });
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_side->search(m_data, *company, text);
-    });
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -171,15 +164,14 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
     m_newButton->setFixedHeight(48);
     connect(m_newButton, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 
-    connect(&m_data, &data::BusinessDataState::changed, this, &ReturnsListScreen::refresh);
     place();
-    refresh();
 }
 
-ReturnsListScreen::~ReturnsListScreen()
+ReturnsListScreen::~ReturnsListScreen() = default;
+
+QList<ReturnEntry> ReturnsListScreen::entries() const
 {
-    // The list reads its rows from this screen while it goes, so it goes first.
-    delete m_list;
+    return m_binding->entries();
 }
 
 QString ReturnsListScreen::partyName(const ReturnEntry& entry) const
@@ -187,32 +179,18 @@ QString ReturnsListScreen::partyName(const ReturnEntry& entry) const
     return partyOrUnknown(m_side->party(entry.partyId)).name;
 }
 
-void ReturnsListScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    start();
-}
-
-QCoro::Task<void> ReturnsListScreen::start()
+QCoro::Task<void> ReturnsListScreen::loadParties(data::CompanyId company)
 {
     QPointer<ReturnsListScreen> self(this);
-    const auto company = m_appState.currentCompanyId();
-    if (!company)
-        co_return;
-    // The list shows what its (empty) search field says, not a search left from an earlier visit.
-    m_side->search(m_data, *company, QString());
     try {
-        auto loading = m_side->loadParties(m_scope, *company);
+        auto loading = m_side->loadParties(m_scope, company);
         co_await loading;
     } catch (...) {
         platform::consoleLine(QStringLiteral("Error loading parties: ") +
                               platform::describeError(std::current_exception()));
     }
     if (self)
-        refresh();
+        m_binding->redraw();
 }
 
 void ReturnsListScreen::resizeEvent(QResizeEvent* event)
@@ -230,15 +208,6 @@ void ReturnsListScreen::place()
     m_newButton->adjustSize();
     m_newButton->move(width() - m_newButton->width() - 24, height() - m_newButton->height() - 24);
     m_newButton->raise();
-}
-
-void ReturnsListScreen::refresh()
-{
-    const ReturnsPage page = m_side->page(m_data);
-    m_entries = page.rows;
-    emit entriesChanged();
-    m_list->setLoading(m_data.isLoading() && m_entries.isEmpty());
-    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
 }
 
 QWidget* ReturnsListScreen::actionButtons(const ReturnEntry& entry, bool tips)

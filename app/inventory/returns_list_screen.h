@@ -39,7 +39,8 @@ public:
     ReturnsListScreen(shell::AppScope& scope, SideFactory makeSide, QWidget* parent = nullptr);
     ~ReturnsListScreen() override;
 
-    const QList<ReturnEntry>& entries() const { return m_entries; }
+    // The returns of the page shown.
+    QList<ReturnEntry> entries() const;
     ui::RecordListView& list() { return *m_list; }
     const ReturnSide& side() const { return *m_side; }
 
@@ -50,17 +51,11 @@ public:
     // The note's document as the output dialog gets it (for the tests and the screenshots).
     QCoro::Task<QByteArray> noteDocument(ReturnEntry entry);
 
-signals:
-    // The entries of the page changed (the rows, or the parties they name).
-    void entriesChanged();
-
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<void> start();
-    void refresh();
+    QCoro::Task<void> loadParties(data::CompanyId company);
     void place();
     QString partyName(const ReturnEntry& entry) const;
     QWidget* actionButtons(const ReturnEntry& entry, bool tips);
@@ -70,13 +65,13 @@ private:
     data::BusinessDataState& m_data;
     SideFactory m_makeSide;
     std::shared_ptr<ReturnSide> m_side;
-    bool m_started = false;
-    QList<ReturnEntry> m_entries;
 
     QBoxLayout* m_heading;
     ui::SearchField* m_search;
     ui::RecordListView* m_list;
     QPushButton* m_newButton;
+    // Last: the list goes before the members its rows read.
+    std::unique_ptr<ReturnsListBinding> m_binding;
 };
 
 } // namespace larkmend::inventory

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/business_data_state.h"
+#include "data/returns_state.h"
 #include "inventory/return_side.h"
+#include "ui/list_page_binder.h"
 
 namespace larkmend::inventory {
 
@@ -12,10 +14,7 @@ struct ReturnRecords {
     qint64 Return::*party;
     std::optional<qint64> Return::*bill;
     double Item::*gst;
-    const data::PagedList<Return>& (data::BusinessDataState::*page)() const;
-    data::PagedListState<Return>& (data::BusinessDataState::*paged)();
-    QCoro::Task<void> (data::BusinessDataState::*search)(data::CompanyId, QString);
-    QCoro::Task<void> (data::BusinessDataState::*goToPage)(data::CompanyId, int);
+    data::PagedListState<Return>& (data::ReturnsState::*paged)();
     QCoro::Task<QList<Item>> (data::BusinessDataState::*items)(data::Id<Return>) const;
     QCoro::Task<qint64> (data::BusinessDataState::*add)(Return, QList<Item>);
     QCoro::Task<qint64> (data::BusinessDataState::*edit)(data::Id<Return>, Return, QList<Item>);
@@ -32,30 +31,15 @@ public:
     {
     }
 
-    data::PagedListBase& pagedList(data::BusinessDataState& data) const override { return (data.*m_records.paged)(); }
-
-    ReturnsPage page(const data::BusinessDataState& data) const override
+    std::unique_ptr<ReturnsListBinding> bindList(data::BusinessDataState& data,
+                                                 std::function<std::optional<data::CompanyId>()> company,
+                                                 ui::SearchField* search, QList<ui::RecordColumn<ReturnEntry>> columns,
+                                                 int breakWidth, QWidget* screen) const override
     {
-        const data::PagedList<Return>& list = (data.*m_records.page)();
-        ReturnsPage page{.rows = {}, .currentPage = list.currentPage, .totalCount = list.totalCount};
-        for (const Return& stored : list.pageRows)
-            page.rows.append({.id = stored.id.value_or(0),
-                              .partyId = stored.*m_records.party,
-                              .billReference = stored.*m_records.bill,
-                              .date = stored.returnDate,
-                              .total = stored.totalRefund,
-                              .remarks = stored.remarks});
-        return page;
-    }
-
-    QCoro::Task<void> search(data::BusinessDataState& data, data::CompanyId companyId, QString text) const override
-    {
-        return (data.*m_records.search)(companyId, std::move(text));
-    }
-
-    QCoro::Task<void> goToPage(data::BusinessDataState& data, data::CompanyId companyId, int page) const override
-    {
-        return (data.*m_records.goToPage)(companyId, page);
+        data::PagedListState<Return>& list = (data.returns().*m_records.paged)();
+        list.reset();
+        return std::make_unique<Binding>(list, std::move(company), search, std::move(columns), breakWidth, screen,
+                                         m_records);
     }
 
     QCoro::Task<QList<ReturnItemEntry>> items(data::BusinessDataState& data, qint64 returnId) const override
@@ -96,6 +80,71 @@ protected:
     virtual std::optional<qint64> billReference(const ReturnInput& input) const = 0;
 
 private:
+    // The screen's columns over the entries, read from the stored returns of the page.
+    class Binding : public ReturnsListBinding {
+    public:
+        Binding(data::PagedListState<Return>& list, std::function<std::optional<data::CompanyId>()> company,
+                ui::SearchField* search, QList<ui::RecordColumn<ReturnEntry>> columns, int breakWidth, QWidget* screen,
+                ReturnRecords<Return, Item> records)
+            : m_records(records)
+            , m_binder(list, std::move(company), search, storedColumns(std::move(columns), records), breakWidth, screen)
+        {
+        }
+
+        ui::RecordListView* view() const override { return m_binder.view(); }
+
+        QList<ReturnEntry> entries() const override
+        {
+            QList<ReturnEntry> entries;
+            for (int row = 0; row < m_binder.model()->rowCount(); ++row)
+                entries.append(entryAt(row));
+            return entries;
+        }
+
+        ReturnEntry entryAt(int row) const override { return entryOf(m_binder.model()->recordAt(row), m_records); }
+        void setStartHook(std::function<void(data::CompanyId)> hook) override
+        {
+            m_binder.setStartHook(std::move(hook));
+        }
+        void redraw() override { m_binder.model()->reset(); }
+
+    private:
+        static QList<ui::RecordColumn<Return>> storedColumns(QList<ui::RecordColumn<ReturnEntry>> columns,
+                                                             ReturnRecords<Return, Item> records)
+        {
+            QList<ui::RecordColumn<Return>> stored;
+            for (ui::RecordColumn<ReturnEntry>& column : columns) {
+                ui::RecordColumn<Return> each{
+                    .title = std::move(column.title),
+                    .text = [text = std::move(column.text),
+                             records](const Return& record) { return text(entryOf(record, records)); },
+                    .alignment = column.alignment,
+                    .weight = column.weight,
+                    .color = {},
+                    .icon = column.icon};
+                if (column.color)
+                    each.color = [color = std::move(column.color), records](const Return& record) {
+                        return color(entryOf(record, records));
+                    };
+                stored.append(std::move(each));
+            }
+            return stored;
+        }
+
+        ReturnRecords<Return, Item> m_records;
+        ui::ListPageBinder<data::PagedListState<Return>, data::CompanyId> m_binder;
+    };
+
+    static ReturnEntry entryOf(const Return& stored, const ReturnRecords<Return, Item>& records)
+    {
+        return {.id = stored.id.value_or(0),
+                .partyId = stored.*records.party,
+                .billReference = stored.*records.bill,
+                .date = stored.returnDate,
+                .total = stored.totalRefund,
+                .remarks = stored.remarks};
+    }
+
     // A read that depends on no side, so that it may outlive the one that started it.
     static QCoro::Task<QList<ReturnItemEntry>> readItems(data::BusinessDataState& data,
                                                          ReturnRecords<Return, Item> records, qint64 returnId)

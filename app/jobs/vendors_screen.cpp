@@ -8,8 +8,6 @@
 #include "shell/page_registry.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
-#include "ui/record_list_view.h"
-#include "ui/record_table_model.h"
 #include "ui/search_field.h"
 #include "ui/theme.h"
 #include "ui/write_outcome.h"
@@ -19,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 
 namespace larkmend::jobs {
@@ -63,29 +60,18 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     , m_appState(scope.appState())
     , m_vendors(scope.vendors())
     , m_search(new ui::SearchField(QStringLiteral("Search by Name, Mobile, Email..."), this))
-    , m_model(new ui::RecordTableModel<data::Vendor>(
-          &m_vendors, &data::VendorsState::changed,
-          [vendors = &m_vendors]() -> const QList<data::Vendor>& { return vendors->page().pageRows; }, vendorColumns(),
-          this))
-    , m_list(new ui::RecordListView(m_model, data::PagedList<data::Vendor>::pageSize, 0, this))
 {
     Q_UNUSED(registered);
     auto* add = new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add Vendor"), this);
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_vendors.searchVendors(*company, text);
-    });
-
     // The table is the one layout at every width: it scrolls sideways when the window is narrow.
+    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Vendor>, data::CompanyId>>(
+        m_vendors.pagedVendors(), [this] { return m_appState.currentCompanyId(); }, m_search, vendorColumns(), 0, this);
+    m_list = m_binder->view();
     m_list->setEmptyState(ui::Glyph::Store, QStringLiteral("No vendors found"),
                           QStringLiteral("Add a new vendor to get started."));
     m_list->setCellWidgetFactory(kActionsColumn, [this](int row) { return rowActions(row); });
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int pageIndex) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_vendors.goToVendorsPage(*company, pageIndex);
-    });
     QTableView* view = m_list->table();
     view->setWordWrap(true);
     view->setAlternatingRowColors(false);
@@ -99,20 +85,18 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
                                        "QHeaderView::section { background-color: %2; padding: 10px 12px;"
                                        " border: none; border-bottom: 1px solid %1; font-weight: bold; }")
                             .arg(ui::cssColor(ui::Theme::border), ui::cssColor(ui::Theme::pageBackground)));
-    view->viewport()->installEventFilter(this);
+    m_viewport = view->viewport();
+    m_viewport->installEventFilter(this);
 
     ui::layOutListPage(this,
                        ui::listPageHeader(QStringLiteral("Vendors Management"),
                                           QStringLiteral("Manage your suppliers and purchase contacts."), {add}, this),
                        {m_search}, m_list);
 
-    connect(&m_vendors, &data::VendorsState::changed, this, &VendorsScreen::refresh);
-    refresh();
-    // The page loads once the screen has been drawn.
-    QTimer::singleShot(0, this, &VendorsScreen::start);
+    // Rows as high as their two lines of contact, columns as wide as their contents, whenever the page changes.
+    connect(&m_vendors.pagedVendors(), &data::PagedListBase::changed, this, &VendorsScreen::fitRows);
+    fitRows();
 }
-
-VendorsScreen::~VendorsScreen() = default;
 
 QTableView* VendorsScreen::table() const
 {
@@ -125,24 +109,15 @@ QString VendorsScreen::companyCountry() const
     return company ? company->country : QStringLiteral("India");
 }
 
-void VendorsScreen::start()
+void VendorsScreen::fitRows()
 {
-    if (const auto company = m_appState.currentCompanyId())
-        m_vendors.fetchVendorsPage(*company);
-}
-
-void VendorsScreen::refresh()
-{
-    const data::PagedList<data::Vendor>& page = m_vendors.page();
-    m_list->setLoading(m_vendors.isLoading());
-    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
     fitColumns();
     table()->resizeRowsToContents();
 }
 
 QWidget* VendorsScreen::rowActions(int row)
 {
-    const data::Vendor vendor = m_vendors.page().pageRows.at(row);
+    const data::Vendor vendor = m_binder->model()->recordAt(row);
     auto* actions = new QWidget;
     auto* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Vendor"), actions);
     edit->setObjectName(QStringLiteral("edit"));
@@ -172,7 +147,8 @@ void VendorsScreen::fitColumns()
 
 bool VendorsScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == table()->viewport() && event->type() == QEvent::Resize)
+    // Compared, never followed: the viewport may be going with the list while this screen still watches it.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         fitColumns();
     return QWidget::eventFilter(watched, event);
 }

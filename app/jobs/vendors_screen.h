@@ -1,12 +1,15 @@
 #pragma once
 
 #include "data/company_records.h"
+#include "data/paged_list_state.h"
 #include "data/record_id.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QTableView;
@@ -20,23 +23,14 @@ class AppScope;
 class AppState;
 } // namespace larkmend::shell
 
-namespace larkmend::ui {
-class RecordListView;
-class SearchField;
-template<typename Record>
-class RecordTableModel;
-} // namespace larkmend::ui
-
 namespace larkmend::jobs {
 
 // The "Vendors" page: the current company's vendors ten at a time, newest first, with a search, paging, and
-// adding, editing and deleting through VendorsState, which keeps the page and the search between visits. The
-// page redraws whenever VendorsState notifies.
+// adding, editing and deleting through VendorsState, which keeps the page and the search between visits.
 class VendorsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit VendorsScreen(shell::AppScope& scope, QWidget* parent = nullptr);
-    ~VendorsScreen() override;
 
     QTableView* table() const;
 
@@ -44,9 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void start();
     void fitColumns();
-    void refresh();
+    void fitRows();
     QWidget* rowActions(int row);
     QString companyCountry() const;
 
@@ -56,8 +49,9 @@ private:
     shell::AppState& m_appState;
     data::VendorsState& m_vendors;
     ui::SearchField* m_search;
-    ui::RecordTableModel<data::Vendor>* m_model;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Vendor>, data::CompanyId>> m_binder;
     ui::RecordListView* m_list;
+    QObject* m_viewport;
 };
 
 } // namespace larkmend::jobs

@@ -24,7 +24,8 @@ namespace larkmend::ui {
 //  - Start (once the screen is built, at the event loop's next turn): the search field shows the search the
 //    holder kept, and the list loads from the first page under it, for the session's company; then the screen's
 //    start hook loads what else it shows for that company.
-//  - Search: the field's text, trimmed, searches from the first page. The pager loads the page asked for.
+//  - Search: the field's text, trimmed, searches from the first page (through the screen's search operation when
+//    it has one). The pager loads the page asked for.
 //  - The view shows the progress circle while the list loads with no rows to show, and the pager counts the
 //    list's entries while a company is held.
 //  - Going: the view goes first (its cards and cells read the rows and the screen's members), then the model.
@@ -47,7 +48,12 @@ public:
                                     screen))
     {
         QObject::connect(m_search, &SearchField::searchChanged, m_view, [this](const QString& text) {
-            if (const std::optional<Company> held = m_company())
+            const std::optional<Company> held = m_company();
+            if (!held)
+                return;
+            if (m_searchOperation)
+                m_searchOperation(*held, text.trimmed());
+            else
                 m_list.search(*held, text.trimmed());
         });
         QObject::connect(m_view, &RecordListView::pageRequested, m_view, [this](int page) {
@@ -69,6 +75,9 @@ public:
 
     // What the screen loads besides the list when it starts (the names its rows show).
     void setStartHook(std::function<void(Company)> hook) { m_startHook = std::move(hook); }
+    // For a holder whose search reloads more than the list (the figures over what the search finds): the search
+    // goes through its operation, which searches the list from the first page.
+    void setSearchOperation(std::function<void(Company, QString)> search) { m_searchOperation = std::move(search); }
 
     // Shows the list's loading flag and page as they are now.
     void refresh()
@@ -94,6 +103,7 @@ private:
     CompanyOf m_company;
     SearchField* m_search;
     std::function<void(Company)> m_startHook;
+    std::function<void(Company, QString)> m_searchOperation;
     std::unique_ptr<RecordTableModel<Record>> m_model;
     RecordListView* m_view;
 };

@@ -4,6 +4,7 @@
 
 #include "billing/bill_editor_screen.h"
 #include "billing/invoice_list_screen.h"
+#include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
 #include "data/client_repository.h"
@@ -111,8 +112,8 @@ private slots:
 
         // A search goes back to the first page; the cards follow it.
         QTest::keyClicks(m_screen->findChild<ui::SearchField*>(), "gopal");
-        QTRY_COMPARE(businessData().invoicePage().totalCount, 1);
-        QCOMPARE(businessData().invoicePage().currentPage, 0);
+        QTRY_COMPARE(businessData().bills().pagedInvoices().list().totalCount, 1);
+        QCOMPARE(businessData().bills().pagedInvoices().list().currentPage, 0);
         QTRY_COMPARE(cardValues(), (QStringList{"₹1000.00", "₹400.00", "₹600.00"}));
 
         // Narrower than 900 the bills are cards with their status.

@@ -149,7 +149,7 @@ private slots:
         QTRY_COMPARE(cardValues(), (QStringList{"₹1000.00", "1 quotes"}));
         // The page's search joins every client, deleted ones too; the row shows "Unknown".
         businessData().quotations().pagedQuotations().search(m_company, "Gopal");
-        QTRY_COMPARE(businessData().quotationPage().totalCount, 1);
+        QTRY_COMPARE(businessData().quotations().pagedQuotations().list().totalCount, 1);
         QTRY_COMPARE(cardValues(), (QStringList{"₹0.00", "0 quotes"}));
         QCOMPARE(m_list->findChild<QTableView*>("quotationsTable")->model()->index(0, 3).data().toString(),
                  QStringLiteral("Unknown"));
@@ -190,7 +190,7 @@ private slots:
         test::buttonLabelled(question, "Delete")->click();
         QTRY_COMPARE(lastMessage(m_list.get()), QStringLiteral("green: Quotation 'QTN-2025-1' deleted successfully."));
         QCOMPARE(count("SELECT is_deleted FROM quotations WHERE quotation_number = 'QTN-2025-1'"), 1);
-        QTRY_COMPARE(businessData().quotationPage().currentPage, 0);
+        QTRY_COMPARE(businessData().quotations().pagedQuotations().list().currentPage, 0);
         QCOMPARE(table->model()->rowCount(), 10);
         QTRY_COMPARE(cardValues(), (QStringList{"₹100.00", "10 quotes"}));
     }

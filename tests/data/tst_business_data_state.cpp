@@ -6,7 +6,9 @@
 #include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
+#include "data/quotations_state.h"
 #include "data/returns_repository.h"
+#include "data/returns_state.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/sqlite/database_error.h"
@@ -55,7 +57,7 @@ QString page(const data::PagedList<Record>& list, Key key)
 }
 
 // Everything the holder shows, one line per list, so that two holders or two moments compare as wholes.
-QStringList snapshot(const BusinessDataState& state)
+QStringList snapshot(BusinessDataState& state)
 {
     const auto name = [](const auto& entry) { return entry.name; };
     const auto invoiceNumber = [](const data::Invoice& invoice) { return invoice.invoiceNumber; };
@@ -75,10 +77,10 @@ QStringList snapshot(const BusinessDataState& state)
         "invoices: " + keys(state.allInvoices(), invoiceNumber),
         "sales returns: " + keys(state.allSalesReturns(), remarks),
         "purchase returns: " + keys(state.allPurchaseReturns(), remarks),
-        "invoice " + page(state.invoicePage(), invoiceNumber),
-        "quotation " + page(state.quotationPage(), quotationNumber),
-        "sales return " + page(state.salesReturnPage(), remarks),
-        "purchase return " + page(state.purchaseReturnPage(), remarks),
+        "invoice " + page(state.bills().pagedInvoices().list(), invoiceNumber),
+        "quotation " + page(state.quotations().pagedQuotations().list(), quotationNumber),
+        "sales return " + page(state.returns().pagedSalesReturns().list(), remarks),
+        "purchase return " + page(state.returns().pagedPurchaseReturns().list(), remarks),
     };
 }
 
@@ -97,7 +99,7 @@ QString contents(const List& list)
     return records.join(QStringLiteral("\n"));
 }
 
-QStringList fullSnapshot(const BusinessDataState& state)
+QStringList fullSnapshot(BusinessDataState& state)
 {
     QStringList stock;
     for (const data::Product& product : state.allProducts())
@@ -114,10 +116,10 @@ QStringList fullSnapshot(const BusinessDataState& state)
                                  contents(state.allInvoices()),
                                  contents(state.allSalesReturns()),
                                  contents(state.allPurchaseReturns()),
-                                 contents(state.invoicePage().pageRows),
-                                 contents(state.quotationPage().pageRows),
-                                 contents(state.salesReturnPage().pageRows),
-                                 contents(state.purchaseReturnPage().pageRows),
+                                 contents(state.bills().pagedInvoices().list().pageRows),
+                                 contents(state.quotations().pagedQuotations().list().pageRows),
+                                 contents(state.returns().pagedSalesReturns().list().pageRows),
+                                 contents(state.returns().pagedPurchaseReturns().list().pageRows),
                              };
 }
 
@@ -167,13 +169,14 @@ PagedOperations operationsOf(data::PagedListState<Record>& (*list)(BusinessDataS
 }
 
 const QHash<QString, PagedOperations> kPagedLists{
-    {"invoices", operationsOf<data::Invoice>([](BusinessDataState& state) -> auto& { return state.pagedInvoices(); })},
-    {"quotations",
-     operationsOf<data::Quotation>([](BusinessDataState& state) -> auto& { return state.pagedQuotations(); })},
-    {"sales returns",
-     operationsOf<data::SalesReturn>([](BusinessDataState& state) -> auto& { return state.pagedSalesReturns(); })},
+    {"invoices",
+     operationsOf<data::Invoice>([](BusinessDataState& state) -> auto& { return state.bills().pagedInvoices(); })},
+    {"quotations", operationsOf<data::Quotation>(
+                       [](BusinessDataState& state) -> auto& { return state.quotations().pagedQuotations(); })},
+    {"sales returns", operationsOf<data::SalesReturn>(
+                          [](BusinessDataState& state) -> auto& { return state.returns().pagedSalesReturns(); })},
     {"purchase returns", operationsOf<data::PurchaseReturn>(
-                             [](BusinessDataState& state) -> auto& { return state.pagedPurchaseReturns(); })},
+                             [](BusinessDataState& state) -> auto& { return state.returns().pagedPurchaseReturns(); })},
 };
 
 } // namespace
@@ -315,12 +318,14 @@ private slots:
                 bill(m_company, QStringLiteral("INV-%1").arg(n, 2, 10, QLatin1Char('0')), day(n)), {}));
         BusinessDataState state;
         load(state, m_company);
-        await(state.pagedInvoices().goToPage(m_company, 2));
-        QCOMPARE(page(state.invoicePage(), [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
+        await(state.bills().pagedInvoices().goToPage(m_company, 2));
+        QCOMPARE(page(state.bills().pagedInvoices().list(),
+                      [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
                  "page 2 of 25 rows [INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
 
         await(state.saveInvoice(bill(m_company, "INV-26", day(26)), {}));
-        QCOMPARE(page(state.invoicePage(), [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
+        QCOMPARE(page(state.bills().pagedInvoices().list(),
+                      [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
                  "page 2 of 26 rows [INV-06,INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
         QCOMPARE(state.allInvoices().size(), 26);
     }
@@ -351,7 +356,7 @@ private slots:
         const auto loaded = [&](BusinessDataState& state) {
             load(state, m_company);
             if (!search.isEmpty())
-                await(state.pagedInvoices().search(m_company, search));
+                await(state.bills().pagedInvoices().search(m_company, search));
         };
         BusinessDataState state;
         loaded(state);
@@ -369,8 +374,9 @@ private slots:
         BusinessDataState fresh;
         loaded(fresh);
         const auto number = [](const data::Invoice& bill) { return bill.invoiceNumber; };
-        QCOMPARE(page(state.invoicePage(), number), page(fresh.invoicePage(), number));
-        QCOMPARE(state.invoicePage().totalCount, total);
+        QCOMPARE(page(state.bills().pagedInvoices().list(), number),
+                 page(fresh.bills().pagedInvoices().list(), number));
+        QCOMPARE(state.bills().pagedInvoices().list().totalCount, total);
     }
 
     void billWritesReload()
@@ -637,10 +643,10 @@ private slots:
         QVERIFY(!state.isLoading());
 
         m_lines.clear();
-        await(state.pagedInvoices().fetch(m_company, true));
-        await(state.pagedQuotations().search(m_company, "QTN"));
-        await(state.pagedSalesReturns().fetch(m_company, true));
-        await(state.pagedPurchaseReturns().fetch(m_company, true));
+        await(state.bills().pagedInvoices().fetch(m_company, true));
+        await(state.quotations().pagedQuotations().search(m_company, "QTN"));
+        await(state.returns().pagedSalesReturns().fetch(m_company, true));
+        await(state.returns().pagedPurchaseReturns().fetch(m_company, true));
         const QString error = QStringLiteral("Exception: Database is currently being restored. Please wait.");
         QCOMPARE(m_lines, (QStringList{"Error fetching paginated invoices: " + error,
                                        "Error fetching paginated quotations: " + error,
@@ -758,7 +764,7 @@ private slots:
 
         QCoro::Task<void> reload = state->fetchAll();
         QCoro::Task<void> waiting = state->fetchAll();
-        QCoro::Task<void> paging = state->pagedInvoices().fetch(m_company, true);
+        QCoro::Task<void> paging = state->bills().pagedInvoices().fetch(m_company, true);
         QCoro::Task<void> writing = state->addInvoice(bill(m_company, "INV-7", day(7)), {});
         QCoro::Task<qint64> returning = state->addPurchaseReturn(
             {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(8)), .remarks = "PR-7"}, {});

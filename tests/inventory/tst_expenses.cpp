@@ -104,8 +104,8 @@ private slots:
         QCOMPARE(lines, breakdown);
     }
 
-    // Blanks around the search: the figures match the text trimmed, the table matches it as typed (and so finds
-    // nothing here), as the search box passes it on.
+    // Blanks around the search: the figures match the text trimmed, the table matches it as given (and so finds
+    // nothing here); the search box hands on its text trimmed.
     void aSearchWithBlanksAround()
     {
         const data::ExpenseRepository repository;

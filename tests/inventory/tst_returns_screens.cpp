@@ -8,6 +8,7 @@
 #include "data/client_repository.h"
 #include "data/products_state.h"
 #include "data/returns_repository.h"
+#include "data/returns_state.h"
 #include "data/vendor_repository.h"
 #include "documents/document_output.h"
 #include "inventory/return_form_screen.h"
@@ -313,12 +314,12 @@ private slots:
     {
         addReturn(false, {{m_screen, 1}});
         addReturn(false, {{m_battery, 1}});
-        await(data().searchPurchaseReturns(m_company, "no such vendor"));
-        QCOMPARE(data().purchaseReturnPage().totalCount, 0);
+        await(data().returns().pagedPurchaseReturns().search(m_company, "no such vendor"));
+        QCOMPARE(data().returns().pagedPurchaseReturns().list().totalCount, 0);
         ReturnsListScreen& list = openList(false);
         QTRY_COMPARE(list.entries().size(), 2);
         QCOMPARE(list.findChild<ui::SearchField*>()->text(), QString());
-        QCOMPARE(data().purchaseReturnPage().searchQuery, QString());
+        QCOMPARE(data().returns().pagedPurchaseReturns().list().searchQuery, QString());
         QTRY_COMPARE(list.list().table()->model()->index(0, 2).data().toString(), "Asha Traders\n9800000001");
     }
 
