@@ -1,7 +1,7 @@
 // The bill editor on a shop of 20,000 clients and 100,000 repair jobs: its opening (the page built and shown,
 // then its start-up reading every client and the job lists once) with the time until the number and the tax
 // show and the longest time the UI thread was busy in one go, and a typed change of the discount redrawn with
-// its totals.
+// its totals, and a long bill: the 200th line added and the page redrawn (aim: under 16 ms, one frame).
 //
 //     bench_bill_editor [--shop=<folder built by generate_shop>] [benchmark flags]
 //
@@ -90,14 +90,20 @@ void BillEditorOpen(benchmark::State& state)
     }
 }
 
-void BillEditorTyping(benchmark::State& state)
+// Shows the page at the benchmarks' size and waits until it has started.
+void showStarted(billing::BillEditorScreen& screen)
 {
-    billing::BillEditorScreen screen(*g_scope);
     screen.resize(1280, 800);
     bool started = false;
     QObject::connect(&screen, &billing::BillEditorScreen::started, [&started] { started = true; });
     screen.show();
     runUntil([&started] { return started; });
+}
+
+void BillEditorTyping(benchmark::State& state)
+{
+    billing::BillEditorScreen screen(*g_scope);
+    showStarted(screen);
     int typed = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -105,6 +111,36 @@ void BillEditorTyping(benchmark::State& state)
         QCoreApplication::processEvents();
         state.SetIterationTime(millisecondsSince(start) / 1000.0);
     }
+}
+
+// A line of its own: a product without id is never limited by stock and merges with no other line.
+billing::InvoiceEditorLine benchLine(int number)
+{
+    data::Product product;
+    product.name = QStringLiteral("Bench part %1").arg(number);
+    product.price = 100.0 + number;
+    return {.product = product, .quantity = 1, .unitPrice = product.price};
+}
+
+void BillEditorTwoHundredthLine(benchmark::State& state)
+{
+    billing::BillEditorScreen screen(*g_scope);
+    showStarted(screen);
+    billing::BillEditorState& bill = screen.state();
+    for (int number = 1; number < 200; ++number)
+        bill.addLine(benchLine(number));
+    QCoreApplication::processEvents();
+    screen.repaint();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bill.addLine(benchLine(200));
+        QCoreApplication::processEvents();
+        screen.repaint();
+        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+        bill.removeBillLine(bill.lines().size() - 1);
+        QCoreApplication::processEvents();
+    }
+    state.counters["lines"] = double(bill.lines().size() + 1);
 }
 
 QCoro::Task<void> buildShop()
@@ -140,6 +176,7 @@ int main(int argc, char** argv)
 
     bench::registerTimed("BillEditorOpen", BillEditorOpen, 3);
     bench::registerTimed("BillEditorTyping", BillEditorTyping, 20);
+    bench::registerTimed("BillEditorTwoHundredthLine", BillEditorTwoHundredthLine, 20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -30,29 +30,10 @@ BillTotals computeBillTotals(double subtotal, const BillAdjustments& adjustments
     return totals;
 }
 
-std::optional<double> typedNumber(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
-}
-
-double fieldAmount(const QString& text)
-{
-    return data::readDecimal(text);
-}
-
-qint64 fieldQuantity(const QString& text)
-{
-    bool ok = false;
-    const qint64 quantity = text.trimmed().toLongLong(&ok);
-    return ok ? quantity : 1;
-}
-
 QList<SummaryRow> billSummaryRows(const BillTotals& totals, double taxPercent, bool intraState,
                                   const QString& paymentMode)
 {
-    const auto amount = [](const QString& sign, double rupees) { return sign + data::rupeeAmount(rupees); };
+    const auto amount = [](const QString& sign, double rupees) { return sign + data::shownRupeeText(rupees); };
     QList<SummaryRow> rows{
         {QStringLiteral("Sub Total"), amount({}, totals.subtotal)},
         {QStringLiteral("Discount"), amount(QStringLiteral("-"), totals.discount), SummaryStyle::Positive},

@@ -37,13 +37,6 @@ struct BillAdjustments {
 
 BillTotals computeBillTotals(double subtotal, const BillAdjustments& adjustments);
 
-// A number typed in an amount or rate field, spaces around allowed; none for anything else.
-std::optional<double> typedNumber(const QString& text);
-// The same, 0 for anything else.
-double fieldAmount(const QString& text);
-// A whole number typed in a quantity field; 1 when blank or not a whole number.
-qint64 fieldQuantity(const QString& text);
-
 // How a row of the summary is drawn.
 enum class SummaryStyle { Plain, Positive, Alert, Total };
 

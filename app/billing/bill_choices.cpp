@@ -40,7 +40,7 @@ QList<data::InwardEntry> offeredJobs(const QList<data::InwardEntry>& unbilledJob
 QString jobChoiceText(const data::InwardEntry& job)
 {
     return job.jobId + QStringLiteral(" - ") + job.equipment + QStringLiteral(" [") +
-           data::rupeeAmount(job.finalBillAmount) + QLatin1Char(']');
+           data::shownRupeeText(job.finalBillAmount) + QLatin1Char(']');
 }
 
 QStringList taxRateChoices(double taxPercentInUse)
@@ -56,7 +56,7 @@ QStringList taxRateChoices(double taxPercentInUse)
 
 QString taxRateChoice(double taxPercent)
 {
-    return data::decimalInputText(taxPercent);
+    return data::decimalText(taxPercent);
 }
 
 } // namespace larkmend::billing

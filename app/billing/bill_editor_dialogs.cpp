@@ -113,8 +113,8 @@ QCoro::Task<std::optional<InvoiceEditorLine>> askBillItem(QWidget* parent, QList
     if (result != QDialog::Accepted || !guard)
         co_return std::nullopt;
     co_return InvoiceEditorLine{.product = *product->product(),
-                                .quantity = fieldQuantity(quantity->text()),
-                                .unitPrice = fieldAmount(price->text()),
+                                .quantity = data::readQuantity(quantity->text()),
+                                .unitPrice = data::readAmount(price->text()),
                                 .serial = serial->text()};
 }
 
@@ -126,7 +126,7 @@ QCoro::Task<std::optional<LineEditTexts>> askLineEdit(QWidget* parent, InvoiceEd
     QVBoxLayout* column = dialogColumn(dialog, QStringLiteral("Edit ") + line.product.name);
     ui::TextField* serial = textField(dialog, QStringLiteral("Serial No / SKU"), line.serial);
     ui::TextField* quantity = textField(dialog, QStringLiteral("Quantity"), QString::number(line.quantity));
-    ui::TextField* price = textField(dialog, QStringLiteral("Unit Price"), data::decimalInputText(line.unitPrice));
+    ui::TextField* price = textField(dialog, QStringLiteral("Unit Price"), data::decimalText(line.unitPrice));
     column->addWidget(serial);
     column->addWidget(quantity);
     column->addWidget(price);

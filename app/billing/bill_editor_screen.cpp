@@ -92,7 +92,7 @@ QLabel* tableBodyCell(const QString& text, bool bold = false, Qt::Alignment alig
 // An amount never wraps or shrinks: its column is as wide as its widest amount.
 QLabel* tableAmountCell(double amount, bool bold = false)
 {
-    QLabel* label = tableBodyCell(data::rupeeAmount(amount), bold, Qt::AlignRight);
+    QLabel* label = tableBodyCell(data::shownRupeeText(amount), bold, Qt::AlignRight);
     label->setWordWrap(false);
     return label;
 }
@@ -714,7 +714,7 @@ void BillEditorScreen::refresh()
     }
     const BillEntryRow& entry = state.entryRow();
     showText(m_entryProduct, entry.productText);
-    m_entryTotal->setText(data::rupeeAmount(state.entryRowTotal()));
+    m_entryTotal->setText(data::shownRupeeText(state.entryRowTotal()));
     m_entryCancel->setVisible(entry.editedLine.has_value());
     m_entryAdd->setToolTip(entry.editedLine ? QStringLiteral("Save Item") : QStringLiteral("Add Item"));
 
@@ -738,9 +738,9 @@ void BillEditorScreen::refresh()
         m_summary->addWidget(cell, index / kSummaryColumns, index % kSummaryColumns);
     }
     const BillTotals totals = state.totals();
-    m_narrowTotal->setText(data::rupeeAmount(totals.total));
-    m_narrowBalance->setText(QStringLiteral("Balance Due: ") + data::rupeeAmount(totals.balanceDue));
-    m_narrowPaid->setText(QStringLiteral("Paid: ") + data::rupeeAmount(totals.paid) + QStringLiteral(" (") +
+    m_narrowTotal->setText(data::shownRupeeText(totals.total));
+    m_narrowBalance->setText(QStringLiteral("Balance Due: ") + data::shownRupeeText(totals.balanceDue));
+    m_narrowPaid->setText(QStringLiteral("Paid: ") + data::shownRupeeText(totals.paid) + QStringLiteral(" (") +
                           state.paymentMode() + QLatin1Char(')'));
 
     for (QPushButton* main : m_mainButtons) {
@@ -1059,7 +1059,7 @@ QCoro::Task<void> BillEditorScreen::chooseDraft()
     QList<LoadChoice> choices;
     for (const data::Invoice& draft : drafts)
         choices.append({draft.invoiceNumber, names.value(draft.clientId, unknown) + QStringLiteral(" • ") +
-                                                 data::rupeeAmount(draft.totalAmount) + QStringLiteral(" • ") +
+                                                 data::shownRupeeText(draft.totalAmount) + QStringLiteral(" • ") +
                                                  shownDate(draft.date.moment)});
     auto* dialog = new LoadChoiceDialog(QStringLiteral("Load Draft Bill"), choices, true, this);
     QPointer<LoadChoiceDialog> guard(dialog);

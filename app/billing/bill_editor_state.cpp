@@ -20,11 +20,6 @@ namespace {
 
 const QString kUnknownClient = QStringLiteral("Unknown Client");
 
-QString decimalField(double value)
-{
-    return data::decimalInputText(value);
-}
-
 } // namespace
 
 BillEditorState::BillEditorState(shell::AppScope& scope, std::optional<data::Invoice> invoice, QObject* parent)
@@ -120,17 +115,17 @@ QList<data::InwardEntry> BillEditorState::offeredJobs() const
 
 double BillEditorState::taxPercent() const
 {
-    return fieldAmount(m_taxText);
+    return data::readAmount(m_taxText);
 }
 
 BillTotals BillEditorState::totals() const
 {
     const std::optional<double> jobAmount = m_linkedJob ? std::optional(m_linkedJob->finalBillAmount) : std::nullopt;
-    return computeBillTotals(billSubtotal(m_lines, jobAmount), {.discountValue = fieldAmount(m_discountText),
+    return computeBillTotals(billSubtotal(m_lines, jobAmount), {.discountValue = data::readAmount(m_discountText),
                                                                 .discountIsPercent = m_discountIsPercent,
                                                                 .taxPercent = taxPercent(),
-                                                                .deliveryCharge = fieldAmount(m_deliveryText),
-                                                                .paidAmount = fieldAmount(m_paidText)});
+                                                                .deliveryCharge = data::readAmount(m_deliveryText),
+                                                                .paidAmount = data::readAmount(m_paidText)});
 }
 
 bool BillEditorState::isIntraStateSupply() const
@@ -147,7 +142,7 @@ QList<SummaryRow> BillEditorState::summaryRows() const
 
 double BillEditorState::entryRowTotal() const
 {
-    return double(fieldQuantity(m_entry.quantity)) * fieldAmount(m_entry.rate);
+    return double(data::readQuantity(m_entry.quantity)) * data::readAmount(m_entry.rate);
 }
 
 void BillEditorState::setDiscountText(const QString& text)
@@ -238,16 +233,16 @@ QCoro::Task<void> BillEditorState::start()
         m_selectedClientId = invoice.clientId;
         m_invoiceDate = invoice.date;
         m_invoiceNumberText = invoice.invoiceNumber;
-        m_discountText = decimalField(invoice.discountPercentage);
-        m_deliveryText = decimalField(invoice.deliveryCharge);
-        m_taxText = decimalField(invoice.taxPercentage);
-        m_paidText = decimalField(invoice.paidAmount);
+        m_discountText = data::decimalText(invoice.discountPercentage);
+        m_deliveryText = data::decimalText(invoice.deliveryCharge);
+        m_taxText = data::decimalText(invoice.taxPercentage);
+        m_paidText = data::decimalText(invoice.paidAmount);
         // The stored percentage gives back the same discount.
         m_discountIsPercent = true;
     } else {
         assignDefaultInvoiceNumber();
         if (m_scope.appState().isGstEnabled())
-            m_taxText = decimalField(m_scope.appState().defaultGstPercentage());
+            m_taxText = data::decimalText(m_scope.appState().defaultGstPercentage());
     }
     emit changed();
 
@@ -399,11 +394,8 @@ std::optional<QString> BillEditorState::editBillLine(qsizetype index, const QStr
         return std::nullopt;
     InvoiceEditorLine edited = m_lines.at(index);
     edited.serial = serial.trimmed();
-    bool wholeNumber = false;
-    const qint64 quantity = quantityText.trimmed().toLongLong(&wholeNumber);
-    if (wholeNumber)
-        edited.quantity = quantity;
-    edited.unitPrice = typedNumber(priceText).value_or(edited.unitPrice);
+    edited.quantity = data::readWholeNumber(quantityText).value_or(edited.quantity);
+    edited.unitPrice = data::readDecimal(priceText).value_or(edited.unitPrice);
     if (std::optional<QString> problem = lineProblem(edited.quantity, edited.unitPrice))
         return problem;
     m_lines[index] = edited;
@@ -420,7 +412,7 @@ void BillEditorState::takeLineIntoEntryRow(qsizetype index)
                .productText = line.product.name,
                .serial = line.serial,
                .quantity = QString::number(line.quantity),
-               .rate = decimalField(line.unitPrice),
+               .rate = data::decimalText(line.unitPrice),
                .editedLine = index,
                .editedProduct = line.product};
     emit changed();
@@ -454,8 +446,8 @@ std::optional<QString> BillEditorState::chooseEntryRowProduct(const data::Produc
         return std::nullopt;
     }
     const InvoiceEditorLine line{.product = product,
-                                 .quantity = fieldQuantity(m_entry.quantity),
-                                 .unitPrice = typedNumber(m_entry.rate).value_or(product.price),
+                                 .quantity = data::readQuantity(m_entry.quantity),
+                                 .unitPrice = data::readDecimal(m_entry.rate).value_or(product.price),
                                  .serial = m_entry.serial.trimmed()};
     // A refused quantity or rate stays in the entry row to be put right.
     if (std::optional<QString> problem = lineProblem(line.quantity, line.unitPrice))
@@ -479,8 +471,8 @@ std::optional<QString> BillEditorState::addEntryRowLine()
         return QStringLiteral("Select a product first");
 
     InvoiceEditorLine line{.product = *product,
-                           .quantity = fieldQuantity(m_entry.quantity),
-                           .unitPrice = typedNumber(m_entry.rate).value_or(product->price),
+                           .quantity = data::readQuantity(m_entry.quantity),
+                           .unitPrice = data::readDecimal(m_entry.rate).value_or(product->price),
                            .serial = m_entry.serial.trimmed()};
     if (std::optional<QString> problem = lineProblem(line.quantity, line.unitPrice))
         return problem;
@@ -509,10 +501,10 @@ void BillEditorState::loadQuotationIntoBill(const data::Quotation& quotation, co
     // A quotation of another client takes the bill away from the linked job, as picking that client would.
     if (m_linkedJob && m_linkedJob->clientId != quotation.clientId)
         m_linkedJob.reset();
-    m_discountText = decimalField(quotation.discountPercentage);
+    m_discountText = data::decimalText(quotation.discountPercentage);
     m_discountIsPercent = true;
-    m_taxText = decimalField(quotation.taxPercentage);
-    m_deliveryText = decimalField(quotation.deliveryCharge);
+    m_taxText = data::decimalText(quotation.taxPercentage);
+    m_deliveryText = data::decimalText(quotation.deliveryCharge);
     m_paidText = QStringLiteral("0");
     m_lines.clear();
     for (const data::QuotationItem& item : items)
@@ -538,10 +530,10 @@ void BillEditorState::loadDraftIntoBill(const data::Invoice& draft, const QList<
     else
         m_invoiceNumberText = draft.invoiceNumber;
     m_invoiceDate = draft.date;
-    m_discountText = decimalField(draft.discountPercentage);
+    m_discountText = data::decimalText(draft.discountPercentage);
     m_discountIsPercent = true;
-    m_taxText = decimalField(draft.taxPercentage);
-    m_deliveryText = decimalField(draft.deliveryCharge);
+    m_taxText = data::decimalText(draft.taxPercentage);
+    m_deliveryText = data::decimalText(draft.deliveryCharge);
     m_paidText = QStringLiteral("0");
     m_linkedJob = std::move(job);
     m_lines = storedLines(items, draft.companyId, m_linkedJob);

@@ -101,7 +101,7 @@ data::BillSave billSaveFromEditor(const BillEditorState& state, qint64 companyId
     if (draft && invoice.invoiceNumber.isEmpty())
         invoice.invoiceNumber = draftBillNumber(now.toMSecsSinceEpoch());
     invoice.totalAmount = totals.total;
-    invoice.paidAmount = draft ? 0.0 : fieldAmount(state.paidText());
+    invoice.paidAmount = draft ? 0.0 : data::readAmount(state.paidText());
     invoice.date = state.invoiceDate();
     if (job) {
         invoice.jobId = job->jobId;
@@ -110,7 +110,7 @@ data::BillSave billSaveFromEditor(const BillEditorState& state, qint64 companyId
     invoice.isDraft = draft;
     invoice.discountPercentage = totals.effectiveDiscountPercent;
     invoice.taxPercentage = state.taxPercent();
-    invoice.deliveryCharge = fieldAmount(state.deliveryText());
+    invoice.deliveryCharge = data::readAmount(state.deliveryText());
 
     for (const InvoiceEditorLine& line : state.lines()) {
         data::BillLine billLine;

@@ -140,12 +140,10 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Outstanding"), ui::Glyph::AccountBalance, ui::Theme::error);
     m_cards->setSidewaysBelow(600);
 
-    data::BusinessDataState* businessData = &m_businessData;
-    const auto rupees = [](double amount) { return QVariant(data::rupeeAmount(amount)); };
+    const auto rupees = [](double amount) { return QVariant(data::shownRupeeText(amount)); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    m_model = new ui::RecordTableModel<data::Invoice>(
-        &m_businessData.pagedInvoices(), &data::PagedListBase::changed,
-        [businessData]() -> const QList<data::Invoice>& { return businessData->invoicePage().pageRows; },
+    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>>(
+        scope.bills().pagedInvoices(), [this] { return m_appState.currentCompanyId(); }, m_search,
         QList<ui::RecordColumn<data::Invoice>>{
             {.title = QStringLiteral("Actions"), .text = [](const data::Invoice&) { return QVariant(); }},
             {.title = QStringLiteral("Date"),
@@ -169,8 +167,10 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
              .alignment = right,
              .color = [](const data::Invoice& invoice) { return dueColor(invoice); }},
         },
-        this);
-    m_list = new ui::RecordListView(m_model, data::kPageSize, kTableWidth, this);
+        kTableWidth, this);
+    m_model = m_binder->model();
+    m_list = m_binder->view();
+    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
     m_list->table()->setObjectName(QStringLiteral("invoicesTable"));
     // The customer takes the width that is left; the amounts and the row actions never give way.
     ui::setListColumns(m_list->table(), {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn,
@@ -182,16 +182,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     m_list->setCardFactory([this](int row) { return invoiceCard(m_model->recordAt(row)); });
 
     connect(m_createButton, &QPushButton::clicked, this, [this] { openBillEditor(this, m_scope); });
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = m_appState.currentCompanyId()) {
-            m_businessData.searchInvoices(*company, text.trimmed());
-            summarizeWhenChanged();
-        }
-    });
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_businessData.goToInvoicesPage(*company, page);
-    });
+    connect(m_search, &ui::SearchField::searchChanged, this, &InvoiceListScreen::summarizeWhenChanged);
     connect(&m_businessData, &data::BusinessDataState::changed, this, &InvoiceListScreen::refresh);
     connect(&m_businessData.bills(), &data::BillsState::changed, this, &InvoiceListScreen::refresh);
     connect(&m_clients, &data::ClientsState::changed, this, &InvoiceListScreen::refresh);
@@ -206,26 +197,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     refresh();
 }
 
-InvoiceListScreen::~InvoiceListScreen()
-{
-    // The list reads its rows from the holder's page while it goes, so it goes first.
-    delete m_list;
-}
-
-void InvoiceListScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    // The holder keeps the search and the page: coming back shows the same search from its first page.
-    m_search->setText(m_businessData.invoicePage().searchQuery);
-    if (const auto company = m_appState.currentCompanyId()) {
-        m_businessData.setCurrentCompany(company->value());
-        m_businessData.fetchInvoicesPage(*company, true);
-        m_clients.fetchAllClients(*company);
-    }
-}
+InvoiceListScreen::~InvoiceListScreen() = default;
 
 QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
 {
@@ -237,9 +209,7 @@ QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
 
 void InvoiceListScreen::refresh()
 {
-    const auto& page = m_businessData.invoicePage();
-    m_list->setLoading(m_businessData.isLoading() && page.pageRows.isEmpty());
-    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
+    m_binder->refresh();
     summarizeWhenChanged();
     showSummary();
 }
@@ -252,9 +222,9 @@ void InvoiceListScreen::showSummary()
             m_cards->setValue(card, QStringLiteral("…"));
         return;
     }
-    m_cards->setValue(0, data::rupeeAmount(m_summary.billed));
-    m_cards->setValue(1, data::rupeeAmount(m_summary.paid));
-    m_cards->setValue(2, data::rupeeAmount(m_summary.billed - m_summary.paid));
+    m_cards->setValue(0, data::shownRupeeText(m_summary.billed));
+    m_cards->setValue(1, data::shownRupeeText(m_summary.paid));
+    m_cards->setValue(2, data::shownRupeeText(m_summary.billed - m_summary.paid));
 }
 
 void InvoiceListScreen::summarizeWhenChanged()
@@ -392,9 +362,10 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
         QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(ui::cssColor(ui::Theme::fieldFill)));
     auto* amounts = new QHBoxLayout(strip);
     amounts->setContentsMargins(10, 6, 10, 6);
-    amounts->addWidget(amountCell(QStringLiteral("TOTAL"), data::rupeeAmount(invoice.totalAmount), ui::Theme::text));
-    amounts->addWidget(amountCell(QStringLiteral("PAID"), data::rupeeAmount(invoice.paidAmount), ui::Theme::success));
-    amounts->addWidget(amountCell(QStringLiteral("DUE"), data::rupeeAmount(balanceDue(invoice)), dueColor(invoice)));
+    amounts->addWidget(amountCell(QStringLiteral("TOTAL"), data::shownRupeeText(invoice.totalAmount), ui::Theme::text));
+    amounts->addWidget(
+        amountCell(QStringLiteral("PAID"), data::shownRupeeText(invoice.paidAmount), ui::Theme::success));
+    amounts->addWidget(amountCell(QStringLiteral("DUE"), data::shownRupeeText(balanceDue(invoice)), dueColor(invoice)));
     layout->addWidget(strip);
     layout->addWidget(actionButtons(invoice, true));
     return card;

@@ -282,7 +282,7 @@ void PaymentEntryDialog::setModeAmount(int index, const QString& text)
 {
     if (index < 0 || index >= m_entry.breakdown.size())
         return;
-    m_entry.breakdown[index].amount = readAmount(text);
+    m_entry.breakdown[index].amount = data::readAmount(text);
     showTotals();
 }
 
@@ -291,7 +291,7 @@ void PaymentEntryDialog::setAdjustment(int index, const QString& text)
     if (index < 0 || index >= m_entry.dues.size())
         return;
     DueRow& row = m_entry.dues[index];
-    row.adjust = clampAdjustment(readAmount(text), row.pending);
+    row.adjust = clampAdjustment(data::readAmount(text), row.pending);
     showTotals();
 }
 
@@ -323,7 +323,7 @@ void PaymentEntryDialog::showBreakdown()
         amount->setPlaceholderText(QStringLiteral("Amount (₹)"));
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         if (data::isPositiveAmount(row.amount))
-            amount->setText(shortAmountText(row.amount));
+            amount->setText(data::decimalText(row.amount));
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(mode, 2);

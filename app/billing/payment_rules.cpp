@@ -49,13 +49,6 @@ double totalPending(double openingBalance, const QList<DueRow>& rows)
     return total;
 }
 
-double readAmount(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
 double clampAdjustment(double typed, double pending)
 {
     const double adjust = data::roundMoney(typed);
@@ -91,19 +84,12 @@ QString paymentType(double adjustedTotal, double advance)
     return PaymentType::advance;
 }
 
-QString shortAmountText(double amount)
-{
-    const QString text = QString::number(amount, 'g', QLocale::FloatingPointShortest);
-    const bool plain = !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'));
-    return plain ? text + QStringLiteral(".0") : text;
-}
-
 QString modeSummary(const QList<BreakdownRow>& breakdown)
 {
     QStringList parts;
     for (const BreakdownRow& row : breakdown)
         if (data::isPositiveAmount(row.amount))
-            parts << row.mode + QStringLiteral(" (₹") + shortAmountText(row.amount) + QLatin1Char(')');
+            parts << row.mode + QStringLiteral(" (₹") + data::decimalText(row.amount) + QLatin1Char(')');
     return parts.isEmpty() ? QStringLiteral("Unknown") : parts.join(QStringLiteral(", "));
 }
 

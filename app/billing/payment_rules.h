@@ -49,9 +49,6 @@ QList<DueRow> dueRows(const QList<data::OpenBill>& bills);
 // The opening balance plus what the bills still want.
 double totalPending(double openingBalance, const QList<DueRow>& rows);
 
-// A number as typed in an amount field; 0 when the text is no finite number.
-double readAmount(const QString& text);
-
 // What may be set against a bill: the typed amount in whole paise, at least 0 and at most the bill's pending amount.
 double clampAdjustment(double typed, double pending);
 
@@ -72,9 +69,6 @@ QString paymentType(double adjustedTotal, double advance);
 
 // "UPI (₹500.0), Cash (₹250.0)": every mode with an amount above 0, in order; "Unknown" when there is none.
 QString modeSummary(const QList<BreakdownRow>& breakdown);
-
-// The shortest text of an amount, a whole one with ".0" ("500.0", "1250.75").
-QString shortAmountText(double amount);
 
 // The day of a payment as typed ("yyyy-MM-dd"); none when the text is no such date.
 std::optional<QDate> paymentDay(const QString& text);

@@ -20,7 +20,7 @@ ui::SearchableList productList(const QList<data::Product>& products, std::option
         const data::Product& product = products.at(row);
         list.items.append(product.name);
         list.details.append(product.description + QStringLiteral("\nSelling Price: ") +
-                            data::rupeeAmount(product.price) + QStringLiteral(" | In Stock: ") +
+                            data::shownRupeeText(product.price) + QStringLiteral(" | In Stock: ") +
                             QString::number(product.stock));
         // Apart, so that a search never matches across the name and the description.
         list.searchTexts.append(product.name + QChar(0x1f) + product.description);
@@ -34,7 +34,7 @@ ui::SearchableList productList(const QList<data::Product>& products, std::option
 
 QString productFieldText(const data::Product& product)
 {
-    return product.name + QStringLiteral(" (Price: ") + data::rupeeAmount(product.price) + QLatin1Char(')');
+    return product.name + QStringLiteral(" (Price: ") + data::shownRupeeText(product.price) + QLatin1Char(')');
 }
 
 ProductSearchDialog::ProductSearchDialog(const QList<data::Product>& products, std::optional<qint64> selectedId,

@@ -151,11 +151,6 @@ QWidget* labelled(const QString& label, QWidget* input)
     return box;
 }
 
-QString amount(double rupees)
-{
-    return data::rupeeAmount(rupees);
-}
-
 QString breakdownItem(const QString& label, const QString& value, const QString& style = {})
 {
     QString item =
@@ -447,7 +442,7 @@ QCoro::Task<void> QuotationEditorScreen::start()
         co_return;
     if (!m_quotation) {
         if (m_appState.isGstEnabled())
-            setTaxText(data::decimalInputText(m_appState.defaultGstPercentage()));
+            setTaxText(data::decimalText(m_appState.defaultGstPercentage()));
         auto numbering = assignDefaultQuotationNumber();
         co_await numbering;
         if (self)
@@ -464,9 +459,9 @@ QCoro::Task<void> QuotationEditorScreen::start()
     m_clientField->setClientId(quotation.clientId);
     m_date = quotation.date.moment.toLocalTime();
     m_number->setText(quotation.quotationNumber);
-    m_discount->setText(data::decimalInputText(quotation.discountPercentage));
-    m_delivery->setText(data::decimalInputText(quotation.deliveryCharge));
-    setTaxText(data::decimalInputText(quotation.taxPercentage));
+    m_discount->setText(data::decimalText(quotation.discountPercentage));
+    m_delivery->setText(data::decimalText(quotation.deliveryCharge));
+    setTaxText(data::decimalText(quotation.taxPercentage));
     refresh();
     QList<data::QuotationItem> items;
     try {
@@ -527,7 +522,7 @@ void QuotationEditorScreen::setTaxText(const QString& text)
     m_taxText = text;
     if (m_taxField->text() != text)
         m_taxField->setText(text);
-    const double rate = data::readDecimal(text);
+    const double rate = data::readAmount(text);
     const QStringList choices = taxRateChoices(rate);
     QStringList current;
     for (int i = 0; i < m_taxChoice->count(); ++i)
@@ -696,9 +691,10 @@ QWidget* QuotationEditorScreen::lineRow(int index)
 
     for (QWidget* control : std::initializer_list<QWidget*>{edit, remove, serial, minus, plus})
         control->setEnabled(!m_readOnly);
-    QWidget* row = tableRow({actions, cellLabel(line.product.name), serial, quantity,
-                             cellLabel(amount(line.unitPrice), Qt::AlignRight),
-                             cellLabel(amount(double(line.quantity) * line.unitPrice), Qt::AlignRight, true)});
+    QWidget* row =
+        tableRow({actions, cellLabel(line.product.name), serial, quantity,
+                  cellLabel(data::shownRupeeText(line.unitPrice), Qt::AlignRight),
+                  cellLabel(data::shownRupeeText(double(line.quantity) * line.unitPrice), Qt::AlignRight, true)});
     row->setObjectName(QStringLiteral("line"));
     return row;
 }
@@ -773,29 +769,32 @@ void QuotationEditorScreen::showRows()
 void QuotationEditorScreen::showTotals()
 {
     const QuotationTotals figures = totals();
-    const qint64 quantity = readWholeNumber(m_entryQuantity->text()).value_or(1);
-    m_entryTotal->setText(amount(double(quantity) * data::readDecimal(m_entryPrice->text())));
+    const qint64 quantity = data::readWholeNumber(m_entryQuantity->text()).value_or(1);
+    m_entryTotal->setText(data::shownRupeeText(double(quantity) * data::readAmount(m_entryPrice->text())));
 
-    const double rate = data::readDecimal(m_taxText);
-    QStringList items{breakdownItem(QStringLiteral("Sub Total"), amount(figures.subtotal)),
-                      breakdownItem(QStringLiteral("Discount"), QStringLiteral("-") + amount(figures.discount),
+    const double rate = data::readAmount(m_taxText);
+    QStringList items{breakdownItem(QStringLiteral("Sub Total"), data::shownRupeeText(figures.subtotal)),
+                      breakdownItem(QStringLiteral("Discount"),
+                                    QStringLiteral("-") + data::shownRupeeText(figures.discount),
                                     QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::success)))};
     if (data::isPositiveAmount(figures.tax) && isIntraState()) {
         const QString half = QString::number(rate / 2, 'f', 1);
-        items << breakdownItem(QStringLiteral("CGST (%1%)").arg(half), QStringLiteral("+") + amount(figures.tax / 2))
-              << breakdownItem(QStringLiteral("SGST (%1%)").arg(half), QStringLiteral("+") + amount(figures.tax / 2));
+        items << breakdownItem(QStringLiteral("CGST (%1%)").arg(half),
+                               QStringLiteral("+") + data::shownRupeeText(figures.tax / 2))
+              << breakdownItem(QStringLiteral("SGST (%1%)").arg(half),
+                               QStringLiteral("+") + data::shownRupeeText(figures.tax / 2));
     } else if (data::isPositiveAmount(figures.tax)) {
         items << breakdownItem(QStringLiteral("IGST (%1%)").arg(QString::number(rate, 'f', 1)),
-                               QStringLiteral("+") + amount(figures.tax));
+                               QStringLiteral("+") + data::shownRupeeText(figures.tax));
     } else {
-        items << breakdownItem(QStringLiteral("Tax"), amount(0));
+        items << breakdownItem(QStringLiteral("Tax"), data::shownRupeeText(0));
     }
-    items << breakdownItem(QStringLiteral("Delivery"), QStringLiteral("+") + amount(figures.delivery))
-          << breakdownItem(QStringLiteral("Total Estimate"), amount(figures.total),
+    items << breakdownItem(QStringLiteral("Delivery"), QStringLiteral("+") + data::shownRupeeText(figures.delivery))
+          << breakdownItem(QStringLiteral("Total Estimate"), data::shownRupeeText(figures.total),
                            QStringLiteral("font-weight: bold; font-size: large; color: %1;")
                                .arg(ui::cssColor(ui::Theme::primary)));
     m_breakdown->setText(items.join(QStringLiteral(" &nbsp; &nbsp; ")));
-    m_narrowTotal->setText(amount(figures.total));
+    m_narrowTotal->setText(data::shownRupeeText(figures.total));
     m_saveButton->setEnabled(!m_lines.isEmpty() && !m_saving && !m_readOnly);
 }
 
@@ -810,10 +809,8 @@ void QuotationEditorScreen::addEntryRowLine()
         ui::showMessage(this, QStringLiteral("Select a product first"));
         return;
     }
-    const qint64 quantity = readWholeNumber(m_entryQuantity->text()).value_or(1);
-    bool priceRead = false;
-    const double typedPrice = m_entryPrice->text().trimmed().toDouble(&priceRead);
-    const double price = priceRead && std::isfinite(typedPrice) ? typedPrice : chosen->price;
+    const qint64 quantity = data::readWholeNumber(m_entryQuantity->text()).value_or(1);
+    const double price = data::readDecimal(m_entryPrice->text()).value_or(chosen->price);
     addLine(m_lines,
             {.product = *chosen, .quantity = quantity, .unitPrice = price, .serial = m_entrySerial->text().trimmed()});
     m_entryProductId.reset();
@@ -829,7 +826,7 @@ void QuotationEditorScreen::chooseEntryProduct(const data::Product& chosen)
 {
     m_entryProductId = chosen.id;
     m_entryProduct->setText(chosen.name);
-    m_entryPrice->setText(data::decimalInputText(chosen.price));
+    m_entryPrice->setText(data::decimalText(chosen.price));
     showTotals();
     m_entrySerial->setFocus();
 }
@@ -891,7 +888,7 @@ QCoro::Task<void> QuotationEditorScreen::editQuotationLine(int index)
         m_entryProduct->setText(line.product.name);
         m_entrySerial->setText(line.serial);
         m_entryQuantity->setText(QString::number(line.quantity));
-        m_entryPrice->setText(data::decimalInputText(line.unitPrice));
+        m_entryPrice->setText(data::decimalText(line.unitPrice));
         removeQuotationLine(index);
         m_entryQuantity->setFocus();
         co_return;
@@ -966,8 +963,8 @@ QCoro::Task<void> QuotationEditorScreen::saveQuotation()
     record.quotationNumber = number;
     record.totalAmount = figures.total;
     record.date = {m_date};
-    record.discountPercentage = data::readDecimal(m_discount->text());
-    record.taxPercentage = data::readDecimal(m_taxText);
+    record.discountPercentage = data::readAmount(m_discount->text());
+    record.taxPercentage = data::readAmount(m_taxText);
     record.deliveryCharge = figures.delivery;
     QList<data::QuotationItem> items;
     for (const QuotationEditorLine& line : std::as_const(m_lines)) {

@@ -20,7 +20,7 @@ EditLineDialog::EditLineDialog(const QuotationEditorLine& line, QWidget* parent)
     , m_line(line)
     , m_serial(new QLineEdit(line.serial))
     , m_quantity(new QLineEdit(QString::number(line.quantity)))
-    , m_price(new QLineEdit(data::decimalInputText(line.unitPrice)))
+    , m_price(new QLineEdit(data::decimalText(line.unitPrice)))
 {
     setObjectName(QStringLiteral("editLineDialog"));
     setWindowTitle(QStringLiteral("Edit ") + line.product.name);
@@ -42,12 +42,9 @@ QuotationEditorLine EditLineDialog::editedLine() const
 {
     QuotationEditorLine line = m_line;
     line.serial = m_serial->text().trimmed();
-    if (const std::optional<qint64> quantity = readWholeNumber(m_quantity->text()))
+    if (const std::optional<qint64> quantity = data::readWholeNumber(m_quantity->text()))
         line.quantity = *quantity;
-    bool ok = false;
-    const double price = m_price->text().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(price))
-        line.unitPrice = price;
+    line.unitPrice = data::readDecimal(m_price->text()).value_or(line.unitPrice);
     return line;
 }
 
@@ -88,8 +85,8 @@ void AddItemDialog::add()
         return;
     }
     m_line = QuotationEditorLine{.product = *chosen,
-                                 .quantity = readWholeNumber(m_quantity->text()).value_or(1),
-                                 .unitPrice = data::readDecimal(m_price->text()),
+                                 .quantity = data::readWholeNumber(m_quantity->text()).value_or(1),
+                                 .unitPrice = data::readAmount(m_price->text()),
                                  .serial = m_serial->text()};
     accept();
 }

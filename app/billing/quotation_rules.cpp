@@ -14,18 +14,11 @@ QuotationTotals quotationTotals(const QList<QuotationEditorLine>& lines, const Q
     QuotationTotals totals;
     for (const QuotationEditorLine& line : lines)
         totals.subtotal += double(line.quantity) * line.unitPrice;
-    totals.discount = totals.subtotal * data::readDecimal(discountText) / 100;
-    totals.tax = (totals.subtotal - totals.discount) * data::readDecimal(taxText) / 100;
-    totals.delivery = data::readDecimal(deliveryText);
+    totals.discount = totals.subtotal * data::readAmount(discountText) / 100;
+    totals.tax = (totals.subtotal - totals.discount) * data::readAmount(taxText) / 100;
+    totals.delivery = data::readAmount(deliveryText);
     totals.total = totals.subtotal - totals.discount + totals.tax + totals.delivery;
     return totals;
-}
-
-std::optional<qint64> readWholeNumber(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 void addLine(QList<QuotationEditorLine>& lines, const QuotationEditorLine& line)
@@ -117,7 +110,7 @@ std::optional<QString> quotationSaveProblem(const QList<QuotationEditorLine>& li
         if (data::toPaise(line.unitPrice) < 0)
             return which + QStringLiteral("the price cannot be negative");
     }
-    const double discount = data::readDecimal(discountText);
+    const double discount = data::readAmount(discountText);
     if (discount < 0 || discount > 100)
         return QStringLiteral("Discount must be between 0 and 100 %");
     return std::nullopt;

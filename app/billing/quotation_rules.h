@@ -34,9 +34,6 @@ struct QuotationTotals {
 QuotationTotals quotationTotals(const QList<QuotationEditorLine>& lines, const QString& discountText,
                                 const QString& taxText, const QString& deliveryText);
 
-// A whole number as typed in a quantity field; none for anything else.
-std::optional<qint64> readWholeNumber(const QString& text);
-
 // Adds the line's quantity to the first line that holds the same item (sameLineItem, as a bill's lines merge),
 // else appends the line.
 void addLine(QList<QuotationEditorLine>& lines, const QuotationEditorLine& line);

@@ -118,7 +118,7 @@ RecentQuotationsDialog::RecentQuotationsDialog(QList<RecentQuotation> rows, QWid
                  .weight = QFont::Bold},
                 {.title = QStringLiteral("Client"), .text = [](const RecentQuotation& row) { return row.client.name; }},
                 {.title = QStringLiteral("Amount"),
-                 .text = [](const RecentQuotation& row) { return data::rupeeAmount(row.quotation.totalAmount); },
+                 .text = [](const RecentQuotation& row) { return data::shownRupeeText(row.quotation.totalAmount); },
                  .alignment = Qt::AlignRight | Qt::AlignVCenter},
                 {.title = QStringLiteral("Status"),
                  .text =

@@ -69,22 +69,36 @@ QString shownRupeeText(double rupees)
     return (paise < 0 ? QStringLiteral("-₹") : QStringLiteral("₹")) + amountText(std::llabs(paise) / 100.0);
 }
 
-double readDecimal(const QString& text)
+std::optional<double> readDecimal(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
-QString decimalInputText(double value)
+std::optional<qint64> readWholeNumber(const QString& text)
 {
-    const QString text = QString::number(value, 'g', 15);
-    return value == std::floor(value) && !text.contains(QLatin1Char('e')) ? text + QStringLiteral(".0") : text;
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
 }
 
-QString rupeeAmount(double rupees)
+double readAmount(const QString& text)
 {
-    return QStringLiteral("₹") + amountText(rupees);
+    return readDecimal(text).value_or(0.0);
+}
+
+qint64 readQuantity(const QString& text)
+{
+    return readWholeNumber(text).value_or(1);
+}
+
+QString decimalText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 } // namespace larkmend::data

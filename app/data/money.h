@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 namespace larkmend::data {
 
 // Amounts are rupees held as doubles. Every rounding and every printed amount of the application goes through
@@ -39,12 +41,20 @@ QString rupeeText(double rupees);
 // "₹1180.00", "-₹900.00": as screens show an amount, the sign before the rupee sign.
 QString shownRupeeText(double rupees);
 
-// A number as typed in an amount or price field; 0 when it does not read as a finite number.
-double readDecimal(const QString& text);
-// The shortest text of a number as a field starts with it, a whole number with ".0" ("250.0", "99.5").
-QString decimalInputText(double value);
+// What a field holds, read as a number. Every field that takes a typed amount, rate, percentage or quantity reads
+// it here. Surrounding spaces are dropped; a blank field, letters, grouping commas ("1,000"), text after the
+// number, and numbers past what a double (or a qint64) holds give nothing. A sign and any number of decimals are
+// kept as typed: the caller decides whether a negative is allowed and rounds to paise where it stores money.
+std::optional<double> readDecimal(const QString& text);
+// As readDecimal for a whole number: "2.5" and "1e3" give nothing.
+std::optional<qint64> readWholeNumber(const QString& text);
+// An amount field: what it holds, 0 when that is nothing.
+double readAmount(const QString& text);
+// A quantity field: what it holds, 1 when that is nothing.
+qint64 readQuantity(const QString& text);
 
-// "₹250.00": a page's amounts carry the sign without a space.
-QString rupeeAmount(double rupees);
+// "250.0", "99.5", "0.3": a number as an editable field shows it, with at most 15 significant digits (every
+// amount up to kLargestAmount prints whole, and the noise of a sum does not) and ".0" after a whole number.
+QString decimalText(double value);
 
 } // namespace larkmend::data

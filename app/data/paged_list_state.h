@@ -158,6 +158,7 @@ protected:
 template<typename Record>
 class PagedListState : public PagedListBase {
 public:
+    using RecordType = Record;
     using Reader = std::function<QCoro::Task<PageRead<Record>>(CompanyId, int offset, QString search)>;
 
     PagedListState(Reader reader, QString failureLine, QObject* parent = nullptr)

@@ -48,7 +48,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
     if (expense) {
         const int index = combo->findData(expense->value(QStringLiteral("category_id")));
         combo->setCurrentIndex(index);
-        m_amount->setText(data::decimalInputText(expense->value(QStringLiteral("amount")).toDouble()));
+        m_amount->setText(data::decimalText(expense->value(QStringLiteral("amount")).toDouble()));
         m_date->setText(expense->value(QStringLiteral("date")).toString());
         m_remarks->setPlainText(expense->value(QStringLiteral("remarks")).toString());
     } else {
@@ -81,7 +81,7 @@ ExpenseDialog::ExpenseDialog(const sqlite::Rows& categories, const std::optional
 void ExpenseDialog::save()
 {
     const QVariant category = m_category->comboBox()->currentData();
-    const double amount = data::readDecimal(m_amount->text());
+    const double amount = data::readAmount(m_amount->text());
     if (!category.isValid() || !data::isPositiveAmount(amount))
         return;
     m_input = ExpenseInput{

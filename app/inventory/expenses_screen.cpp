@@ -4,7 +4,6 @@
 #include "data/expenses_state.h"
 #include "data/money.h"
 #include "inventory/expense_dialog.h"
-#include "inventory/product_rules.h"
 #include "inventory/row_actions_delegate.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
@@ -72,7 +71,7 @@ QString text(const sqlite::Row& row, const char* column)
 ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_appState(scope.appState())
-    , m_expenses(new data::ExpensesState(this))
+    , m_expenses(&scope.expenses())
     , m_body(new QStackedWidget)
     , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Category or Remarks...")))
@@ -106,7 +105,9 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
                  return name.isNull() ? QStringLiteral("Unknown") : name.toString();
              }},
             {QStringLiteral("Amount (₹)"),
-             [](const sqlite::Row& row) { return data::rupeeAmount(row.value(QStringLiteral("amount")).toDouble()); },
+             [](const sqlite::Row& row) {
+                 return data::shownRupeeText(row.value(QStringLiteral("amount")).toDouble());
+             },
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Remarks"), [](const sqlite::Row& row) { return text(row, "remarks"); }},
         },
@@ -302,8 +303,8 @@ void ExpensesScreen::refresh()
 {
     m_body->setCurrentIndex(m_expenses->hasLoaded() ? 1 : 0);
     const data::ExpenseSummary& summary = m_expenses->summary();
-    m_cards->setValue(0, data::rupeeAmount(summary.total));
-    m_cards->setValue(1, data::rupeeAmount(summary.today));
+    m_cards->setValue(0, data::shownRupeeText(summary.total));
+    m_cards->setValue(1, data::shownRupeeText(summary.today));
     m_cards->setValue(2, QString::number(summary.count));
     m_cards->setValue(3, QString::number(m_expenses->categories().size()));
     const auto& page = m_expenses->page();
@@ -354,7 +355,7 @@ void ExpensesScreen::showBreakdown()
         QFont bold = name->font();
         bold.setBold(true);
         name->setFont(bold);
-        auto* amount = new QLabel(data::rupeeAmount(total.amount));
+        auto* amount = new QLabel(data::shownRupeeText(total.amount));
         amount->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::error)));
         line->addWidget(name, 1);
         line->addWidget(amount);

@@ -40,7 +40,7 @@ ProductFormDialog::ProductFormDialog(const QList<data::Category>& categories, co
     if (product) {
         m_name->setText(product->name);
         m_description->setText(product->description);
-        m_price->setText(data::decimalInputText(product->price));
+        m_price->setText(data::decimalText(product->price));
         m_hsnCode->setText(product->hsnCode);
         m_minQtyAlert->setText(QString::number(product->minQtyAlert));
         m_openingStock->setText(QString::number(openingStock));

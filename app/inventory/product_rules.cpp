@@ -8,15 +8,10 @@ namespace larkmend::inventory {
 
 namespace {
 
-// An integer as the form accepts it: trimmed, a leading sign allowed; empty reads as 0.
+// An integer as the form accepts it: a leading sign allowed; empty reads as 0.
 std::optional<qint64> wholeNumber(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
-    bool ok = false;
-    const qint64 value = trimmed.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    return text.trimmed().isEmpty() ? 0 : data::readWholeNumber(text);
 }
 
 } // namespace
@@ -73,7 +68,7 @@ std::variant<ProductFormValues, QString> readProductForm(const ProductFormInput&
     ProductFormValues values;
     values.product.name = input.name;
     values.product.description = input.description;
-    values.product.price = data::readDecimal(input.price);
+    values.product.price = data::readAmount(input.price);
     values.product.hsnCode = input.hsnCode.trimmed();
     values.product.minQtyAlert = *minimum;
     values.product.categoryId = input.categoryId;

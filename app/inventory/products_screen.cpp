@@ -14,6 +14,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/dialog_parts.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
 #include "ui/record_table_model.h"
@@ -232,7 +233,8 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
                  return liveName(m_businessData.allLocations(), product.locationId);
              }},
             {QStringLiteral("HSN Code"), [](const data::Product& product) { return orDash(product.hsnCode); }},
-            {QStringLiteral("Price (₹)"), [](const data::Product& product) { return data::rupeeAmount(product.price); },
+            {QStringLiteral("Price (₹)"),
+             [](const data::Product& product) { return data::shownRupeeText(product.price); },
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("Stock"), [](const data::Product& product) { return QString::number(product.stock); },
              Qt::AlignCenter},
@@ -245,15 +247,8 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->verticalHeader()->hide();
+    ui::setListColumns(m_table, {120, 0, 130, 130, 100, 110, 80}, Name, {Actions, Price, Stock});
     m_table->verticalHeader()->setDefaultSectionSize(48);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
-    m_table->setColumnWidth(Actions, 120);
-    m_table->setColumnWidth(CategoryColumn, 130);
-    m_table->setColumnWidth(LocationColumn, 130);
-    m_table->setColumnWidth(Hsn, 100);
-    m_table->setColumnWidth(Price, 110);
-    m_table->setColumnWidth(Stock, 80);
     auto* actions = new RowActionsDelegate(QStringLiteral("Edit Product"), QStringLiteral("Delete Product"), this);
     m_table->setItemDelegateForColumn(Actions, actions);
     m_table->setItemDelegateForColumn(Name, new ProductNameDelegate(this));
@@ -266,7 +261,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
             return ProductCard{
                 .name = product.name,
                 .description = product.description,
-                .price = QStringLiteral("Price: ") + data::rupeeAmount(product.price),
+                .price = QStringLiteral("Price: ") + data::shownRupeeText(product.price),
                 .location = location.isEmpty() ? QString() : QStringLiteral("Location: ") + location,
                 .stock = QStringLiteral("Stock: ") + QString::number(product.stock),
                 .stockTone = stockTone(product),
@@ -345,16 +340,6 @@ ProductsScreen::~ProductsScreen()
     delete m_body;
 }
 
-void ProductsScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    if (const auto& company = m_appState.currentCompany(); company && company->id)
-        m_businessData.setCurrentCompany(*company->id);
-}
-
 void ProductsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -421,7 +406,7 @@ void ProductsScreen::refresh()
     m_cards->setValue(0, QString::number(summary.productCount));
     m_cards->setValue(1, QString::number(summary.lowStockCount));
     m_cards->setValue(2, QString::number(summary.categoryCount));
-    m_cards->setValue(3, data::rupeeAmount(summary.stockValue));
+    m_cards->setValue(3, data::shownRupeeText(summary.stockValue));
     applyFilter();
 }
 

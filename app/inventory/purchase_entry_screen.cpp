@@ -284,8 +284,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     connect(m_entryQuantity, &QLineEdit::returnPressed, m_entryCost, [this] { m_entryCost->setFocus(); });
     connect(m_entryCost, &QLineEdit::returnPressed, this, &PurchaseEntryScreen::addEntryRowLine);
     const auto entryTotal = [this] {
-        m_entryTotal->setText(
-            data::rupeeAmount(double(readQuantity(m_entryQuantity->text())) * data::readDecimal(m_entryCost->text())));
+        m_entryTotal->setText(data::shownRupeeText(double(data::readQuantity(m_entryQuantity->text())) *
+                                                   data::readAmount(m_entryCost->text())));
     };
     connect(m_entryQuantity, &QLineEdit::textChanged, this, entryTotal);
     connect(m_entryCost, &QLineEdit::textChanged, this, entryTotal);
@@ -470,7 +470,6 @@ QCoro::Task<void> PurchaseEntryScreen::load()
     const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
-    m_businessData.setCurrentCompany(company->value());
     if (m_purchaseToEdit) {
         const data::Purchase& edited = *m_purchaseToEdit;
         if (isOpeningStock(edited)) {
@@ -677,10 +676,10 @@ void PurchaseEntryScreen::refreshCart()
         quantityLayout->addWidget(plus);
         m_table->setCellWidget(row, Quantity, quantity);
 
-        auto* cost = new QTableWidgetItem(data::rupeeAmount(line.unitCost));
+        auto* cost = new QTableWidgetItem(data::shownRupeeText(line.unitCost));
         cost->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, Cost, cost);
-        auto* total = new QTableWidgetItem(data::rupeeAmount(double(line.quantity) * line.unitCost));
+        auto* total = new QTableWidgetItem(data::shownRupeeText(double(line.quantity) * line.unitCost));
         total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setFont(ui::boldFont(total->font()));
         m_table->setItem(row, Total, total);
@@ -696,18 +695,18 @@ void PurchaseEntryScreen::refreshTotals()
     const QString mode = m_mode->currentText();
     m_discountLabel->setText(current.charges.discountIsPercent ? QStringLiteral("Discount (%)")
                                                                : QStringLiteral("Discount (₹)"));
-    m_summaryValues.at(0)->setText(data::rupeeAmount(totals.subtotal));
-    m_summaryValues.at(1)->setText(QStringLiteral("-") + data::rupeeAmount(totals.discount));
-    m_summaryValues.at(2)->setText(QStringLiteral("+") + data::rupeeAmount(totals.shipping));
-    m_summaryValues.at(3)->setText(data::rupeeAmount(totals.total));
-    m_summaryValues.at(4)->setText(data::rupeeAmount(totals.paid));
-    m_summaryValues.at(5)->setText(data::rupeeAmount(totals.balance));
+    m_summaryValues.at(0)->setText(data::shownRupeeText(totals.subtotal));
+    m_summaryValues.at(1)->setText(QStringLiteral("-") + data::shownRupeeText(totals.discount));
+    m_summaryValues.at(2)->setText(QStringLiteral("+") + data::shownRupeeText(totals.shipping));
+    m_summaryValues.at(3)->setText(data::shownRupeeText(totals.total));
+    m_summaryValues.at(4)->setText(data::shownRupeeText(totals.paid));
+    m_summaryValues.at(5)->setText(data::shownRupeeText(totals.balance));
     if (auto* paidTitle =
             qobject_cast<QLabel*>(static_cast<QGridLayout*>(m_wideSummary->layout())->itemAtPosition(4, 0)->widget()))
         paidTitle->setText(QStringLiteral("Paid (") + mode + QStringLiteral("):"));
-    m_compactTotal->setText(data::rupeeAmount(totals.total));
-    m_compactBalance->setText(QStringLiteral("Balance Due: ") + data::rupeeAmount(totals.balance));
-    m_compactPaid->setText(QStringLiteral("Paid: ") + data::rupeeAmount(totals.paid) + QStringLiteral(" (") + mode +
+    m_compactTotal->setText(data::shownRupeeText(totals.total));
+    m_compactBalance->setText(QStringLiteral("Balance Due: ") + data::shownRupeeText(totals.balance));
+    m_compactPaid->setText(QStringLiteral("Paid: ") + data::shownRupeeText(totals.paid) + QStringLiteral(" (") + mode +
                            QStringLiteral(")"));
     m_saveButton->setEnabled(!m_cart.isEmpty() && !m_saving);
 }
@@ -745,8 +744,8 @@ void PurchaseEntryScreen::addEntryRowLine()
         return;
     }
     addLine({.product = *m_entryProduct,
-             .quantity = readQuantity(m_entryQuantity->text()),
-             .unitCost = data::readDecimal(m_entryCost->text()),
+             .quantity = data::readQuantity(m_entryQuantity->text()),
+             .unitCost = data::readAmount(m_entryCost->text()),
              .serial = m_entrySerial->text().trimmed()});
     clearEntryRow();
     m_entryName->setFocus();
@@ -760,7 +759,7 @@ void PurchaseEntryScreen::takePickedProduct(const data::Product& product)
     }
     m_entryProduct = product;
     m_entryName->setText(product.name);
-    m_entryCost->setText(data::decimalInputText(product.price));
+    m_entryCost->setText(data::decimalText(product.price));
     m_entrySerial->setFocus();
 }
 
@@ -794,7 +793,7 @@ QCoro::Task<void> PurchaseEntryScreen::editCartLine(int line)
         m_entryName->setText(edited.product.name);
         m_entrySerial->setText(edited.serial);
         m_entryQuantity->setText(QString::number(edited.quantity));
-        m_entryCost->setText(data::decimalInputText(edited.unitCost));
+        m_entryCost->setText(data::decimalText(edited.unitCost));
         m_cart.removeAt(line);
         refreshCart();
         m_entryQuantity->setFocus();
@@ -808,7 +807,7 @@ QCoro::Task<void> PurchaseEntryScreen::editCartLine(int line)
     auto* cost = new ui::TextField(QStringLiteral("Unit Price"), dialog);
     serial->setText(edited.serial);
     quantity->setText(QString::number(edited.quantity));
-    cost->setText(data::decimalInputText(edited.unitCost));
+    cost->setText(data::decimalText(edited.unitCost));
     auto* dialogLayout = new QVBoxLayout(dialog);
     dialogLayout->addWidget(ui::headingLabel(QStringLiteral("Edit ") + edited.product.name));
     dialogLayout->addWidget(serial);
@@ -824,7 +823,7 @@ QCoro::Task<void> PurchaseEntryScreen::editCartLine(int line)
         co_return;
     PurchaseEntryLine& changed = m_cart[line];
     changed.serial = serial->text().trimmed();
-    if (const auto whole = readWholeNumber(quantity->text()))
+    if (const auto whole = data::readWholeNumber(quantity->text()))
         changed.quantity = *whole;
     bool ok = false;
     const double price = cost->text().trimmed().toDouble(&ok);
@@ -866,7 +865,7 @@ QCoro::Task<void> PurchaseEntryScreen::openProductPicker()
 {
     QPointer<PurchaseEntryScreen> self(this);
     const QList<data::Product> products = m_businessData.allProducts();
-    const ui::SearchableList list = productChoices(products, &data::decimalInputText);
+    const ui::SearchableList list = productChoices(products, &data::decimalText);
     auto* dialog = new ui::SearchableListDialog(list, this);
     dialog->setObjectName(QStringLiteral("productPicker"));
     auto* addNew =

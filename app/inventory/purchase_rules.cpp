@@ -2,7 +2,6 @@
 
 #include "data/date_time_text.h"
 #include "data/money.h"
-#include "inventory/product_rules.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -78,27 +77,15 @@ void addToPurchaseCart(QList<PurchaseEntryLine>& cart, const PurchaseEntryLine& 
     cart.append(line);
 }
 
-std::optional<qint64> readWholeNumber(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-qint64 readQuantity(const QString& text)
-{
-    return readWholeNumber(text).value_or(1);
-}
-
 PurchaseTotals purchaseTotals(const QList<PurchaseEntryLine>& cart, const PurchaseCharges& charges)
 {
     PurchaseTotals totals;
     for (const PurchaseEntryLine& line : cart)
         totals.subtotal += double(line.quantity) * line.unitCost;
-    const double discount = data::readDecimal(charges.discount);
+    const double discount = data::readAmount(charges.discount);
     totals.discount = charges.discountIsPercent ? totals.subtotal * discount / 100.0 : discount;
-    totals.shipping = data::readDecimal(charges.shipping);
-    totals.paid = data::readDecimal(charges.paid);
+    totals.shipping = data::readAmount(charges.shipping);
+    totals.paid = data::readAmount(charges.paid);
     totals.total = totals.subtotal - totals.discount + totals.shipping;
     totals.balance = totals.total - totals.paid;
     return totals;
@@ -243,7 +230,7 @@ QList<PurchaseListEntry> purchaseListEntries(const QList<data::Purchase>& purcha
             entry.total = double(first.quantity) * first.unitPrice;
             entry.serials = first.serialNo.isEmpty() ? QStringLiteral("-") : first.serialNo;
             entry.title = names.value(first.productId, QStringLiteral("Unknown Product"));
-            entry.unitPrice = data::rupeeAmount(first.unitPrice);
+            entry.unitPrice = data::shownRupeeText(first.unitPrice);
             continue;
         }
         QStringList serials;
@@ -325,10 +312,10 @@ std::variant<ScannedBill, QString> readScannedBill(const QJsonObject& answer)
         item.name = *nameText;
         const QJsonValue quantity = element.value(QStringLiteral("quantity"));
         if (const std::optional<QString> quantityText = answerText(quantity); quantityText && !quantity.isNull())
-            item.quantity = readQuantity(*quantityText);
+            item.quantity = data::readQuantity(*quantityText);
         const QJsonValue price = element.value(QStringLiteral("unit_price"));
         if (const std::optional<QString> priceText = answerText(price))
-            item.unitPrice = data::readDecimal(*priceText);
+            item.unitPrice = data::readAmount(*priceText);
         if (item.quantity < 0 || item.unitPrice < 0)
             return which + QStringLiteral(" has a negative quantity or price");
         bill.items << item;

@@ -34,11 +34,6 @@ struct PurchaseEntryLine {
 // serial); otherwise, or for a product not stored yet, it is appended.
 void addToPurchaseCart(QList<PurchaseEntryLine>& cart, const PurchaseEntryLine& line);
 
-// A quantity as typed: a whole number (0 and negatives as typed), else 1.
-qint64 readQuantity(const QString& text);
-// A whole number as typed, none when the text is not one.
-std::optional<qint64> readWholeNumber(const QString& text);
-
 // The bill-level charges as typed.
 struct PurchaseCharges {
     QString discount = QStringLiteral("0");

@@ -89,7 +89,7 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
             {QStringLiteral("Unit Price"), [](const PurchaseListEntry& entry) { return entry.unitPrice; },
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("Total Amount"),
-             [](const PurchaseListEntry& entry) { return data::rupeeAmount(entry.total); },
+             [](const PurchaseListEntry& entry) { return data::shownRupeeText(entry.total); },
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Supplier"),
              [](const PurchaseListEntry& entry) { return orDash(entry.rows.constFirst().sellerName); }},
@@ -161,16 +161,6 @@ PurchasesScreen::~PurchasesScreen()
     delete m_list;
 }
 
-void PurchasesScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    if (const auto& company = m_appState.currentCompany(); company && company->id)
-        m_businessData.setCurrentCompany(*company->id);
-}
-
 void PurchasesScreen::goToPage(int pageIndex)
 {
     m_pageIndex = pageIndex;
@@ -232,7 +222,7 @@ void PurchasesScreen::regroup()
         amount += entry.total;
         units += entry.quantity;
     }
-    m_cards->setValue(0, data::rupeeAmount(amount));
+    m_cards->setValue(0, data::shownRupeeText(amount));
     m_cards->setValue(1, QString::number(units) + QStringLiteral(" units"));
     m_cards->setValue(2, QString::number(count) + QStringLiteral(" records"));
     m_list->setEmptyState(ui::Glyph::ShoppingCart,
@@ -278,7 +268,7 @@ QWidget* PurchasesScreen::entryCard(int row)
     if (entry.rows.size() == 1)
         quantity += QStringLiteral(" × ") + entry.unitPrice;
     left->addWidget(new QLabel(quantity));
-    auto* total = new QLabel(QStringLiteral("Total: ") + data::rupeeAmount(entry.total));
+    auto* total = new QLabel(QStringLiteral("Total: ") + data::shownRupeeText(entry.total));
     total->setFont(ui::boldFont(total->font()));
     left->addWidget(total);
     bottom->addLayout(left, 1);

@@ -236,7 +236,6 @@ QCoro::Task<void> ReturnFormScreen::start()
     const auto company = m_appState.currentCompanyId();
     if (company) {
         const bool held = m_data.currentCompanyId() == company->value();
-        m_data.setCurrentCompany(company->value());
         try {
             auto loadingParties = m_side->loadParties(m_scope, *company);
             co_await loadingParties;
@@ -424,7 +423,7 @@ double ReturnFormScreen::total() const
 {
     double sum = 0.0;
     for (const Row& row : m_rows)
-        sum += returnLineAmount(returnLineQuantity(row.quantity->text()), returnLineRefund(row.perUnit->text()));
+        sum += returnLineAmount(returnLineQuantity(row.quantity->text()), data::readAmount(row.perUnit->text()));
     return data::roundMoney(sum);
 }
 
@@ -433,7 +432,7 @@ void ReturnFormScreen::refreshFigures()
     for (int index = 0; index < m_rows.size(); ++index) {
         const Row& row = m_rows.at(index);
         const qint64 quantity = returnLineQuantity(row.quantity->text());
-        const double perUnit = returnLineRefund(row.perUnit->text());
+        const double perUnit = data::readAmount(row.perUnit->text());
         m_table->item(index, AmountColumn)
             ->setText(QStringLiteral("₹") + data::amountText(returnLineAmount(quantity, perUnit)));
         m_table->item(index, GstColumn)
@@ -515,7 +514,7 @@ QCoro::Task<void> ReturnFormScreen::save()
                             ui::Tone::Failure);
             co_return;
         }
-        const double perUnit = returnLineRefund(row.perUnit->text());
+        const double perUnit = data::readAmount(row.perUnit->text());
         input.billLines.append(row.line);
         input.lines.append({.productId = row.line.productId,
                             .quantity = quantity,

@@ -84,16 +84,7 @@ QList<ReturnRowStart> savedReturnRows(const QList<BillLine>& lines, const QList<
 
 qint64 returnLineQuantity(const QString& text)
 {
-    bool ok = false;
-    const qint64 quantity = text.trimmed().toLongLong(&ok);
-    return ok ? quantity : 0;
-}
-
-double returnLineRefund(const QString& text)
-{
-    bool ok = false;
-    const double amount = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(amount) ? amount : 0.0;
+    return data::readWholeNumber(text).value_or(0);
 }
 
 std::optional<QString> boundedQuantityText(const QString& text, qint64 limit)

@@ -52,8 +52,6 @@ QList<ReturnRowStart> savedReturnRows(const QList<BillLine>& lines, const QList<
 
 // The quantity typed into a row: a whole number, 0 when the text is not one.
 qint64 returnLineQuantity(const QString& text);
-// The amount per unit typed into a row: a decimal number, 0 when the text is not one.
-double returnLineRefund(const QString& text);
 // What the quantity field must hold instead of `text` to stay within 0..limit; none when the text may stay
 // (also a text that is not a number, which counts as 0).
 std::optional<QString> boundedQuantityText(const QString& text, qint64 limit);

@@ -1,5 +1,6 @@
 #include "jobs/client_upload.h"
 
+#include "data/money.h"
 #include "parties/client_rules.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
@@ -67,7 +68,7 @@ double openingBalanceOf(const QString& text, QStringList& problems)
 {
     if (text.isEmpty())
         return 0.0;
-    const std::optional<double> value = readDecimal(text);
+    const std::optional<double> value = data::readDecimal(text);
     if (value && *value >= 0)
         return *value;
     problems.append(QStringLiteral("Opening balance must be a non-negative number"));

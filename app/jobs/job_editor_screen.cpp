@@ -576,8 +576,8 @@ void JobEditorScreen::fillInwardForm(const data::InwardEntry& job)
     m_jobStatusDate->setText(job.jobStatusDate);
     m_enggReturnedOn->setValue(job.enggReturnedOn);
     m_outwardedOn->setValue(job.outwardedOn);
-    m_amountByEngg->setText(numberFieldText(job.amountByEngg));
-    m_finalBillAmount->setText(numberFieldText(job.finalBillAmount));
+    m_amountByEngg->setText(data::decimalText(job.amountByEngg));
+    m_finalBillAmount->setText(data::decimalText(job.finalBillAmount));
     m_actionTaken->setPlainText(job.actionTaken);
     m_personToDeliver->setText(job.personNameToDeliver);
     m_courierName->setText(job.courierName);
@@ -886,9 +886,9 @@ data::InwardEntry JobEditorScreen::editedJob() const
     job.jobStatus = m_jobStatus;
     job.jobStatusDate = m_jobStatusDate->text();
     job.enggReturnedOn = m_enggReturnedOn->value();
-    job.amountByEngg = partPrice(m_amountByEngg->text());
+    job.amountByEngg = data::readAmount(m_amountByEngg->text());
     job.outwardedOn = m_outwardedOn->value();
-    job.finalBillAmount = partPrice(m_finalBillAmount->text());
+    job.finalBillAmount = data::readAmount(m_finalBillAmount->text());
     job.actionTaken = m_actionTaken->toPlainText();
     job.isOutwarded = m_outwarded ? 1 : 0;
     job.deliveryStatus = m_deliveryStatus;

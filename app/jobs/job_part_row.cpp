@@ -53,7 +53,7 @@ JobPartRow::JobPartRow(data::ConsumedPart part, QList<data::Product> products, Q
         m_chosen = productNamed(m_products, m_part.part) ? m_part.part : kOthers;
     m_customName->setText(m_part.part);
     m_quantity->setText(QString::number(m_part.qty));
-    m_price->setText(numberFieldText(m_part.price));
+    m_price->setText(data::decimalText(m_part.price));
     m_billable->setChecked(m_part.isBillable);
     m_remove->setObjectName(QStringLiteral("removePart"));
     m_remove->setIcon(ui::glyphIcon(ui::Glyph::Delete, ui::Theme::error));
@@ -66,11 +66,11 @@ JobPartRow::JobPartRow(data::ConsumedPart part, QList<data::Product> products, Q
         emit changed();
     });
     connect(m_quantity->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_part.qty = partQuantity(text);
+        m_part.qty = data::readQuantity(text);
         emit changed();
     });
     connect(m_price->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_part.price = partPrice(text);
+        m_part.price = data::readAmount(text);
         emit changed();
     });
     connect(m_billable, &QCheckBox::toggled, this, [this](bool billable) {
@@ -125,7 +125,7 @@ void JobPartRow::choose(const QString& name)
         m_part.price = partUnitPrice(*product, m_purchases);
     }
     m_customName->setText(m_part.part);
-    m_price->setText(numberFieldText(m_part.price));
+    m_price->setText(data::decimalText(m_part.price));
     showChoice();
     emit changed();
 }

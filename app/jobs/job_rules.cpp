@@ -116,18 +116,4 @@ double partUnitPrice(const data::Product& product, const QList<data::Purchase>& 
     return newest ? newest->unitPrice : product.price;
 }
 
-qint64 partQuantity(const QString& text)
-{
-    bool ok = false;
-    const qint64 quantity = text.toLongLong(&ok);
-    return ok ? quantity : 1;
-}
-
-double partPrice(const QString& text)
-{
-    bool ok = false;
-    const double price = text.toDouble(&ok);
-    return ok && std::isfinite(price) ? price : 0.0;
-}
-
 } // namespace larkmend::jobs

@@ -45,8 +45,4 @@ PartTotals partTotals(const QList<data::ConsumedPart>& parts);
 // else the product's own price.
 double partUnitPrice(const data::Product& product, const QList<data::Purchase>& purchases);
 
-// A part's quantity as typed: a whole number, else 1; its price: a number, else 0.
-qint64 partQuantity(const QString& text);
-double partPrice(const QString& text);
-
 } // namespace larkmend::jobs

@@ -1,5 +1,6 @@
 #include "parties/client_form_dialog.h"
 
+#include "data/money.h"
 #include "parties/client_rules.h"
 #include "ui/date_picker.h"
 #include "ui/dialog_title_row.h"
@@ -95,8 +96,8 @@ ClientFormDialog::ClientFormDialog(std::optional<data::Client> client, qint64 co
                    : QString();
     });
     m_openingBalance->setValidator([](const QString& value) {
-        return !value.isEmpty() && !readDecimal(value.trimmed()) ? QStringLiteral("Please enter a valid amount")
-                                                                 : QString();
+        return !value.isEmpty() && !data::readDecimal(value) ? QStringLiteral("Please enter a valid amount")
+                                                             : QString();
     });
 
     if (m_client) {
@@ -110,7 +111,7 @@ ClientFormDialog::ClientFormDialog(std::optional<data::Client> client, qint64 co
         m_dob->setValue(m_client->dob);
         if (const QDate date = QDate::fromString(m_client->dob, kDateFormat); date.isValid())
             m_dateOfBirth = date;
-        m_openingBalance->setText(numberFieldText(m_client->openingBalance));
+        m_openingBalance->setText(data::decimalText(m_client->openingBalance));
     } else {
         m_type->setCurrentText(QStringLiteral("Walk-in"));
         m_source->setCurrentText(QStringLiteral("Google"));
@@ -195,7 +196,7 @@ data::Client ClientFormDialog::buildClient() const
     client.mobile = m_mobile->text().trimmed();
     client.gstin = m_gstin->text().trimmed().toUpper();
     client.dob = m_dob->value();
-    client.openingBalance = readDecimal(m_openingBalance->text().trimmed()).value_or(0.0);
+    client.openingBalance = data::readAmount(m_openingBalance->text());
     client.isDeleted = m_client ? m_client->isDeleted : false;
     client.createdAt = m_client ? m_client->createdAt : data::DateTime{QDateTime::currentDateTime()};
     return client;

@@ -22,31 +22,11 @@ const QStringList& clientSources()
     return sources;
 }
 
-QString numberFieldText(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 bool isValidEmail(const QString& text)
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"(\A[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\.)+[A-Za-z0-9_-]{2,4}\z)"));
     return pattern.match(text).hasMatch();
-}
-
-std::optional<double> readDecimal(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(\A[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\z)"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)

@@ -1,5 +1,6 @@
 #include "parties/vendor_form_dialog.h"
 
+#include "data/money.h"
 #include "data/vendors_state.h"
 #include "parties/client_rules.h"
 #include "ui/form.h"
@@ -37,14 +38,6 @@ QString gstinProblem(const QString& gstin, const QString& companyCountry)
     return QStringLiteral("GSTIN must be exactly 15 characters long");
 }
 
-QString decimalFieldText(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 VendorFormDialog::VendorFormDialog(data::VendorsState& vendors, std::optional<data::Vendor> vendor,
                                    data::CompanyId companyId, QString country, QWidget* parent)
     : QDialog(parent)
@@ -76,7 +69,7 @@ VendorFormDialog::VendorFormDialog(data::VendorsState& vendors, std::optional<da
         m_email->setText(m_edited->email);
         m_gstin->setText(m_edited->gstin);
         m_address->setPlainText(m_edited->address);
-        m_openingBalance->setText(decimalFieldText(m_edited->openingBalance));
+        m_openingBalance->setText(data::decimalText(m_edited->openingBalance));
     } else {
         m_openingBalance->setText(QStringLiteral("0.0"));
     }
@@ -158,7 +151,7 @@ data::Vendor VendorFormDialog::vendorFromForm() const
     vendor.gstin = m_gstin->text().trimmed();
     vendor.address = m_address->toPlainText().trimmed();
     vendor.state = m_state->value();
-    vendor.openingBalance = readDecimal(m_openingBalance->text().trimmed()).value_or(0.0);
+    vendor.openingBalance = data::readAmount(m_openingBalance->text());
     vendor.isDeleted = false;
     return vendor;
 }

@@ -28,10 +28,6 @@ namespace larkmend::jobs {
 // characters once trimmed. The message, or an empty text when the GSTIN passes.
 QString gstinProblem(const QString& gstin, const QString& companyCountry);
 
-// A number as a text field shows it: the shortest form that reads back the same, with at least one digit after
-// the point (0.0, 1500.0, 99.75).
-QString decimalFieldText(double value);
-
 // Adds a vendor of the company, or edits one. "Save" checks the form, then stores the vendor through
 // VendorsState (which reloads its page) with the button disabled until the write has ended: the dialog closes
 // and the message bar of the opener's window says so in green once it went through; a failure is said in red and

@@ -1,6 +1,7 @@
 #include "shell/settings_screen.h"
 
 #include "data/app_database.h"
+#include "data/money.h"
 #include "platform/app_error.h"
 #include "platform/background_task.h"
 #include "platform/console.h"
@@ -161,13 +162,6 @@ QString counterMessage(const QString& value)
     if (!text.isEmpty() && !whole.match(text).hasMatch())
         return QStringLiteral("Enter a whole number of 0 or more");
     return {};
-}
-
-qint64 counterValue(const QString& text)
-{
-    bool whole = false;
-    const qint64 value = text.trimmed().toLongLong(&whole);
-    return whole ? value : 1;
 }
 
 QString upiMessage(const QString& value)
@@ -685,9 +679,9 @@ QCoro::Task<void> SettingsScreen::saveSettings()
     company.signatureBase64 = m_signature;
     company.country = m_country;
     company.jobIdStyle = m_jobIdStyle->text();
-    company.jobIdStart = counterValue(m_jobIdStart->text());
+    company.jobIdStart = data::readQuantity(m_jobIdStart->text());
     company.billingIdStyle = m_billingIdStyle->text();
-    company.billingIdStart = counterValue(m_billingIdStart->text());
+    company.billingIdStart = data::readQuantity(m_billingIdStart->text());
     company.googleReviewLink = m_reviewLink->text().trimmed();
     company.upiId = m_upiId->text().trimmed();
     company.termsInward = m_termsInward->text().trimmed();
@@ -701,10 +695,7 @@ QCoro::Task<void> SettingsScreen::saveSettings()
                                        .billingIdStart = billingIdStart != m_filledBillingIdStart};
     const QString aiKey = m_aiKey->text().trimmed();
     const bool gstEnabled = m_gstEnabled;
-    bool isNumber = false;
-    double rate = m_gstRateText.trimmed().toDouble(&isNumber);
-    if (!isNumber)
-        rate = 0;
+    const double rate = data::readAmount(m_gstRateText);
     const std::optional<QString> printer = m_printerName;
     const bool directPrint = m_directPrint;
 

@@ -293,11 +293,11 @@ private slots:
         QFETCH(double, storedPercent);
         const double subtotal = billing::billSubtotal(lines, jobAmount ? std::optional(jobAmount) : std::nullopt);
         const billing::BillTotals totals =
-            billing::computeBillTotals(subtotal, {.discountValue = billing::fieldAmount(discount),
+            billing::computeBillTotals(subtotal, {.discountValue = data::readAmount(discount),
                                                   .discountIsPercent = percent,
-                                                  .taxPercent = billing::fieldAmount(tax),
-                                                  .deliveryCharge = billing::fieldAmount(delivery),
-                                                  .paidAmount = billing::fieldAmount(paid)});
+                                                  .taxPercent = data::readAmount(tax),
+                                                  .deliveryCharge = data::readAmount(delivery),
+                                                  .paidAmount = data::readAmount(paid)});
         const QStringList amounts{data::amountText(totals.subtotal), data::amountText(totals.discount),
                                   data::amountText(totals.tax), data::amountText(totals.total),
                                   data::amountText(totals.balanceDue)};
@@ -388,8 +388,8 @@ private slots:
         QCOMPARE(billing::taxRateChoices(18), five);
         QCOMPARE(billing::taxRateChoices(7.5), (QStringList{"0.0", "5.0", "7.5", "12.0", "18.0", "28.0"}));
         QCOMPARE(billing::taxRateChoices(40), five + QStringList{"40.0"});
-        QCOMPARE(billing::taxRateChoice(billing::fieldAmount("7.5")), QStringLiteral("7.5"));
-        QCOMPARE(billing::taxRateChoice(billing::fieldAmount("12")), QStringLiteral("12.0"));
+        QCOMPARE(billing::taxRateChoice(data::readAmount("7.5")), QStringLiteral("7.5"));
+        QCOMPARE(billing::taxRateChoice(data::readAmount("12")), QStringLiteral("12.0"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "billing/payment_entry_dialog.h"
 #include "data/app_database.h"
 #include "data/date_time_text.h"
+#include "data/money.h"
 #include "data/payments_state.h"
 #include "parties/client_selector_field.h"
 #include "shell/app_state.h"
@@ -245,8 +246,8 @@ private slots:
         QCOMPARE(stored.remarks, QStringLiteral("Counter"));
         QVERIFY(data::parseDateTimeText(stored.createdAt));
         QCOMPARE(m_shop->rowCount("payment_adjustments"), adjustmentRows);
-        QCOMPARE(m_shop->paidAmount(first), billing::readAmount(firstAdjust));
-        QCOMPARE(m_shop->paidAmount(second), billing::readAmount(secondAdjust));
+        QCOMPARE(m_shop->paidAmount(first), data::readAmount(firstAdjust));
+        QCOMPARE(m_shop->paidAmount(second), data::readAmount(secondAdjust));
     }
 
     // The date comes from the picker as "yyyy-MM-dd"; a typed text that is no date is refused.

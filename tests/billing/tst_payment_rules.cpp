@@ -1,5 +1,7 @@
 #include "billing/payment_rules.h"
 
+#include "data/money.h"
+
 #include <QtTest>
 
 using namespace larkmend;
@@ -134,7 +136,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, pending);
         QFETCH(double, adjust);
-        QCOMPARE(clampAdjustment(readAmount(typed), pending), adjust);
+        QCOMPARE(clampAdjustment(data::readAmount(typed), pending), adjust);
     }
 
     void entryProblemsInTheSaveOrder_data()

@@ -214,7 +214,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QFETCH(QStringList, choices);
-        const double rate = data::readDecimal(text);
+        const double rate = data::readAmount(text);
         QCOMPARE(billing::taxRateChoice(rate), shown);
         QCOMPARE(billing::taxRateChoices(rate), choices);
         QCOMPARE(billing::quotationTotals({line(1, "A", 1, 100)}, {}, text, {}).tax, rate);

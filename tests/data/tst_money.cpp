@@ -72,6 +72,60 @@ private slots:
         QFETCH(bool, within);
         QCOMPARE(isAmountWithinLimit(rupees), within);
     }
+    // The one reader of typed numbers: what an amount field and a quantity field make of each text.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("decimal");
+        QTest::addColumn<std::optional<qint64>>("whole");
+        const std::optional<double> noDecimal;
+        const std::optional<qint64> noWhole;
+        QTest::newRow("blank") << QString() << noDecimal << noWhole;
+        QTest::newRow("spaces only") << QStringLiteral("   ") << noDecimal << noWhole;
+        QTest::newRow("plain") << QStringLiteral("250") << std::optional(250.0) << std::optional<qint64>(250);
+        QTest::newRow("spaces around") << QStringLiteral(" 12 ") << std::optional(12.0) << std::optional<qint64>(12);
+        QTest::newRow("zero") << QStringLiteral("0") << std::optional(0.0) << std::optional<qint64>(0);
+        QTest::newRow("letters") << QStringLiteral("abc") << noDecimal << noWhole;
+        QTest::newRow("letters after") << QStringLiteral("12kg") << noDecimal << noWhole;
+        QTest::newRow("grouping commas") << QStringLiteral("1,000") << noDecimal << noWhole;
+        QTest::newRow("negative") << QStringLiteral("-250.5") << std::optional(-250.5) << noWhole;
+        QTest::newRow("negative whole") << QStringLiteral("-3") << std::optional(-3.0) << std::optional<qint64>(-3);
+        QTest::newRow("many decimals") << QStringLiteral("1.23456789") << std::optional(1.23456789) << noWhole;
+        QTest::newRow("leading point") << QStringLiteral(".5") << std::optional(0.5) << noWhole;
+        QTest::newRow("exponent") << QStringLiteral("1e3") << std::optional(1000.0) << noWhole;
+        QTest::newRow("huge") << QStringLiteral("99999999999999999999") << std::optional(1e20) << noWhole;
+        QTest::newRow("past a double") << QStringLiteral("1e400") << noDecimal << noWhole;
+        QTest::newRow("infinity") << QStringLiteral("inf") << noDecimal << noWhole;
+        QTest::newRow("not a number") << QStringLiteral("nan") << noDecimal << noWhole;
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, decimal);
+        QFETCH(std::optional<qint64>, whole);
+        QCOMPARE(readDecimal(text), decimal);
+        QCOMPARE(readWholeNumber(text), whole);
+        QCOMPARE(readAmount(text), decimal.value_or(0.0));
+        QCOMPARE(readQuantity(text), whole.value_or(1));
+    }
+
+    void decimalTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 250.0 << QStringLiteral("250.0");
+        QTest::newRow("fraction") << 99.5 << QStringLiteral("99.5");
+        QTest::newRow("negative") << -12.25 << QStringLiteral("-12.25");
+        QTest::newRow("sum noise") << 0.1 + 0.2 << QStringLiteral("0.3");
+        QTest::newRow("largest amount") << kLargestAmount << QStringLiteral("9999999999999.99");
+        QTest::newRow("huge") << 1e20 << QStringLiteral("1e+20");
+    }
+    void decimalTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(decimalText(value), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMoney)

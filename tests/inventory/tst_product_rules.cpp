@@ -98,8 +98,8 @@ private slots:
         QCOMPARE(summary.productCount, 3);
         QCOMPARE(summary.lowStockCount, 1);
         QCOMPARE(summary.categoryCount, 4);
-        QCOMPARE(data::rupeeAmount(summary.stockValue), QString("₹230.00"));
-        QCOMPARE(data::rupeeAmount(inventory::summarizeInventory(products.mid(0, 2), 0).stockValue),
+        QCOMPARE(data::shownRupeeText(summary.stockValue), QString("₹230.00"));
+        QCOMPARE(data::shownRupeeText(inventory::summarizeInventory(products.mid(0, 2), 0).stockValue),
                  QString("₹150.00"));
     }
 
@@ -172,15 +172,8 @@ private slots:
         QCOMPARE(values.product.locationId, std::nullopt);
         QCOMPARE(values.openingStock, opening);
     }
-
-    void numbersStartAsTheirShortestText()
-    {
-        QCOMPARE(data::decimalInputText(250.0), QString("250.0"));
-        QCOMPARE(data::decimalInputText(99.5), QString("99.5"));
-        QCOMPARE(data::readDecimal("nan"), 0.0);
-        QCOMPARE(data::readDecimal(" 12.25 "), 12.25);
-    }
 };
 
 QTEST_GUILESS_MAIN(ProductRulesTest)
+#include "data/money.h"
 #include "tst_product_rules.moc"

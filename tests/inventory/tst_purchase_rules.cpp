@@ -202,24 +202,6 @@ private slots:
         QCOMPARE(cart.at(0).serial, "SN1");
     }
 
-    void quantityTexts_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("quantity");
-        QTest::newRow("whole") << " 4 " << qint64(4);
-        QTest::newRow("zero as typed") << "0" << qint64(0);
-        QTest::newRow("negative as typed") << "-2" << qint64(-2);
-        QTest::newRow("blank") << "" << qint64(1);
-        QTest::newRow("fraction") << "2.5" << qint64(1);
-    }
-
-    void quantityTexts()
-    {
-        QFETCH(QString, text);
-        QFETCH(qint64, quantity);
-        QCOMPARE(inventory::readQuantity(text), quantity);
-    }
-
     // An edit loads every live row with the number and seller, whatever the date; a bill without a number is its
     // row alone. A product that is gone loads as "Unknown Product".
     void editLoadsTheBill()

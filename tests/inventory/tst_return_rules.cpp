@@ -103,8 +103,6 @@ private slots:
 
     void amountsAreWholePaise()
     {
-        QCOMPARE(inventory::returnLineRefund("12.5"), 12.5);
-        QCOMPARE(inventory::returnLineRefund("twelve"), 0.0);
         QCOMPARE(inventory::returnLineAmount(3, 33.335), 100.01);
         QCOMPARE(inventory::returnLineGst(3, 100.0, 18.0), 54.0);
         QCOMPARE(inventory::returnLineGst(1, 0.05, 18.0), 0.01);

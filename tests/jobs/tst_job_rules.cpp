@@ -129,28 +129,6 @@ private slots:
         QCOMPARE(jobs::partUnitPrice(product, {purchase(2, 7, QDate(2025, 5, 1), 0)}), 0.0);
     }
 
-    void typedQuantitiesAndPrices_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("quantity");
-        QTest::addColumn<double>("price");
-        QTest::newRow("whole") << "3" << qint64(3) << 3.0;
-        QTest::newRow("empty") << "" << qint64(1) << 0.0;
-        QTest::newRow("decimal") << "2.5" << qint64(1) << 2.5;
-        QTest::newRow("zero") << "0" << qint64(0) << 0.0;
-        QTest::newRow("negative") << "-2" << qint64(-2) << -2.0;
-        QTest::newRow("words") << "abc" << qint64(1) << 0.0;
-    }
-
-    void typedQuantitiesAndPrices()
-    {
-        QFETCH(QString, text);
-        QFETCH(qint64, quantity);
-        QFETCH(double, price);
-        QCOMPARE(jobs::partQuantity(text), quantity);
-        QCOMPARE(jobs::partPrice(text), price);
-    }
-
     void numbersAndClients()
     {
         data::Company company;

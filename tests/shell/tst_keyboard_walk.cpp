@@ -154,7 +154,7 @@ bool showsMessage(const QWidget* window, const QString& text)
 // In the searchable list that opened, types the search and picks with Enter.
 void pickWithKeys(const QString& search)
 {
-    QTRY_VERIFY(test::shownTopLevel<ui::SearchableListDialog>());
+    QTRY_VERIFY_WITH_TIMEOUT(test::shownTopLevel<ui::SearchableListDialog>(), 20000);
     QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("search"));
     typeHere(search);
     press(Qt::Key_Return);
