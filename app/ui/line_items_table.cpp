@@ -62,8 +62,11 @@ LineItemsTable::LineItemsTable(QList<LineItemsColumn> columns, QWidget* parent)
 void LineItemsTable::setRows(const QList<QList<QWidget*>>& rows)
 {
     while (QLayoutItem* item = m_grid->takeAt(0)) {
-        if (QWidget* cell = item->widget(); cell && !m_entryCells.contains(cell))
-            delete cell;
+        // Later, not now: the click that changed the lines may still be running in one of the cells.
+        if (QWidget* cell = item->widget(); cell && !m_entryCells.contains(cell)) {
+            cell->hide();
+            cell->deleteLater();
+        }
         delete item;
     }
     int row = 0;
