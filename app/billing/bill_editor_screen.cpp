@@ -49,13 +49,6 @@ namespace larkmend::billing {
 
 namespace {
 
-const QList<ui::LineItemsColumn> kItemColumns{
-    {.title = {}, .fixedWidth = 120},
-    {.title = QStringLiteral("PRODUCT NAME"), .share = 35},
-    {.title = QStringLiteral("SERIAL/SKU"), .share = 25, .dropsInNarrowRoom = true},
-    {.title = QStringLiteral("QTY"), .alignment = Qt::AlignRight, .fixedWidth = 140},
-    {.title = QStringLiteral("RATE"), .alignment = Qt::AlignRight, .share = 18},
-    {.title = QStringLiteral("TOTAL"), .alignment = Qt::AlignRight, .share = 18}};
 const QDate kFirstBillDate(2000, 1, 1);
 const QDate kLastBillDate(2100, 1, 1);
 
@@ -274,7 +267,7 @@ QWidget* BillEditorScreen::buildItemsSection()
     card->setProperty("card", true);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
-    m_table = new ui::LineItemsTable(kItemColumns, card);
+    m_table = new ui::LineItemsTable(ui::productLineColumns(QStringLiteral("RATE")), card);
     m_table->setObjectName(QStringLiteral("billItemsTable"));
     cardLayout->addWidget(m_table);
     column->addWidget(card);
@@ -284,16 +277,9 @@ QWidget* BillEditorScreen::buildItemsSection()
 
 void BillEditorScreen::buildEntryRow()
 {
-    m_entryActions = new QWidget;
-    auto* actions = new QHBoxLayout(m_entryActions);
-    actions->setContentsMargins(6, 8, 6, 8);
-    m_entryAdd = ui::glyphButton(ui::Glyph::Add, ui::Theme::success, QStringLiteral("Add Item"), m_entryActions);
+    m_entryAdd = ui::glyphButton(ui::Glyph::Add, ui::Theme::success, QStringLiteral("Add Item"));
     m_entryAdd->setObjectName(QStringLiteral("entryAdd"));
-    m_entryCancel =
-        ui::glyphButton(ui::Glyph::Close, ui::Theme::mutedText, QStringLiteral("Cancel Edit"), m_entryActions);
-    actions->addWidget(m_entryAdd);
-    actions->addWidget(m_entryCancel);
-    actions->addStretch();
+    m_entryCancel = ui::glyphButton(ui::Glyph::Close, ui::Theme::mutedText, QStringLiteral("Cancel Edit"));
     const auto addEntry = [this] {
         say(m_state->addEntryRowLine());
         m_entryProduct->setFocus(Qt::OtherFocusReason);
@@ -313,9 +299,10 @@ void BillEditorScreen::buildEntryRow()
     m_entryRate->setObjectName(QStringLiteral("entryRate"));
     m_entryTotal = ui::LineItemsTable::amountCell(data::shownRupeeText(0), true);
     m_entryTotal->setObjectName(QStringLiteral("entryTotal"));
-    m_table->setEntryCells(
-        {m_entryActions, ui::LineItemsTable::inputCell(m_entryProduct), ui::LineItemsTable::inputCell(m_entrySerial),
-         ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryRate), m_entryTotal});
+    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd, m_entryCancel}),
+                            ui::LineItemsTable::inputCell(m_entryProduct), ui::LineItemsTable::inputCell(m_entrySerial),
+                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryRate),
+                            m_entryTotal});
     bindText(m_entrySerial, [this] { return m_state->entryRow().serial; });
     bindText(m_entryQuantity, [this] { return m_state->entryRow().quantity; });
     bindText(m_entryRate, [this] { return m_state->entryRow().rate; });
@@ -687,16 +674,10 @@ void BillEditorScreen::rebuildTable()
 {
     QList<QList<QWidget*>> rows;
     if (const std::optional<data::InwardEntry>& job = m_state->linkedJob()) {
-        auto* actions = new QWidget;
-        auto* actionsLayout = new QHBoxLayout(actions);
-        actionsLayout->setContentsMargins(6, 8, 6, 8);
-        QToolButton* remove =
-            ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Remove Job"), actions);
+        QToolButton* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Remove Job"));
         remove->setObjectName(QStringLiteral("unlinkJob"));
         connect(remove, &QToolButton::clicked, this, [this] { m_state->unlinkInwardJob(); });
-        actionsLayout->addWidget(remove);
-        actionsLayout->addStretch();
-        rows.append({actions,
+        rows.append({ui::LineItemsTable::buttonsCell({remove}),
                      ui::LineItemsTable::textCell(
                          QStringLiteral("Repair/Service: %1 (%2)").arg(job->equipment, job->productNameModel), true),
                      ui::LineItemsTable::textCell(job->jobId),

@@ -128,7 +128,6 @@ private:
 
     QPushButton* m_addItem;
     ui::LineItemsTable* m_table;
-    QWidget* m_entryActions;
     QToolButton* m_entryAdd;
     QToolButton* m_entryCancel;
     QLineEdit* m_entryProduct;

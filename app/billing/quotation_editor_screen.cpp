@@ -51,14 +51,6 @@ namespace larkmend::billing {
 
 namespace {
 
-const QList<ui::LineItemsColumn> kItemColumns{
-    {.title = {}, .fixedWidth = 120},
-    {.title = QStringLiteral("PRODUCT NAME"), .share = 35},
-    {.title = QStringLiteral("SERIAL/SKU"), .share = 25, .dropsInNarrowRoom = true},
-    {.title = QStringLiteral("QTY"), .alignment = Qt::AlignRight, .fixedWidth = 140},
-    {.title = QStringLiteral("RATE"), .alignment = Qt::AlignRight, .share = 18},
-    {.title = QStringLiteral("TOTAL"), .alignment = Qt::AlignRight, .share = 18}};
-
 QString dayText(const QDateTime& date)
 {
     return QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"));
@@ -120,7 +112,7 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     , m_headerGrid(new QGridLayout)
     , m_quickAdd(new QLineEdit)
     , m_addItemButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Add Item")))
-    , m_table(new ui::LineItemsTable(kItemColumns))
+    , m_table(new ui::LineItemsTable(ui::productLineColumns(QStringLiteral("RATE"))))
     , m_entryProduct(cellInput(QStringLiteral("Select Product")))
     , m_entrySerial(cellInput(QStringLiteral("Serial No")))
     , m_entryQuantity(cellInput(QStringLiteral("1"), Qt::AlignRight))
@@ -213,14 +205,10 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     m_entryAdd = ui::glyphButton(ui::Glyph::Add, ui::Theme::primary, QStringLiteral("Add"));
     m_entryAdd->setObjectName(QStringLiteral("entryAdd"));
     connect(m_entryAdd, &QToolButton::clicked, this, &QuotationEditorScreen::addEntryRowLine);
-    auto* entryActions = new QWidget;
-    auto* entryActionsLayout = new QHBoxLayout(entryActions);
-    entryActionsLayout->setContentsMargins(6, 8, 6, 8);
-    entryActionsLayout->addWidget(m_entryAdd);
-    entryActionsLayout->addStretch();
-    m_table->setEntryCells(
-        {entryActions, ui::LineItemsTable::inputCell(m_entryProduct), ui::LineItemsTable::inputCell(m_entrySerial),
-         ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryPrice), m_entryTotal});
+    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd}),
+                            ui::LineItemsTable::inputCell(m_entryProduct), ui::LineItemsTable::inputCell(m_entrySerial),
+                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryPrice),
+                            m_entryTotal});
 
     // Charges.
     m_discount->setObjectName(QStringLiteral("discount"));

@@ -55,14 +55,6 @@ const QStringList kPaymentModes{QStringLiteral("CASH"), QStringLiteral("Bank Tra
                                 QStringLiteral("Cheque"), QStringLiteral("Credit Account")};
 // The picker's answer when the user asks for a new product instead of a listed one.
 constexpr int kAddNewProduct = 2;
-const QList<ui::LineItemsColumn> kCartColumns{
-    {.title = {}, .fixedWidth = 120},
-    {.title = QStringLiteral("PRODUCT NAME"), .share = 35},
-    {.title = QStringLiteral("SERIAL/SKU"), .share = 25, .dropsInNarrowRoom = true},
-    {.title = QStringLiteral("QTY"), .alignment = Qt::AlignRight, .fixedWidth = 140},
-    {.title = QStringLiteral("COST"), .alignment = Qt::AlignRight, .share = 18},
-    {.title = QStringLiteral("TOTAL"), .alignment = Qt::AlignRight, .share = 18}};
-
 // A label over its input, as the charges show them.
 QWidget* labelled(QLabel* label, QWidget* input)
 {
@@ -158,7 +150,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     , m_scanProgress(new ui::ProgressCircle(18))
     , m_scanButton(new QPushButton(QStringLiteral("Scan AI Bill")))
     , m_addButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add")))
-    , m_table(new ui::LineItemsTable(kCartColumns))
+    , m_table(new ui::LineItemsTable(ui::productLineColumns(QStringLiteral("COST"))))
     , m_entryAdd(iconButton(ui::Glyph::Add, ui::Theme::primary, QStringLiteral("Add Item")))
     , m_entryName(new QLineEdit)
     , m_entrySerial(new QLineEdit)
@@ -269,15 +261,11 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     connect(m_entryQuantity, &QLineEdit::textChanged, this, entryTotal);
     connect(m_entryCost, &QLineEdit::textChanged, this, entryTotal);
     entryTotal();
-    auto* entryAdd = new QWidget;
-    auto* entryAddLayout = new QHBoxLayout(entryAdd);
-    entryAddLayout->setContentsMargins(6, 8, 6, 8);
-    entryAddLayout->addWidget(m_entryAdd);
-    entryAddLayout->addStretch();
     m_entryTotal->setContentsMargins(12, 12, 12, 12);
-    m_table->setEntryCells(
-        {entryAdd, ui::LineItemsTable::inputCell(m_entryName), ui::LineItemsTable::inputCell(m_entrySerial),
-         ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryCost), m_entryTotal});
+    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd}), ui::LineItemsTable::inputCell(m_entryName),
+                            ui::LineItemsTable::inputCell(m_entrySerial),
+                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryCost),
+                            m_entryTotal});
     auto* cartCard = new QFrame;
     cartCard->setProperty("card", true);
     auto* cartLayout = new QVBoxLayout(cartCard);

@@ -40,6 +40,16 @@ QPushButton* stepButton(const QString& text, const QColor& color, const QString&
 
 } // namespace
 
+QList<LineItemsColumn> productLineColumns(const QString& priceTitle)
+{
+    return {{.title = {}, .fixedWidth = 120},
+            {.title = QStringLiteral("PRODUCT NAME"), .share = 35},
+            {.title = QStringLiteral("SERIAL/SKU"), .share = 25, .dropsInNarrowRoom = true},
+            {.title = QStringLiteral("QTY"), .alignment = Qt::AlignRight, .fixedWidth = 140},
+            {.title = priceTitle, .alignment = Qt::AlignRight, .share = 18},
+            {.title = QStringLiteral("TOTAL"), .alignment = Qt::AlignRight, .share = 18}};
+}
+
 LineItemsTable::LineItemsTable(QList<LineItemsColumn> columns, QWidget* parent)
     : QScrollArea(parent)
     , m_columns(std::move(columns))
@@ -153,24 +163,29 @@ QWidget* LineItemsTable::inputCell(QLineEdit* input)
     return cell;
 }
 
-QWidget* LineItemsTable::actionsCell(const std::function<void()>& edit, const std::function<void()>& remove,
-                                     bool enabled)
+QWidget* LineItemsTable::buttonsCell(const QList<QToolButton*>& buttons)
 {
     auto* cell = new QWidget;
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(6, 8, 6, 8);
-    QToolButton* editButton = glyphButton(Glyph::Edit, Theme::primary, QStringLiteral("Edit Item"), cell);
+    for (QToolButton* button : buttons)
+        layout->addWidget(button);
+    layout->addStretch();
+    return cell;
+}
+
+QWidget* LineItemsTable::actionsCell(const std::function<void()>& edit, const std::function<void()>& remove,
+                                     bool enabled)
+{
+    QToolButton* editButton = glyphButton(Glyph::Edit, Theme::primary, QStringLiteral("Edit Item"));
     editButton->setObjectName(QStringLiteral("editItem"));
-    QToolButton* removeButton = glyphButton(Glyph::Delete, Theme::error, QStringLiteral("Delete Item"), cell);
+    QToolButton* removeButton = glyphButton(Glyph::Delete, Theme::error, QStringLiteral("Delete Item"));
     removeButton->setObjectName(QStringLiteral("deleteItem"));
     QObject::connect(editButton, &QToolButton::clicked, editButton, edit);
     QObject::connect(removeButton, &QToolButton::clicked, removeButton, remove);
-    for (QToolButton* button : {editButton, removeButton}) {
-        button->setEnabled(enabled);
-        layout->addWidget(button);
-    }
-    layout->addStretch();
-    return cell;
+    editButton->setEnabled(enabled);
+    removeButton->setEnabled(enabled);
+    return buttonsCell({editButton, removeButton});
 }
 
 QWidget* LineItemsTable::stepperCell(qint64 quantity, const std::function<void(int delta)>& step, bool enabled)

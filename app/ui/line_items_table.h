@@ -9,6 +9,7 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace larkmend::ui {
 
@@ -23,6 +24,10 @@ struct LineItemsColumn {
     // Left out where the table fits a narrow room (the serial: the item dialogs take it there).
     bool dropsInNarrowRoom = false;
 };
+
+// The columns of a table of product lines: the line's buttons, the product's name, its serial (which drops first),
+// the quantity's stepper, the price under `priceTitle` ("RATE", "COST") and the line's total.
+QList<LineItemsColumn> productLineColumns(const QString& priceTitle);
 
 // The editable lines of a bill, a quotation, a purchase or a return: a header row, a row of cells for each line
 // and, where the editor has one, the entry row under them, whose inputs outlive the rows. At its full width
@@ -53,6 +58,8 @@ public:
     // An amount never wraps or shrinks: its column is as wide as its widest amount.
     static QLabel* amountCell(const QString& text, bool bold = false);
     static QWidget* inputCell(QLineEdit* input);
+    // Buttons side by side at the start of a cell.
+    static QWidget* buttonsCell(const QList<QToolButton*>& buttons);
     // The line's edit and delete buttons.
     static QWidget* actionsCell(const std::function<void()>& edit, const std::function<void()>& remove,
                                 bool enabled = true);
