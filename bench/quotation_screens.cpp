@@ -46,12 +46,12 @@ void QuotationsFirstPage(benchmark::State& state)
 {
     for (auto _ : state) {
         auto start = Clock::now();
-        QCoro::waitFor(business().fetchQuotationsPage(g_shop.companyId, true));
+        QCoro::waitFor(business().quotations().pagedQuotations().fetch(g_shop.companyId, true));
         const double pageMs = millisecondsSince(start);
         start = Clock::now();
-        QCoro::waitFor(business().searchQuotations(g_shop.companyId, QStringLiteral("QTN-12")));
+        QCoro::waitFor(business().quotations().pagedQuotations().search(g_shop.companyId, QStringLiteral("QTN-12")));
         const double searchMs = millisecondsSince(start);
-        QCoro::waitFor(business().searchQuotations(g_shop.companyId, QString()));
+        QCoro::waitFor(business().quotations().pagedQuotations().search(g_shop.companyId, QString()));
         state.SetIterationTime(pageMs / 1000.0);
         state.counters["quotations"] = double(business().quotationPage().totalCount);
         state.counters["page_ms"] = pageMs;

@@ -22,6 +22,7 @@
 #include "data/company_repository.h"
 #include "data/inward_entry_repository.h"
 #include "data/payment_repository.h"
+#include "data/quotations_state.h"
 #include "data/returns_repository.h"
 #include "data/search_index.h"
 #include "data/vendor_repository.h"
@@ -179,7 +180,9 @@ const std::vector<PagedListBench>& pagedLists()
     const std::vector<Bind> company{Company};
     static const std::vector<PagedListBench> lists{
         {"invoices",
-         [](QString search) { return g_shop.state->searchInvoices(g_shop.companyId, std::move(search)); },
+         [](QString search) {
+             return g_shop.state->bills().pagedInvoices().search(g_shop.companyId, std::move(search));
+         },
          {{"SELECT COUNT(*) FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0", company},
           {"SELECT * FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0 ORDER BY date DESC "
            "LIMIT 10 OFFSET 0",
@@ -192,7 +195,9 @@ const std::vector<PagedListBench>& pagedLists()
            "ORDER BY i.date DESC LIMIT ? OFFSET ?",
            {Company, Pattern, Pattern, Pattern, PageSize, Zero}}}},
         {"quotations",
-         [](QString search) { return g_shop.state->searchQuotations(g_shop.companyId, std::move(search)); },
+         [](QString search) {
+             return g_shop.state->quotations().pagedQuotations().search(g_shop.companyId, std::move(search));
+         },
          {{"SELECT COUNT(*) FROM quotations WHERE company_id = ? AND is_deleted = 0", company},
           {"SELECT * FROM quotations WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC LIMIT 10 OFFSET 0",
            company},
@@ -300,7 +305,7 @@ void SearchIndexBuild(benchmark::State& state)
         QCoro::waitFor(db.execute(QStringLiteral("DETACH DATABASE search")));
         const auto start = Clock::now();
         data::buildSearchIndexesInIdleTime(db);
-        QCoro::waitFor(g_shop.state->searchInvoices(g_shop.companyId, kSearch));
+        QCoro::waitFor(g_shop.state->bills().pagedInvoices().search(g_shop.companyId, kSearch));
         const double searchMs = millisecondsSince(start);
         bench::awaitSearchIndexes(db);
         const double buildMs = millisecondsSince(start);

@@ -3,6 +3,7 @@
 #include "billing/bill_choices.h"
 #include "billing/bill_editor_dialogs.h"
 #include "billing/bill_editor_state.h"
+#include "billing/bill_save_service.h"
 #include "billing/product_selector_field.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
@@ -939,7 +940,7 @@ QCoro::Task<void> BillEditorScreen::save(bool draft)
     m_saving = true;
     refresh();
     try {
-        auto saving = draft ? saver->saveDraftBill(self) : saver->saveBill(self);
+        auto saving = saveFromEditor(self, saver, draft);
         co_await saving;
     } catch (...) {
         if (self)

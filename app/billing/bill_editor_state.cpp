@@ -585,10 +585,6 @@ QCoro::Task<void> BillEditorState::deleteDraft(data::Invoice draft)
         m_draftBillId.reset();
         emit changed();
     }
-    if (draft.jobId && !draft.jobId->isEmpty()) {
-        auto reloading = m_scope.inwardEntries().loadAllAndUnbilledInwardEntries(data::CompanyId(*current->id));
-        co_await reloading;
-    }
 }
 
 void BillEditorState::resetBillEditor(bool assignNumber)

@@ -7,10 +7,7 @@
 #include "billing/invoice_output.h"
 #include "data/bills_state.h"
 #include "data/business_data_state.h"
-#include "data/inward_entries_state.h"
 #include "data/money.h"
-#include "data/payments_state.h"
-#include "data/quotations_state.h"
 #include "documents/document_output.h"
 #include "platform/app_error.h"
 #include "platform/clock.h"
@@ -32,29 +29,13 @@ void say(QWidget* editor, const QString& text, ui::Tone tone = ui::Tone::Failure
     ui::showMessage(editor, text, tone);
 }
 
-// Brings the lists the save touched up to date besides the bills; a failure here leaves the stored bill as it
-// is and reaches the console.
-QCoro::Task<void> refreshAfterSave(shell::AppScope& scope, data::BillSave save)
+// The bill counter the save raised, for the next bill's number; a failure here leaves the stored bill as it is and
+// reaches the console.
+QCoro::Task<void> reloadCounter(shell::AppScope& scope)
 {
-    const data::CompanyId companyId(save.invoice.companyId);
     try {
-        if (save.raisesCounter) {
-            auto reloading = scope.appState().reloadCurrentCompany();
-            co_await reloading;
-        }
-        if (save.billedQuotationId) {
-            auto refreshing = scope.businessData().quotations().refreshQuotation(
-                companyId, data::Id<data::Quotation>(*save.billedQuotationId));
-            co_await refreshing;
-        }
-        if (save.payment) {
-            auto reloading = scope.payments().reloadAllPayments(companyId);
-            co_await reloading;
-        }
-        if (save.billedJobId) {
-            auto reloading = scope.inwardEntries().loadAllAndUnbilledInwardEntries(companyId);
-            co_await reloading;
-        }
+        auto reloading = scope.appState().reloadCurrentCompany();
+        co_await reloading;
     } catch (...) {
         platform::consoleLine(QStringLiteral("Error refreshing after saving the bill: ") +
                               platform::describeError(std::current_exception()));
@@ -184,42 +165,63 @@ data::BillSave billSaveFromEditor(const BillEditorState& state, qint64 companyId
     return save;
 }
 
-QCoro::Task<void> BillSaveService::saveBill(QPointer<BillEditorScreen> editor)
+QCoro::Task<data::SavedBill> BillSaveService::saveBill(shell::AppScope& scope, data::BillSave save)
 {
-    if (!editor)
+    const bool raisesCounter = save.raisesCounter;
+    auto saving = scope.businessData().bills().saveBill(std::move(save));
+    const data::SavedBill saved = co_await saving;
+    if (raisesCounter) {
+        auto reloading = reloadCounter(scope);
+        co_await reloading;
+    }
+    co_return saved;
+}
+
+namespace {
+
+// What stops a press before anything is stored, in the editor's words.
+std::optional<QString> saveProblem(const BillEditorState& state, bool draft)
+{
+    if (!state.selectedClientId())
+        return draft ? QStringLiteral("Please select a client to save draft")
+                     : QStringLiteral("Please select a client");
+    if (!state.canSave())
+        return draft ? QStringLiteral("Please add items before saving draft")
+                     : QStringLiteral("Please add items or link a job to bill");
+    if (!draft && state.invoiceNumberText().trimmed().isEmpty())
+        return QStringLiteral("Invoice Number is required");
+    return amountsProblem(state);
+}
+
+} // namespace
+
+QCoro::Task<void> saveFromEditor(QPointer<BillEditorScreen> editor, std::shared_ptr<BillSaver> saver, bool draft)
+{
+    if (!editor || !saver)
         co_return;
     BillEditorState& state = editor->state();
     shell::AppScope& scope = state.scope();
-    if (!state.selectedClientId()) {
-        say(editor, QStringLiteral("Please select a client"));
-        co_return;
-    }
-    if (!state.canSave()) {
-        say(editor, QStringLiteral("Please add items or link a job to bill"));
-        co_return;
-    }
-    if (state.invoiceNumberText().trimmed().isEmpty()) {
-        say(editor, QStringLiteral("Invoice Number is required"));
-        co_return;
-    }
-    if (const std::optional<QString> problem = amountsProblem(state)) {
+    if (const std::optional<QString> problem = saveProblem(state, draft)) {
         say(editor, *problem);
         co_return;
     }
     const std::optional<data::CompanyId> companyId = scope.appState().currentCompanyId();
     if (!companyId)
         co_return;
-    const bool edits = state.mode() == BillEditorMode::Edit;
-    const data::BillSave save = billSaveFromEditor(state, companyId->value(), false, platform::Clock::now());
+    const bool edits = !draft && state.mode() == BillEditorMode::Edit;
+    const data::BillSave save = billSaveFromEditor(state, companyId->value(), draft, platform::Clock::now());
     const std::optional<data::InwardEntry> job = state.linkedJob();
 
-    auto saving = scope.businessData().bills().saveBill(save);
+    auto saving = saver->saveBill(scope, save);
     const data::SavedBill saved = co_await saving;
-    auto refreshing = refreshAfterSave(scope, save);
-    co_await refreshing;
     if (!editor)
         co_return;
-
+    if (draft) {
+        say(editor, QStringLiteral("Draft '%1' saved successfully!").arg(save.invoice.invoiceNumber),
+            ui::Tone::Success);
+        editor->state().resetBillEditor(true);
+        co_return;
+    }
     data::Invoice invoice = save.invoice;
     invoice.id = saved.invoiceId;
     editor->state().resetBillEditor(!edits);
@@ -228,36 +230,6 @@ QCoro::Task<void> BillSaveService::saveBill(QPointer<BillEditorScreen> editor)
         ui::Tone::Success);
     auto offering = offerDocument(editor, invoice, saved.items, job, edits);
     co_await offering;
-}
-
-QCoro::Task<void> BillSaveService::saveDraftBill(QPointer<BillEditorScreen> editor)
-{
-    if (!editor)
-        co_return;
-    BillEditorState& state = editor->state();
-    shell::AppScope& scope = state.scope();
-    if (!state.selectedClientId()) {
-        say(editor, QStringLiteral("Please select a client to save draft"));
-        co_return;
-    }
-    if (!state.canSave()) {
-        say(editor, QStringLiteral("Please add items before saving draft"));
-        co_return;
-    }
-    if (const std::optional<QString> problem = amountsProblem(state)) {
-        say(editor, *problem);
-        co_return;
-    }
-    const std::optional<data::CompanyId> companyId = scope.appState().currentCompanyId();
-    if (!companyId)
-        co_return;
-    const data::BillSave save = billSaveFromEditor(state, companyId->value(), true, platform::Clock::now());
-    auto saving = scope.businessData().bills().saveBill(save);
-    co_await saving;
-    if (!editor)
-        co_return;
-    say(editor, QStringLiteral("Draft '%1' saved successfully!").arg(save.invoice.invoiceNumber), ui::Tone::Success);
-    editor->state().resetBillEditor(true);
 }
 
 } // namespace larkmend::billing

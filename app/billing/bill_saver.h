@@ -1,24 +1,25 @@
 #pragma once
 
+#include "data/business_repository.h"
+
 #include <QCoroTask>
-#include <QPointer>
 
 #include <memory>
 
+namespace larkmend::shell {
+class AppScope;
+}
+
 namespace larkmend::billing {
 
-class BillEditorScreen;
-
-// What the bill editor's save buttons run. The editor checks nothing itself: the save reads the bill from the
-// editor's state, stores it, says how it went, and then resets the editor for the next bill or closes it. Each
-// press is awaited with its button disabled.
+// What the bill editor's save buttons store through. The editor checks the bill, builds the BillSave from what it
+// holds and hands it over; the saver stores it in one transaction and returns what was stored. The holders that
+// keep rows the save changed (payments, jobs, the quotation) follow the data layer's change notice by themselves.
+// A failed store reaches the caller.
 class BillSaver {
 public:
     virtual ~BillSaver() = default;
-    // GENERATE BILL (a new bill or a finalised draft) or UPDATE BILL (an edited one).
-    virtual QCoro::Task<void> saveBill(QPointer<BillEditorScreen> editor) = 0;
-    // SAVE DRAFT.
-    virtual QCoro::Task<void> saveDraftBill(QPointer<BillEditorScreen> editor) = 0;
+    virtual QCoro::Task<data::SavedBill> saveBill(shell::AppScope& scope, data::BillSave save) = 0;
 };
 
 // The save every bill editor uses unless it is given its own; the bill save registers it from its source file

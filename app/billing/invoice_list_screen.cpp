@@ -6,7 +6,6 @@
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/date_time_text.h"
-#include "data/inward_entries_state.h"
 #include "data/money.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
@@ -96,19 +95,6 @@ QWidget* amountCell(const QString& caption, const QString& amount, const QColor&
     return cell;
 }
 
-// Deletes the bill, then reloads the jobs when it carried one (its job is open again).
-QCoro::Task<void> removeBill(data::BusinessDataState* businessData, data::InwardEntriesState* jobs,
-                             data::CompanyId companyId, data::Id<data::Invoice> id, bool hadJob)
-{
-    QPointer<data::InwardEntriesState> jobsAlive(jobs);
-    auto deleting = businessData->deleteInvoice(id);
-    co_await deleting;
-    if (hadJob && jobsAlive) {
-        auto reloading = jobs->loadAllAndUnbilledInwardEntries(companyId);
-        co_await reloading;
-    }
-}
-
 // Tapping a card elsewhere than on its buttons edits the bill.
 class TappableCard : public QFrame {
 public:
@@ -154,12 +140,10 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Outstanding"), ui::Glyph::AccountBalance, ui::Theme::error);
     m_cards->setSidewaysBelow(600);
 
-    data::BusinessDataState* businessData = &m_businessData;
     const auto rupees = [](double amount) { return QVariant(data::shownRupeeText(amount)); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    m_model = new ui::RecordTableModel<data::Invoice>(
-        &m_businessData.pagedInvoices(), &data::PagedListBase::changed,
-        [businessData]() -> const QList<data::Invoice>& { return businessData->invoicePage().pageRows; },
+    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>>(
+        scope.bills().pagedInvoices(), [this] { return m_appState.currentCompanyId(); }, m_search,
         QList<ui::RecordColumn<data::Invoice>>{
             {.title = QStringLiteral("Actions"), .text = [](const data::Invoice&) { return QVariant(); }},
             {.title = QStringLiteral("Date"),
@@ -183,8 +167,10 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
              .alignment = right,
              .color = [](const data::Invoice& invoice) { return dueColor(invoice); }},
         },
-        this);
-    m_list = new ui::RecordListView(m_model, data::kPageSize, kTableWidth, this);
+        kTableWidth, this);
+    m_model = m_binder->model();
+    m_list = m_binder->view();
+    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
     m_list->table()->setObjectName(QStringLiteral("invoicesTable"));
     // The customer takes the width that is left; the amounts and the row actions never give way.
     ui::setListColumns(m_list->table(), {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn,
@@ -196,16 +182,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     m_list->setCardFactory([this](int row) { return invoiceCard(m_model->recordAt(row)); });
 
     connect(m_createButton, &QPushButton::clicked, this, [this] { openBillEditor(this, m_scope); });
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = m_appState.currentCompanyId()) {
-            m_businessData.searchInvoices(*company, text.trimmed());
-            summarizeWhenChanged();
-        }
-    });
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_businessData.goToInvoicesPage(*company, page);
-    });
+    connect(m_search, &ui::SearchField::searchChanged, this, &InvoiceListScreen::summarizeWhenChanged);
     connect(&m_businessData, &data::BusinessDataState::changed, this, &InvoiceListScreen::refresh);
     connect(&m_businessData.bills(), &data::BillsState::changed, this, &InvoiceListScreen::refresh);
     connect(&m_clients, &data::ClientsState::changed, this, &InvoiceListScreen::refresh);
@@ -220,26 +197,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     refresh();
 }
 
-InvoiceListScreen::~InvoiceListScreen()
-{
-    // The list reads its rows from the holder's page while it goes, so it goes first.
-    delete m_list;
-}
-
-void InvoiceListScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    // The holder keeps the search and the page: coming back shows the same search from its first page.
-    m_search->setText(m_businessData.invoicePage().searchQuery);
-    if (const auto company = m_appState.currentCompanyId()) {
-        m_businessData.setCurrentCompany(company->value());
-        m_businessData.fetchInvoicesPage(*company, true);
-        m_clients.fetchAllClients(*company);
-    }
-}
+InvoiceListScreen::~InvoiceListScreen() = default;
 
 QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
 {
@@ -251,9 +209,7 @@ QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
 
 void InvoiceListScreen::refresh()
 {
-    const auto& page = m_businessData.invoicePage();
-    m_list->setLoading(m_businessData.isLoading() && page.pageRows.isEmpty());
-    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
+    m_binder->refresh();
     summarizeWhenChanged();
     showSummary();
 }
@@ -421,19 +377,16 @@ QCoro::Task<void> InvoiceListScreen::deleteInvoice(data::Invoice invoice, QPoint
     if (!company || !invoice.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;
-    data::InwardEntriesState* jobs = &m_scope.inwardEntries();
     const data::Id<data::Invoice> id(*invoice.id);
-    const bool hadJob = invoice.jobId && !invoice.jobId->isEmpty();
     const QString number = invoice.invoiceNumber;
-    const data::CompanyId companyId = *company;
-    auto deleting = ui::confirmThenDelete(
-        this, button, QStringLiteral("Delete Invoice Record"),
-        QStringLiteral("Are you sure you want to delete Invoice '%1'?\n"
-                       "This will revert any stock changes associated with this invoice.")
-            .arg(number),
-        [businessData, jobs, companyId, id, hadJob] { return removeBill(businessData, jobs, companyId, id, hadJob); },
-        {.success = QStringLiteral("Invoice '%1' deleted successfully.").arg(number),
-         .failure = QStringLiteral("Could not delete the invoice: ")});
+    auto deleting =
+        ui::confirmThenDelete(this, button, QStringLiteral("Delete Invoice Record"),
+                              QStringLiteral("Are you sure you want to delete Invoice '%1'?\n"
+                                             "This will revert any stock changes associated with this invoice.")
+                                  .arg(number),
+                              [businessData, id] { return businessData->deleteInvoice(id); },
+                              {.success = QStringLiteral("Invoice '%1' deleted successfully.").arg(number),
+                               .failure = QStringLiteral("Could not delete the invoice: ")});
     co_await deleting;
 }
 

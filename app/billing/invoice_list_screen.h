@@ -1,13 +1,16 @@
 #pragma once
 
 #include "data/business_repository.h"
+#include "data/paged_list_state.h"
 #include "data/records.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -23,10 +26,6 @@ class AppState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
-class RecordListView;
-class SearchField;
-template<typename Record>
-class RecordTableModel;
 class SummaryCards;
 } // namespace larkmend::ui
 
@@ -49,9 +48,6 @@ public:
     QString customerName(const data::Invoice& invoice) const;
     QCoro::Task<void> deleteInvoice(data::Invoice invoice, QPointer<QWidget> button);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void refresh();
     // The summary (one query) and the names of clients gone from the live list are read again when the bills,
@@ -66,7 +62,6 @@ private:
     shell::AppState& m_appState;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
-    bool m_started = false;
     data::InvoiceSummary m_summary;
     QHash<qint64, QString> m_goneClientNames;
     QString m_summaryKey;
@@ -75,9 +70,10 @@ private:
     quint64 m_summaryGeneration = 0;
     ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
+    QPushButton* m_createButton;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>> m_binder;
     ui::RecordTableModel<data::Invoice>* m_model;
     ui::RecordListView* m_list;
-    QPushButton* m_createButton;
 };
 
 } // namespace larkmend::billing

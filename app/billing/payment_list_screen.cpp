@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,11 +86,12 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
          .color = [](const data::Payment& payment) { return typeColor(payment.type); }},
         {.title = QStringLiteral("Remarks"), .text = [](const data::Payment& payment) { return payment.remarks; }},
     };
-    data::PaymentsState* payments = &m_payments;
-    m_model = new ui::RecordTableModel<data::Payment>(
-        payments, &data::PaymentsState::changed,
-        [payments]() -> const QList<data::Payment>& { return payments->page().pageRows; }, columns, this);
-    m_list = new ui::RecordListView(m_model, data::kPageSize, tableWidth, this);
+    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Payment>, data::CompanyId>>(
+        m_payments.pagedPayments(), [this] { return m_appState.currentCompanyId(); }, m_search, columns, tableWidth,
+        this);
+    m_model = m_binder->model();
+    m_list = m_binder->view();
+    m_binder->setStartHook([this](data::CompanyId company) { loadNames(company); });
     m_list->setCellWidgetFactory(ActionColumn, [this](int row) { return actionButtons(m_model->recordAt(row), true); });
     m_list->setCardFactory([this](int row) { return paymentCard(m_model->recordAt(row)); });
     QTableView* table = m_list->table();
@@ -99,32 +99,19 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
     table->setItemDelegateForColumn(TypeColumn, new ui::ChipDelegate(table));
     ui::setListColumns(table, {150, 110, 180, 110, 220, 150, 0}, RemarksColumn, {ActionColumn, AmountColumn});
 
-    // The search of the holder stays in force between visits, so the field shows it.
-    m_search->setText(m_payments.page().searchQuery);
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
-            m_payments.searchPayments(*company, text.trimmed());
-    });
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
-            m_payments.goToPaymentsPage(*company, page);
-    });
     connect(m_addButton, &QPushButton::clicked, this, [this] { addPayment(); });
-    connect(&m_payments, &data::PaymentsState::changed, this, &PaymentListScreen::refresh);
+    // The payers' names come apart from the page.
+    connect(&m_payments, &data::PaymentsState::changed, this, [this] {
+        m_model->reset();
+        refresh();
+    });
 
     ui::layOutListPage(this, ui::listPageHeader(QStringLiteral("Payments Received"), QString(), {m_addButton}, this),
                        {m_search}, m_list);
     refresh();
-
-    QTimer::singleShot(0, this, [this] { refreshPaymentsList(); });
 }
 
-PaymentListScreen::~PaymentListScreen()
-{
-    // The list and its model read the payers through this screen while they go, so they go first.
-    delete m_list;
-    delete m_model;
-}
+PaymentListScreen::~PaymentListScreen() = default;
 
 QString PaymentListScreen::clientName(const data::Payment& payment) const
 {
@@ -139,8 +126,7 @@ void PaymentListScreen::refresh()
                           page.searchQuery.isEmpty() ? QStringLiteral("No Payments Recorded Yet.")
                                                      : QStringLiteral("No payments matching your search."),
                           QString());
-    m_list->setLoading(m_payments.isLoading());
-    m_list->setPage(page.currentPage, page.totalCount);
+    m_binder->refresh();
 }
 
 QCoro::Task<void> PaymentListScreen::refreshPaymentsList()
@@ -153,11 +139,18 @@ QCoro::Task<void> PaymentListScreen::refreshPaymentsList()
     co_await fetching;
     if (!self)
         co_return;
-    auto naming = m_payments.fetchPayers(*company);
+    auto naming = loadNames(*company);
+    co_await naming;
+}
+
+QCoro::Task<void> PaymentListScreen::loadNames(data::CompanyId company)
+{
+    QPointer<PaymentListScreen> self(this);
+    auto naming = m_payments.fetchPayers(company);
     co_await naming;
     if (!self)
         co_return;
-    auto clients = m_clients.fetchAllClients(*company);
+    auto clients = m_clients.fetchAllClients(company);
     co_await clients;
 }
 

@@ -2,12 +2,15 @@
 
 #include "data/billing_records.h"
 #include "data/company_records.h"
+#include "data/paged_list_state.h"
 #include "data/record_id.h"
 #include "ui/busy_rows.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -21,13 +24,6 @@ namespace larkmend::shell {
 class AppScope;
 class AppState;
 } // namespace larkmend::shell
-
-namespace larkmend::ui {
-class RecordListView;
-class SearchField;
-template<typename Record>
-class RecordTableModel;
-} // namespace larkmend::ui
 
 namespace larkmend::billing {
 
@@ -56,6 +52,8 @@ public:
 
 private:
     void refresh();
+    // The payers' names, then the clients to pick from.
+    QCoro::Task<void> loadNames(data::CompanyId company);
     QString clientName(const data::Payment& payment) const;
     QWidget* actionButtons(const data::Payment& payment, bool withTooltips);
     QWidget* paymentCard(const data::Payment& payment);
@@ -65,11 +63,12 @@ private:
     data::ClientsState& m_clients;
     data::PaymentsState& m_payments;
     ui::SearchField* m_search;
-    ui::RecordTableModel<data::Payment>* m_model;
-    ui::RecordListView* m_list;
     QPushButton* m_addButton;
     // Payments being written: their buttons stay disabled until the write has finished.
     ui::BusyRows m_busyPayments;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Payment>, data::CompanyId>> m_binder;
+    ui::RecordTableModel<data::Payment>* m_model;
+    ui::RecordListView* m_list;
 };
 
 } // namespace larkmend::billing

@@ -79,10 +79,8 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     m_cards->addCard(QStringLiteral("Total Estimates Sent"), ui::Glyph::Description, kOrange);
     m_cards->setMaxColumns(2);
 
-    data::BusinessDataState* businessData = &m_businessData;
-    m_model = new ui::RecordTableModel<data::Quotation>(
-        &m_businessData.pagedQuotations(), &data::PagedListBase::changed,
-        [businessData]() -> const QList<data::Quotation>& { return businessData->quotationPage().pageRows; },
+    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Quotation>, data::CompanyId>>(
+        scope.quotations().pagedQuotations(), [this] { return m_appState.currentCompanyId(); }, m_search,
         QList<ui::RecordColumn<data::Quotation>>{
             {.title = QStringLiteral("Actions"), .text = [](const data::Quotation&) { return QVariant(); }},
             {.title = QStringLiteral("Date"),
@@ -96,8 +94,10 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
              .text = [](const data::Quotation& quotation) { return data::shownRupeeText(quotation.totalAmount); },
              .alignment = Qt::AlignRight | Qt::AlignVCenter},
         },
-        this);
-    m_list = new ui::RecordListView(m_model, data::kPageSize, kTableWidth, this);
+        kTableWidth, this);
+    m_model = m_binder->model();
+    m_list = m_binder->view();
+    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
     m_list->table()->setObjectName(QStringLiteral("quotationsTable"));
     ui::setListColumns(m_list->table(), {170, 120, 170, 0, 150}, CustomerColumn);
     m_list->setEmptyState(ui::Glyph::RequestQuote, QStringLiteral("No quotations found"),
@@ -107,16 +107,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     m_list->setCardFactory([this](int row) { return quotationCard(m_model->recordAt(row)); });
 
     connect(m_createButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const auto company = m_appState.currentCompanyId()) {
-            m_businessData.searchQuotations(*company, text);
-            summarizeWhenChanged();
-        }
-    });
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const auto company = m_appState.currentCompanyId())
-            m_businessData.goToQuotationsPage(*company, page);
-    });
+    connect(m_search, &ui::SearchField::searchChanged, this, &QuotationListScreen::summarizeWhenChanged);
     connect(&m_businessData, &data::BusinessDataState::changed, this, &QuotationListScreen::refresh);
     connect(&m_clients, &data::ClientsState::changed, this, &QuotationListScreen::refresh);
     connect(&m_appState, &shell::AppState::sessionChanged, this, &QuotationListScreen::refresh);
@@ -130,25 +121,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     refresh();
 }
 
-QuotationListScreen::~QuotationListScreen()
-{
-    // The list reads its rows from the holder's page while it goes, so it goes first.
-    delete m_list;
-}
-
-void QuotationListScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    // The holder keeps the search and the page: coming back shows the same ones.
-    m_search->setText(m_businessData.quotationPage().searchQuery);
-    if (const auto company = m_appState.currentCompanyId()) {
-        m_businessData.setCurrentCompany(company->value());
-        m_clients.fetchAllClients(*company);
-    }
-}
+QuotationListScreen::~QuotationListScreen() = default;
 
 QString QuotationListScreen::customerName(const data::Quotation& quotation) const
 {
@@ -158,9 +131,7 @@ QString QuotationListScreen::customerName(const data::Quotation& quotation) cons
 
 void QuotationListScreen::refresh()
 {
-    const auto& page = m_businessData.quotationPage();
-    m_list->setLoading(m_businessData.isLoading() && page.pageRows.isEmpty());
-    m_list->setPage(page.currentPage, m_appState.currentCompanyId() ? page.totalCount : 0);
+    m_binder->refresh();
     summarizeWhenChanged();
     m_cards->setValue(0, data::shownRupeeText(m_summary.totalValue));
     m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "data/business_repository.h"
+#include "data/paged_list_state.h"
 #include "data/records.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -23,10 +26,6 @@ class AppState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
-class RecordListView;
-class SearchField;
-template<typename Record>
-class RecordTableModel;
 class SummaryCards;
 } // namespace larkmend::ui
 
@@ -47,9 +46,6 @@ public:
     void openEditor(std::optional<data::Quotation> quotation);
     QCoro::Task<void> deleteQuotation(data::Quotation quotation, QPointer<QWidget> button);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void refresh();
     // The summary is read again (one query) when the quotations, the clients or the search changed.
@@ -63,7 +59,6 @@ private:
     shell::AppState& m_appState;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
-    bool m_started = false;
     data::QuotationSummary m_summary;
     // What the summary was read for, so a notification that changed none of it reads nothing.
     QString m_summaryKey;
@@ -71,9 +66,10 @@ private:
 
     ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
+    QPushButton* m_createButton;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Quotation>, data::CompanyId>> m_binder;
     ui::RecordTableModel<data::Quotation>* m_model;
     ui::RecordListView* m_list;
-    QPushButton* m_createButton;
 };
 
 } // namespace larkmend::billing

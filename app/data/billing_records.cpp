@@ -1,166 +1,117 @@
 #include "data/billing_records.h"
 
-#include "data/row_reader.h"
+#include "data/record_columns.h"
 
 namespace larkmend::data {
 
+namespace {
+
+const auto& invoiceColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("Invoice"), rowId<&Invoice::id>(), required<&Invoice::companyId>("company_id"),
+        required<&Invoice::clientId>("client_id"), required<&Invoice::invoiceNumber>("invoice_number"),
+        required<&Invoice::totalAmount>("total_amount"), column<&Invoice::paidAmount>("paid_amount"),
+        required<&Invoice::date>("date"), column<&Invoice::jobId>("job_id"), column<&Invoice::inwardId>("inward_id"),
+        column<&Invoice::isDeleted>("is_deleted"), column<&Invoice::isDraft>("is_draft"),
+        column<&Invoice::discountPercentage>("discount_percentage"), column<&Invoice::taxPercentage>("tax_percentage"),
+        column<&Invoice::deliveryCharge>("delivery_charge"));
+    return table;
+}
+
+const auto& invoiceItemColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("InvoiceItem"), rowId<&InvoiceItem::id>(), required<&InvoiceItem::invoiceId>("invoice_id"),
+        required<&InvoiceItem::productId>("product_id"), required<&InvoiceItem::quantity>("quantity"),
+        required<&InvoiceItem::unitPrice>("unit_price"), column<&InvoiceItem::gstPercentage>("gst_percentage"),
+        column<&InvoiceItem::consumedInputGst>("consumed_input_gst"), column<&InvoiceItem::serialNo>("serial_no"));
+    return table;
+}
+
+const auto& quotationColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("Quotation"), rowId<&Quotation::id>(), required<&Quotation::companyId>("company_id"),
+        required<&Quotation::clientId>("client_id"), required<&Quotation::quotationNumber>("quotation_number"),
+        required<&Quotation::totalAmount>("total_amount"), required<&Quotation::date>("date"),
+        column<&Quotation::isDeleted>("is_deleted"), column<&Quotation::isBilled>("is_billed"),
+        column<&Quotation::discountPercentage>("discount_percentage"),
+        column<&Quotation::taxPercentage>("tax_percentage"), column<&Quotation::deliveryCharge>("delivery_charge"));
+    return table;
+}
+
+const auto& quotationItemColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("QuotationItem"), rowId<&QuotationItem::id>(),
+        required<&QuotationItem::quotationId>("quotation_id"), required<&QuotationItem::productId>("product_id"),
+        required<&QuotationItem::quantity>("quantity"), required<&QuotationItem::unitPrice>("unit_price"),
+        column<&QuotationItem::gstPercentage>("gst_percentage"), column<&QuotationItem::serialNo>("serial_no"));
+    return table;
+}
+
+const auto& paymentColumns()
+{
+    static const auto table =
+        recordColumns(QStringLiteral("Payment"), column<&Payment::id>("id"),
+                      required<&Payment::companyId>("company_id"), required<&Payment::clientId>("client_id"),
+                      column<&Payment::amount>("amount"), required<&Payment::paymentMode>("payment_mode"),
+                      required<&Payment::date>("date"), required<&Payment::remarks>("remarks"),
+                      required<&Payment::type>("type"), required<&Payment::createdAt>("created_at"));
+    return table;
+}
+
+} // namespace
+
 Invoice Invoice::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("Invoice"));
-    return Invoice{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .clientId = read.requiredInteger("client_id"),
-        .invoiceNumber = read.requiredText("invoice_number"),
-        .totalAmount = read.requiredReal("total_amount"),
-        .paidAmount = read.real("paid_amount"),
-        .date = read.dateTime("date"),
-        .jobId = read.optionalText("job_id"),
-        .inwardId = read.optionalInteger("inward_id"),
-        .isDeleted = read.flag("is_deleted"),
-        .isDraft = read.flag("is_draft"),
-        .discountPercentage = read.real("discount_percentage"),
-        .taxPercentage = read.real("tax_percentage"),
-        .deliveryCharge = read.real("delivery_charge"),
-    };
+    return invoiceColumns().read(row);
 }
 
 sqlite::Row Invoice::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("client_id", clientId);
-    row.insert("invoice_number", invoiceNumber);
-    row.insert("total_amount", totalAmount);
-    row.insert("paid_amount", paidAmount);
-    row.insert("date", dateTimeText(date));
-    row.insert("job_id", nullable(jobId));
-    row.insert("inward_id", nullable(inwardId));
-    row.insert("is_deleted", flagValue(isDeleted));
-    row.insert("is_draft", flagValue(isDraft));
-    row.insert("discount_percentage", discountPercentage);
-    row.insert("tax_percentage", taxPercentage);
-    row.insert("delivery_charge", deliveryCharge);
-    return row;
+    return invoiceColumns().write(*this);
 }
 
 InvoiceItem InvoiceItem::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("InvoiceItem"));
-    return InvoiceItem{
-        .id = read.optionalInteger("id"),
-        .invoiceId = read.requiredInteger("invoice_id"),
-        .productId = read.requiredInteger("product_id"),
-        .quantity = read.requiredInteger("quantity"),
-        .unitPrice = read.requiredReal("unit_price"),
-        .gstPercentage = read.real("gst_percentage"),
-        .consumedInputGst = read.real("consumed_input_gst"),
-        .serialNo = read.text("serial_no"),
-    };
+    return invoiceItemColumns().read(row);
 }
 
 sqlite::Row InvoiceItem::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("invoice_id", invoiceId);
-    row.insert("product_id", productId);
-    row.insert("quantity", quantity);
-    row.insert("unit_price", unitPrice);
-    row.insert("gst_percentage", gstPercentage);
-    row.insert("consumed_input_gst", consumedInputGst);
-    row.insert("serial_no", serialNo);
-    return row;
+    return invoiceItemColumns().write(*this);
 }
 
 Quotation Quotation::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("Quotation"));
-    return Quotation{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .clientId = read.requiredInteger("client_id"),
-        .quotationNumber = read.requiredText("quotation_number"),
-        .totalAmount = read.requiredReal("total_amount"),
-        .date = read.dateTime("date"),
-        .isDeleted = read.flag("is_deleted"),
-        .isBilled = read.flag("is_billed"),
-        .discountPercentage = read.real("discount_percentage"),
-        .taxPercentage = read.real("tax_percentage"),
-        .deliveryCharge = read.real("delivery_charge"),
-    };
+    return quotationColumns().read(row);
 }
 
 sqlite::Row Quotation::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("client_id", clientId);
-    row.insert("quotation_number", quotationNumber);
-    row.insert("total_amount", totalAmount);
-    row.insert("date", dateTimeText(date));
-    row.insert("is_deleted", flagValue(isDeleted));
-    row.insert("is_billed", flagValue(isBilled));
-    row.insert("discount_percentage", discountPercentage);
-    row.insert("tax_percentage", taxPercentage);
-    row.insert("delivery_charge", deliveryCharge);
-    return row;
+    return quotationColumns().write(*this);
 }
 
 QuotationItem QuotationItem::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("QuotationItem"));
-    return QuotationItem{
-        .id = read.optionalInteger("id"),
-        .quotationId = read.requiredInteger("quotation_id"),
-        .productId = read.requiredInteger("product_id"),
-        .quantity = read.requiredInteger("quantity"),
-        .unitPrice = read.requiredReal("unit_price"),
-        .gstPercentage = read.real("gst_percentage"),
-        .serialNo = read.text("serial_no"),
-    };
+    return quotationItemColumns().read(row);
 }
 
 sqlite::Row QuotationItem::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("quotation_id", quotationId);
-    row.insert("product_id", productId);
-    row.insert("quantity", quantity);
-    row.insert("unit_price", unitPrice);
-    row.insert("gst_percentage", gstPercentage);
-    row.insert("serial_no", serialNo);
-    return row;
+    return quotationItemColumns().write(*this);
 }
 
 Payment Payment::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("Payment"));
-    return Payment{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .clientId = read.requiredInteger("client_id"),
-        .amount = read.real("amount"),
-        .paymentMode = read.requiredText("payment_mode"),
-        .date = read.requiredText("date"),
-        .remarks = read.requiredText("remarks"),
-        .type = read.requiredText("type"),
-        .createdAt = read.requiredText("created_at"),
-    };
+    return paymentColumns().read(row);
 }
 
 sqlite::Row Payment::toRow() const
 {
-    sqlite::Row row;
-    row.insert("id", nullable(id));
-    row.insert("company_id", companyId);
-    row.insert("client_id", clientId);
-    row.insert("amount", amount);
-    row.insert("payment_mode", paymentMode);
-    row.insert("date", date);
-    row.insert("remarks", remarks);
-    row.insert("type", type);
-    row.insert("created_at", createdAt);
-    return row;
+    return paymentColumns().write(*this);
 }
 
 sqlite::Row PaymentAdjustment::toRow(qint64 storedPaymentId) const

@@ -259,74 +259,9 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
     }
 }
 
-QCoro::Task<void> BusinessDataState::fetchInvoicesPage(CompanyId companyId, bool resetPage)
-{
-    return m_bills->pagedInvoices().fetch(companyId, resetPage);
-}
-
-QCoro::Task<void> BusinessDataState::searchInvoices(CompanyId companyId, QString text)
-{
-    return m_bills->pagedInvoices().search(companyId, std::move(text));
-}
-
-QCoro::Task<void> BusinessDataState::nextInvoicesPage(CompanyId companyId)
-{
-    return m_bills->pagedInvoices().nextPage(companyId);
-}
-
-QCoro::Task<void> BusinessDataState::previousInvoicesPage(CompanyId companyId)
-{
-    return m_bills->pagedInvoices().previousPage(companyId);
-}
-
-QCoro::Task<void> BusinessDataState::goToInvoicesPage(CompanyId companyId, int page)
-{
-    return m_bills->pagedInvoices().goToPage(companyId, page);
-}
-
-QCoro::Task<void> BusinessDataState::fetchQuotationsPage(CompanyId companyId, bool resetPage)
-{
-    return m_quotations->pagedQuotations().fetch(companyId, resetPage);
-}
-
-QCoro::Task<void> BusinessDataState::searchQuotations(CompanyId companyId, QString text)
-{
-    return m_quotations->pagedQuotations().search(companyId, std::move(text));
-}
-
-QCoro::Task<void> BusinessDataState::nextQuotationsPage(CompanyId companyId)
-{
-    return m_quotations->pagedQuotations().nextPage(companyId);
-}
-
-QCoro::Task<void> BusinessDataState::previousQuotationsPage(CompanyId companyId)
-{
-    return m_quotations->pagedQuotations().previousPage(companyId);
-}
-
-QCoro::Task<void> BusinessDataState::goToQuotationsPage(CompanyId companyId, int page)
-{
-    return m_quotations->pagedQuotations().goToPage(companyId, page);
-}
-
-QCoro::Task<void> BusinessDataState::fetchSalesReturnsPage(CompanyId companyId, bool resetPage)
-{
-    return m_returns->pagedSalesReturns().fetch(companyId, resetPage);
-}
-
 QCoro::Task<void> BusinessDataState::searchSalesReturns(CompanyId companyId, QString text)
 {
     return m_returns->pagedSalesReturns().search(companyId, std::move(text));
-}
-
-QCoro::Task<void> BusinessDataState::nextSalesReturnsPage(CompanyId companyId)
-{
-    return m_returns->pagedSalesReturns().nextPage(companyId);
-}
-
-QCoro::Task<void> BusinessDataState::previousSalesReturnsPage(CompanyId companyId)
-{
-    return m_returns->pagedSalesReturns().previousPage(companyId);
 }
 
 QCoro::Task<void> BusinessDataState::goToSalesReturnsPage(CompanyId companyId, int page)
@@ -334,24 +269,9 @@ QCoro::Task<void> BusinessDataState::goToSalesReturnsPage(CompanyId companyId, i
     return m_returns->pagedSalesReturns().goToPage(companyId, page);
 }
 
-QCoro::Task<void> BusinessDataState::fetchPurchaseReturnsPage(CompanyId companyId, bool resetPage)
-{
-    return m_returns->pagedPurchaseReturns().fetch(companyId, resetPage);
-}
-
 QCoro::Task<void> BusinessDataState::searchPurchaseReturns(CompanyId companyId, QString text)
 {
     return m_returns->pagedPurchaseReturns().search(companyId, std::move(text));
-}
-
-QCoro::Task<void> BusinessDataState::nextPurchaseReturnsPage(CompanyId companyId)
-{
-    return m_returns->pagedPurchaseReturns().nextPage(companyId);
-}
-
-QCoro::Task<void> BusinessDataState::previousPurchaseReturnsPage(CompanyId companyId)
-{
-    return m_returns->pagedPurchaseReturns().previousPage(companyId);
 }
 
 QCoro::Task<void> BusinessDataState::goToPurchaseReturnsPage(CompanyId companyId, int page)

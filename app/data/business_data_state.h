@@ -75,27 +75,10 @@ public:
     // Reloads every list of the held company; nothing while none is held. Never fails towards its caller.
     QCoro::Task<void> fetchAll();
 
-    // Page loads: the page the list stands on (the first with resetPage), under its search text. A search
-    // starts from the first page; navigation moves only to a page that exists.
-    QCoro::Task<void> fetchInvoicesPage(CompanyId companyId, bool resetPage = true);
-    QCoro::Task<void> searchInvoices(CompanyId companyId, QString text);
-    QCoro::Task<void> nextInvoicesPage(CompanyId companyId);
-    QCoro::Task<void> previousInvoicesPage(CompanyId companyId);
-    QCoro::Task<void> goToInvoicesPage(CompanyId companyId, int page);
-    QCoro::Task<void> fetchQuotationsPage(CompanyId companyId, bool resetPage = true);
-    QCoro::Task<void> searchQuotations(CompanyId companyId, QString text);
-    QCoro::Task<void> nextQuotationsPage(CompanyId companyId);
-    QCoro::Task<void> previousQuotationsPage(CompanyId companyId);
-    QCoro::Task<void> goToQuotationsPage(CompanyId companyId, int page);
-    QCoro::Task<void> fetchSalesReturnsPage(CompanyId companyId, bool resetPage = true);
+    // The returns lists' search and navigation, as the return screens' sides name them.
     QCoro::Task<void> searchSalesReturns(CompanyId companyId, QString text);
-    QCoro::Task<void> nextSalesReturnsPage(CompanyId companyId);
-    QCoro::Task<void> previousSalesReturnsPage(CompanyId companyId);
     QCoro::Task<void> goToSalesReturnsPage(CompanyId companyId, int page);
-    QCoro::Task<void> fetchPurchaseReturnsPage(CompanyId companyId, bool resetPage = true);
     QCoro::Task<void> searchPurchaseReturns(CompanyId companyId, QString text);
-    QCoro::Task<void> nextPurchaseReturnsPage(CompanyId companyId);
-    QCoro::Task<void> previousPurchaseReturnsPage(CompanyId companyId);
     QCoro::Task<void> goToPurchaseReturnsPage(CompanyId companyId, int page);
 
     // Reads within the held company; they change nothing and their failures reach the caller. Without a

@@ -1,6 +1,7 @@
 // Bills: their transactions with the input-GST allocation, and their soft delete.
 #include "data/business_repository.h"
 
+#include "data/data_change.h"
 #include "data/input_gst_allocation.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
@@ -97,17 +98,21 @@ std::optional<StoredBill> readStoredBill(sqlite::Executor& e, CompanyId companyI
 }
 
 // The company's jobs the stored bill billed, but `kept`, go back to "Received", so they can be billed again.
-void reopenJobsOf(sqlite::Executor& e, CompanyId companyId, const StoredBill& stored,
+void reopenJobsOf(sqlite::Executor& e, CompanyId companyId, const StoredBill& stored, ChangeList& changes,
                   std::optional<qint64> kept = std::nullopt)
 {
     const sqlite::Row received{{QStringLiteral("status"), QStringLiteral("Received")}};
     const QString jobs = QStringLiteral("inward_entries");
     if (stored.inwardId) {
-        if (stored.inwardId != kept)
-            e.update(jobs, received, kIdInCompany, {*stored.inwardId, companyId.value()});
+        if (stored.inwardId != kept && e.update(jobs, received, kIdInCompany, {*stored.inwardId, companyId.value()}))
+            changes.add(ChangedTable::InwardEntries, companyId.value(), *stored.inwardId);
     } else if (!stored.jobNumber.isEmpty()) {
-        e.update(jobs, received, QStringLiteral("job_id = ? AND company_id = ? AND id != ?"),
-                 {stored.jobNumber, companyId.value(), kept.value_or(-1)});
+        const QString numbered = QStringLiteral("job_id = ? AND company_id = ? AND id != ?");
+        const QVariantList args{stored.jobNumber, companyId.value(), kept.value_or(-1)};
+        for (const sqlite::Row& job :
+             e.rawQuery(QStringLiteral("SELECT id FROM inward_entries WHERE ") + numbered, args))
+            changes.add(ChangedTable::InwardEntries, companyId.value(), job.value(QStringLiteral("id")).toLongLong());
+        e.update(jobs, received, numbered, args);
     }
 }
 
@@ -174,7 +179,7 @@ QList<InvoiceItem> itemsWithProducts(sqlite::Executor& e, qint64 companyId, cons
     return items;
 }
 
-SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save)
+SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save, ChangeList& changes)
 {
     const Invoice& invoice = save.invoice;
     const qint64 companyId = invoice.companyId;
@@ -202,6 +207,7 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save)
     }
     for (InvoiceItem& item : saved.items)
         item.invoiceId = saved.invoiceId;
+    changes.add(ChangedTable::Invoices, companyId, saved.invoiceId);
 
     const QVariantList ofCompany{companyId};
     if (save.raisesCounter) {
@@ -218,6 +224,7 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save)
         const sqlite::Row billed{{QStringLiteral("is_billed"), flagValue(true)}};
         if (e.update(QStringLiteral("quotations"), billed, kIdInCompany, {*save.billedQuotationId, companyId}) == 0)
             throw platform::AppError(QStringLiteral("Quotation not found"));
+        changes.add(ChangedTable::Quotations, companyId, *save.billedQuotationId);
     }
     if (save.payment) {
         Payment payment = *save.payment;
@@ -227,29 +234,32 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save)
         const qint64 paymentId = e.insert(QStringLiteral("payments"), row);
         const PaymentAdjustment adjustment{.invoiceId = saved.invoiceId, .amountAdjusted = payment.amount};
         e.insert(QStringLiteral("payment_adjustments"), adjustment.toRow(paymentId));
+        changes.add(ChangedTable::Payments, companyId, paymentId);
     }
     if (former)
-        reopenJobsOf(e, companyId, *former, save.billedJobId);
+        reopenJobsOf(e, companyId, *former, changes, save.billedJobId);
     if (save.billedJobId) {
         const sqlite::Row billed{{QStringLiteral("status"), QStringLiteral("Billed")}};
         if (e.update(QStringLiteral("inward_entries"), billed, kIdInCompany, {*save.billedJobId, companyId}) == 0)
             throw platform::AppError(QStringLiteral("Job not found"));
+        changes.add(ChangedTable::InwardEntries, companyId, *save.billedJobId);
     }
     return saved;
 }
 
-void softDeleteInvoiceRows(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId)
+void softDeleteInvoiceRows(sqlite::Executor& e, CompanyId companyId, qint64 invoiceId, ChangeList& changes)
 {
     const QVariantList invoiceInCompany{invoiceId, companyId.value()};
     const std::optional<StoredBill> stored = readStoredBill(e, companyId, invoiceId);
     if (!stored)
         return;
-    reopenJobsOf(e, companyId, *stored);
+    reopenJobsOf(e, companyId, *stored, changes);
 
     const sqlite::Row deleted{{QStringLiteral("is_deleted"), flagValue(true)}};
     e.update(kInvoices, deleted, kIdInCompany, invoiceInCompany);
     // Frees the purchase quantities for later bills.
     e.remove(kSalesAllocations, QStringLiteral("invoice_id = ?"), {invoiceId});
+    changes.add(ChangedTable::Invoices, companyId.value(), invoiceId);
 }
 
 } // namespace
@@ -273,17 +283,25 @@ QCoro::Task<void> BusinessRepository::updateInvoice(Invoice invoice, QList<Invoi
 QCoro::Task<SavedBill> BusinessRepository::saveBill(BillSave save) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto saving = db.transaction([save](sqlite::Executor& e) { return saveBillRows(e, save); });
-    co_return co_await saving;
+    auto saving = db.transaction([save](sqlite::Executor& e) {
+        ChangeList changes;
+        SavedBill saved = saveBillRows(e, save, changes);
+        return std::pair(std::move(saved), std::move(changes));
+    });
+    auto [saved, changes] = co_await saving;
+    DataChanges::instance().announce(changes);
+    co_return saved;
 }
 
 QCoro::Task<void> BusinessRepository::softDeleteInvoice(CompanyId companyId, Id<Invoice> invoice) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto deleting = db.transaction([companyId, invoiceId = invoice.value()](sqlite::Executor& e) {
-        softDeleteInvoiceRows(e, companyId, invoiceId);
+        ChangeList changes;
+        softDeleteInvoiceRows(e, companyId, invoiceId, changes);
+        return changes;
     });
-    co_await deleting;
+    DataChanges::instance().announce(co_await deleting);
 }
 
 } // namespace larkmend::data

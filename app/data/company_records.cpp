@@ -1,9 +1,54 @@
 #include "data/company_records.h"
 
 #include "data/json_text.h"
-#include "data/row_reader.h"
+#include "data/record_columns.h"
 
 namespace larkmend::data {
+
+namespace {
+
+const auto& companyColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("Company"), rowId<&Company::id>(), required<&Company::name>("name"),
+        required<&Company::username>("username"), required<&Company::password>("password"),
+        required<&Company::isDefault>("is_default"), required<&Company::createdAt>("created_at"),
+        column<&Company::country>("country", QStringLiteral("India")), column<&Company::address>("address"),
+        column<&Company::email>("email"), column<&Company::mobile>("mobile"), column<&Company::state>("state"),
+        column<&Company::gstin>("gstin"), column<&Company::upiId>("upi_id"), column<&Company::website>("website"),
+        column<&Company::logoBase64>("logo_base64"), column<&Company::signatureBase64>("signature_base64"),
+        column<&Company::jobIdStyle>("job_id_style"), column<&Company::jobIdStart>("job_id_start", 1),
+        column<&Company::billingIdStyle>("billing_id_style"), column<&Company::billingIdStart>("billing_id_start", 1),
+        column<&Company::googleReviewLink>("google_review_link"), column<&Company::termsInward>("terms_inward"),
+        column<&Company::termsOutward>("terms_outward"), column<&Company::termsPayment>("terms_payment"),
+        column<&Company::termsBill>("terms_bill"));
+    return table;
+}
+
+const auto& clientColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("Client"), rowId<&Client::id>(), required<&Client::companyId>("company_id"),
+        required<&Client::type>("type"), required<&Client::name>("name"), required<&Client::address>("address"),
+        required<&Client::state>("state"), required<&Client::email>("email"), required<&Client::mobile>("mobile"),
+        required<&Client::gstin>("gstin"), required<&Client::dob>("dob"),
+        required<&Client::openingBalance>("opening_balance"), required<&Client::source>("source"),
+        required<&Client::isDeleted>("is_deleted"), required<&Client::createdAt>("created_at"));
+    return table;
+}
+
+const auto& vendorColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("Vendor"), rowId<&Vendor::id>(), required<&Vendor::companyId>("company_id"),
+        required<&Vendor::name>("name"), column<&Vendor::mobile>("mobile"), column<&Vendor::email>("email"),
+        column<&Vendor::gstin>("gstin"), column<&Vendor::address>("address"), column<&Vendor::state>("state"),
+        column<&Vendor::openingBalance>("opening_balance"), required<&Vendor::createdAt>("created_at"),
+        column<&Vendor::isDeleted>("is_deleted"));
+    return table;
+}
+
+} // namespace
 
 Company Company::copyWith(const Counters& counters) const
 {
@@ -15,64 +60,12 @@ Company Company::copyWith(const Counters& counters) const
 
 Company Company::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("Company"));
-    return Company{
-        .id = read.optionalInteger("id"),
-        .name = read.requiredText("name"),
-        .username = read.requiredText("username"),
-        .password = read.requiredText("password"),
-        .isDefault = read.requiredFlag("is_default"),
-        .createdAt = read.dateTime("created_at"),
-        .country = read.text("country", QStringLiteral("India")),
-        .address = read.text("address"),
-        .email = read.text("email"),
-        .mobile = read.text("mobile"),
-        .state = read.text("state"),
-        .gstin = read.text("gstin"),
-        .upiId = read.text("upi_id"),
-        .website = read.text("website"),
-        .logoBase64 = read.text("logo_base64"),
-        .signatureBase64 = read.text("signature_base64"),
-        .jobIdStyle = read.text("job_id_style"),
-        .jobIdStart = read.integer("job_id_start", 1),
-        .billingIdStyle = read.text("billing_id_style"),
-        .billingIdStart = read.integer("billing_id_start", 1),
-        .googleReviewLink = read.text("google_review_link"),
-        .termsInward = read.text("terms_inward"),
-        .termsOutward = read.text("terms_outward"),
-        .termsPayment = read.text("terms_payment"),
-        .termsBill = read.text("terms_bill"),
-    };
+    return companyColumns().read(row);
 }
 
 sqlite::Row Company::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("name", name);
-    row.insert("username", username);
-    row.insert("password", password);
-    row.insert("is_default", flagValue(isDefault));
-    row.insert("created_at", dateTimeText(createdAt));
-    row.insert("country", country);
-    row.insert("address", address);
-    row.insert("email", email);
-    row.insert("mobile", mobile);
-    row.insert("state", state);
-    row.insert("gstin", gstin);
-    row.insert("upi_id", upiId);
-    row.insert("website", website);
-    row.insert("logo_base64", logoBase64);
-    row.insert("signature_base64", signatureBase64);
-    row.insert("job_id_style", jobIdStyle);
-    row.insert("job_id_start", jobIdStart);
-    row.insert("billing_id_style", billingIdStyle);
-    row.insert("billing_id_start", billingIdStart);
-    row.insert("google_review_link", googleReviewLink);
-    row.insert("terms_inward", termsInward);
-    row.insert("terms_outward", termsOutward);
-    row.insert("terms_payment", termsPayment);
-    row.insert("terms_bill", termsBill);
-    return row;
+    return companyColumns().write(*this);
 }
 
 namespace {
@@ -124,76 +117,22 @@ sqlite::Row User::toRow() const
 
 Client Client::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("Client"));
-    return Client{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .type = read.requiredText("type"),
-        .name = read.requiredText("name"),
-        .address = read.requiredText("address"),
-        .state = read.requiredText("state"),
-        .email = read.requiredText("email"),
-        .mobile = read.requiredText("mobile"),
-        .gstin = read.requiredText("gstin"),
-        .dob = read.requiredText("dob"),
-        .openingBalance = read.requiredReal("opening_balance"),
-        .source = read.requiredText("source"),
-        .isDeleted = read.requiredFlag("is_deleted"),
-        .createdAt = read.dateTime("created_at"),
-    };
+    return clientColumns().read(row);
 }
 
 sqlite::Row Client::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("type", type);
-    row.insert("name", name);
-    row.insert("address", address);
-    row.insert("state", state);
-    row.insert("email", email);
-    row.insert("mobile", mobile);
-    row.insert("gstin", gstin);
-    row.insert("dob", dob);
-    row.insert("opening_balance", openingBalance);
-    row.insert("source", source);
-    row.insert("is_deleted", flagValue(isDeleted));
-    row.insert("created_at", dateTimeText(createdAt));
-    return row;
+    return clientColumns().write(*this);
 }
 
 Vendor Vendor::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("Vendor"));
-    return Vendor{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .name = read.requiredText("name"),
-        .mobile = read.text("mobile"),
-        .email = read.text("email"),
-        .gstin = read.text("gstin"),
-        .address = read.text("address"),
-        .state = read.text("state"),
-        .openingBalance = read.real("opening_balance"),
-        .createdAt = read.dateTime("created_at"),
-        .isDeleted = read.flag("is_deleted"),
-    };
+    return vendorColumns().read(row);
 }
 
 sqlite::Row Vendor::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("name", name);
-    row.insert("mobile", mobile);
-    row.insert("email", email);
-    row.insert("gstin", gstin);
-    row.insert("address", address);
-    row.insert("state", state);
-    row.insert("opening_balance", openingBalance);
-    row.insert("created_at", dateTimeText(createdAt));
-    row.insert("is_deleted", flagValue(isDeleted));
-    return row;
+    return vendorColumns().write(*this);
 }
 
 template<typename Kind>

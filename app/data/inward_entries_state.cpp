@@ -1,5 +1,6 @@
 #include "data/inward_entries_state.h"
 
+#include "data/held_list.h"
 #include "data/inward_entry_repository.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
@@ -31,6 +32,41 @@ InwardEntriesState::InwardEntriesState(QObject* parent)
           QStringLiteral("Error fetching inward entries: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &InwardEntriesState::changed);
+    connect(&DataChanges::instance(), &DataChanges::committed, this, [this](const DataChange& change) {
+        if (change.table == ChangedTable::InwardEntries && m_followedCompany.follows(change.companyId))
+            followChange(change); // started, not awaited
+    });
+}
+
+QCoro::Task<void> InwardEntriesState::followChange(DataChange change)
+{
+    QPointer<InwardEntriesState> self(this);
+    const CompanyId companyId = change.companyId;
+    m_loading.begin();
+    emit changed();
+    try {
+        const InwardEntryRepository repository;
+        for (const qint64 id : std::as_const(change.ids)) {
+            auto reading = repository.findInwardEntryById(companyId, Id<InwardEntry>(id));
+            const std::optional<InwardEntry> stored = co_await reading;
+            if (!self)
+                co_return;
+            const NewestFirst<&InwardEntry::createdAt> order;
+            replaceRow(m_allEntries, id, stored, order);
+            replaceRow(m_unbilledEntries, id, stored && !stored->isBilled() ? stored : std::nullopt, order);
+        }
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error reading the changed jobs: ") +
+                              platform::describeError(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    auto fetching = m_page->fetch(companyId, false);
+    co_await fetching;
+    if (!self)
+        co_return;
+    m_loading.end();
+    emit changed();
 }
 
 void InwardEntriesState::setCurrentCompany(qint64 companyId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/data_change.h"
 #include "data/inward_entry.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
@@ -82,6 +83,9 @@ private:
     template<typename Matches, typename Find>
     QCoro::Task<std::optional<InwardEntry>> lookupEntry(CompanyId companyId, Matches matches, Find find);
     void patchHeldLists(const InwardEntry& stored);
+    // Reads again the jobs another holder's write changed (billed by a bill, open again once it went) into the
+    // held lists in their order, then the page the list stands on.
+    QCoro::Task<void> followChange(DataChange change);
     void beginLoad();
     void endLoad();
 

@@ -1,88 +1,49 @@
 #include "data/inward_entry.h"
 
-#include "data/row_reader.h"
+#include "data/record_columns.h"
 
 #include <nlohmann/json.hpp>
 
 namespace larkmend::data {
 
+namespace {
+
+const auto& inwardEntryColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("InwardEntry"), column<&InwardEntry::id>("id"), required<&InwardEntry::companyId>("company_id"),
+        required<&InwardEntry::clientId>("client_id"), required<&InwardEntry::jobId>("job_id"),
+        required<&InwardEntry::equipment>("equipment"), required<&InwardEntry::productNameModel>("product_name_model"),
+        required<&InwardEntry::serialNoImei>("serial_no_imei"), required<&InwardEntry::receivedOn>("received_on"),
+        required<&InwardEntry::partNo>("part_no"), required<&InwardEntry::problems>("problems"),
+        required<&InwardEntry::problemDescription>("problem_description"), required<&InwardEntry::remarks>("remarks"),
+        required<&InwardEntry::receivingComponents>("receiving_components"), required<&InwardEntry::status>("status"),
+        required<&InwardEntry::createdAt>("created_at"), column<&InwardEntry::jobStatus>("job_status"),
+        column<&InwardEntry::jobStatusDate>("job_status_date"),
+        column<&InwardEntry::enggReturnedOn>("engg_returned_on"), column<&InwardEntry::amountByEngg>("amount_by_engg"),
+        column<&InwardEntry::outwardedOn>("outwarded_on"), column<&InwardEntry::finalBillAmount>("final_bill_amount"),
+        column<&InwardEntry::actionTaken>("action_taken"), column<&InwardEntry::isOutwarded>("is_outwarded"),
+        column<&InwardEntry::deliveryStatus>("delivery_status"),
+        column<&InwardEntry::personNameToDeliver>("person_name_to_deliver"),
+        column<&InwardEntry::courierName>("courier_name"), column<&InwardEntry::courierDocketNo>("courier_docket_no"),
+        column<&InwardEntry::isReturnCase>("is_return_case"), column<&InwardEntry::partsConsumed>("parts_consumed"),
+        column<&InwardEntry::estimateDetails>("estimate_details"), column<&InwardEntry::images>("images"),
+        column<&InwardEntry::assignedTo>("assigned_to"));
+    return table;
+}
+
+} // namespace
+
 using Json = nlohmann::ordered_json;
 
 InwardEntry InwardEntry::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("InwardEntry"));
-    return InwardEntry{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .clientId = read.requiredInteger("client_id"),
-        .jobId = read.requiredText("job_id"),
-        .equipment = read.requiredText("equipment"),
-        .productNameModel = read.requiredText("product_name_model"),
-        .serialNoImei = read.requiredText("serial_no_imei"),
-        .receivedOn = read.requiredText("received_on"),
-        .partNo = read.requiredText("part_no"),
-        .problems = read.requiredText("problems"),
-        .problemDescription = read.requiredText("problem_description"),
-        .remarks = read.requiredText("remarks"),
-        .receivingComponents = read.requiredText("receiving_components"),
-        .status = read.requiredText("status"),
-        .createdAt = read.dateTime("created_at"),
-        .jobStatus = read.text("job_status"),
-        .jobStatusDate = read.text("job_status_date"),
-        .enggReturnedOn = read.text("engg_returned_on"),
-        .amountByEngg = read.real("amount_by_engg"),
-        .outwardedOn = read.text("outwarded_on"),
-        .finalBillAmount = read.real("final_bill_amount"),
-        .actionTaken = read.text("action_taken"),
-        .isOutwarded = read.integer("is_outwarded", 0),
-        .deliveryStatus = read.text("delivery_status"),
-        .personNameToDeliver = read.text("person_name_to_deliver"),
-        .courierName = read.text("courier_name"),
-        .courierDocketNo = read.text("courier_docket_no"),
-        .isReturnCase = read.integer("is_return_case", 0),
-        .partsConsumed = read.text("parts_consumed"),
-        .estimateDetails = read.text("estimate_details"),
-        .images = read.text("images"),
-        .assignedTo = read.optionalInteger("assigned_to"),
-    };
+    return inwardEntryColumns().read(row);
 }
 
 sqlite::Row InwardEntry::toRow() const
 {
-    sqlite::Row row;
-    row.insert("id", nullable(id));
-    row.insert("company_id", companyId);
-    row.insert("client_id", clientId);
-    row.insert("job_id", jobId);
-    row.insert("equipment", equipment);
-    row.insert("product_name_model", productNameModel);
-    row.insert("serial_no_imei", serialNoImei);
-    row.insert("received_on", receivedOn);
-    row.insert("part_no", partNo);
-    row.insert("problems", problems);
-    row.insert("problem_description", problemDescription);
-    row.insert("remarks", remarks);
-    row.insert("receiving_components", receivingComponents);
-    row.insert("status", status);
-    row.insert("created_at", dateTimeText(createdAt));
-    row.insert("job_status", jobStatus);
-    row.insert("job_status_date", jobStatusDate);
-    row.insert("engg_returned_on", enggReturnedOn);
-    row.insert("amount_by_engg", amountByEngg);
-    row.insert("outwarded_on", outwardedOn);
-    row.insert("final_bill_amount", finalBillAmount);
-    row.insert("action_taken", actionTaken);
-    row.insert("is_outwarded", isOutwarded);
-    row.insert("delivery_status", deliveryStatus);
-    row.insert("person_name_to_deliver", personNameToDeliver);
-    row.insert("courier_name", courierName);
-    row.insert("courier_docket_no", courierDocketNo);
-    row.insert("is_return_case", isReturnCase);
-    row.insert("parts_consumed", partsConsumed);
-    row.insert("estimate_details", estimateDetails);
-    row.insert("images", images);
-    row.insert("assigned_to", nullable(assignedTo));
-    return row;
+    return inwardEntryColumns().write(*this);
 }
 
 namespace {

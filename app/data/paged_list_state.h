@@ -50,6 +50,8 @@ public:
         m_companyId = companyId;
         return companyId != -1;
     }
+    // Whether the session's company is `companyId`, so a change told for it concerns the holder.
+    bool follows(qint64 companyId) const { return companyId != -1 && companyId == m_companyId; }
 
 private:
     qint64 m_companyId = -1;
@@ -135,6 +137,7 @@ protected:
 template<typename Record>
 class PagedListState : public PagedListBase {
 public:
+    using RecordType = Record;
     using Reader = std::function<QCoro::Task<PageRead<Record>>(CompanyId, int offset, QString search)>;
 
     PagedListState(Reader reader, QString failureLine, QObject* parent = nullptr)

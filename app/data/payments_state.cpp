@@ -19,6 +19,10 @@ PaymentsState::PaymentsState(QObject* parent)
                                                               QStringLiteral("Error fetching payments: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &PaymentsState::changed);
+    connect(&DataChanges::instance(), &DataChanges::committed, this, [this](const DataChange& change) {
+        if (change.table == ChangedTable::Payments && m_followedCompany.follows(change.companyId))
+            followChange(change); // started, not awaited
+    });
 }
 
 namespace {
@@ -62,6 +66,21 @@ QCoro::Task<bool> PaymentsState::storeThenRefresh(CompanyId companyId, bool dele
     m_loading.end();
     emit changed();
     co_return written.has_value();
+}
+
+QCoro::Task<void> PaymentsState::followChange(DataChange change)
+{
+    QPointer<PaymentsState> self(this);
+    m_loading.begin();
+    emit changed();
+    for (const qint64 paymentId : std::as_const(change.ids)) {
+        auto refreshing = refreshWritten(change.companyId, paymentId, false);
+        co_await refreshing;
+        if (!self)
+            co_return;
+    }
+    m_loading.end();
+    emit changed();
 }
 
 QCoro::Task<void> PaymentsState::refreshWritten(CompanyId companyId, qint64 paymentId, bool deleted)

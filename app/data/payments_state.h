@@ -2,6 +2,7 @@
 
 #include "data/billing_records.h"
 #include "data/company_records.h"
+#include "data/data_change.h"
 #include "data/paged_list_state.h"
 #include "data/payment_repository.h"
 #include "data/record_id.h"
@@ -66,6 +67,8 @@ signals:
 
 private:
     FollowedCompany m_followedCompany;
+    // Reads again the payments another holder's write changed (a bill paid as it was saved).
+    QCoro::Task<void> followChange(DataChange change);
     // `write` answers the id of the payment it stored, changed or deleted.
     template<typename Write>
     QCoro::Task<bool> storeThenRefresh(CompanyId companyId, bool deletes, Write write);

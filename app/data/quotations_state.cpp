@@ -19,6 +19,10 @@ QuotationsState::QuotationsState(QObject* parent)
           QStringLiteral("Error fetching paginated quotations: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &QuotationsState::changed);
+    connect(&DataChanges::instance(), &DataChanges::committed, this, [this](const DataChange& change) {
+        if (change.table == ChangedTable::Quotations && change.companyId != -1 && change.companyId == m_companyId)
+            followChange(change); // started, not awaited
+    });
 }
 
 QCoro::Task<bool> QuotationsState::load(qint64 companyId)
@@ -97,9 +101,16 @@ QCoro::Task<void> QuotationsState::setQuotationBilled(CompanyId companyId, Id<Qu
     }
 }
 
-QCoro::Task<void> QuotationsState::refreshQuotation(CompanyId companyId, Id<Quotation> quotationId)
+QCoro::Task<void> QuotationsState::followChange(DataChange change)
 {
-    return refreshAfterWrite(companyId, quotationId.value(), false);
+    QPointer<QuotationsState> self(this);
+    for (const qint64 quotationId : std::as_const(change.ids)) {
+        auto refreshing = refreshAfterCommit(refreshAfterWrite(change.companyId, quotationId, false),
+                                             QStringLiteral("saving the bill"));
+        co_await refreshing;
+        if (!self)
+            co_return;
+    }
 }
 
 QCoro::Task<void> QuotationsState::deleteQuotation(CompanyId companyId, Id<Quotation> quotationId)

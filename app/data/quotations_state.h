@@ -2,6 +2,7 @@
 
 #include "data/billing_records.h"
 #include "data/business_repository.h"
+#include "data/data_change.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
 
@@ -35,8 +36,6 @@ public:
     QCoro::Task<void> editQuotation(Quotation quotation, QList<QuotationItem> items);
     QCoro::Task<void> setQuotationBilled(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<void> deleteQuotation(CompanyId companyId, Id<Quotation> quotationId);
-    // Re-reads a quotation written elsewhere (a bill save marks its quotation billed) and the page.
-    QCoro::Task<void> refreshQuotation(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<QList<QuotationItem>> getQuotationItems(CompanyId companyId, Id<Quotation> quotationId) const;
     // The summary cards' figures over the quotations the search finds (see BusinessRepository).
     QCoro::Task<QuotationSummary> summarize(CompanyId companyId, QString search) const;
@@ -49,6 +48,8 @@ signals:
 
 private:
     QCoro::Task<void> refreshAfterWrite(CompanyId companyId, qint64 quotationId, bool deleted);
+    // Re-reads the quotations written elsewhere (a bill save marks its quotation billed) and the page.
+    QCoro::Task<void> followChange(DataChange change);
 
     qint64 m_companyId = -1;
     QList<Quotation> m_allQuotations;

@@ -26,6 +26,14 @@ public:
         : m_text(std::move(text))
     {
     }
+    // A name kept in a column table, pointing at a string literal of the program.
+    struct Literal {
+        const char* text;
+    };
+    explicit ColumnName(Literal literal)
+        : m_literal(literal.text)
+    {
+    }
 
     // None for a text.
     const char* literal() const { return m_literal; }

@@ -1,173 +1,136 @@
 #include "data/stock_records.h"
 
-#include "data/row_reader.h"
+#include "data/record_columns.h"
 
 namespace larkmend::data {
 
+namespace {
+
+const auto& productColumns()
+{
+    static const auto table =
+        recordColumns(QStringLiteral("Product"), rowId<&Product::id>(), required<&Product::companyId>("company_id"),
+                      column<&Product::categoryId>("category_id"), column<&Product::locationId>("location_id"),
+                      required<&Product::name>("name"), column<&Product::description>("description"),
+                      column<&Product::price>("price"), column<&Product::hsnCode>("hsn_code"),
+                      column<&Product::minQtyAlert>("min_qty_alert"));
+    return table;
+}
+
+const auto& purchaseColumns()
+{
+    static const auto table =
+        recordColumns(QStringLiteral("Purchase"), rowId<&Purchase::id>(), required<&Purchase::companyId>("company_id"),
+                      required<&Purchase::productId>("product_id"), required<&Purchase::quantity>("quantity"),
+                      required<&Purchase::unitPrice>("unit_price"), column<&Purchase::gstPercentage>("gst_percentage"),
+                      column<&Purchase::consumedInputGst>("consumed_input_gst"), required<&Purchase::date>("date"),
+                      column<&Purchase::sellerName>("seller_name"), column<&Purchase::invoiceNo>("invoice_no"),
+                      column<&Purchase::serialNo>("serial_no"), column<&Purchase::isDeleted>("is_deleted"));
+    return table;
+}
+
+const auto& salesReturnColumns()
+{
+    static const auto table =
+        recordColumns(QStringLiteral("SalesReturn"), rowId<&SalesReturn::id>(),
+                      required<&SalesReturn::companyId>("company_id"), required<&SalesReturn::clientId>("client_id"),
+                      column<&SalesReturn::invoiceId>("invoice_id"), required<&SalesReturn::returnDate>("return_date"),
+                      required<&SalesReturn::totalRefund>("total_refund"), column<&SalesReturn::remarks>("remarks"));
+    return table;
+}
+
+const auto& salesReturnItemColumns()
+{
+    static const auto table = recordColumns(QStringLiteral("SalesReturnItem"), rowId<&SalesReturnItem::id>(),
+                                            required<&SalesReturnItem::salesReturnId>("sales_return_id"),
+                                            required<&SalesReturnItem::productId>("product_id"),
+                                            required<&SalesReturnItem::quantity>("quantity"),
+                                            required<&SalesReturnItem::refundAmount>("refund_amount"),
+                                            column<&SalesReturnItem::gstDeducted>("gst_deducted"));
+    return table;
+}
+
+const auto& purchaseReturnColumns()
+{
+    static const auto table = recordColumns(
+        QStringLiteral("PurchaseReturn"), rowId<&PurchaseReturn::id>(),
+        required<&PurchaseReturn::companyId>("company_id"), required<&PurchaseReturn::vendorId>("vendor_id"),
+        column<&PurchaseReturn::purchaseId>("purchase_id"), required<&PurchaseReturn::returnDate>("return_date"),
+        required<&PurchaseReturn::totalRefund>("total_refund"), column<&PurchaseReturn::remarks>("remarks"));
+    return table;
+}
+
+const auto& purchaseReturnItemColumns()
+{
+    static const auto table = recordColumns(QStringLiteral("PurchaseReturnItem"), rowId<&PurchaseReturnItem::id>(),
+                                            required<&PurchaseReturnItem::purchaseReturnId>("purchase_return_id"),
+                                            required<&PurchaseReturnItem::productId>("product_id"),
+                                            required<&PurchaseReturnItem::quantity>("quantity"),
+                                            required<&PurchaseReturnItem::refundAmount>("refund_amount"),
+                                            column<&PurchaseReturnItem::gstReversed>("gst_reversed"));
+    return table;
+}
+
+} // namespace
+
 Product Product::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("Product"));
-    return Product{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .categoryId = read.optionalInteger("category_id"),
-        .locationId = read.optionalInteger("location_id"),
-        .name = read.requiredText("name"),
-        .description = read.text("description"),
-        .price = read.real("price"),
-        .hsnCode = read.text("hsn_code"),
-        .minQtyAlert = read.integer("min_qty_alert", 0),
-    };
+    return productColumns().read(row);
 }
 
 sqlite::Row Product::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("category_id", nullable(categoryId));
-    row.insert("location_id", nullable(locationId));
-    row.insert("name", name);
-    row.insert("description", description);
-    row.insert("price", price);
-    row.insert("hsn_code", hsnCode);
-    row.insert("min_qty_alert", minQtyAlert);
-    return row;
+    return productColumns().write(*this);
 }
 
 Purchase Purchase::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("Purchase"));
-    return Purchase{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .productId = read.requiredInteger("product_id"),
-        .quantity = read.requiredInteger("quantity"),
-        .unitPrice = read.requiredReal("unit_price"),
-        .gstPercentage = read.real("gst_percentage"),
-        .consumedInputGst = read.real("consumed_input_gst"),
-        .date = read.dateTime("date"),
-        .sellerName = read.text("seller_name"),
-        .invoiceNo = read.text("invoice_no"),
-        .serialNo = read.text("serial_no"),
-        .isDeleted = read.flag("is_deleted"),
-    };
+    return purchaseColumns().read(row);
 }
 
 sqlite::Row Purchase::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("product_id", productId);
-    row.insert("quantity", quantity);
-    row.insert("unit_price", unitPrice);
-    row.insert("gst_percentage", gstPercentage);
-    row.insert("consumed_input_gst", consumedInputGst);
-    row.insert("date", dateTimeText(date));
-    row.insert("seller_name", sellerName);
-    row.insert("invoice_no", invoiceNo);
-    row.insert("serial_no", serialNo);
-    row.insert("is_deleted", flagValue(isDeleted));
-    return row;
+    return purchaseColumns().write(*this);
 }
 
 SalesReturn SalesReturn::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("SalesReturn"));
-    return SalesReturn{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .clientId = read.requiredInteger("client_id"),
-        .invoiceId = read.optionalInteger("invoice_id"),
-        .returnDate = read.dateTime("return_date"),
-        .totalRefund = read.requiredReal("total_refund"),
-        .remarks = read.text("remarks"),
-    };
+    return salesReturnColumns().read(row);
 }
 
 sqlite::Row SalesReturn::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("client_id", clientId);
-    row.insert("invoice_id", nullable(invoiceId));
-    row.insert("return_date", dateTimeText(returnDate));
-    row.insert("total_refund", totalRefund);
-    row.insert("remarks", remarks);
-    return row;
+    return salesReturnColumns().write(*this);
 }
 
 SalesReturnItem SalesReturnItem::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("SalesReturnItem"));
-    return SalesReturnItem{
-        .id = read.optionalInteger("id"),
-        .salesReturnId = read.requiredInteger("sales_return_id"),
-        .productId = read.requiredInteger("product_id"),
-        .quantity = read.requiredInteger("quantity"),
-        .refundAmount = read.requiredReal("refund_amount"),
-        .gstDeducted = read.real("gst_deducted"),
-    };
+    return salesReturnItemColumns().read(row);
 }
 
 sqlite::Row SalesReturnItem::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("sales_return_id", salesReturnId);
-    row.insert("product_id", productId);
-    row.insert("quantity", quantity);
-    row.insert("refund_amount", refundAmount);
-    row.insert("gst_deducted", gstDeducted);
-    return row;
+    return salesReturnItemColumns().write(*this);
 }
 
 PurchaseReturn PurchaseReturn::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("PurchaseReturn"));
-    return PurchaseReturn{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .vendorId = read.requiredInteger("vendor_id"),
-        .purchaseId = read.optionalInteger("purchase_id"),
-        .returnDate = read.dateTime("return_date"),
-        .totalRefund = read.requiredReal("total_refund"),
-        .remarks = read.text("remarks"),
-    };
+    return purchaseReturnColumns().read(row);
 }
 
 sqlite::Row PurchaseReturn::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("vendor_id", vendorId);
-    row.insert("purchase_id", nullable(purchaseId));
-    row.insert("return_date", dateTimeText(returnDate));
-    row.insert("total_refund", totalRefund);
-    row.insert("remarks", remarks);
-    return row;
+    return purchaseReturnColumns().write(*this);
 }
 
 PurchaseReturnItem PurchaseReturnItem::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("PurchaseReturnItem"));
-    return PurchaseReturnItem{
-        .id = read.optionalInteger("id"),
-        .purchaseReturnId = read.requiredInteger("purchase_return_id"),
-        .productId = read.requiredInteger("product_id"),
-        .quantity = read.requiredInteger("quantity"),
-        .refundAmount = read.requiredReal("refund_amount"),
-        .gstReversed = read.real("gst_reversed"),
-    };
+    return purchaseReturnItemColumns().read(row);
 }
 
 sqlite::Row PurchaseReturnItem::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("purchase_return_id", purchaseReturnId);
-    row.insert("product_id", productId);
-    row.insert("quantity", quantity);
-    row.insert("refund_amount", refundAmount);
-    row.insert("gst_reversed", gstReversed);
-    return row;
+    return purchaseReturnItemColumns().write(*this);
 }
 
 } // namespace larkmend::data

@@ -73,7 +73,7 @@ QCoro::Task<std::optional<QString>> askCategoryName(QWidget* parent, QString tit
 ExpenseCategoriesScreen::ExpenseCategoriesScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_appState(scope.appState())
-    , m_expenses(new data::ExpensesState(this))
+    , m_expenses(&scope.expenses())
     , m_body(new QStackedWidget)
     , m_list(new QListWidget)
     , m_addButton(new QPushButton(QStringLiteral("+"), this))

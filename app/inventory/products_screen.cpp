@@ -247,15 +247,8 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->verticalHeader()->hide();
+    ui::setListColumns(m_table, {120, 0, 130, 130, 100, 110, 80}, Name, {Actions, Price, Stock});
     m_table->verticalHeader()->setDefaultSectionSize(48);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
-    m_table->setColumnWidth(Actions, 120);
-    m_table->setColumnWidth(CategoryColumn, 130);
-    m_table->setColumnWidth(LocationColumn, 130);
-    m_table->setColumnWidth(Hsn, 100);
-    m_table->setColumnWidth(Price, 110);
-    m_table->setColumnWidth(Stock, 80);
     auto* actions = new RowActionsDelegate(QStringLiteral("Edit Product"), QStringLiteral("Delete Product"), this);
     m_table->setItemDelegateForColumn(Actions, actions);
     m_table->setItemDelegateForColumn(Name, new ProductNameDelegate(this));
@@ -345,16 +338,6 @@ ProductsScreen::~ProductsScreen()
 {
     // The list reads its rows from this page while it goes, so it goes first.
     delete m_body;
-}
-
-void ProductsScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    if (const auto& company = m_appState.currentCompany(); company && company->id)
-        m_businessData.setCurrentCompany(*company->id);
 }
 
 void ProductsScreen::resizeEvent(QResizeEvent* event)

@@ -56,7 +56,6 @@ signals:
     void shownProductsChanged();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -72,7 +71,6 @@ private:
     data::BusinessDataState& m_businessData;
     ProductFilter m_filter;
     QList<data::Product> m_shown;
-    bool m_started = false;
     int m_filterLayoutWidth = -1;
 
     ui::SummaryCards* m_cards;

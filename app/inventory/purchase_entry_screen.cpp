@@ -434,7 +434,6 @@ QCoro::Task<void> PurchaseEntryScreen::load()
     const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
-    m_businessData.setCurrentCompany(company->value());
     if (m_purchaseToEdit) {
         const data::Purchase& edited = *m_purchaseToEdit;
         if (isOpeningStock(edited)) {

@@ -161,16 +161,6 @@ PurchasesScreen::~PurchasesScreen()
     delete m_list;
 }
 
-void PurchasesScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    if (const auto& company = m_appState.currentCompany(); company && company->id)
-        m_businessData.setCurrentCompany(*company->id);
-}
-
 void PurchasesScreen::goToPage(int pageIndex)
 {
     m_pageIndex = pageIndex;

@@ -54,9 +54,6 @@ public:
 signals:
     void entriesChanged();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Groups the held purchases anew when they or the products' names changed, then shows the page.
     void refresh();
@@ -70,7 +67,6 @@ private:
     shell::AppScope& m_scope;
     shell::AppState& m_appState;
     data::BusinessDataState& m_businessData;
-    bool m_started = false;
     QString m_search;
     int m_pageIndex = 0;
     QList<PurchaseListEntry> m_entries;

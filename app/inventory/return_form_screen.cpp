@@ -201,7 +201,6 @@ QCoro::Task<void> ReturnFormScreen::start()
     const auto company = m_appState.currentCompanyId();
     if (company) {
         const bool held = m_data.currentCompanyId() == company->value();
-        m_data.setCurrentCompany(company->value());
         try {
             auto loadingParties = m_side->loadParties(m_scope, *company);
             co_await loadingParties;

@@ -202,7 +202,6 @@ QCoro::Task<void> ReturnsListScreen::start()
     const auto company = m_appState.currentCompanyId();
     if (!company)
         co_return;
-    m_data.setCurrentCompany(company->value());
     // The list shows what its (empty) search field says, not a search left from an earlier visit.
     m_side->search(m_data, *company, QString());
     try {

@@ -34,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -233,11 +232,11 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
          .text = [](const data::Client& client) { return data::amountText(client.openingBalance); },
          .alignment = Qt::AlignRight | Qt::AlignVCenter},
     };
-    data::ClientsState* clients = &m_clients;
-    m_model = new ui::RecordTableModel<data::Client>(
-        clients, &data::ClientsState::changed,
-        [clients]() -> const QList<data::Client>& { return clients->page().pageRows; }, columns, this);
-    m_list = new ui::RecordListView(m_model, data::kPageSize, tableWidth, this);
+    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Client>, data::CompanyId>>(
+        m_clients.pagedClients(), [this] { return m_appState.currentCompanyId(); }, m_search, columns, tableWidth,
+        this);
+    m_model = m_binder->model();
+    m_list = m_binder->view();
     m_list->setEmptyState(ui::Glyph::People, QStringLiteral("No clients found"),
                           QStringLiteral("Add a new client to get started."));
     m_list->setCellWidgetFactory(ActionsColumn,
@@ -248,42 +247,19 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
     connect(m_templateButton, &QPushButton::clicked, this, [this] { downloadTemplate(); });
     connect(m_uploadButton, &QPushButton::clicked, this, [this] { uploadClients(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { addClient(); });
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
-            m_clients.searchClients(*company, text);
-    });
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
-            m_clients.goToClientsPage(*company, page);
-    });
-    connect(&m_clients, &data::ClientsState::changed, this, &ClientsScreen::refresh);
-    connect(&m_appState, &shell::AppState::sessionChanged, this, &ClientsScreen::refresh);
+    connect(&m_appState, &shell::AppState::sessionChanged, this, [this] { m_binder->refresh(); });
 
     ui::layOutListPage(this,
                        ui::listPageHeader(QStringLiteral("Clients Management"),
                                           QStringLiteral("Manage details, view categories and select active clients."),
                                           {m_templateButton, m_uploadButton, m_addButton}, this),
                        {m_search}, m_list);
-    refresh();
-
-    // The page the holder stands on, with its search, once the screen is up.
-    QTimer::singleShot(0, this, [this] {
-        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
-            m_clients.fetchClientsPage(*company);
-    });
 }
 
 QString ClientsScreen::country() const
 {
     const std::optional<data::Company>& company = m_appState.currentCompany();
     return company && !company->country.isEmpty() ? company->country : QStringLiteral("India");
-}
-
-void ClientsScreen::refresh()
-{
-    const data::PagedList<data::Client>& page = m_clients.page();
-    m_list->setLoading(m_clients.isLoading());
-    m_list->setPage(page.currentPage, page.totalCount);
 }
 
 QWidget* ClientsScreen::actionButtons(const data::Client& client, bool withTooltips)

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "data/company_records.h"
+#include "data/paged_list_state.h"
 #include "data/record_id.h"
 #include "ui/busy_rows.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -19,13 +22,6 @@ namespace larkmend::shell {
 class AppScope;
 class AppState;
 } // namespace larkmend::shell
-
-namespace larkmend::ui {
-class RecordListView;
-class SearchField;
-template<typename Record>
-class RecordTableModel;
-} // namespace larkmend::ui
 
 namespace larkmend::jobs {
 
@@ -43,7 +39,6 @@ public:
     ui::RecordListView* listView() const { return m_list; }
 
 private:
-    void refresh();
     QString country() const;
 
     QCoro::Task<void> addClient();
@@ -60,13 +55,14 @@ private:
     shell::AppState& m_appState;
     data::ClientsState& m_clients;
     ui::SearchField* m_search;
-    ui::RecordTableModel<data::Client>* m_model;
-    ui::RecordListView* m_list;
     QPushButton* m_templateButton;
     QPushButton* m_uploadButton;
     QPushButton* m_addButton;
     // Clients being written: their buttons stay disabled until the write has finished.
     ui::BusyRows m_busyClients;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Client>, data::CompanyId>> m_binder;
+    ui::RecordTableModel<data::Client>* m_model;
+    ui::RecordListView* m_list;
 };
 
 } // namespace larkmend::jobs

@@ -102,11 +102,11 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
          .text = [](const data::InwardEntry& job) { return statusLabel(job); },
          .color = [](const data::InwardEntry& job) { return statusColor(job); }},
     };
-    data::InwardEntriesState* jobs = &m_jobs;
-    m_model = new ui::RecordTableModel<data::InwardEntry>(
-        jobs, &data::InwardEntriesState::changed,
-        [jobs]() -> const QList<data::InwardEntry>& { return jobs->page().pageRows; }, columns, this);
-    m_list = new ui::RecordListView(m_model, data::kPageSize, tableWidth, this);
+    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::InwardEntry>, data::CompanyId>>(
+        m_jobs.pagedEntries(), [this] { return m_appState.currentCompanyId(); }, m_search, columns, tableWidth, this);
+    m_model = m_binder->model();
+    m_list = m_binder->view();
+    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
     m_list->setEmptyState(ui::Glyph::Handyman, QStringLiteral("No Jobs Found. Click 'New Job' to create one."),
                           QString());
     m_list->setCellWidgetFactory(ActionColumn, [this](int row) { return actionCell(m_model->recordAt(row)); });
@@ -119,14 +119,6 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
     });
 
     connect(m_newJob, &QPushButton::clicked, this, [this] { openJobEditor(std::nullopt); });
-    connect(m_search, &ui::SearchField::searchChanged, this, [this](const QString& text) {
-        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
-            m_jobs.searchInwardEntries(*company, text.trimmed());
-    });
-    connect(m_list, &ui::RecordListView::pageRequested, this, [this](int page) {
-        if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId())
-            m_jobs.goToInwardEntriesPage(*company, page);
-    });
     connect(&m_jobs, &data::InwardEntriesState::changed, this, &JobsScreen::refresh);
     // The client names are read as the rows paint.
     connect(&m_clients, &data::ClientsState::changed, this, [this] {
@@ -136,13 +128,7 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
 
     ui::layOutListPage(this, ui::listPageHeader(QStringLiteral("Jobs / Inwards"), QString(), {m_newJob}, this),
                        {m_search}, m_list);
-    // The field shows the search the list still stands on.
-    m_search->blockSignals(true);
-    m_search->setText(m_jobs.page().searchQuery);
-    m_search->blockSignals(false);
     refresh();
-
-    QTimer::singleShot(0, this, [this] { refreshInwardList(); });
 }
 
 void JobsScreen::refresh()
@@ -152,8 +138,7 @@ void JobsScreen::refresh()
                           page.searchQuery.isEmpty() ? QStringLiteral("No Jobs Found. Click 'New Job' to create one.")
                                                      : QStringLiteral("No jobs matching your search."),
                           QString());
-    m_list->setLoading(m_jobs.isLoading() && page.pageRows.isEmpty());
-    m_list->setPage(page.currentPage, page.totalCount);
+    m_binder->refresh();
 }
 
 QCoro::Task<void> JobsScreen::refreshInwardList()

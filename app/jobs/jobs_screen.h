@@ -1,11 +1,14 @@
 #pragma once
 
 #include "data/inward_entry.h"
+#include "data/paged_list_state.h"
 #include "data/record_id.h"
+#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -20,13 +23,6 @@ namespace larkmend::shell {
 class AppScope;
 class AppState;
 } // namespace larkmend::shell
-
-namespace larkmend::ui {
-class RecordListView;
-class SearchField;
-template<typename Record>
-class RecordTableModel;
-} // namespace larkmend::ui
 
 namespace larkmend::jobs {
 
@@ -64,6 +60,7 @@ private:
     data::ClientsState& m_clients;
     ui::SearchField* m_search;
     QPushButton* m_newJob;
+    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::InwardEntry>, data::CompanyId>> m_binder;
     ui::RecordTableModel<data::InwardEntry>* m_model;
     ui::RecordListView* m_list;
 };

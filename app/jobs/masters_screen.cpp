@@ -19,7 +19,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -236,7 +235,6 @@ private:
 
 MastersScreen::MastersScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
     , m_business(scope.businessData())
     , m_body(new QStackedWidget(this))
     , m_tabs(new QTabWidget)
@@ -268,15 +266,6 @@ MastersScreen::MastersScreen(shell::AppScope& scope, QWidget* parent)
 
     connect(&m_business, &data::BusinessDataState::changed, this, &MastersScreen::refresh);
     refresh();
-    // The company's data loads once the page has been drawn.
-    QTimer::singleShot(0, this, &MastersScreen::start);
-}
-
-void MastersScreen::start()
-{
-    const std::optional<data::Company>& company = m_appState.currentCompany();
-    if (company && company->id)
-        m_business.setCurrentCompany(*company->id);
 }
 
 void MastersScreen::refresh()

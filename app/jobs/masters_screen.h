@@ -15,7 +15,6 @@ class BusinessDataState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
 } // namespace larkmend::shell
 
 namespace larkmend::jobs {
@@ -33,10 +32,8 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
 
 private:
-    void start();
     void refresh();
 
-    shell::AppState& m_appState;
     data::BusinessDataState& m_business;
     QStackedWidget* m_body;
     QTabWidget* m_tabs;

@@ -1,12 +1,12 @@
 #include "shell/dashboard_range_dialog.h"
 
 #include "ui/date_picker.h"
+#include "ui/dialog_parts.h"
 #include "ui/dialog_title_row.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace larkmend::shell {
@@ -40,12 +40,10 @@ DashboardRangeDialog::DashboardRangeDialog(QDate firstAllowed, QDate lastAllowed
     setRange(start, end);
 
     auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->addRow(QStringLiteral("From"), m_start);
     form->addRow(QStringLiteral("To"), m_end);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Apply"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = ui::okCancelButtons(this, QStringLiteral("Apply"));
     // The heading inside the dialog, as the other dialogs have it: a window title alone is cut by a narrow frame.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 20);

@@ -7,6 +7,7 @@
 #include "shell/page_registry.h"
 #include "sync/drive_backup_service.h"
 #include "ui/confirm_dialog.h"
+#include "ui/dialog_parts.h"
 #include "ui/dialog_title_row.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -92,9 +93,7 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget* parent)
     // The system's own form, 12- or 24-hour.
     m_edit->setDisplayFormat(timeFormat());
     layout->addWidget(m_edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = ui::okCancelButtons(this);
     layout->addWidget(buttons);
     m_edit->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "ui/date_picker.h"
 
+#include "ui/dialog_parts.h"
 #include "ui/icons.h"
 #include "ui/show_dialog.h"
 #include "ui/theme.h"
@@ -8,7 +9,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,10 +42,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate initial, QDate
     calendar->setSelectedDate(initial);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     dressCalendar(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, built);
-    buttons->button(QDialogButtonBox::Cancel)->setProperty("variant", QStringLiteral("text"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, built, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, built, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(built);
     // A double click or Enter on a day picks it at once.
     QObject::connect(calendar, &QCalendarWidget::activated, built, &QDialog::accept);
     auto* layout = new QVBoxLayout(built);

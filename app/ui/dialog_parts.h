@@ -3,6 +3,7 @@
 #include <QString>
 
 class QDialog;
+class QDialogButtonBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -19,5 +20,9 @@ struct DialogButtons {
     QPushButton* save;
 };
 DialogButtons dialogButtons(QDialog* dialog, const QString& saveLabel);
+
+// The "OK" / "Cancel" pair of a small chooser (a date, a range, a time), wired to accept and reject: "Cancel" is a
+// text button as in the form dialogs, and "OK" reads `okLabel` when one is given.
+QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okLabel = {});
 
 } // namespace larkmend::ui

@@ -53,6 +53,7 @@ QComboBox::drop-down, QDateEdit::drop-down {
 QComboBox::down-arrow, QDateEdit::down-arrow { image: url("{dropDownArrow}"); width: 18px; height: 18px; }
 /* Calendars: the month and the year in bold on a plain bar; the arrows are the application's own icons. */
 QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: {card}; }
+QDateEdit QCalendarWidget { border: 1px solid {border}; }
 QCalendarWidget QToolButton {
     color: {text}; font-weight: bold; background-color: transparent; border: none; border-radius: {radius};
     padding: 4px 8px;

@@ -2,6 +2,7 @@
 #include "company_session.h"
 #include "console_capture.h"
 #include "database_fixture.h"
+#include "record_keys.h"
 #include "widget_lookup.h"
 
 #include "billing/bill_editor_dialogs.h"
@@ -13,6 +14,7 @@
 #include "data/clients_state.h"
 #include "data/company_repository.h"
 #include "data/inward_entries_state.h"
+#include "data/payments_state.h"
 #include "documents/document_output.h"
 #include "parties/client_selector_field.h"
 #include "platform/clock.h"
@@ -62,43 +64,45 @@ QString describe(const QList<InvoiceEditorLine>& lines)
     return out.join(QStringLiteral(", "));
 }
 
-// A save that only notes what the editor held at the press.
+// What a press hands the saver: a bill or a draft, and its lines as product id, quantity and price.
+QString describe(const data::BillSave& save)
+{
+    QStringList out;
+    for (const data::BillLine& line : save.lines)
+        out << QStringLiteral("%1x%2@%3").arg(line.item.productId).arg(line.item.quantity).arg(line.item.unitPrice);
+    return (save.invoice.isDraft ? QStringLiteral("draft: ") : QStringLiteral("bill: ")) + out.join(", ");
+}
+
+// A save that only notes what it was handed, then refuses, so the editor keeps the bill for the next press.
 class RecordingSaver : public billing::BillSaver {
 public:
-    QCoro::Task<void> saveBill(QPointer<billing::BillEditorScreen> editor) override
+    QCoro::Task<data::SavedBill> saveBill(shell::AppScope&, data::BillSave save) override
     {
-        presses << QStringLiteral("bill: ") + describe(editor->state().lines());
-        co_return;
-    }
-    QCoro::Task<void> saveDraftBill(QPointer<billing::BillEditorScreen> editor) override
-    {
-        presses << QStringLiteral("draft: ") + describe(editor->state().lines());
-        co_return;
+        presses << describe(save);
+        throw std::runtime_error("only noted");
+        co_return data::SavedBill{};
     }
     QStringList presses;
 };
 
-// A save that lasts until the test lets it end, well or with a failure.
+// A save that lasts until the test lets it end, stored or with a failure.
 class GatedSaver : public QObject, public billing::BillSaver {
     Q_OBJECT
 public:
-    QCoro::Task<void> saveBill(QPointer<billing::BillEditorScreen>) override { return waitForTheEnd(); }
-    QCoro::Task<void> saveDraftBill(QPointer<billing::BillEditorScreen>) override { return waitForTheEnd(); }
-
-    int started = 0;
-
-signals:
-    void ended(bool failed);
-
-private:
-    QCoro::Task<void> waitForTheEnd()
+    QCoro::Task<data::SavedBill> saveBill(shell::AppScope&, data::BillSave) override
     {
         ++started;
         auto ending = qCoro(this, &GatedSaver::ended);
         const bool failed = co_await ending;
         if (failed)
             throw std::runtime_error("disk full");
+        co_return data::SavedBill{};
     }
+
+    int started = 0;
+
+signals:
+    void ended(bool failed);
 };
 
 } // namespace
@@ -412,6 +416,12 @@ private slots:
         QCOMPARE(rows("SELECT paid_amount FROM invoices WHERE invoice_number = '" + number + "'"), QStringList{"500"});
         QTRY_VERIFY(test::shownTopLevel<billing::DocumentOutputDialog>() ||
                     screen->findChild<billing::DocumentOutputDialog*>());
+        // The payment and the billed job reach their lists without the editor reloading them.
+        QTRY_COMPARE(test::keysOf(scope().payments().allPayments(), &data::Payment::remarks),
+                     QStringList{"Payment for " + number});
+        QTRY_VERIFY(!jobIds(scope().inwardEntries().unbilledEntries()).contains(QStringLiteral("JOB-A")));
+        for (const data::InwardEntry& job : scope().inwardEntries().allEntries())
+            QCOMPARE(job.isBilled(), job.jobId == QStringLiteral("JOB-A"));
     }
 
     // UPDATE BILL rewrites the bill only: no payment, no counter; the paid amount is read-only and there is no
@@ -589,7 +599,7 @@ private slots:
         QTest::addColumn<bool>("edits");
         QTest::addColumn<QString>("pressed");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("generate, saved") << false << "GENERATE BILL" << false;
+        QTest::newRow("draft, saved") << false << "SAVE DRAFT" << false;
         QTest::newRow("draft, failed") << false << "SAVE DRAFT" << true;
         QTest::newRow("update, failed") << true << "UPDATE BILL" << true;
     }
@@ -633,8 +643,13 @@ private slots:
         QVERIFY(disabled());
 
         emit saver->ended(fails);
+        QTRY_VERIFY(lastMessage(screen).startsWith(QLatin1String(fails ? "red: " : "green: ")));
+        if (!fails) {
+            // A stored bill leaves the editor empty for the next one.
+            screen->state().selectClient(m_asha);
+            screen->state().addLine(InvoiceEditorLine{.product = product("Keyboard"), .quantity = 1, .unitPrice = 450});
+        }
         QTRY_VERIFY(enabled());
-        QCOMPARE(lastMessage(screen).startsWith(QStringLiteral("red: ")), fails);
         button->click();
         QTRY_COMPARE(saver->started, 2);
         emit saver->ended(false);
@@ -692,8 +707,13 @@ private slots:
 
         QVERIFY(mainButton->isEnabled());
         mainButton->click();
+        QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Please select a client"));
+        screen->state().selectClient(m_asha);
+        mainButton->click();
+        QTRY_VERIFY(lastMessage(screen).endsWith(QStringLiteral("only noted")));
         test::buttonLabelled(screen, QStringLiteral("SAVE DRAFT"))->click();
-        QTRY_COMPARE(saver->presses, (QStringList{"bill: Keyboardx2@450", "draft: Keyboardx2@450"}));
+        const QString keyboard = QStringLiteral("%1x2@450").arg(productId("Keyboard"));
+        QTRY_COMPARE(saver->presses, (QStringList{"bill: " + keyboard, "draft: " + keyboard}));
     }
 
     // The wide layout's "Edit" keeps the line until the edited values are confirmed, so a job part is never lost.

@@ -143,12 +143,12 @@ private slots:
         QTRY_COMPARE(cardValues(), (QStringList{"₹3500.00", "26 quotes"}));
         QVERIFY(m_list->findChild<ui::RecordListView*>()->showsTable());
         QCOMPARE(m_list->findChild<ui::Pager*>()->pageCount(), 3);
-        businessData().searchQuotations(m_company, "bina");
+        businessData().quotations().pagedQuotations().search(m_company, "bina");
         QTRY_COMPARE(cardValues(), (QStringList{"₹500.00", "5 quotes"}));
-        businessData().searchQuotations(m_company, "unknown");
+        businessData().quotations().pagedQuotations().search(m_company, "unknown");
         QTRY_COMPARE(cardValues(), (QStringList{"₹1000.00", "1 quotes"}));
         // The page's search joins every client, deleted ones too; the row shows "Unknown".
-        businessData().searchQuotations(m_company, "Gopal");
+        businessData().quotations().pagedQuotations().search(m_company, "Gopal");
         QTRY_COMPARE(businessData().quotationPage().totalCount, 1);
         QTRY_COMPARE(cardValues(), (QStringList{"₹0.00", "0 quotes"}));
         QCOMPARE(m_list->findChild<QTableView*>("quotationsTable")->model()->index(0, 3).data().toString(),

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 using namespace larkmend;
@@ -138,34 +139,41 @@ PageView viewOf(const data::PagedList<Record>& list)
 
 // The operations of one paged list.
 struct PagedOperations {
-    QCoro::Task<void> (BusinessDataState::*fetch)(data::CompanyId, bool);
-    QCoro::Task<void> (BusinessDataState::*search)(data::CompanyId, QString);
-    QCoro::Task<void> (BusinessDataState::*next)(data::CompanyId);
-    QCoro::Task<void> (BusinessDataState::*previous)(data::CompanyId);
-    QCoro::Task<void> (BusinessDataState::*goTo)(data::CompanyId, int);
-    PageView (*view)(const BusinessDataState&);
+    std::function<QCoro::Task<void>(BusinessDataState&, data::CompanyId, bool)> fetch;
+    std::function<QCoro::Task<void>(BusinessDataState&, data::CompanyId, QString)> search;
+    std::function<QCoro::Task<void>(BusinessDataState&, data::CompanyId)> next;
+    std::function<QCoro::Task<void>(BusinessDataState&, data::CompanyId)> previous;
+    std::function<QCoro::Task<void>(BusinessDataState&, data::CompanyId, int)> goTo;
+    std::function<PageView(BusinessDataState&)> view;
 };
 
+template<typename Record>
+PagedOperations operationsOf(data::PagedListState<Record>& (*list)(BusinessDataState&))
+{
+    return {
+        [list](BusinessDataState& state, data::CompanyId company, bool reset) {
+            return list(state).fetch(company, reset);
+        },
+        [list](BusinessDataState& state, data::CompanyId company, QString text) {
+            return list(state).search(company, std::move(text));
+        },
+        [list](BusinessDataState& state, data::CompanyId company) { return list(state).nextPage(company); },
+        [list](BusinessDataState& state, data::CompanyId company) { return list(state).previousPage(company); },
+        [list](BusinessDataState& state, data::CompanyId company, int page) {
+            return list(state).goToPage(company, page);
+        },
+        [list](BusinessDataState& state) { return viewOf(list(state).list()); },
+    };
+}
+
 const QHash<QString, PagedOperations> kPagedLists{
-    {"invoices",
-     {&BusinessDataState::fetchInvoicesPage, &BusinessDataState::searchInvoices, &BusinessDataState::nextInvoicesPage,
-      &BusinessDataState::previousInvoicesPage, &BusinessDataState::goToInvoicesPage,
-      [](const BusinessDataState& state) { return viewOf(state.invoicePage()); }}},
+    {"invoices", operationsOf<data::Invoice>([](BusinessDataState& state) -> auto& { return state.pagedInvoices(); })},
     {"quotations",
-     {&BusinessDataState::fetchQuotationsPage, &BusinessDataState::searchQuotations,
-      &BusinessDataState::nextQuotationsPage, &BusinessDataState::previousQuotationsPage,
-      &BusinessDataState::goToQuotationsPage,
-      [](const BusinessDataState& state) { return viewOf(state.quotationPage()); }}},
+     operationsOf<data::Quotation>([](BusinessDataState& state) -> auto& { return state.pagedQuotations(); })},
     {"sales returns",
-     {&BusinessDataState::fetchSalesReturnsPage, &BusinessDataState::searchSalesReturns,
-      &BusinessDataState::nextSalesReturnsPage, &BusinessDataState::previousSalesReturnsPage,
-      &BusinessDataState::goToSalesReturnsPage,
-      [](const BusinessDataState& state) { return viewOf(state.salesReturnPage()); }}},
-    {"purchase returns",
-     {&BusinessDataState::fetchPurchaseReturnsPage, &BusinessDataState::searchPurchaseReturns,
-      &BusinessDataState::nextPurchaseReturnsPage, &BusinessDataState::previousPurchaseReturnsPage,
-      &BusinessDataState::goToPurchaseReturnsPage,
-      [](const BusinessDataState& state) { return viewOf(state.purchaseReturnPage()); }}},
+     operationsOf<data::SalesReturn>([](BusinessDataState& state) -> auto& { return state.pagedSalesReturns(); })},
+    {"purchase returns", operationsOf<data::PurchaseReturn>(
+                             [](BusinessDataState& state) -> auto& { return state.pagedPurchaseReturns(); })},
 };
 
 } // namespace
@@ -271,30 +279,30 @@ private slots:
         const auto run = [&](QCoro::Task<void> task) { await(std::move(task)); };
         const auto view = [&] { return operations.view(state); };
 
-        run((state.*operations.fetch)(m_company, true));
+        run(operations.fetch(state, m_company, true));
         QCOMPARE(view(), (PageView{12, 0, 10, ""}));
-        run((state.*operations.next)(m_company));
+        run(operations.next(state, m_company));
         QCOMPARE(view(), (PageView{12, 1, 2, ""}));
 
         // Moves that lead to no page load nothing.
         QSignalSpy changed(&state, &BusinessDataState::changed);
-        run((state.*operations.next)(m_company));
-        run((state.*operations.goTo)(m_company, 2));
-        run((state.*operations.goTo)(m_company, -1));
+        run(operations.next(state, m_company));
+        run(operations.goTo(state, m_company, 2));
+        run(operations.goTo(state, m_company, -1));
         QCOMPARE(changed.count(), 0);
 
-        run((state.*operations.previous)(m_company));
+        run(operations.previous(state, m_company));
         QCOMPARE(view(), (PageView{12, 0, 10, ""}));
-        run((state.*operations.previous)(m_company));
+        run(operations.previous(state, m_company));
         QCOMPARE(changed.count(), 2);
-        run((state.*operations.goTo)(m_company, 1));
+        run(operations.goTo(state, m_company, 1));
         QCOMPARE(view(), (PageView{12, 1, 2, ""}));
-        run((state.*operations.fetch)(m_company, false));
+        run(operations.fetch(state, m_company, false));
         QCOMPARE(view(), (PageView{12, 1, 2, ""}));
 
-        run((state.*operations.search)(m_company, "match"));
+        run(operations.search(state, m_company, "match"));
         QCOMPARE(view(), (PageView{3, 0, 3, "match"}));
-        run((state.*operations.search)(m_company, ""));
+        run(operations.search(state, m_company, ""));
         QCOMPARE(view(), (PageView{12, 0, 10, ""}));
         QCOMPARE(m_lines, QStringList{});
     }
@@ -307,7 +315,7 @@ private slots:
                 bill(m_company, QStringLiteral("INV-%1").arg(n, 2, 10, QLatin1Char('0')), day(n)), {}));
         BusinessDataState state;
         load(state, m_company);
-        await(state.goToInvoicesPage(m_company, 2));
+        await(state.pagedInvoices().goToPage(m_company, 2));
         QCOMPARE(page(state.invoicePage(), [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
                  "page 2 of 25 rows [INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
 
@@ -343,7 +351,7 @@ private slots:
         const auto loaded = [&](BusinessDataState& state) {
             load(state, m_company);
             if (!search.isEmpty())
-                await(state.searchInvoices(m_company, search));
+                await(state.pagedInvoices().search(m_company, search));
         };
         BusinessDataState state;
         loaded(state);
@@ -629,10 +637,10 @@ private slots:
         QVERIFY(!state.isLoading());
 
         m_lines.clear();
-        await(state.fetchInvoicesPage(m_company, true));
-        await(state.searchQuotations(m_company, "QTN"));
-        await(state.fetchSalesReturnsPage(m_company));
-        await(state.fetchPurchaseReturnsPage(m_company));
+        await(state.pagedInvoices().fetch(m_company, true));
+        await(state.pagedQuotations().search(m_company, "QTN"));
+        await(state.pagedSalesReturns().fetch(m_company, true));
+        await(state.pagedPurchaseReturns().fetch(m_company, true));
         const QString error = QStringLiteral("Exception: Database is currently being restored. Please wait.");
         QCOMPARE(m_lines, (QStringList{"Error fetching paginated invoices: " + error,
                                        "Error fetching paginated quotations: " + error,
@@ -750,7 +758,7 @@ private slots:
 
         QCoro::Task<void> reload = state->fetchAll();
         QCoro::Task<void> waiting = state->fetchAll();
-        QCoro::Task<void> paging = state->fetchInvoicesPage(m_company);
+        QCoro::Task<void> paging = state->pagedInvoices().fetch(m_company, true);
         QCoro::Task<void> writing = state->addInvoice(bill(m_company, "INV-7", day(7)), {});
         QCoro::Task<qint64> returning = state->addPurchaseReturn(
             {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(8)), .remarks = "PR-7"}, {});

@@ -58,24 +58,10 @@ private slots:
 
     void cleanup() { m_fixture.reset(); }
 
-    void pagesAreNewestFirst_data()
+    // The client pickers list every client through the same read with a limit beyond the rows (the pages
+    // themselves are the repository contract's).
+    void aLimitBeyondTheRowsListsEveryLiveClient()
     {
-        QTest::addColumn<int>("limit");
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("first page") << 10 << 0 << QStringList{"C12", "C11", "C10", "C09", "C08",
-                                                              "C07", "C06", "C05", "C04", "C03"};
-        QTest::newRow("second page") << 10 << 10 << QStringList{"C02", "C01"};
-        QTest::newRow("past the end") << 10 << 20 << QStringList{};
-        QTest::newRow("all clients") << 10000 << 0 << QStringList{"C12", "C11", "C10", "C09", "C08", "C07",
-                                                                  "C06", "C05", "C04", "C03", "C02", "C01"};
-    }
-
-    void pagesAreNewestFirst()
-    {
-        QFETCH(int, limit);
-        QFETCH(int, offset);
-        QFETCH(QStringList, expected);
         for (int i = 1; i <= 12; ++i) {
             addClient(m_company, {.name = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'))});
             if (i == 6) {
@@ -84,9 +70,8 @@ private slots:
                 await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(deleted)));
             }
         }
-        const data::ClientRepository repository;
-        QCOMPARE(names(await(repository.listClients(m_company, limit, offset, ""))), expected);
-        QCOMPARE(await(repository.countClients(m_company, "")), 12);
+        QCOMPARE(names(await(data::ClientRepository().listClients(m_company, 10000, 0, ""))),
+                 (QStringList{"C12", "C11", "C10", "C09", "C08", "C07", "C06", "C05", "C04", "C03", "C02", "C01"}));
     }
 
     void searchMatchesItsColumnsAndTheCountAgrees_data()

@@ -106,32 +106,6 @@ private slots:
         QCOMPARE(await(repository.deleteExpense(m_other, data::Id<data::Expense>(theirs))), 1);
     }
 
-    void pagesHoldTenLatestFirst_data()
-    {
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("first page") << 0 << QStringList{"E12", "E11", "E10", "E09", "E08",
-                                                        "E07", "E06", "E05", "E04", "E03"};
-        QTest::newRow("second page") << 10 << QStringList{"E02", "E01"};
-        QTest::newRow("past the end") << 20 << QStringList{};
-    }
-
-    void pagesHoldTenLatestFirst()
-    {
-        QFETCH(int, offset);
-        QFETCH(QStringList, expected);
-        const data::ExpenseRepository repository;
-        const qint64 category = await(repository.insertExpenseCategory(m_company, "Misc"));
-        for (int day : {3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8})
-            addExpense(m_company, category, 10.0, QStringLiteral("2025-03-%1").arg(day, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("E%1").arg(day, 2, 10, QLatin1Char('0')));
-        const qint64 theirCategory = await(repository.insertExpenseCategory(m_other, "Misc"));
-        addExpense(m_other, theirCategory, 10.0, "2025-04-01", "Other");
-
-        QCOMPARE(column(await(repository.listExpensesPage(m_company, offset, "")), "remarks"), expected);
-        QCOMPARE(await(repository.countExpenses(m_company, "")), 12);
-    }
-
     void searchMatchesItsColumnsAndTheCountAgrees_data()
     {
         QTest::addColumn<QString>("search");

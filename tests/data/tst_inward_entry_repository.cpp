@@ -88,32 +88,20 @@ private slots:
                  QStringLiteral("Billed"));
     }
 
-    void pagesHoldTenNewestFirst_data()
+    // Every job of the company, newest by creation first (the pages are the repository contract's).
+    void everyJobIsListedNewestFirst()
     {
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("first page") << 0 << QStringList{"J12", "J11", "J10", "J09", "J08",
-                                                        "J07", "J06", "J05", "J04", "J03"};
-        QTest::newRow("second page") << 10 << QStringList{"J02", "J01"};
-        QTest::newRow("past the end") << 20 << QStringList{};
-    }
-
-    void pagesHoldTenNewestFirst()
-    {
-        QFETCH(int, offset);
-        QFETCH(QStringList, expected);
         const data::InwardEntryRepository repository;
-        // Inserted out of order: the pages follow created_at, not the id.
+        // Inserted out of order: the list follows created_at, not the id.
         for (int day : {3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8})
             await(repository.insertInwardEntry(job(
                 m_company, m_client, {.jobId = QStringLiteral("J%1").arg(day, 2, 10, QLatin1Char('0')), .day = day})));
         await(repository.insertInwardEntry(job(m_other, m_otherClient, {.jobId = "Other", .day = 20})));
 
-        QCOMPARE(jobIds(await(repository.listInwardEntriesPage(m_company, offset, ""))), expected);
-        QCOMPARE(await(repository.countInwardEntries(m_company, "")), 12);
         const QList<data::InwardEntry> all = await(repository.listInwardEntries(m_company));
         QCOMPARE(all.size(), 12);
         QCOMPARE(all.first().jobId, QStringLiteral("J12"));
+        QCOMPARE(all.last().jobId, QStringLiteral("J01"));
     }
 
     void searchMatchesItsColumnsAndTheCountAgrees_data()

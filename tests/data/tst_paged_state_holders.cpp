@@ -4,6 +4,7 @@
 #include "two_company_fixture.h"
 
 #include "data/app_database.h"
+#include "data/business_repository.h"
 #include "data/client_repository.h"
 #include "data/clients_state.h"
 #include "data/inward_entries_state.h"
@@ -626,6 +627,83 @@ private slots:
         QVERIFY(await(state.deletePayment(m_company, data::Id<data::Payment>(id))));
         QVERIFY(state.allPayments().isEmpty());
         QVERIFY(state.page().pageRows.isEmpty());
+    }
+
+    // A bill write tells what it changed besides the bill: the payments and jobs holders of that company read
+    // those rows again by themselves and then hold what a full reload reads; another company's stay as they were.
+    void aBillWriteReachesThePaymentsAndJobsItChanged_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("bill paid for a job") << "save";
+        QTest::newRow("bill moved to another job") << "edit";
+        QTest::newRow("bill deleted") << "delete";
+    }
+
+    void aBillWriteReachesThePaymentsAndJobsItChanged()
+    {
+        QFETCH(QString, write);
+        const qint64 owner = storeClient(m_company, "Asha Traders");
+        const qint64 first = storeJob(job(m_company, owner, 1));
+        const qint64 second = storeJob(job(m_company, owner, 2));
+        storeJob(job(m_company, owner, 3));
+        storeJob(job(m_other, storeClient(m_other, "Ravi Kumar"), 4));
+        const auto following = [](qint64 companyId) {
+            auto payments = std::make_unique<data::PaymentsState>();
+            auto jobs = std::make_unique<data::InwardEntriesState>();
+            payments->setCurrentCompany(companyId);
+            jobs->setCurrentCompany(companyId);
+            return std::pair(std::move(payments), std::move(jobs));
+        };
+        const auto settled = [](const auto& holders) {
+            return !holders.first->isLoading() && !holders.second->isLoading();
+        };
+        const auto snapshot = [](const auto& holders) {
+            const auto jobLine = [](const data::InwardEntry& entry) { return entry.jobId + ':' + entry.status; };
+            return QStringList{test::keysOf(holders.first->allPayments(), &data::Payment::remarks).join(','),
+                               test::keysOf(holders.first->page().pageRows, &data::Payment::remarks).join(','),
+                               test::keysOf(holders.second->allEntries(), jobLine).join(','),
+                               jobIds(holders.second->unbilledEntries()).join(','),
+                               test::keysOf(holders.second->page().pageRows, jobLine).join(',')};
+        };
+        const auto held = following(m_company);
+        const auto other = following(m_other);
+        QTRY_VERIFY(settled(held) && settled(other));
+        const QStringList otherBefore = snapshot(other);
+
+        data::BillSave save;
+        save.invoice.companyId = m_company;
+        save.invoice.clientId = owner;
+        save.invoice.invoiceNumber = QStringLiteral("INV-1");
+        save.invoice.totalAmount = 500.0;
+        save.invoice.paidAmount = 500.0;
+        save.invoice.date = {createdAt(5)};
+        data::Payment paid = payment(m_company, owner, 5);
+        paid.amount = 500.0;
+        paid.remarks = QStringLiteral("Payment for INV-1");
+        save.payment = paid;
+        save.invoice.jobId = key(2);
+        save.invoice.inwardId = second;
+        save.billedJobId = second;
+        const data::BusinessRepository bills;
+        const data::SavedBill saved = await(bills.saveBill(save));
+        if (write == "edit") {
+            save.invoice.id = saved.invoiceId;
+            save.payment.reset();
+            save.invoice.jobId = key(1);
+            save.invoice.inwardId = first;
+            save.billedJobId = first;
+            await(bills.saveBill(save));
+        } else if (write == "delete") {
+            await(bills.softDeleteInvoice(m_company, data::Id<data::Invoice>(saved.invoiceId)));
+        }
+        QTRY_VERIFY(settled(held));
+
+        const auto fresh = following(m_company);
+        QTRY_VERIFY(settled(fresh));
+        QCOMPARE(snapshot(held), snapshot(fresh));
+        QCOMPARE(held.first->allPayments().size(), 1);
+        QCOMPARE(jobIds(held.second->unbilledEntries()).size(), write == "delete" ? 3 : 2);
+        QCOMPARE(snapshot(other), otherBefore);
     }
 
     // A write holds the loading flag through its reloads, whose own ends do not clear it.

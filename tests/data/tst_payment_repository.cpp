@@ -160,36 +160,6 @@ private slots:
         QCOMPARE(paidAmount(m_bill), 600.0);
     }
 
-    void pagesHoldTenNewestFirst_data()
-    {
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("first page") << 0 << QStringList{"P12", "P11", "P10", "P09", "P08",
-                                                        "P07", "P06", "P05", "P04", "P03"};
-        QTest::newRow("second page") << 10 << QStringList{"P02", "P01"};
-        QTest::newRow("past the end") << 20 << QStringList{};
-    }
-
-    void pagesHoldTenNewestFirst()
-    {
-        QFETCH(int, offset);
-        QFETCH(QStringList, expected);
-        // Inserted out of order: the page follows created_at, not the id.
-        for (int i : {3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8}) {
-            const QString created = QStringLiteral("2025-03-%1T10:00:00.000").arg(i, 2, 10, QLatin1Char('0'));
-            await(data::PaymentRepository().insertPaymentWithAdjustments(
-                payment(m_company, m_client, 10.0, QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), "Advance",
-                        created),
-                {}));
-        }
-        await(data::PaymentRepository().insertPaymentWithAdjustments(
-            payment(m_other, m_otherClient, 10.0, "Other", "Advance", "2025-04-01T10:00:00.000"), {}));
-
-        const data::PaymentRepository repository;
-        QCOMPARE(modes(await(repository.listPaymentsPage(m_company, offset, ""))), expected);
-        QCOMPARE(await(repository.countPayments(m_company, "")), 12);
-    }
-
     void searchMatchesItsColumnsAndTheCountAgrees_data()
     {
         QTest::addColumn<QString>("search");

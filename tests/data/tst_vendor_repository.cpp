@@ -71,33 +71,6 @@ private slots:
 
     void cleanup() { m_fixture.reset(); }
 
-    void pagesHoldTenNewestFirst_data()
-    {
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("first page") << 0 << QStringList{"V12", "V11", "V10", "V09", "V08",
-                                                        "V07", "V06", "V05", "V04", "V03"};
-        QTest::newRow("second page") << 10 << QStringList{"V02", "V01"};
-        QTest::newRow("past the end") << 20 << QStringList{};
-    }
-
-    void pagesHoldTenNewestFirst()
-    {
-        QFETCH(int, offset);
-        QFETCH(QStringList, expected);
-        for (int i = 1; i <= 12; ++i) {
-            addVendor(m_company, {.name = QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0'))});
-            if (i == 6) {
-                addVendor(m_other, {.name = "Other company"});
-                const qint64 deleted = addVendor(m_company, {.name = "Deleted"});
-                await(data::VendorRepository().markVendorDeleted(m_company, data::Id<data::Vendor>(deleted)));
-            }
-        }
-        const data::VendorRepository repository;
-        QCOMPARE(names(await(repository.listVendors(m_company, offset, ""))), expected);
-        QCOMPARE(await(repository.countVendors(m_company, "")), 12);
-    }
-
     void searchMatchesItsColumnsAndTheCountAgrees_data()
     {
         QTest::addColumn<QString>("search");

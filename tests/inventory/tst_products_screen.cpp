@@ -278,6 +278,13 @@ private slots:
         QVERIFY(table->isVisible());
         QVERIFY(!list->isVisible());
 
+        // Just above the break the name gives way, never the price or the stock.
+        screen.resize(640, 800);
+        QTRY_VERIFY(table->isVisible());
+        for (const int column : {5, 6})
+            QVERIFY2(table->columnViewportPosition(column) + table->columnWidth(column) <= table->viewport()->width(),
+                     qPrintable(QString::number(column)));
+
         screen.resize(500, 800);
         QTRY_VERIFY(list->isVisible());
         QVERIFY(!table->isVisible());

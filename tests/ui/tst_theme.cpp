@@ -1,8 +1,12 @@
 #include "ui/theme.h"
 
+#include "ui/dialog_parts.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFrame>
@@ -93,6 +97,22 @@ private slots:
         QCOMPARE(colourAt(image, filled), QColor(ui::Theme::primary));
         QCOMPARE(colourAt(image, danger), QColor(ui::Theme::error));
         QCOMPARE(colourAt(image, text), QColor(ui::Theme::pageBackground));
+    }
+
+    // A chooser's "Cancel" is a text button beside the filled "OK", though the box styles its buttons early.
+    void aChoosersCancelIsATextButton()
+    {
+        QDialog dialog;
+        QDialogButtonBox* buttons = ui::okCancelButtons(&dialog, QStringLiteral("Apply"));
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(buttons);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        const QImage image = buttons->grab().toImage();
+        QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("Apply"));
+        QCOMPARE(colourAt(image, buttons->button(QDialogButtonBox::Ok)), QColor(ui::Theme::primary));
+        QCOMPARE(colourAt(image, buttons->button(QDialogButtonBox::Cancel)), QColor(ui::Theme::pageBackground));
     }
 };
 
