@@ -66,6 +66,8 @@ LineItemsTable::LineItemsTable(QList<LineItemsColumn> columns, QWidget* parent)
     m_grid->setHorizontalSpacing(0);
     m_grid->setVerticalSpacing(0);
     setWidget(m_table);
+    // The cells' sizes settle once they are polished and shown, after the rows were set: the height follows.
+    m_table->installEventFilter(this);
     setRows({});
 }
 
@@ -220,6 +222,14 @@ void LineItemsTable::resizeEvent(QResizeEvent* event)
         fit();
 }
 
+bool LineItemsTable::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    if (watched == m_table && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
 void LineItemsTable::place(QWidget* cell, int row, int column)
 {
     m_grid->addWidget(cell, row, column);
@@ -243,6 +253,11 @@ void LineItemsTable::fit()
                 cell->widget()->setVisible(!dropped);
     }
     m_grid->activate();
+    fitHeight();
+}
+
+void LineItemsTable::fitHeight()
+{
     // As tall as its rows at the width the table gets (wrapped names make rows taller), with room for the
     // sideways scroll bar where the table is wider than its room.
     const int room = width();

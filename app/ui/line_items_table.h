@@ -68,11 +68,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place(QWidget* cell, int row, int column);
     void placeEntryRow();
     void fit();
+    void fitHeight();
 
     QList<LineItemsColumn> m_columns;
     QWidget* m_table;

@@ -232,8 +232,8 @@ private slots:
         QCOMPARE(items.at(1).gstReversed, 0.0);
     }
 
-    // In a 700 px window the rows fit the room: every column's title and the line's amounts show whole and in
-    // view, with no sideways scrolling.
+    // In a 700 px window the rows fit the room: every column's title and the lines' amounts show whole and in
+    // view, down to the last line, with no sideways scrolling.
     void narrowRowsKeepTheAmountsInView()
     {
         ReturnFormScreen& form = openForm(false, std::nullopt);
@@ -243,9 +243,9 @@ private slots:
         m_navigator->resize(700, 700);
         auto* table = form.findChild<QScrollArea*>("returnRows");
         QTRY_VERIFY(table->width() < 700);
-        QTRY_COMPARE(
-            test::firstCutText(table, {"Return Qty", form.rows().at(0).amount->text(), form.rows().at(0).gst->text()}),
-            QString());
+        QTRY_COMPARE(test::firstCutText(table, {"Return Qty", form.rows().at(0).amount->text(),
+                                                form.rows().at(0).gst->text(), form.rows().constLast().gst->text()}),
+                     QString());
         QVERIFY(!table->horizontalScrollBar()->isVisible());
     }
 
