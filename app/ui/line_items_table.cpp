@@ -260,6 +260,9 @@ void LineItemsTable::fitHeight()
 {
     // As tall as its rows at the width the table gets (wrapped names make rows taller), with room for the
     // sideways scroll bar where the table is wider than its room.
+    // The cells take their look (padding, fonts) when polished; measured before that, the rows come out short.
+    m_table->ensurePolished();
+    m_grid->invalidate();
     const int room = width();
     const int needed = std::max(m_table->minimumWidth(), m_grid->minimumSize().width());
     const int laidOut = std::max(room, needed);
