@@ -9,8 +9,8 @@
 #include "data/money.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
 #include "ui/record_list_view.h"
@@ -127,7 +127,7 @@ QString invoicePaymentStatus(const data::Invoice& invoice)
 InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
     , m_cards(new ui::SummaryCards)
@@ -143,7 +143,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     const auto rupees = [](double amount) { return QVariant(data::shownRupeeText(amount)); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>>(
-        scope.bills().pagedInvoices(), [this] { return m_appState.currentCompanyId(); }, m_search,
+        scope.bills().pagedInvoices(), [this] { return m_session.currentCompanyId(); }, m_search,
         QList<ui::RecordColumn<data::Invoice>>{
             {.title = QStringLiteral("Actions"), .text = [](const data::Invoice&) { return QVariant(); }},
             {.title = QStringLiteral("Date"),
@@ -186,7 +186,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     connect(&m_businessData, &data::BusinessDataState::changed, this, &InvoiceListScreen::refresh);
     connect(&m_businessData.bills(), &data::BillsState::changed, this, &InvoiceListScreen::refresh);
     connect(&m_clients, &data::ClientsState::changed, this, &InvoiceListScreen::refresh);
-    connect(&m_appState, &shell::AppState::sessionChanged, this, &InvoiceListScreen::refresh);
+    connect(&m_session, &shell::SessionState::sessionChanged, this, &InvoiceListScreen::refresh);
 
     ui::layOutListPage(
         this,
@@ -229,7 +229,7 @@ void InvoiceListScreen::showSummary()
 
 void InvoiceListScreen::summarizeWhenChanged()
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || m_businessData.isLoading())
         return;
     // A fingerprint of what the figures and names depend on: the bills, the clients and the search.
@@ -373,7 +373,7 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
 
 QCoro::Task<void> InvoiceListScreen::deleteInvoice(data::Invoice invoice, QPointer<QWidget> button)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !invoice.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;

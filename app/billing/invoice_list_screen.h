@@ -22,7 +22,7 @@ class ClientsState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
@@ -59,7 +59,7 @@ private:
     QWidget* invoiceCard(const data::Invoice& invoice);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
     data::InvoiceSummary m_summary;

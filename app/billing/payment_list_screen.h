@@ -22,7 +22,8 @@ class PaymentsState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class PcSettings;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::billing {
@@ -59,7 +60,8 @@ private:
     QWidget* paymentCard(const data::Payment& payment);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::ClientsState& m_clients;
     data::PaymentsState& m_payments;
     ui::SearchField* m_search;

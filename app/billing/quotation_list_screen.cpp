@@ -9,8 +9,8 @@
 #include "data/quotations_state.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
 #include "ui/navigator.h"
@@ -67,7 +67,7 @@ QLabel* mutedLabel(const QString& text)
 QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
     , m_cards(new ui::SummaryCards)
@@ -80,7 +80,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     m_cards->setMaxColumns(2);
 
     m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Quotation>, data::CompanyId>>(
-        scope.quotations().pagedQuotations(), [this] { return m_appState.currentCompanyId(); }, m_search,
+        scope.quotations().pagedQuotations(), [this] { return m_session.currentCompanyId(); }, m_search,
         QList<ui::RecordColumn<data::Quotation>>{
             {.title = QStringLiteral("Actions"), .text = [](const data::Quotation&) { return QVariant(); }},
             {.title = QStringLiteral("Date"),
@@ -110,7 +110,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     connect(m_search, &ui::SearchField::searchChanged, this, &QuotationListScreen::summarizeWhenChanged);
     connect(&m_businessData, &data::BusinessDataState::changed, this, &QuotationListScreen::refresh);
     connect(&m_clients, &data::ClientsState::changed, this, &QuotationListScreen::refresh);
-    connect(&m_appState, &shell::AppState::sessionChanged, this, &QuotationListScreen::refresh);
+    connect(&m_session, &shell::SessionState::sessionChanged, this, &QuotationListScreen::refresh);
 
     ui::layOutListPage(
         this,
@@ -139,7 +139,7 @@ void QuotationListScreen::refresh()
 
 void QuotationListScreen::summarizeWhenChanged()
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || m_businessData.isLoading())
         return;
     // A fingerprint of what the figures depend on: the quotations, the clients' names and the search.
@@ -244,7 +244,7 @@ void QuotationListScreen::openEditor(std::optional<data::Quotation> quotation)
 
 QCoro::Task<void> QuotationListScreen::deleteQuotation(data::Quotation quotation, QPointer<QWidget> button)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !quotation.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;

@@ -23,7 +23,7 @@ class ExpensesState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
@@ -57,7 +57,7 @@ private:
     // The buttons that start a write, disabled while one runs.
     QList<QPointer<QWidget>> buttons() const;
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::ExpensesState* m_expenses;
     bool m_narrow = false;
 

@@ -16,7 +16,7 @@ class BusinessDataState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
@@ -65,7 +65,7 @@ private:
     QWidget* entryCard(int row);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
     QString m_search;
     int m_pageIndex = 0;

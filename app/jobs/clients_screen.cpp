@@ -11,8 +11,8 @@
 #include "platform/console.h"
 #include "platform/file_write.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/busy_rows.h"
 #include "ui/confirm_dialog.h"
 #include "ui/country_states.h"
@@ -210,7 +210,8 @@ const bool registered = shell::registerPageScreen(shell::page::clients, &makeCli
 
 ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_pcSettings(scope.pcSettings())
     , m_clients(scope.clients())
     , m_search(new ui::SearchField(QStringLiteral("Search by Name, Mobile, Email, or Type..."), this))
     , m_templateButton(headerButton(ui::Glyph::Download, QStringLiteral("Download Sample"), false, this))
@@ -233,8 +234,7 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
          .alignment = Qt::AlignRight | Qt::AlignVCenter},
     };
     m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Client>, data::CompanyId>>(
-        m_clients.pagedClients(), [this] { return m_appState.currentCompanyId(); }, m_search, columns, tableWidth,
-        this);
+        m_clients.pagedClients(), [this] { return m_session.currentCompanyId(); }, m_search, columns, tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
     m_list->setEmptyState(ui::Glyph::People, QStringLiteral("No clients found"),
@@ -247,7 +247,7 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
     connect(m_templateButton, &QPushButton::clicked, this, [this] { downloadTemplate(); });
     connect(m_uploadButton, &QPushButton::clicked, this, [this] { uploadClients(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { addClient(); });
-    connect(&m_appState, &shell::AppState::sessionChanged, this, [this] { m_binder->refresh(); });
+    connect(&m_session, &shell::SessionState::sessionChanged, this, [this] { m_binder->refresh(); });
 
     ui::layOutListPage(this,
                        ui::listPageHeader(QStringLiteral("Clients Management"),
@@ -258,7 +258,7 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
 
 QString ClientsScreen::country() const
 {
-    const std::optional<data::Company>& company = m_appState.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     return company && !company->country.isEmpty() ? company->country : QStringLiteral("India");
 }
 
@@ -324,7 +324,7 @@ QWidget* ClientsScreen::clientCard(const data::Client& client)
 
 QCoro::Task<void> ClientsScreen::addClient()
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !m_addButton->isEnabled())
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -346,7 +346,7 @@ QCoro::Task<void> ClientsScreen::addClient()
 
 QCoro::Task<void> ClientsScreen::editClient(data::Client client)
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !client.id || m_busyClients.contains(*client.id))
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -364,7 +364,7 @@ QCoro::Task<void> ClientsScreen::editClient(data::Client client)
 
 QCoro::Task<void> ClientsScreen::deleteClient(data::Client client)
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !client.id || m_busyClients.contains(*client.id))
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -389,12 +389,12 @@ QCoro::Task<void> ClientsScreen::deleteClient(data::Client client)
 void ClientsScreen::openLedger(const data::Client& client)
 {
     if (ui::Navigator* navigator = ui::Navigator::of(this))
-        navigator->push(new ClientLedgerScreen(m_appState, client));
+        navigator->push(new ClientLedgerScreen(m_session, m_pcSettings, client));
 }
 
 QCoro::Task<void> ClientsScreen::uploadClients()
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !m_uploadButton->isEnabled())
         co_return;
     QPointer<ClientsScreen> self(this);

@@ -20,7 +20,8 @@ class ClientsState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class PcSettings;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::jobs {
@@ -52,7 +53,8 @@ private:
     QWidget* actionButtons(const data::Client& client, bool withTooltips);
     QWidget* clientCard(const data::Client& client);
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::ClientsState& m_clients;
     ui::SearchField* m_search;
     QPushButton* m_templateButton;

@@ -7,8 +7,8 @@
 #include "jobs/job_rules.h"
 #include "parties/client_rules.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/chip_delegate.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
@@ -81,7 +81,8 @@ const bool registered = shell::registerPageScreen(shell::page::inwards, &makeJob
 JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_pcSettings(scope.pcSettings())
     , m_jobs(scope.inwardEntries())
     , m_clients(scope.clients())
     , m_search(new ui::SearchField(QStringLiteral("Search by Job ID, Client Name, or Serial No..."), this))
@@ -103,7 +104,7 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
          .color = [](const data::InwardEntry& job) { return statusColor(job); }},
     };
     m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::InwardEntry>, data::CompanyId>>(
-        m_jobs.pagedEntries(), [this] { return m_appState.currentCompanyId(); }, m_search, columns, tableWidth, this);
+        m_jobs.pagedEntries(), [this] { return m_session.currentCompanyId(); }, m_search, columns, tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
     m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
@@ -143,7 +144,7 @@ void JobsScreen::refresh()
 
 QCoro::Task<void> JobsScreen::refreshInwardList()
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company)
         co_return;
     QPointer<JobsScreen> self(this);
@@ -233,7 +234,7 @@ QWidget* JobsScreen::jobCard(const data::InwardEntry& job)
 QCoro::Task<void> JobsScreen::exportDocument(data::InwardEntry job, QString key)
 {
     const data::Client client = jobClient(job.clientId, m_clients.allClients());
-    auto exporting = exportJobDocument(this, m_appState, std::move(job), client, std::move(key));
+    auto exporting = exportJobDocument(this, m_session, m_pcSettings, std::move(job), client, std::move(key));
     co_await exporting;
 }
 

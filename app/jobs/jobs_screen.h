@@ -21,7 +21,8 @@ class InwardEntriesState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class PcSettings;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::jobs {
@@ -55,7 +56,8 @@ private:
     QCoro::Task<void> exportDocument(data::InwardEntry job, QString key);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::InwardEntriesState& m_jobs;
     data::ClientsState& m_clients;
     ui::SearchField* m_search;

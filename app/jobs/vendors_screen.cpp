@@ -4,8 +4,8 @@
 #include "data/vendors_state.h"
 #include "parties/vendor_form_dialog.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
 #include "ui/search_field.h"
@@ -57,7 +57,7 @@ const bool registered = shell::registerPageScreen(shell::page::vendors, &screenF
 
 VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_vendors(scope.vendors())
     , m_search(new ui::SearchField(QStringLiteral("Search by Name, Mobile, Email..."), this))
 {
@@ -67,7 +67,7 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
 
     // The table is the one layout at every width: it scrolls sideways when the window is narrow.
     m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Vendor>, data::CompanyId>>(
-        m_vendors.pagedVendors(), [this] { return m_appState.currentCompanyId(); }, m_search, vendorColumns(), 0, this);
+        m_vendors.pagedVendors(), [this] { return m_session.currentCompanyId(); }, m_search, vendorColumns(), 0, this);
     m_list = m_binder->view();
     m_list->setEmptyState(ui::Glyph::Store, QStringLiteral("No vendors found"),
                           QStringLiteral("Add a new vendor to get started."));
@@ -105,7 +105,7 @@ QTableView* VendorsScreen::table() const
 
 QString VendorsScreen::companyCountry() const
 {
-    const std::optional<data::Company>& company = m_appState.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     return company ? company->country : QStringLiteral("India");
 }
 
@@ -155,7 +155,7 @@ bool VendorsScreen::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<void> VendorsScreen::openForm(std::optional<data::Vendor> vendor)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     auto opening = openVendorForm(this, m_vendors, std::move(vendor), *company, companyCountry());
@@ -164,7 +164,7 @@ QCoro::Task<void> VendorsScreen::openForm(std::optional<data::Vendor> vendor)
 
 QCoro::Task<void> VendorsScreen::deleteVendor(data::Vendor vendor, QPointer<QWidget> button)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !vendor.id)
         co_return;
     ui::WriteOutcome outcome{.success =

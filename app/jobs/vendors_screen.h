@@ -20,7 +20,7 @@ class VendorsState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::jobs {
@@ -46,7 +46,7 @@ private:
     QCoro::Task<void> openForm(std::optional<data::Vendor> vendor);
     QCoro::Task<void> deleteVendor(data::Vendor vendor, QPointer<QWidget> button);
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::VendorsState& m_vendors;
     ui::SearchField* m_search;
     std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Vendor>, data::CompanyId>> m_binder;

@@ -200,7 +200,7 @@ private slots:
         // The export says so in red and builds nothing.
         // The state reads its settings from a database of the test's own before documents are offered.
         const test::DatabaseFixture database;
-        const shell::AppState appState;
+        shell::AppState appState;
         QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
         ui::Navigator navigator;
         auto* screen = new QWidget;
@@ -210,7 +210,7 @@ private slots:
         data::InwardEntry entry;
         entry.jobId = QStringLiteral("JOB-é1");
         entry.createdAt = {QDateTime::currentDateTime()};
-        test::await(jobs::exportBarcodeLabels(screen, appState, entry, client()));
+        test::await(jobs::exportBarcodeLabels(screen, appState.pcSettings(), entry, client()));
         auto* bar = screen->window()->findChild<ui::MessageBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->text(), QStringLiteral("Job number cannot be encoded as a barcode"));
@@ -244,7 +244,7 @@ private slots:
         QFETCH(QString, fileName);
         // The state reads its settings from a database of the test's own before documents are offered.
         const test::DatabaseFixture database;
-        const shell::AppState appState;
+        shell::AppState appState;
         QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
         ui::Navigator navigator;
         auto* screen = new QWidget;
@@ -256,8 +256,8 @@ private slots:
         entry.createdAt = {QDateTime::currentDateTime()};
 
         QCoro::Task<void> exporting = JobLabelKind(kind) == JobLabelKind::Barcode
-                                          ? jobs::exportBarcodeLabels(screen, appState, entry, client())
-                                          : jobs::exportQrLabels(screen, appState, entry, client());
+                                          ? jobs::exportBarcodeLabels(screen, appState.pcSettings(), entry, client())
+                                          : jobs::exportQrLabels(screen, appState.pcSettings(), entry, client());
         if (screenGone)
             delete screen;
         test::await(std::move(exporting));

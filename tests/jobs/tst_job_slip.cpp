@@ -267,7 +267,7 @@ private slots:
         QFETCH(QString, title);
         // The state reads its settings from a database of the test's own before documents are offered.
         const test::DatabaseFixture database;
-        const shell::AppState appState;
+        shell::AppState appState;
         QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
         ui::Navigator navigator;
         auto* screen = new QWidget;
@@ -277,7 +277,7 @@ private slots:
 
         data::InwardEntry entry = data::InwardEntry::fromRow(job());
         entry.jobId = QStringLiteral("JOB/12");
-        test::await(jobs::exportJobSlip(screen, appState, entry, client(), outward));
+        test::await(jobs::exportJobSlip(screen, appState.session(), appState.pcSettings(), entry, client(), outward));
 
         auto* dialog = test::shownTopLevel<billing::DocumentOutputDialog>();
         QVERIFY(dialog);

@@ -245,7 +245,7 @@ private slots:
     {
         m_session = std::make_unique<test::CompanySession>();
         shell::AppState& state = m_session->scope().appState();
-        state.selectPage("dashboard");
+        state.navigation().selectPage("dashboard");
         sync::LocalSyncServer server(loopbackServer());
         QPointer<sync::LanHostQrDialog> dialog = openDialog(server, &state);
         QVERIFY(server.isRunning());
@@ -255,7 +255,7 @@ private slots:
                                               sync::LocalSyncServer::syncAccessKey()});
 
         dialog->findChild<QToolButton*>("close")->click();
-        QCOMPARE(state.pageKey(), QStringLiteral("sync_settings"));
+        QCOMPARE(state.navigation().pageKey(), QStringLiteral("sync_settings"));
         delete dialog.data();
         QVERIFY(!server.isRunning());
     }
