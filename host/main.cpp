@@ -75,6 +75,7 @@ int main(int argc, char* argv[])
 
     const std::vector<std::string> arguments = applicationArguments();
     std::vector<const char*> pointers;
+    pointers.reserve(arguments.size());
     for (const std::string& argument : arguments)
         pointers.push_back(argument.c_str());
     if (library.entryPoint()(&window, int(pointers.size()), pointers.data()) != 0)

@@ -1022,7 +1022,7 @@ QCoro::Task<void> BillEditorScreen::chooseQuotation()
     const int result = co_await showing;
     if (!self || !guard || result != QDialog::Accepted || guard->chosenRow() < 0)
         co_return;
-    const data::Quotation chosen = quotations.at(guard->chosenRow());
+    const data::Quotation& chosen = quotations.at(guard->chosenRow());
     try {
         auto loading = m_state->loadQuotation(chosen);
         co_await loading;

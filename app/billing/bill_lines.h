@@ -19,8 +19,6 @@ struct InvoiceEditorLine {
     QString serial;
     // The job number of the repair job the line came from; none for a line sold from stock.
     std::optional<QString> sourceJobId;
-
-    friend bool operator==(const InvoiceEditorLine&, const InvoiceEditorLine&) = default;
 };
 
 // A product has an id, for the stock rule and the save, when it carries one other than -1.

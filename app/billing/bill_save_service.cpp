@@ -29,19 +29,6 @@ void say(QWidget* editor, const QString& text, ui::Tone tone = ui::Tone::Failure
     ui::showMessage(editor, text, tone);
 }
 
-// The bill counter the save raised, for the next bill's number; a failure here leaves the stored bill as it is and
-// reaches the console.
-QCoro::Task<void> reloadCounter(shell::AppScope& scope)
-{
-    try {
-        auto reloading = scope.appState().reloadCurrentCompany();
-        co_await reloading;
-    } catch (...) {
-        platform::consoleLine(QStringLiteral("Error refreshing after saving the bill: ") +
-                              platform::describeError(std::current_exception()));
-    }
-}
-
 // Lines can reach the bill past the entry's checks (a draft, a quotation, a job's parts), and sums grow beyond
 // their lines: the save checks the quantities and every amount again.
 std::optional<QString> amountsProblem(const BillEditorState& state)
@@ -167,14 +154,7 @@ data::BillSave billSaveFromEditor(const BillEditorState& state, qint64 companyId
 
 QCoro::Task<data::SavedBill> BillSaveService::saveBill(shell::AppScope& scope, data::BillSave save)
 {
-    const bool raisesCounter = save.raisesCounter;
-    auto saving = scope.businessData().bills().saveBill(std::move(save));
-    const data::SavedBill saved = co_await saving;
-    if (raisesCounter) {
-        auto reloading = reloadCounter(scope);
-        co_await reloading;
-    }
-    co_return saved;
+    return scope.businessData().bills().saveBill(std::move(save));
 }
 
 namespace {

@@ -40,6 +40,8 @@ BillsState::BillsState(ProductsState& products, QObject* parent)
           QStringLiteral("Error fetching paginated invoices: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &BillsState::changed);
+    DataChanges::instance().follow(this, ChangedTable::Invoices,
+                                   [this](DataChange change) { return followChange(std::move(change)); });
 }
 
 QCoro::Task<bool> BillsState::load(qint64 companyId)
@@ -57,24 +59,39 @@ QCoro::Task<bool> BillsState::load(qint64 companyId)
     co_return true;
 }
 
-QCoro::Task<void> BillsState::refreshAfterWrite(CompanyId companyId, qint64 invoiceId, QSet<qint64> productIds,
-                                                Write write)
+QCoro::Task<void> BillsState::followChange(DataChange change)
 {
-    QPointer<BillsState> self(this);
-    const BusinessRepository repository;
-    auto reading = repository.getInvoice(companyId, Id<Invoice>(invoiceId));
-    std::optional<Invoice> stored = co_await reading;
-    if (!self || m_companyId != companyId.value())
+    if (m_companyId == -1 || m_companyId != change.companyId)
         co_return;
-    if (stored && !isListedBill(*stored))
-        stored.reset();
-    replaceRow(m_allInvoices, invoiceId, stored, NewestFirst<&Invoice::date>());
-    // A new bill adds itself to the list unless it is a draft; what an edit or a delete changed is counted.
-    const std::optional<int> added = write == Write::Add ? std::optional<int>(stored ? 1 : 0) : std::nullopt;
-    auto refreshing = refreshPageAndStock(QPointer<PagedListState<Invoice>>(m_page), &m_products, companyId, productIds,
-                                          write == Write::Delete, added);
-    if (co_await refreshing && self)
+    QPointer<BillsState> self(this);
+    const CompanyId companyId = change.companyId;
+    const BusinessRepository repository;
+    int listed = 0;
+    bool left = false;
+    for (const qint64 invoiceId : std::as_const(change.ids)) {
+        auto reading = repository.getInvoice(companyId, Id<Invoice>(invoiceId));
+        std::optional<Invoice> stored = co_await reading;
+        if (!self || m_companyId != companyId.value())
+            co_return;
+        if (stored && !isListedBill(*stored))
+            stored.reset();
+        replaceRow(m_allInvoices, invoiceId, stored, NewestFirst<&Invoice::date>());
+        listed += stored ? 1 : 0;
+        left = left || !stored;
+    }
+    // New bills add themselves to the list unless they are drafts; what an edit or a delete changed is counted.
+    const bool allNew = change.added.size() == change.ids.size();
+    auto paging = m_page->fetchAfterWrite(companyId, allNew ? std::optional<int>(listed) : std::nullopt, left);
+    co_await paging;
+    if (self)
         emit changed();
+}
+
+// The stock of the products a committed bill write moved.
+QCoro::Task<void> BillsState::refreshStock(CompanyId companyId, QSet<qint64> productIds)
+{
+    return refreshAfterCommit(m_products.refreshStock(companyId, std::move(productIds)),
+                              QStringLiteral("writing the bill"));
 }
 
 QCoro::Task<qint64> BillsState::addInvoice(Invoice invoice, QList<InvoiceItem> items)
@@ -108,10 +125,8 @@ QCoro::Task<qint64> BillsState::writeInvoice(Invoice invoice, QList<InvoiceItem>
         invoiceId = co_await inserting;
     }
     if (self) {
-        auto refreshing =
-            refreshAfterCommit(refreshAfterWrite(companyId, invoiceId, moved, edit ? Write::Edit : Write::Add),
-                               QStringLiteral("writing the bill"));
-        co_await refreshing;
+        auto stocking = refreshStock(companyId, moved);
+        co_await stocking;
     }
     co_return invoiceId;
 }
@@ -124,8 +139,7 @@ QCoro::Task<SavedBill> BillsState::saveBill(BillSave save)
         std::any_of(save.lines.cbegin(), save.lines.cend(), [](const BillLine& line) { return line.newProduct; });
     const BusinessRepository repository;
     QSet<qint64> moved;
-    const bool edited = save.invoice.id.has_value();
-    if (edited) {
+    if (save.invoice.id) {
         auto reading = repository.listInvoiceItems(companyId, Id<Invoice>(*save.invoice.id));
         moved = productsOf(co_await reading);
     }
@@ -136,12 +150,9 @@ QCoro::Task<SavedBill> BillsState::saveBill(BillSave save)
         auto listing =
             refreshAfterCommit(m_products.refreshProductList(companyId, moved), QStringLiteral("writing the bill"));
         co_await listing;
-    }
-    if (self) {
-        auto refreshing =
-            refreshAfterCommit(refreshAfterWrite(companyId, saved.invoiceId, moved, edited ? Write::Edit : Write::Add),
-                               QStringLiteral("writing the bill"));
-        co_await refreshing;
+    } else if (self) {
+        auto stocking = refreshStock(companyId, moved);
+        co_await stocking;
     }
     co_return saved;
 }
@@ -158,10 +169,8 @@ QCoro::Task<void> BillsState::deleteInvoice(CompanyId companyId, Id<Invoice> inv
     auto reading = repository.listInvoiceItems(companyId, invoiceId);
     const QList<InvoiceItem> items = co_await reading;
     if (self) {
-        auto refreshing =
-            refreshAfterCommit(refreshAfterWrite(companyId, invoiceId.value(), productsOf(items), Write::Delete),
-                               QStringLiteral("writing the bill"));
-        co_await refreshing;
+        auto stocking = refreshStock(companyId, productsOf(items));
+        co_await stocking;
     }
 }
 

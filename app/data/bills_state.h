@@ -2,6 +2,7 @@
 
 #include "data/billing_records.h"
 #include "data/business_repository.h"
+#include "data/data_change.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
 #include "platform/sqlite/row.h"
@@ -9,15 +10,16 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 namespace larkmend::data {
 
 class ProductsState;
 
 // The bills of the held company: every live bill newest first (drafts apart), the bill list screen's page, the
-// drafts and the bill writes. A write re-reads the bill it wrote, the page and the stock of the products on the
-// bill before and after. Emits changed() after a write and with the page's loads; the whole load notifies
-// through BusinessDataState.
+// drafts and the bill writes. The bills a write changed are read again with the page; a bill write then reads
+// the stock of the products on the bill before and after. Emits changed() after a write and with the page's loads; the
+// whole load notifies through BusinessDataState.
 class BillsState : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +39,7 @@ public:
     QCoro::Task<qint64> addInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> deleteInvoice(CompanyId companyId, Id<Invoice> invoiceId);
-    // A whole bill save (BusinessRepository::saveBill); re-reads the bill, the page, and the products with the
+    // A whole bill save (BusinessRepository::saveBill); then the products (when the save made some) with the
     // stock of those on the bill before and after.
     QCoro::Task<SavedBill> saveBill(BillSave save);
 
@@ -50,8 +52,9 @@ signals:
 
 private:
     QCoro::Task<qint64> writeInvoice(Invoice invoice, QList<InvoiceItem> items, bool edit);
-    enum class Write { Add, Edit, Delete };
-    QCoro::Task<void> refreshAfterWrite(CompanyId companyId, qint64 invoiceId, QSet<qint64> productIds, Write write);
+    // Reads again the bills a write changed (this holder's own, or a bill a payment settled) and the page.
+    QCoro::Task<void> followChange(DataChange change);
+    QCoro::Task<void> refreshStock(CompanyId companyId, QSet<qint64> productIds);
 
     ProductsState& m_products;
     qint64 m_companyId = -1;

@@ -1,5 +1,6 @@
 #include "data/business_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 #include "platform/app_error.h"
@@ -333,7 +334,8 @@ QCoro::Task<qint64> BusinessRepository::insertQuotation(Quotation quotation, QLi
         insertLinkedRows(e, kQuotationItems, QStringLiteral("quotation_id"), quotationId, items);
         return quotationId;
     });
-    co_return co_await inserting;
+    auto announcing = announceAdded(std::move(inserting), ChangedTable::Quotations, quotation.companyId);
+    co_return co_await announcing;
 }
 
 QCoro::Task<void> BusinessRepository::updateQuotation(Quotation quotation, QList<QuotationItem> items) const
@@ -355,11 +357,16 @@ QCoro::Task<void> BusinessRepository::updateQuotation(Quotation quotation, QList
         insertLinkedRows(e, kQuotationItems, QStringLiteral("quotation_id"), quotationId, items);
     });
     co_await updating;
+    auto announcing =
+        DataChanges::instance().announce(ChangeList(ChangedTable::Quotations, quotation.companyId, *quotation.id));
+    co_await announcing;
 }
 
 QCoro::Task<int> BusinessRepository::markQuotationBilled(CompanyId companyId, Id<Quotation> quotationId) const
 {
-    return setCompanyRowFlag(m_database, kQuotations, QStringLiteral("is_billed"), companyId, quotationId.value());
+    return announceWritten(
+        setCompanyRowFlag(m_database, kQuotations, QStringLiteral("is_billed"), companyId, quotationId.value()),
+        ChangedTable::Quotations, companyId.value(), quotationId.value());
 }
 
 QCoro::Task<QuotationSummary> BusinessRepository::summarizeQuotations(CompanyId companyId, QString search) const
@@ -404,7 +411,8 @@ QCoro::Task<QStringList> BusinessRepository::listQuotationNumbers(CompanyId comp
 
 QCoro::Task<int> BusinessRepository::softDeleteQuotation(CompanyId companyId, Id<Quotation> quotationId) const
 {
-    return setCompanyRowFlag(m_database, kQuotations, kIsDeleted, companyId, quotationId.value());
+    return announceWritten(setCompanyRowFlag(m_database, kQuotations, kIsDeleted, companyId, quotationId.value()),
+                           ChangedTable::Quotations, companyId.value(), quotationId.value());
 }
 
 QCoro::Task<sqlite::Rows> BusinessRepository::listSuppressedItcRows(CompanyId companyId) const

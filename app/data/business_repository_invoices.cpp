@@ -207,7 +207,10 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save, ChangeList& ch
     }
     for (InvoiceItem& item : saved.items)
         item.invoiceId = saved.invoiceId;
-    changes.add(ChangedTable::Invoices, companyId, saved.invoiceId);
+    if (invoice.id)
+        changes.add(ChangedTable::Invoices, companyId, saved.invoiceId);
+    else
+        changes.addNew(ChangedTable::Invoices, companyId, saved.invoiceId);
 
     const QVariantList ofCompany{companyId};
     if (save.raisesCounter) {
@@ -219,6 +222,7 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save, ChangeList& ch
         if (counter.isEmpty())
             throw platform::AppError(QStringLiteral("Company not found"));
         saved.billingCounter = counter.first().value(QStringLiteral("billing_id_start")).toLongLong();
+        changes.add(ChangedTable::Companies, companyId, companyId);
     }
     if (save.billedQuotationId) {
         const sqlite::Row billed{{QStringLiteral("is_billed"), flagValue(true)}};
@@ -266,18 +270,23 @@ void softDeleteInvoiceRows(sqlite::Executor& e, CompanyId companyId, qint64 invo
 
 QCoro::Task<qint64> BusinessRepository::insertInvoice(Invoice invoice, QList<InvoiceItem> items) const
 {
+    const qint64 companyId = invoice.companyId;
     const sqlite::Database db = co_await m_database.getDatabase();
     auto inserting = db.transaction(
         [invoice, items](sqlite::Executor& e) { return insertInvoiceWithAllocations(e, invoice, items); });
-    co_return co_await inserting;
+    auto announcing = announceAdded(std::move(inserting), ChangedTable::Invoices, companyId);
+    co_return co_await announcing;
 }
 
 QCoro::Task<void> BusinessRepository::updateInvoice(Invoice invoice, QList<InvoiceItem> items) const
 {
+    const ChangeList written(ChangedTable::Invoices, invoice.companyId, invoice.id.value_or(-1));
     const sqlite::Database db = co_await m_database.getDatabase();
     auto updating =
         db.transaction([invoice, items](sqlite::Executor& e) { updateInvoiceWithAllocations(e, invoice, items); });
     co_await updating;
+    auto announcing = DataChanges::instance().announce(written);
+    co_await announcing;
 }
 
 QCoro::Task<SavedBill> BusinessRepository::saveBill(BillSave save) const
@@ -289,7 +298,8 @@ QCoro::Task<SavedBill> BusinessRepository::saveBill(BillSave save) const
         return std::pair(std::move(saved), std::move(changes));
     });
     auto [saved, changes] = co_await saving;
-    DataChanges::instance().announce(changes);
+    auto announcing = DataChanges::instance().announce(changes);
+    co_await announcing;
     co_return saved;
 }
 
@@ -301,7 +311,8 @@ QCoro::Task<void> BusinessRepository::softDeleteInvoice(CompanyId companyId, Id<
         softDeleteInvoiceRows(e, companyId, invoiceId, changes);
         return changes;
     });
-    DataChanges::instance().announce(co_await deleting);
+    auto announcing = DataChanges::instance().announce(co_await deleting);
+    co_await announcing;
 }
 
 } // namespace larkmend::data

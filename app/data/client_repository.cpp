@@ -1,5 +1,6 @@
 #include "data/client_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
@@ -53,29 +54,39 @@ QCoro::Task<qint64> ClientRepository::countClients(CompanyId companyId, QString 
 
 QCoro::Task<int> ClientRepository::markClientDeleted(CompanyId companyId, Id<Client> clientId) const
 {
-    return setCompanyRowFlag(m_database, kClients, QStringLiteral("is_deleted"), companyId, clientId.value());
+    return announceWritten(
+        setCompanyRowFlag(m_database, kClients, QStringLiteral("is_deleted"), companyId, clientId.value()),
+        ChangedTable::Clients, companyId.value(), clientId.value());
 }
 
 QCoro::Task<qint64> ClientRepository::insertClient(Client client) const
 {
-    return insertRow(m_database, kClients, client.toRow());
+    const qint64 companyId = client.companyId;
+    return announceAdded(insertRow(m_database, kClients, client.toRow()), ChangedTable::Clients, companyId);
 }
 
 QCoro::Task<int> ClientRepository::insertClients(QList<Client> clients) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto inserting = db.transaction([clients = std::move(clients)](sqlite::Executor& e) {
+        ChangeList added;
         for (const Client& client : clients)
-            e.insert(kClients, client.toRow());
-        return static_cast<int>(clients.size());
+            added.addNew(ChangedTable::Clients, client.companyId, e.insert(kClients, client.toRow()));
+        return std::pair(static_cast<int>(clients.size()), added);
     });
-    co_return co_await inserting;
+    const auto [stored, added] = co_await inserting;
+    auto announcing = DataChanges::instance().announce(added);
+    co_await announcing;
+    co_return stored;
 }
 
 QCoro::Task<int> ClientRepository::updateClientRecord(Client client) const
 {
-    return updateCompanyRow(m_database, kClients, client.toRow(), client.companyId, client.id,
-                            QStringLiteral("Client"));
+    const qint64 companyId = client.companyId;
+    const qint64 clientId = client.id.value_or(-1);
+    return announceWritten(
+        updateCompanyRow(m_database, kClients, client.toRow(), companyId, client.id, QStringLiteral("Client")),
+        ChangedTable::Clients, companyId, clientId);
 }
 
 QCoro::Task<QList<LedgerEntry>> ClientRepository::listLedgerEntries(CompanyId companyId, Id<Client> clientId) const

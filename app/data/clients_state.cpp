@@ -27,18 +27,19 @@ ClientsState::ClientsState(QObject* parent)
                                                             QStringLiteral("Error fetching clients: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &ClientsState::changed);
+    DataChanges::instance().follow(this, ChangedTable::Clients,
+                                   [this](DataChange change) { return followChange(std::move(change)); });
 }
 
-// The reloads report their own failures, so a store that went through answers true whatever they meet. A write
-// by id answers the rows it changed and an insert the new id, which is never 0: a 0 is a write that reached no
-// client of the company, and fails.
+// The reloads that follow report their own failures, so a store that went through answers true whatever they
+// meet. A write by id answers the rows it changed and an insert the new id, which is never 0: a 0 is a write that
+// reached no client of the company, and fails.
 template<typename Write>
-QCoro::Task<bool> ClientsState::storeThenReload(CompanyId companyId, QString failureLine, bool deletes, Write write)
+QCoro::Task<bool> ClientsState::store(CompanyId companyId, QString failureLine, Write write)
 {
-    QPointer<ClientsState> self(this);
     try {
         const ClientRepository repository;
-        auto writing = write(repository);
+        auto writing = m_followedCompany.own(this, companyId.value(), write(repository));
         const auto written = co_await writing;
         if (written == 0)
             throw platform::AppError(QStringLiteral("No such client in this company"));
@@ -46,17 +47,16 @@ QCoro::Task<bool> ClientsState::storeThenReload(CompanyId companyId, QString fai
         platform::consoleLine(failureLine + platform::describeError(std::current_exception()));
         co_return false;
     }
-    if (!self)
-        co_return true;
-    auto reloading = reload(companyId, deletes);
-    co_await reloading;
     co_return true;
 }
 
-QCoro::Task<void> ClientsState::reload(CompanyId companyId, bool afterDelete)
+QCoro::Task<void> ClientsState::followChange(DataChange change)
 {
+    if (!m_followedCompany.follows(change.companyId))
+        co_return;
     QPointer<ClientsState> self(this);
-    auto fetchingPage = afterDelete ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
+    const CompanyId companyId = change.companyId;
+    auto fetchingPage = m_page->fetchAfterDelete(companyId);
     co_await fetchingPage;
     if (!self)
         co_return;
@@ -66,15 +66,9 @@ QCoro::Task<void> ClientsState::reload(CompanyId companyId, bool afterDelete)
 
 QCoro::Task<int> ClientsState::addClients(CompanyId companyId, QList<Client> clients)
 {
-    QPointer<ClientsState> self(this);
     const ClientRepository repository;
-    auto storing = repository.insertClients(std::move(clients));
-    const int stored = co_await storing;
-    if (self) {
-        auto reloading = reload(companyId, false);
-        co_await reloading;
-    }
-    co_return stored;
+    auto storing = m_followedCompany.own(this, companyId.value(), repository.insertClients(std::move(clients)));
+    co_return co_await storing;
 }
 
 void ClientsState::setCurrentCompany(qint64 companyId)
@@ -108,26 +102,26 @@ QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
 QCoro::Task<bool> ClientsState::addClient(Client client)
 {
     const CompanyId companyId = client.companyId;
-    return storeThenReload(
-        companyId, QStringLiteral("Error adding client: "), false,
+    return store(
+        companyId, QStringLiteral("Error adding client: "),
         [client = std::move(client)](const ClientRepository& repository) { return repository.insertClient(client); });
 }
 
 QCoro::Task<bool> ClientsState::updateClient(Client client)
 {
     const CompanyId companyId = client.companyId;
-    return storeThenReload(companyId, QStringLiteral("Error updating client: "), false,
-                           [client = std::move(client)](const ClientRepository& repository) {
-                               return repository.updateClientRecord(client);
-                           });
+    return store(companyId, QStringLiteral("Error updating client: "),
+                 [client = std::move(client)](const ClientRepository& repository) {
+                     return repository.updateClientRecord(client);
+                 });
 }
 
 QCoro::Task<bool> ClientsState::softDeleteClient(CompanyId companyId, Id<Client> clientId)
 {
-    return storeThenReload(companyId, QStringLiteral("Error soft deleting client: "), true,
-                           [companyId, clientId](const ClientRepository& repository) {
-                               return repository.markClientDeleted(companyId, clientId);
-                           });
+    return store(companyId, QStringLiteral("Error soft deleting client: "),
+                 [companyId, clientId](const ClientRepository& repository) {
+                     return repository.markClientDeleted(companyId, clientId);
+                 });
 }
 
 } // namespace larkmend::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/company_records.h"
+#include "data/data_change.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
 
@@ -33,23 +34,25 @@ public:
 
     QCoro::Task<void> fetchAllClients(CompanyId companyId);
 
-    // Each stores, then reloads the page and every client of the company; false after a failed store.
+    // Each stores; the page and every client of the company follow the write. False after a failed store.
     QCoro::Task<bool> addClient(Client client);
     QCoro::Task<bool> updateClient(Client client);
     QCoro::Task<bool> softDeleteClient(CompanyId companyId, Id<Client> clientId);
-    // Stores many new clients of the company in one transaction, all or none, then reloads once; answers how many
-    // it stored. A failed store reaches the caller and reloads nothing.
+    // Stores many new clients of the company in one transaction, all or none, followed by one reload; answers
+    // how many it stored. A failed store reaches the caller and reloads nothing.
     QCoro::Task<int> addClients(CompanyId companyId, QList<Client> clients);
 
 signals:
     void changed();
 
 private:
-    FollowedCompany m_followedCompany;
     template<typename Write>
-    QCoro::Task<bool> storeThenReload(CompanyId companyId, QString failureLine, bool deletes, Write write);
-    // The page (moved back from an emptied last page after a delete) and every client of the company.
-    QCoro::Task<void> reload(CompanyId companyId, bool afterDelete);
+    QCoro::Task<bool> store(CompanyId companyId, QString failureLine, Write write);
+    // After a committed write of the company's clients: the page (moved back from an emptied last page) and every
+    // client of the company.
+    QCoro::Task<void> followChange(DataChange change);
+
+    FollowedCompany m_followedCompany;
 
     QList<Client> m_allClients;
     PagedListState<Client>* m_page;

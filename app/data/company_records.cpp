@@ -48,6 +48,16 @@ const auto& vendorColumns()
     return table;
 }
 
+template<typename Kind>
+const auto& masterColumns()
+{
+    using Entry = MasterEntry<Kind>;
+    static const auto table = recordColumns(QString::fromLatin1(Kind::recordName), rowId<&Entry::id>(),
+                                            required<&Entry::companyId>("company_id"), required<&Entry::name>("name"),
+                                            column<&Entry::isDeleted>("is_deleted"));
+    return table;
+}
+
 } // namespace
 
 Company Company::copyWith(const Counters& counters) const
@@ -81,38 +91,33 @@ QStringList readPermissions(const QVariant& value)
     return readJsonList(text);
 }
 
+QVariant writePermissions(const QStringList& permissions)
+{
+    return writeJsonList(permissions);
+}
+
+const auto& userColumns()
+{
+    static const auto table =
+        recordColumns(QStringLiteral("User"), rowId<&User::id>(), required<&User::companyId>("company_id"),
+                      column<&User::fullName>("full_name"), column<&User::mobile>("mobile"),
+                      column<&User::email>("email"), required<&User::username>("username"),
+                      required<&User::password>("password"), column<&User::role>("role", QStringLiteral("Technician")),
+                      coded<&User::permissions>("permissions", &readPermissions, &writePermissions),
+                      required<&User::createdAt>("created_at"));
+    return table;
+}
+
 } // namespace
 
 User User::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QStringLiteral("User"));
-    return User{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .fullName = read.text("full_name"),
-        .mobile = read.text("mobile"),
-        .email = read.text("email"),
-        .username = read.requiredText("username"),
-        .password = read.requiredText("password"),
-        .role = read.text("role", QStringLiteral("Technician")),
-        .permissions = readPermissions(row.value("permissions")),
-        .createdAt = read.dateTime("created_at"),
-    };
+    return userColumns().read(row);
 }
 
 sqlite::Row User::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("full_name", fullName);
-    row.insert("mobile", mobile);
-    row.insert("email", email);
-    row.insert("username", username);
-    row.insert("password", password);
-    row.insert("role", role);
-    row.insert("permissions", writeJsonList(permissions));
-    row.insert("created_at", dateTimeText(createdAt));
-    return row;
+    return userColumns().write(*this);
 }
 
 Client Client::fromRow(const sqlite::Row& row)
@@ -138,23 +143,13 @@ sqlite::Row Vendor::toRow() const
 template<typename Kind>
 MasterEntry<Kind> MasterEntry<Kind>::fromRow(const sqlite::Row& row)
 {
-    const RowReader read(row, QLatin1String(Kind::recordName));
-    return MasterEntry{
-        .id = read.optionalInteger("id"),
-        .companyId = read.requiredInteger("company_id"),
-        .name = read.requiredText("name"),
-        .isDeleted = read.flag("is_deleted"),
-    };
+    return masterColumns<Kind>().read(row);
 }
 
 template<typename Kind>
 sqlite::Row MasterEntry<Kind>::toRow() const
 {
-    sqlite::Row row = rowWithId(id);
-    row.insert("company_id", companyId);
-    row.insert("name", name);
-    row.insert("is_deleted", flagValue(isDeleted));
-    return row;
+    return masterColumns<Kind>().write(*this);
 }
 
 template struct MasterEntry<EquipmentKind>;

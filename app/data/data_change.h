@@ -1,44 +1,72 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+
+#include <functional>
 
 namespace larkmend::data {
 
-// The tables whose rows other holders keep and follow.
-enum class ChangedTable { Invoices, Payments, InwardEntries, Quotations };
+// The tables whose rows holders keep and follow.
+enum class ChangedTable { Companies, Clients, Vendors, Invoices, Payments, InwardEntries, Quotations };
 
 // What one committed write changed in one table: its rows by id, within one company.
 struct DataChange {
     ChangedTable table = ChangedTable::Invoices;
     qint64 companyId = -1;
     QList<qint64> ids;
-
-    friend bool operator==(const DataChange&, const DataChange&) = default;
+    // Those of `ids` the write added.
+    QList<qint64> added;
 };
 
 // The changes a write collects inside its transaction, told once the transaction has committed.
 class ChangeList {
 public:
+    ChangeList() = default;
+    ChangeList(ChangedTable table, qint64 companyId, qint64 id) { add(table, companyId, id); }
+
     void add(ChangedTable table, qint64 companyId, qint64 id);
+    // A row the write added.
+    void addNew(ChangedTable table, qint64 companyId, qint64 id);
     const QList<DataChange>& changes() const { return m_changes; }
 
 private:
+    DataChange& changeOf(ChangedTable table, qint64 companyId, qint64 id);
+
     QList<DataChange> m_changes;
 };
 
-// Where the data layer tells what a committed write changed, on the UI thread, one change per table. A holder
-// that keeps rows of a table reads those rows again from here, so the screen or the service that wrote never
+// Where the data layer tells what a committed write changed, on the UI thread. A holder that keeps rows of a
+// table follows it here and reads those rows again itself, so the screen or the service that wrote never
 // reloads another subsystem's lists.
-class DataChanges : public QObject {
-    Q_OBJECT
+class DataChanges {
 public:
+    using Follower = std::function<QCoro::Task<void>(DataChange)>;
+
     static DataChanges& instance();
 
-    void announce(const ChangeList& written);
+    // `holder` reads again, through `follower`, the rows of `table` a committed write changed, for as long as it
+    // lives. The follower looks at the change's company itself.
+    void follow(QObject* holder, ChangedTable table, Follower follower);
+    // Tells every follower of each change in turn and awaits it, so that the holders hold the write when the
+    // writer goes on. The write stands whatever a follower meets: its failure is printed and never reaches the
+    // writer, who would take the write for failed and make it again.
+    QCoro::Task<void> announce(ChangeList written);
 
-signals:
-    void committed(const larkmend::data::DataChange& change);
+private:
+    struct Following {
+        QPointer<QObject> holder;
+        ChangedTable table;
+        Follower follower;
+    };
+    QList<Following> m_followers;
 };
+
+// Awaits a write that added one row, then tells it; answers the new row's id.
+QCoro::Task<qint64> announceAdded(QCoro::Task<qint64> inserting, ChangedTable table, qint64 companyId);
+// Awaits a write of the row `id`, then tells it when the write changed a row; answers the rows changed.
+QCoro::Task<int> announceWritten(QCoro::Task<int> writing, ChangedTable table, qint64 companyId, qint64 id);
 
 } // namespace larkmend::data

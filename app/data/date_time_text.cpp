@@ -83,7 +83,7 @@ QString dateTimeText(const DateTime& value)
 
 std::optional<DateTime> parseDateTimeText(const QString& text)
 {
-    if (const std::optional<DateTime> stored = parseStoredText(text))
+    if (std::optional<DateTime> stored = parseStoredText(text))
         return stored;
     static const QRegularExpression pattern(
         QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2}))"                          // date

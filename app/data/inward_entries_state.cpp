@@ -32,14 +32,14 @@ InwardEntriesState::InwardEntriesState(QObject* parent)
           QStringLiteral("Error fetching inward entries: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &InwardEntriesState::changed);
-    connect(&DataChanges::instance(), &DataChanges::committed, this, [this](const DataChange& change) {
-        if (change.table == ChangedTable::InwardEntries && m_followedCompany.follows(change.companyId))
-            followChange(change); // started, not awaited
-    });
+    DataChanges::instance().follow(this, ChangedTable::InwardEntries,
+                                   [this](DataChange change) { return followChange(std::move(change)); });
 }
 
 QCoro::Task<void> InwardEntriesState::followChange(DataChange change)
 {
+    if (!m_followedCompany.follows(change.companyId))
+        co_return;
     QPointer<InwardEntriesState> self(this);
     const CompanyId companyId = change.companyId;
     m_loading.begin();
@@ -274,11 +274,13 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::saveJob(InwardEntry 
     std::optional<InwardEntry> written;
     try {
         if (entry.id) {
-            auto updating = repository.updateInwardEntryColumns(entry, columns);
+            auto updating =
+                m_followedCompany.own(this, companyId.value(), repository.updateInwardEntryColumns(entry, columns));
             co_await updating;
             written = entry;
         } else {
-            auto inserting = repository.insertNumberedInwardEntry(entry);
+            auto inserting =
+                m_followedCompany.own(this, companyId.value(), repository.insertNumberedInwardEntry(entry));
             written = co_await inserting;
         }
     } catch (const platform::AppError& error) {
@@ -296,7 +298,8 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::saveJob(InwardEntry 
         }
         co_return written;
     }
-    // The write is committed: whatever happens to the read that follows, the job is saved.
+    // The write is committed and the lists have followed it: whatever happens to the read that follows, the job
+    // is saved.
     std::optional<InwardEntry> stored;
     try {
         auto reading = repository.findInwardEntryById(companyId, Id<InwardEntry>(*written->id));
@@ -305,43 +308,11 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::saveJob(InwardEntry 
         platform::consoleLine(QStringLiteral("Error reading the saved job back: ") +
                               platform::describeError(std::current_exception()));
     }
-    if (!self)
-        co_return stored ? stored : written;
-    if (stored) {
-        patchHeldLists(*stored);
-    } else {
-        // The lists are read again in full, so they show the job as stored rather than as the editor had it.
-        loadEntryLists(companyId, EntryLists::Both); // started, not awaited
+    if (self) {
+        m_loading.end();
+        emit changed();
     }
-    auto fetching = m_page->fetch(companyId, false);
-    co_await fetching;
-    if (!self)
-        co_return stored ? stored : written;
-    m_loading.end();
-    emit changed();
     co_return stored ? stored : written;
-}
-
-// A new job is the newest; an existing one keeps its place, and leaves the unbilled jobs once billed.
-void InwardEntriesState::patchHeldLists(const InwardEntry& stored)
-{
-    const auto patch = [&stored](QList<InwardEntry>& list, bool keep) {
-        // Lists held for another company are not this job's.
-        if (!list.isEmpty() && list.first().companyId != stored.companyId)
-            return;
-        const auto found =
-            std::find_if(list.begin(), list.end(), [&stored](const InwardEntry& held) { return held.id == stored.id; });
-        if (found == list.end()) {
-            if (keep)
-                list.prepend(stored);
-        } else if (keep) {
-            *found = stored;
-        } else {
-            list.erase(found);
-        }
-    };
-    patch(m_allEntries, true);
-    patch(m_unbilledEntries, !stored.isBilled());
 }
 
 } // namespace larkmend::data

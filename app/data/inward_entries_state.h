@@ -62,9 +62,9 @@ public:
     QCoro::Task<bool> updateJob(InwardEntry entry);
 
     // The job editor's write: a job without id is stored under the company's next number (every column), an
-    // existing one gets only the named columns (InwardEntryRepository). Then only what the write touched is read
-    // again: the written job, patched into the held lists, and the page the list stands on. Answers the job as
-    // stored, or none after a failed write, its error kept as lastError.
+    // existing one gets only the named columns (InwardEntryRepository). The held lists and the page the list
+    // stands on follow the write (only the written job is read again). Answers the job as stored, or none after a
+    // failed write, its error kept as lastError.
     QCoro::Task<std::optional<InwardEntry>> saveJob(InwardEntry entry, QStringList columns);
 
 signals:
@@ -82,9 +82,8 @@ private:
     QCoro::Task<void> keepPageFailure(QCoro::Task<void> loading);
     template<typename Matches, typename Find>
     QCoro::Task<std::optional<InwardEntry>> lookupEntry(CompanyId companyId, Matches matches, Find find);
-    void patchHeldLists(const InwardEntry& stored);
-    // Reads again the jobs another holder's write changed (billed by a bill, open again once it went) into the
-    // held lists in their order, then the page the list stands on.
+    // Reads again the jobs a write changed (the editor's save, a job billed by a bill or open again once the bill
+    // went) into the held lists in their order, then the page the list stands on.
     QCoro::Task<void> followChange(DataChange change);
     void beginLoad();
     void endLoad();

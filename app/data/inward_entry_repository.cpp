@@ -1,6 +1,9 @@
 #include "data/inward_entry_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
+
+#include <utility>
 
 namespace larkmend::data {
 
@@ -29,7 +32,7 @@ const QStringList kKeptColumns{QStringLiteral("id"), QStringLiteral("company_id"
                                QStringLiteral("created_at"), QStringLiteral("job_id")};
 
 // Worker side, inside a transaction: the company's next job number, with its counter raised.
-QString takeJobNumber(sqlite::Executor& e, qint64 companyId)
+QString takeJobNumber(sqlite::Executor& e, qint64 companyId, ChangeList& changes)
 {
     const sqlite::Rows rows =
         e.rawQuery(QStringLiteral("SELECT job_id_style, job_id_start FROM companies WHERE id = ?"), {companyId});
@@ -41,6 +44,7 @@ QString takeJobNumber(sqlite::Executor& e, qint64 companyId)
     const qint64 next = (start.isNull() ? 1 : start.toLongLong()) + 1;
     e.rawUpdate(QStringLiteral("UPDATE companies SET job_id_start = COALESCE(job_id_start, 1) + 1 WHERE id = ?"),
                 {companyId});
+    changes.add(ChangedTable::Companies, companyId, companyId);
     return style + QString::number(next);
 }
 
@@ -102,27 +106,36 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntryRepository::findInwardEntryBy
 
 QCoro::Task<qint64> InwardEntryRepository::insertInwardEntry(InwardEntry entry) const
 {
-    return insertRow(m_database, kInwardEntries, entry.toRow());
+    const qint64 companyId = entry.companyId;
+    return announceAdded(insertRow(m_database, kInwardEntries, entry.toRow()), ChangedTable::InwardEntries, companyId);
 }
 
 QCoro::Task<int> InwardEntryRepository::updateInwardEntryRecord(InwardEntry entry) const
 {
-    return updateCompanyRow(m_database, kInwardEntries, entry.toRow(), entry.companyId, entry.id,
-                            QStringLiteral("Inward entry"));
+    const qint64 companyId = entry.companyId;
+    const qint64 id = entry.id.value_or(-1);
+    return announceWritten(updateCompanyRow(m_database, kInwardEntries, entry.toRow(), companyId, entry.id,
+                                            QStringLiteral("Inward entry")),
+                           ChangedTable::InwardEntries, companyId, id);
 }
 
 QCoro::Task<InwardEntry> InwardEntryRepository::insertNumberedInwardEntry(InwardEntry entry) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto inserting = db.transaction([entry](sqlite::Executor& e) {
+        ChangeList changes;
         InwardEntry numbered = entry;
-        numbered.jobId = takeJobNumber(e, entry.companyId);
+        numbered.jobId = takeJobNumber(e, entry.companyId, changes);
         sqlite::Row row = numbered.toRow();
         row.remove(QStringLiteral("id"));
         numbered.id = e.insert(kInwardEntries, row);
-        return numbered;
+        changes.addNew(ChangedTable::InwardEntries, entry.companyId, *numbered.id);
+        return std::pair(numbered, changes);
     });
-    co_return co_await inserting;
+    const auto [numbered, changes] = co_await inserting;
+    auto announcing = DataChanges::instance().announce(changes);
+    co_await announcing;
+    co_return numbered;
 }
 
 QCoro::Task<void> InwardEntryRepository::updateInwardEntryColumns(InwardEntry entry, QStringList columns) const
@@ -141,13 +154,17 @@ QCoro::Task<void> InwardEntryRepository::updateInwardEntryColumns(InwardEntry en
             QStringLiteral("SELECT job_id FROM inward_entries WHERE id = ? AND company_id = ?"), {id, companyId});
         if (stored.isEmpty())
             throw platform::AppError(QStringLiteral("Job not found"));
+        ChangeList changes;
         sqlite::Row written = values;
         if (stored.first().value(QStringLiteral("job_id")).toString().isEmpty())
-            written.insert(QStringLiteral("job_id"), takeJobNumber(e, companyId));
+            written.insert(QStringLiteral("job_id"), takeJobNumber(e, companyId, changes));
         if (!written.isEmpty())
             e.update(kInwardEntries, written, kIdInCompany, {id, companyId});
+        changes.add(ChangedTable::InwardEntries, companyId, id);
+        return changes;
     });
-    co_await updating;
+    auto announcing = DataChanges::instance().announce(co_await updating);
+    co_await announcing;
 }
 
 } // namespace larkmend::data

@@ -84,7 +84,7 @@ QCoro::Task<void> MastersState::addMaster(Master<Entry> master,
 {
     Entry entry;
     entry.companyId = companyId.value();
-    entry.name = std::move(name);
+    entry.name = name;
     const BusinessRepository repository;
     auto writing = writeThenReread(master, companyId, (repository.*insert)(std::move(entry)));
     co_await writing;
@@ -98,7 +98,7 @@ QCoro::Task<void> MastersState::renameMaster(Master<Entry> master,
     Entry entry;
     entry.id = id.value();
     entry.companyId = companyId.value();
-    entry.name = std::move(name);
+    entry.name = name;
     const BusinessRepository repository;
     auto writing = writeThenReread(
         master, companyId,

@@ -9,11 +9,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace larkmend::data {
 
@@ -50,11 +52,30 @@ public:
         m_companyId = companyId;
         return companyId != -1;
     }
-    // Whether the session's company is `companyId`, so a change told for it concerns the holder.
-    bool follows(qint64 companyId) const { return companyId != -1 && companyId == m_companyId; }
+    // Whether a change told for `companyId` concerns the holder: the session's company, or a company the holder
+    // is writing to itself (a holder used without a session reads back what it writes).
+    bool follows(qint64 companyId) const
+    {
+        return companyId != -1 && (companyId == m_companyId || m_writtenCompanies.contains(companyId));
+    }
+    // Awaits `writing`, a write of `holder`'s own to `companyId`, the holder following that company meanwhile.
+    template<typename Result>
+    QCoro::Task<Result> own(QPointer<QObject> holder, qint64 companyId, QCoro::Task<Result> writing)
+    {
+        m_writtenCompanies.append(companyId);
+        const auto written = qScopeGuard([this, holder, companyId] {
+            if (holder)
+                m_writtenCompanies.removeOne(companyId);
+        });
+        if constexpr (std::is_void_v<Result>)
+            co_await writing;
+        else
+            co_return co_await writing;
+    }
 
 private:
     qint64 m_companyId = -1;
+    QList<qint64> m_writtenCompanies;
 };
 
 // One page of a searchable list as the screens read it: the rows of the current page (at most kPageSize), how

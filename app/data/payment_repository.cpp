@@ -1,7 +1,10 @@
 #include "data/payment_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "platform/app_error.h"
+
+#include <utility>
 
 namespace larkmend::data {
 
@@ -77,9 +80,10 @@ QCoro::Task<int> PaymentRepository::updatePaymentDetails(CompanyId companyId, Id
     sqlite::Row details{{QStringLiteral("payment_mode"), paymentMode},
                         {QStringLiteral("date"), date},
                         {QStringLiteral("remarks"), remarks}};
-    return requireRowChanged(
-        updateRows(m_database, kPayments, std::move(details), kIdInCompany, {paymentId.value(), companyId.value()}),
-        QStringLiteral("Payment"));
+    return requireRowChanged(announceWritten(updateRows(m_database, kPayments, std::move(details), kIdInCompany,
+                                                        {paymentId.value(), companyId.value()}),
+                                             ChangedTable::Payments, companyId.value(), paymentId.value()),
+                             QStringLiteral("Payment"));
 }
 
 QCoro::Task<sqlite::Rows> PaymentRepository::loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const
@@ -151,6 +155,8 @@ QCoro::Task<qint64> PaymentRepository::insertPaymentWithAdjustments(Payment paym
     const sqlite::Database db = co_await m_database.getDatabase();
     auto inserting = db.transaction([payment, adjustments](sqlite::Executor& e) {
         const qint64 paymentId = e.insert(kPayments, payment.toRow());
+        ChangeList changes;
+        changes.addNew(ChangedTable::Payments, payment.companyId, paymentId);
         for (const PaymentAdjustment& adjustment : adjustments) {
             e.insert(QStringLiteral("payment_adjustments"), adjustment.toRow(paymentId));
             const int raised = e.rawUpdate(
@@ -160,16 +166,22 @@ QCoro::Task<qint64> PaymentRepository::insertPaymentWithAdjustments(Payment paym
             if (raised == 0)
                 throw platform::AppError(
                     QStringLiteral("Bill %1 is not a bill of this company.").arg(adjustment.invoiceId));
+            changes.add(ChangedTable::Invoices, payment.companyId, adjustment.invoiceId);
         }
-        return paymentId;
+        return std::pair(paymentId, changes);
     });
-    co_return co_await inserting;
+    const auto [paymentId, changes] = co_await inserting;
+    auto announcing = DataChanges::instance().announce(changes);
+    co_await announcing;
+    co_return paymentId;
 }
 
 QCoro::Task<void> PaymentRepository::deletePaymentWithReversal(CompanyId companyId, Id<Payment> paymentId) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto deleting = db.transaction([company = companyId.value(), payment = paymentId.value()](sqlite::Executor& e) {
+        ChangeList changes;
+        changes.add(ChangedTable::Payments, company, payment);
         const sqlite::Rows adjustments =
             e.rawQuery(QStringLiteral("SELECT pa.invoice_id, pa.amount_adjusted FROM payment_adjustments pa\n"
                                       "JOIN payments p ON pa.payment_id = p.id\n"
@@ -180,13 +192,16 @@ QCoro::Task<void> PaymentRepository::deletePaymentWithReversal(CompanyId company
                 QStringLiteral("UPDATE invoices SET paid_amount = paid_amount - ? WHERE id = ? AND company_id = ?"),
                 {adjustment.value(QStringLiteral("amount_adjusted")).toDouble(),
                  adjustment.value(QStringLiteral("invoice_id")), company});
+            changes.add(ChangedTable::Invoices, company, adjustment.value(QStringLiteral("invoice_id")).toLongLong());
         }
         // The adjustment rows go with the payment through their foreign key. A payment already gone (deleted
         // meanwhile, or of another company) fails the delete rather than passing for done.
         if (e.remove(kPayments, kIdInCompany, {payment, company}) == 0)
             throw platform::AppError(QStringLiteral("Payment not found in this company"));
+        return changes;
     });
-    co_await deleting;
+    auto announcing = DataChanges::instance().announce(co_await deleting);
+    co_await announcing;
 }
 
 } // namespace larkmend::data

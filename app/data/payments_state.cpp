@@ -19,105 +19,92 @@ PaymentsState::PaymentsState(QObject* parent)
                                                               QStringLiteral("Error fetching payments: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &PaymentsState::changed);
-    connect(&DataChanges::instance(), &DataChanges::committed, this, [this](const DataChange& change) {
-        if (change.table == ChangedTable::Payments && m_followedCompany.follows(change.companyId))
-            followChange(change); // started, not awaited
-    });
+    DataChanges::instance().follow(this, ChangedTable::Payments,
+                                   [this](DataChange change) { return followChange(std::move(change)); });
+    DataChanges::instance().follow(this, ChangedTable::Clients,
+                                   [this](DataChange change) { return followPayers(std::move(change)); });
 }
-
-namespace {
-
-// The id of the payment a write changed, once the write has ended.
-QCoro::Task<qint64> writtenId(QCoro::Task<int> writing, qint64 paymentId)
-{
-    co_await writing;
-    co_return paymentId;
-}
-
-QCoro::Task<qint64> writtenId(QCoro::Task<void> writing, qint64 paymentId)
-{
-    co_await writing;
-    co_return paymentId;
-}
-
-} // namespace
 
 template<typename Write>
-QCoro::Task<bool> PaymentsState::storeThenRefresh(CompanyId companyId, bool deletes, Write write)
+QCoro::Task<bool> PaymentsState::store(CompanyId companyId, Write write)
 {
     QPointer<PaymentsState> self(this);
     m_loading.begin();
     emit changed();
-    std::optional<qint64> written;
+    bool written = false;
     try {
         const PaymentRepository repository;
-        auto writing = write(repository);
-        written = co_await writing;
+        auto writing = m_followedCompany.own(this, companyId.value(), write(repository));
+        co_await writing;
+        written = true;
     } catch (...) {
     }
     if (!self)
-        co_return written.has_value();
-    if (written) {
-        auto refreshing = refreshWritten(companyId, *written, deletes);
-        co_await refreshing;
-        if (!self)
-            co_return true;
-    }
+        co_return written;
     m_loading.end();
     emit changed();
-    co_return written.has_value();
+    co_return written;
 }
 
+// Each payment the write changed is read again into the whole list (a new payer with it), or leaves it when it is
+// gone; then the page.
 QCoro::Task<void> PaymentsState::followChange(DataChange change)
 {
+    if (!m_followedCompany.follows(change.companyId))
+        co_return;
     QPointer<PaymentsState> self(this);
+    const CompanyId companyId = change.companyId;
     m_loading.begin();
     emit changed();
+    bool gone = false;
     for (const qint64 paymentId : std::as_const(change.ids)) {
-        auto refreshing = refreshWritten(change.companyId, paymentId, false);
-        co_await refreshing;
-        if (!self)
-            co_return;
-    }
-    m_loading.end();
-    emit changed();
-}
-
-QCoro::Task<void> PaymentsState::refreshWritten(CompanyId companyId, qint64 paymentId, bool deleted)
-{
-    QPointer<PaymentsState> self(this);
-    std::optional<Payment> stored;
-    std::optional<Client> newPayer;
-    bool read = true;
-    try {
-        const PaymentRepository repository;
-        if (!deleted) {
+        std::optional<Payment> stored;
+        std::optional<Client> newPayer;
+        bool read = true;
+        try {
+            const PaymentRepository repository;
             auto finding = repository.findPayment(companyId, Id<Payment>(paymentId));
             stored = co_await finding;
+            if (stored && self && !payer(stored->clientId)) {
+                auto naming = repository.findPayer(companyId, Id<Client>(stored->clientId));
+                newPayer = co_await naming;
+            }
+        } catch (...) {
+            // The lists keep what they held; the page below still shows the write.
+            read = false;
         }
-        if (stored && !payer(stored->clientId)) {
-            auto naming = repository.findPayer(companyId, Id<Client>(stored->clientId));
-            newPayer = co_await naming;
-        }
-    } catch (...) {
-        // The lists keep what they held; the page below still shows the write.
-        read = false;
-    }
-    if (!self)
-        co_return;
-    if (read) {
+        if (!self)
+            co_return;
+        if (!read)
+            continue;
         m_allPayments.removeIf([paymentId](const Payment& payment) { return payment.id == paymentId; });
         if (stored) {
             // Newest first, as the list is read: before the first payment created earlier.
             const auto place = std::find_if(m_allPayments.begin(), m_allPayments.end(),
                                             [&stored](const Payment& p) { return p.createdAt < stored->createdAt; });
             m_allPayments.insert(place, *stored);
+        } else {
+            gone = true;
         }
         if (newPayer)
             m_payers.append(*newPayer);
     }
-    auto fetching = deleted ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
+    auto fetching = gone ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
     co_await fetching;
+    if (!self)
+        co_return;
+    m_loading.end();
+    emit changed();
+}
+
+// A payer renamed, or otherwise rewritten, is read again with the others.
+QCoro::Task<void> PaymentsState::followPayers(DataChange change)
+{
+    if (!m_followedCompany.follows(change.companyId) ||
+        std::none_of(change.ids.cbegin(), change.ids.cend(), [this](qint64 id) { return payer(id).has_value(); }))
+        co_return;
+    auto naming = fetchPayers(change.companyId);
+    co_await naming;
 }
 
 void PaymentsState::setCurrentCompany(qint64 companyId)
@@ -199,30 +186,26 @@ std::optional<Client> PaymentsState::payer(qint64 clientId) const
 QCoro::Task<bool> PaymentsState::createPayment(Payment payment, QList<PaymentAdjustment> adjustments)
 {
     const CompanyId companyId = payment.companyId;
-    return storeThenRefresh(
-        companyId, false,
-        [payment = std::move(payment), adjustments = std::move(adjustments)](const PaymentRepository& repository) {
-            return repository.insertPaymentWithAdjustments(payment, adjustments);
-        });
+    return store(companyId, [payment = std::move(payment),
+                             adjustments = std::move(adjustments)](const PaymentRepository& repository) {
+        return repository.insertPaymentWithAdjustments(payment, adjustments);
+    });
 }
 
 QCoro::Task<bool> PaymentsState::deletePayment(CompanyId companyId, Id<Payment> paymentId)
 {
-    return storeThenRefresh(companyId, true, [paymentId, companyId](const PaymentRepository& repository) {
-        return writtenId(repository.deletePaymentWithReversal(companyId, paymentId), paymentId.value());
+    return store(companyId, [paymentId, companyId](const PaymentRepository& repository) {
+        return repository.deletePaymentWithReversal(companyId, paymentId);
     });
 }
 
 QCoro::Task<bool> PaymentsState::updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode,
                                                QString date, QString remarks)
 {
-    return storeThenRefresh(companyId, false,
-                            [paymentId, paymentMode = std::move(paymentMode), date = std::move(date),
+    return store(companyId, [paymentId, paymentMode = std::move(paymentMode), date = std::move(date),
                              remarks = std::move(remarks), companyId](const PaymentRepository& repository) {
-                                return writtenId(
-                                    repository.updatePaymentDetails(companyId, paymentId, paymentMode, date, remarks),
-                                    paymentId.value());
-                            });
+        return repository.updatePaymentDetails(companyId, paymentId, paymentMode, date, remarks);
+    });
 }
 
 QCoro::Task<sqlite::Rows> PaymentsState::loadPaymentBreakup(CompanyId companyId, Id<Payment> paymentId) const

@@ -45,8 +45,8 @@ public:
     // Reloads the payers; a failed load keeps them and writes one console line.
     QCoro::Task<void> fetchPayers(CompanyId companyId);
 
-    // Each stores, then refreshes what it wrote: that payment in the list of every payment (and its payer), and the
-    // page; true when both have run, false after a failed store.
+    // Each stores; what it wrote follows in the list of every payment (with its payer) and the page. True once
+    // both have caught up, false after a failed store.
     QCoro::Task<bool> createPayment(Payment payment, QList<PaymentAdjustment> adjustments);
     QCoro::Task<bool> deletePayment(CompanyId companyId, Id<Payment> paymentId);
     QCoro::Task<bool> updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
@@ -61,16 +61,15 @@ signals:
     void changed();
 
 private:
-    FollowedCompany m_followedCompany;
-    // Reads again the payments another holder's write changed (a bill paid as it was saved).
+    // Reads again the payments a write changed (this holder's own, or a bill paid as it was saved).
     QCoro::Task<void> followChange(DataChange change);
-    // `write` answers the id of the payment it stored, changed or deleted.
+    // Reads the payers again when a write changed one of them.
+    QCoro::Task<void> followPayers(DataChange change);
+    // Loading while `write` stores; the lists follow the write.
     template<typename Write>
-    QCoro::Task<bool> storeThenRefresh(CompanyId companyId, bool deletes, Write write);
-    // The written payment as stored now (none once deleted) and the page; after a delete the page moves back to
-    // the last one that still has rows.
-    QCoro::Task<void> refreshWritten(CompanyId companyId, qint64 paymentId, bool deleted);
+    QCoro::Task<bool> store(CompanyId companyId, Write write);
 
+    FollowedCompany m_followedCompany;
     QList<Payment> m_allPayments;
     QList<Client> m_payers;
     LoadGeneration m_payersGeneration;

@@ -19,10 +19,8 @@ QuotationsState::QuotationsState(QObject* parent)
           QStringLiteral("Error fetching paginated quotations: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &QuotationsState::changed);
-    connect(&DataChanges::instance(), &DataChanges::committed, this, [this](const DataChange& change) {
-        if (change.table == ChangedTable::Quotations && change.companyId != -1 && change.companyId == m_companyId)
-            followChange(change); // started, not awaited
-    });
+    DataChanges::instance().follow(this, ChangedTable::Quotations,
+                                   [this](DataChange change) { return followChange(std::move(change)); });
 }
 
 QCoro::Task<bool> QuotationsState::load(qint64 companyId)
@@ -41,18 +39,26 @@ QCoro::Task<bool> QuotationsState::load(qint64 companyId)
     co_return true;
 }
 
-QCoro::Task<void> QuotationsState::refreshAfterWrite(CompanyId companyId, qint64 quotationId, bool deleted)
+// The quotations a write changed, as stored now (gone once deleted), and the page.
+QCoro::Task<void> QuotationsState::followChange(DataChange change)
 {
-    QPointer<QuotationsState> self(this);
-    const BusinessRepository repository;
-    auto reading = repository.getQuotation(companyId, Id<Quotation>(quotationId));
-    std::optional<Quotation> stored = co_await reading;
-    if (!self || m_companyId != companyId.value())
+    if (m_companyId == -1 || m_companyId != change.companyId)
         co_return;
-    if (stored && stored->isDeleted)
-        stored.reset();
-    replaceRow(m_allQuotations, quotationId, stored, NewestFirst<&Quotation::date>());
-    auto paging = deleted ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
+    QPointer<QuotationsState> self(this);
+    const CompanyId companyId = change.companyId;
+    const BusinessRepository repository;
+    bool left = false;
+    for (const qint64 quotationId : std::as_const(change.ids)) {
+        auto reading = repository.getQuotation(companyId, Id<Quotation>(quotationId));
+        std::optional<Quotation> stored = co_await reading;
+        if (!self || m_companyId != companyId.value())
+            co_return;
+        if (stored && stored->isDeleted)
+            stored.reset();
+        replaceRow(m_allQuotations, quotationId, stored, NewestFirst<&Quotation::date>());
+        left = left || !stored;
+    }
+    auto paging = left ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
     co_await paging;
     if (self)
         emit changed();
@@ -60,71 +66,31 @@ QCoro::Task<void> QuotationsState::refreshAfterWrite(CompanyId companyId, qint64
 
 QCoro::Task<qint64> QuotationsState::addQuotation(Quotation quotation, QList<QuotationItem> items)
 {
-    QPointer<QuotationsState> self(this);
-    const CompanyId companyId = quotation.companyId;
     const BusinessRepository repository;
     auto inserting = repository.insertQuotation(std::move(quotation), std::move(items));
-    const qint64 quotationId = co_await inserting;
-    if (self) {
-        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, quotationId, false),
-                                             QStringLiteral("writing the quotation"));
-        co_await refreshing;
-    }
-    co_return quotationId;
+    co_return co_await inserting;
 }
 
 QCoro::Task<void> QuotationsState::editQuotation(Quotation quotation, QList<QuotationItem> items)
 {
-    QPointer<QuotationsState> self(this);
-    const CompanyId companyId = quotation.companyId;
-    const qint64 quotationId = quotation.id.value_or(0);
     const BusinessRepository repository;
     auto updating = repository.updateQuotation(std::move(quotation), std::move(items));
     co_await updating;
-    if (self) {
-        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, quotationId, false),
-                                             QStringLiteral("writing the quotation"));
-        co_await refreshing;
-    }
 }
 
 QCoro::Task<void> QuotationsState::setQuotationBilled(CompanyId companyId, Id<Quotation> quotationId)
 {
-    QPointer<QuotationsState> self(this);
     const BusinessRepository repository;
     auto marking = repository.markQuotationBilled(companyId, quotationId);
     co_await marking;
-    if (self) {
-        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, quotationId.value(), false),
-                                             QStringLiteral("writing the quotation"));
-        co_await refreshing;
-    }
-}
-
-QCoro::Task<void> QuotationsState::followChange(DataChange change)
-{
-    QPointer<QuotationsState> self(this);
-    for (const qint64 quotationId : std::as_const(change.ids)) {
-        auto refreshing = refreshAfterCommit(refreshAfterWrite(change.companyId, quotationId, false),
-                                             QStringLiteral("saving the bill"));
-        co_await refreshing;
-        if (!self)
-            co_return;
-    }
 }
 
 QCoro::Task<void> QuotationsState::deleteQuotation(CompanyId companyId, Id<Quotation> quotationId)
 {
-    QPointer<QuotationsState> self(this);
     const BusinessRepository repository;
     auto deleting =
         requireRowChanged(repository.softDeleteQuotation(companyId, quotationId), QStringLiteral("Quotation"));
     co_await deleting;
-    if (self) {
-        auto refreshing = refreshAfterCommit(refreshAfterWrite(companyId, quotationId.value(), true),
-                                             QStringLiteral("writing the quotation"));
-        co_await refreshing;
-    }
 }
 
 QCoro::Task<QuotationSummary> QuotationsState::summarize(CompanyId companyId, QString search) const

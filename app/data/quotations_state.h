@@ -14,7 +14,7 @@
 namespace larkmend::data {
 
 // The quotations of the held company: every live quotation newest first, the quotation list screen's page and
-// the quotation writes. A write re-reads the quotation it wrote and the page. Emits changed() after a write and
+// the quotation writes. The quotations a write changed are read again with the page. Emits changed() after a write and
 // with the page's loads; the whole load notifies through BusinessDataState.
 class QuotationsState : public QObject {
     Q_OBJECT
@@ -47,8 +47,7 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> refreshAfterWrite(CompanyId companyId, qint64 quotationId, bool deleted);
-    // Re-reads the quotations written elsewhere (a bill save marks its quotation billed) and the page.
+    // Reads again the quotations a write changed (this holder's own, or a bill save that billed one) and the page.
     QCoro::Task<void> followChange(DataChange change);
 
     qint64 m_companyId = -1;

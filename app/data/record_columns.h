@@ -88,8 +88,34 @@ struct Column {
     }
 };
 
+// A column the record codes itself (a list kept as a JSON text): `decode` takes the stored value, null when the
+// column is missing; `encode` gives the value to store.
+template<auto member>
+struct CodedColumn {
+    using Record = typename MemberOf<decltype(member)>::Record;
+    using Field = typename MemberOf<decltype(member)>::Field;
+
+    using Decode = Field (*)(const QVariant&);
+    using Encode = QVariant (*)(const Field&);
+
+    const char* name;
+    Decode decode;
+    Encode encode;
+
+    void read(const RowReader& reader, Record& record) const
+    {
+        record.*member = decode(reader.valueOf(ColumnName(ColumnName::Literal{name})));
+    }
+
+    void write(const Record& record, sqlite::Row& row) const
+    {
+        row.insert(QString::fromLatin1(name), encode(record.*member));
+    }
+};
+
 // The entries of a table: `required<&Invoice::companyId>("company_id")`, `column<&Invoice::paidAmount>("paid_amount")`
-// (with a fallback where the column has one), and `rowId<&Invoice::id>()`.
+// (with a fallback where the column has one), `rowId<&Invoice::id>()`, and `coded<&User::permissions>(...)` for a
+// column the record codes itself.
 template<auto member>
 Column<member, ColumnRule::Required> required(const char* name)
 {
@@ -106,6 +132,13 @@ template<auto member>
 Column<member, ColumnRule::RowId> rowId()
 {
     return {"id"};
+}
+
+template<auto member>
+CodedColumn<member> coded(const char* name, typename CodedColumn<member>::Decode decode,
+                          typename CodedColumn<member>::Encode encode)
+{
+    return {name, decode, encode};
 }
 
 // One record's column table. Reads take the columns in the table's order, so the first bad column is the one

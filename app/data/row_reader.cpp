@@ -175,12 +175,4 @@ std::optional<QString> RowReader::optionalText(const ColumnName& column) const
     return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
-sqlite::Row rowWithId(const std::optional<qint64>& id)
-{
-    sqlite::Row row;
-    if (id)
-        row.insert(QStringLiteral("id"), *id);
-    return row;
-}
-
 } // namespace larkmend::data

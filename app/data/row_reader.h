@@ -71,10 +71,11 @@ public:
     std::optional<qint64> optionalInteger(const ColumnName& column) const;
     std::optional<QString> optionalText(const ColumnName& column) const;
 
+    // The value of the column as stored, null when it is missing.
+    const QVariant& valueOf(const ColumnName& column) const;
+
 private:
     enum class Kind { Integer, Real, Text, DateTime };
-    // The value of the column, null when it is missing.
-    const QVariant& valueOf(const ColumnName& column) const;
     // The value of the column when present and not null, checked against the kind.
     const QVariant* present(const ColumnName& column, Kind kind) const;
     [[noreturn]] void fail(const ColumnName& column, Kind kind) const;
@@ -99,8 +100,5 @@ QVariant nullable(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
-
-// The row of a record starts with `id` only when the record has one.
-sqlite::Row rowWithId(const std::optional<qint64>& id);
 
 } // namespace larkmend::data

@@ -1,5 +1,6 @@
 #include "data/vendor_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
@@ -55,18 +56,24 @@ QCoro::Task<QList<Vendor>> VendorRepository::getAllVendors(CompanyId companyId) 
 
 QCoro::Task<qint64> VendorRepository::insertVendor(Vendor vendor) const
 {
-    return insertRow(m_database, kVendors, vendor.toRow());
+    const qint64 companyId = vendor.companyId;
+    return announceAdded(insertRow(m_database, kVendors, vendor.toRow()), ChangedTable::Vendors, companyId);
 }
 
 QCoro::Task<int> VendorRepository::updateVendorRecord(Vendor vendor) const
 {
-    return updateCompanyRow(m_database, kVendors, vendor.toRow(), vendor.companyId, vendor.id,
-                            QStringLiteral("Vendor"));
+    const qint64 companyId = vendor.companyId;
+    const qint64 vendorId = vendor.id.value_or(-1);
+    return announceWritten(
+        updateCompanyRow(m_database, kVendors, vendor.toRow(), companyId, vendor.id, QStringLiteral("Vendor")),
+        ChangedTable::Vendors, companyId, vendorId);
 }
 
 QCoro::Task<int> VendorRepository::markVendorDeleted(CompanyId companyId, Id<Vendor> vendorId) const
 {
-    return setCompanyRowFlag(m_database, kVendors, QStringLiteral("is_deleted"), companyId, vendorId.value());
+    return announceWritten(
+        setCompanyRowFlag(m_database, kVendors, QStringLiteral("is_deleted"), companyId, vendorId.value()),
+        ChangedTable::Vendors, companyId.value(), vendorId.value());
 }
 
 } // namespace larkmend::data

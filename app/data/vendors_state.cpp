@@ -14,6 +14,8 @@ VendorsState::VendorsState(QObject* parent)
                                                             QStringLiteral("Error fetching vendors: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &VendorsState::changed);
+    DataChanges::instance().follow(this, ChangedTable::Vendors,
+                                   [this](DataChange change) { return followChange(std::move(change)); });
 }
 
 void VendorsState::setCurrentCompany(qint64 companyId)
@@ -25,15 +27,18 @@ void VendorsState::setCurrentCompany(qint64 companyId)
 }
 
 template<typename Write>
-QCoro::Task<void> VendorsState::storeThenReload(CompanyId companyId, bool deletes, Write write)
+QCoro::Task<void> VendorsState::store(CompanyId companyId, Write write)
 {
-    QPointer<VendorsState> self(this);
     const VendorRepository repository;
-    auto writing = write(repository);
+    auto writing = m_followedCompany.own(this, companyId.value(), write(repository));
     co_await writing;
-    if (!self)
+}
+
+QCoro::Task<void> VendorsState::followChange(DataChange change)
+{
+    if (!m_followedCompany.follows(change.companyId))
         co_return;
-    auto fetching = deletes ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
+    auto fetching = m_page->fetchAfterDelete(change.companyId);
     co_await fetching;
 }
 
@@ -45,7 +50,7 @@ QCoro::Task<void> VendorsState::fetchVendorsPage(CompanyId companyId)
 QCoro::Task<void> VendorsState::addVendor(Vendor vendor)
 {
     const CompanyId companyId = vendor.companyId;
-    return storeThenReload(companyId, false, [vendor = std::move(vendor)](const VendorRepository& repository) {
+    return store(companyId, [vendor = std::move(vendor)](const VendorRepository& repository) {
         return repository.insertVendor(vendor);
     });
 }
@@ -53,14 +58,14 @@ QCoro::Task<void> VendorsState::addVendor(Vendor vendor)
 QCoro::Task<void> VendorsState::updateVendor(Vendor vendor)
 {
     const CompanyId companyId = vendor.companyId;
-    return storeThenReload(companyId, false, [vendor = std::move(vendor)](const VendorRepository& repository) {
+    return store(companyId, [vendor = std::move(vendor)](const VendorRepository& repository) {
         return requireRowChanged(repository.updateVendorRecord(vendor), QStringLiteral("Vendor"));
     });
 }
 
 QCoro::Task<void> VendorsState::softDeleteVendor(CompanyId companyId, Id<Vendor> vendorId)
 {
-    return storeThenReload(companyId, true, [companyId, vendorId](const VendorRepository& repository) {
+    return store(companyId, [companyId, vendorId](const VendorRepository& repository) {
         return requireRowChanged(repository.markVendorDeleted(companyId, vendorId), QStringLiteral("Vendor"));
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/company_records.h"
+#include "data/data_change.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
 
@@ -30,7 +31,7 @@ public:
     // Reloads the page the list stands on, with its search text.
     QCoro::Task<void> fetchVendorsPage(CompanyId companyId);
 
-    // Each stores, then reloads the page of the vendor's company. A failed store reaches the caller and
+    // Each stores; the page of the vendor's company follows the write. A failed store reaches the caller and
     // reloads nothing; so does an update or delete of an id that is no vendor of the company.
     QCoro::Task<void> addVendor(Vendor vendor);
     QCoro::Task<void> updateVendor(Vendor vendor);
@@ -40,9 +41,12 @@ signals:
     void changed();
 
 private:
-    FollowedCompany m_followedCompany;
     template<typename Write>
-    QCoro::Task<void> storeThenReload(CompanyId companyId, bool deletes, Write write);
+    QCoro::Task<void> store(CompanyId companyId, Write write);
+    // After a committed write of the company's vendors: the page again, moved back from an emptied last page.
+    QCoro::Task<void> followChange(DataChange change);
+
+    FollowedCompany m_followedCompany;
 
     PagedListState<Vendor>* m_page;
 };

@@ -17,7 +17,7 @@ namespace larkmend::inventory {
 // scan with the key of the settings.
 class BillExtractionService {
 public:
-    static constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = qint64{20} * 1024 * 1024;
     static constexpr std::chrono::seconds kTimeout{120};
     static const QString kModel;
     static const QString kInstruction;

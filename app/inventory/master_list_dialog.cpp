@@ -106,7 +106,7 @@ void MasterListDialog::refresh()
         remove->setProperty("tone", QStringLiteral("danger"));
         remove->setAutoDefault(false);
         remove->setToolTip(QStringLiteral("Delete"));
-        connect(remove, &QPushButton::clicked, this, [this, id, name, remove] {
+        connect(remove, &QPushButton::clicked, this, [this, id = id, name = name, remove] {
             remove->setEnabled(false);
             this->remove(id, name);
         });

@@ -24,7 +24,7 @@ QMenu* jobDocumentsMenu(QWidget* parent, std::function<void(const QString& key)>
     for (const auto& [text, key] : entries) {
         QAction* action = menu->addAction(text);
         action->setData(key);
-        QObject::connect(action, &QAction::triggered, menu, [chosen, key] { chosen(key); });
+        QObject::connect(action, &QAction::triggered, menu, [chosen, key = key] { chosen(key); });
     }
     return menu;
 }

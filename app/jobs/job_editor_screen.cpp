@@ -374,7 +374,7 @@ QWidget* JobEditorScreen::buildComponentsTab()
     layout->addWidget(heading(QStringLiteral("Receiving Components Checklist"), page));
     auto* grid = new QGridLayout;
     for (int index = 0; index < kChecklist.size(); ++index) {
-        const QString name = kChecklist.at(index);
+        const QString& name = kChecklist.at(index);
         auto* box = new QCheckBox(name, page);
         box->setObjectName(QStringLiteral("component_") + name);
         connect(box, &QCheckBox::clicked, this, [this, name](bool checked) { setComponentChecked(name, checked); });
@@ -936,8 +936,6 @@ QCoro::Task<void> JobEditorScreen::saveJob()
     if (!m_appState.currentCompanyId())
         co_return;
     QPointer<JobEditorScreen> self(this);
-    QPointer<shell::AppState> appState(&m_appState);
-    const bool isNew = !m_job;
     data::InwardEntry job = editedJob();
     const QStringList columns = jobColumnsToWrite(JobWrite::Save, m_isTechnician, m_unreadable);
     m_writing = true;
@@ -959,11 +957,6 @@ QCoro::Task<void> JobEditorScreen::saveJob()
                     QStringLiteral("Job ") + stored->jobId + QStringLiteral(" saved."), ui::Tone::Success);
     if (navigator)
         navigator->pop();
-    // The counter the store raised, for the next new job's title.
-    if (isNew && appState) {
-        auto reloading = appState->reloadCurrentCompany();
-        co_await reloading;
-    }
 }
 
 QCoro::Task<void> JobEditorScreen::assignTechnician()

@@ -428,7 +428,7 @@ QCoro::Task<void> JobImagesTab::decodePicture(QPointer<JobImagesTab> tab, QStrin
 
 void JobImagesTab::showPicture(const QString& reference, Picture picture)
 {
-    m_pictures.insert(reference, std::move(picture));
+    m_pictures.insert(reference, picture);
     if (m_references.contains(reference))
         refresh();
 }

@@ -123,8 +123,10 @@ ElementPtr buildQrSticker(const JobLabelTexts& texts)
 PageFlow jobLabelSheet(JobLabelKind kind, const JobLabelTexts& texts)
 {
     std::vector<ElementPtr> rows;
+    rows.reserve(kRows);
     for (int r = 0; r < kRows; ++r) {
         std::vector<RowItem> cells;
+        cells.reserve(kColumns);
         for (int c = 0; c < kColumns; ++c)
             cells.push_back(RowItem::fixed(
                 kind == JobLabelKind::Barcode ? buildBarcodeSticker(texts) : buildQrSticker(texts), kStickerWidth));

@@ -93,7 +93,7 @@ QCoro::Task<QStringList> resolveImagePaths(QStringList references)
 QString writeNewPhoto(const QString& imagesFolder, const QString& source, qint64 milliseconds, const QByteArray& bytes)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString path = imagesFolder + QLatin1Char('/') + photoName(source, milliseconds + attempt);
+        QString path = imagesFolder + QLatin1Char('/') + photoName(source, milliseconds + attempt);
         QFile file(path);
         // Opening with NewOnly claims the name at once, so two saves in one millisecond never share a file.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

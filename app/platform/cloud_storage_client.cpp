@@ -36,7 +36,7 @@ QString tooLargeText(qint64 maxBytes)
 // The service's own message in an error answer, else the HTTP status or the transport's error.
 QString failureText(const Answer& answer)
 {
-    const QString message = serviceErrorMessage(answer.body);
+    QString message = serviceErrorMessage(answer.body);
     if (!message.isEmpty())
         return message;
     return answer.status > 0 ? QStringLiteral("HTTP %1").arg(answer.status) : answer.transportError;

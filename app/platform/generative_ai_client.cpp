@@ -45,7 +45,7 @@ std::optional<QString> replyText(const QJsonObject& reply)
                                  .value(QStringLiteral("parts"))
                                  .toArray();
     std::optional<QString> text;
-    for (const QJsonValue& part : parts) {
+    for (const QJsonValue part : parts) {
         const QJsonValue partText = part.toObject().value(QStringLiteral("text"));
         if (partText.isString())
             text = text.value_or(QString()) + partText.toString();

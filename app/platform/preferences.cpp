@@ -109,7 +109,7 @@ std::optional<QStringList> Preferences::getStringList(const QString& key) const
     if (!value || !value->isArray())
         return std::nullopt;
     QStringList list;
-    for (const QJsonValue& item : value->toArray())
+    for (const QJsonValue item : value->toArray())
         list.append(item.toString());
     return list;
 }

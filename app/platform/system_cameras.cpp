@@ -135,7 +135,7 @@ public:
                 QFile picture(file);
                 if (!picture.open(QIODevice::ReadOnly))
                     throw AppError(picture.errorString());
-                const QByteArray bytes = picture.readAll();
+                QByteArray bytes = picture.readAll();
                 picture.close();
                 picture.remove();
                 return bytes;

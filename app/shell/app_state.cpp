@@ -29,6 +29,9 @@ AppState::AppState(QObject* parent)
     : QObject(parent)
     , m_pageKey(page::dashboard)
 {
+    data::DataChanges::instance().follow(this, data::ChangedTable::Companies, [this](data::DataChange change) {
+        return followCompanyChange(std::move(change));
+    });
     initAppState(); // started, not awaited
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/company_records.h"
 #include "data/company_repository.h"
+#include "data/data_change.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -63,9 +64,6 @@ public:
     // Writes the company's row (the counters only as `counters` says), reloads the companies and, when it is
     // the current company, makes the stored row current.
     QCoro::Task<void> updateCompany(data::Company company, data::CounterWrites counters = {});
-    // Reads the companies again and the current one with them, after a write changed its row in the database
-    // (a new job raises its counter).
-    QCoro::Task<void> reloadCurrentCompany();
 
     // The settings of this PC. Each stores its values, then notifies; a failing store reaches the caller, with
     // the fields already set keeping their new values and no notification.
@@ -103,6 +101,10 @@ signals:
     void celebrationRequested();
 
 private:
+    // Reads the companies again and the current one with them, after a write changed its row in the database
+    // (a new bill or job raises its counter).
+    QCoro::Task<void> reloadCurrentCompany();
+    QCoro::Task<void> followCompanyChange(data::DataChange change);
     QCoro::Task<void> readSettings();
     QCoro::Task<void> startLanHostServices();
     QCoro::Task<void> restoreSession();

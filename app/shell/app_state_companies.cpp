@@ -53,6 +53,15 @@ QCoro::Task<void> AppState::reloadCurrentCompany()
     }
 }
 
+// The current company read again when a committed write changed its row (a bill or a job took its number).
+QCoro::Task<void> AppState::followCompanyChange(data::DataChange change)
+{
+    if (!m_currentCompany || !m_currentCompany->id || !change.ids.contains(*m_currentCompany->id))
+        co_return;
+    auto reloading = reloadCurrentCompany();
+    co_await reloading;
+}
+
 QCoro::Task<bool> AppState::registerCompany(QString name, QString username, QString password, QString email,
                                             QString mobile, QString country)
 {

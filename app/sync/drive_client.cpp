@@ -49,7 +49,7 @@ QCoro::Task<QByteArray> finished(std::unique_ptr<QNetworkReply> reply)
 
 QString idOf(const QByteArray& body)
 {
-    const QString id = QJsonDocument::fromJson(body).object().value(QStringLiteral("id")).toString();
+    QString id = QJsonDocument::fromJson(body).object().value(QStringLiteral("id")).toString();
     if (id.isEmpty())
         throw platform::AppError(QStringLiteral("Drive answered without a file id."));
     return id;
@@ -126,7 +126,7 @@ QCoro::Task<QList<DriveFileEntry>> DriveClient::listFiles(QString accessToken, Q
     const QByteArray body = co_await listing;
     QList<DriveFileEntry> entries;
     const QJsonArray files = QJsonDocument::fromJson(body).object().value(QStringLiteral("files")).toArray();
-    for (const QJsonValue& file : files)
+    for (const QJsonValue file : files)
         entries.append(DriveFileEntry::fromJson(file.toObject()));
     co_return entries;
 }

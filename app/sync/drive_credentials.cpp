@@ -41,7 +41,7 @@ OAuthTokens credentialsFromJson(const QString& json)
     tokens.refreshToken = credentials.value(QStringLiteral("refreshToken")).toString();
     if (const QJsonValue id = credentials.value(QStringLiteral("idToken")); id.isString())
         tokens.idToken = id.toString();
-    for (const QJsonValue& scope : credentials.value(QStringLiteral("scopes")).toArray())
+    for (const QJsonValue scope : credentials.value(QStringLiteral("scopes")).toArray())
         tokens.scopes.append(scope.toString());
     if (tokens.accessToken.isEmpty() || !tokens.expiry.isValid())
         throw platform::AppError(QStringLiteral("The stored Google Drive credentials cannot be read."));

@@ -21,8 +21,8 @@ class LocalSyncServer : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 8080;
-    static constexpr qint64 kMaxQueryBody = 1024 * 1024;
-    static constexpr qint64 kMaxImageBody = 25 * 1024 * 1024;
+    static constexpr qint64 kMaxQueryBody = qint64{1024} * 1024;
+    static constexpr qint64 kMaxImageBody = qint64{25} * 1024 * 1024;
     static constexpr qint64 kMaxDatabaseBody = qint64(512) * 1024 * 1024;
 
     struct Options {

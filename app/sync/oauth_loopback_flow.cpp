@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 // How long the sign-in waits for the browser to come back, and for one request to arrive whole.
 constexpr auto kCallbackWait = 5min;
 constexpr auto kRequestWait = 3s;
-constexpr qsizetype kMaxRequestSize = 16 * 1024;
+constexpr qsizetype kMaxRequestSize = qsizetype{16} * 1024;
 constexpr int kTokenRequestTimeoutMs = 30'000;
 // An access token this close to its expiry is renewed before it is used.
 constexpr qint64 kExpiryMarginSeconds = 60;

@@ -78,7 +78,7 @@ QVariantList valueList(const QJsonObject& params, const QString& key)
     if (!value.isArray())
         refuse(QStringLiteral("\"%1\" must be a list").arg(key));
     QVariantList values;
-    for (const QJsonValue& item : value.toArray())
+    for (const QJsonValue item : value.toArray())
         values.append(bindable(item, key));
     return values;
 }
@@ -91,7 +91,7 @@ QStringList textList(const QJsonObject& params, const QString& key)
     if (!value.isArray())
         refuse(QStringLiteral("\"%1\" must be a list").arg(key));
     QStringList texts;
-    for (const QJsonValue& item : value.toArray()) {
+    for (const QJsonValue item : value.toArray()) {
         if (!item.isString())
             refuse(QStringLiteral("\"%1\" must be a list of texts").arg(key));
         texts.append(item.toString());

@@ -73,12 +73,12 @@ QStringList statesInDataSet(const QByteArray& dataSet, const QString& country)
     if (!document.isArray())
         throw AppError(QStringLiteral("the country data set is not a list of countries"));
     const QString wanted = country.toLower();
-    for (const QJsonValue& entry : document.array()) {
+    for (const QJsonValue entry : document.array()) {
         const QJsonObject countryEntry = entry.toObject();
         if (countryEntry.value(QLatin1StringView("name")).toString().toLower() != wanted)
             continue;
         QStringList states;
-        for (const QJsonValue& state : countryEntry.value(QLatin1StringView("states")).toArray())
+        for (const QJsonValue state : countryEntry.value(QLatin1StringView("states")).toArray())
             states.append(state.toString());
         std::sort(states.begin(), states.end());
         return states;

@@ -120,7 +120,7 @@ void RecordListView::setCardFactory(RowWidgetFactory factory)
 
 void RecordListView::setCellWidgetFactory(int column, RowWidgetFactory factory)
 {
-    m_cellFactories.insert(column, std::move(factory));
+    m_cellFactories.insert(column, factory);
     rebuildRows();
 }
 

@@ -6,6 +6,7 @@
 #include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
+#include "data/payment_repository.h"
 #include "data/quotations_state.h"
 #include "data/returns_repository.h"
 #include "data/returns_state.h"
@@ -595,6 +596,35 @@ private slots:
         QCOMPARE(fullSnapshot(state), fullSnapshot(fresh));
     }
 
+    // A payment settles the bills it is adjusted against and its delete unsettles them: the bills follow both
+    // writes without a reload.
+    void aPaymentReachesTheBillsItSettles()
+    {
+        addShop();
+        BusinessDataState state;
+        load(state, m_company);
+        const data::Invoice settled = state.allInvoices().last();
+        data::Payment paid;
+        paid.companyId = m_company;
+        paid.clientId = m_client;
+        paid.amount = 100.0;
+        paid.paymentMode = QStringLiteral("Cash");
+        paid.date = QStringLiteral("2026-03-20");
+        paid.type = QStringLiteral("Bill Adjustment");
+        paid.createdAt = day(20);
+        const data::PaymentRepository payments;
+        const qint64 paymentId =
+            await(payments.insertPaymentWithAdjustments(paid, {{.invoiceId = *settled.id, .amountAdjusted = 100.0}}));
+        QCOMPARE(state.allInvoices().last().paidAmount, settled.paidAmount + 100.0);
+        BusinessDataState fresh;
+        load(fresh, m_company);
+        QCOMPARE(fullSnapshot(state), fullSnapshot(fresh));
+
+        await(payments.deletePaymentWithReversal(m_company, data::Id<data::Payment>(paymentId)));
+        QCOMPARE(state.allInvoices().last().paidAmount, settled.paidAmount);
+        QVERIFY(!state.isLoading());
+    }
+
     // A write that fails reaches the caller and reloads nothing.
     void aFailedWriteReloadsNothing()
     {
@@ -693,10 +723,12 @@ private slots:
         BusinessDataState state;
         load(state, m_company);
         const QString quotations = snapshot(state).at(6);
+        // Stored behind the holder's back, so that only the reload shows it.
         data::InvoiceItem item;
+        item.invoiceId = await(m_db.insert(QStringLiteral("invoices"), bill(m_company, "INV-3", day(30)).toRow()));
         item.productId = productId(state, "Screen");
         item.quantity = 1;
-        await(m_business.insertInvoice(bill(m_company, "INV-3", day(30)), {item}));
+        await(m_db.insert(QStringLiteral("invoice_items"), item.toRow()));
         await(m_db.execute(QStringLiteral("ALTER TABLE %1 RENAME TO hidden").arg(table)));
         m_lines.clear();
 

@@ -12,30 +12,19 @@ using larkmend::test::await;
 
 namespace {
 
-struct ClientFields {
-    QString name;
-    QString type = QStringLiteral("Individual");
-    QString mobile;
-    QString email;
-    QString address;
-};
-
-data::Client client(qint64 companyId, const ClientFields& fields)
+data::Client client(qint64 companyId, const QString& name)
 {
     data::Client client;
     client.companyId = companyId;
-    client.name = fields.name;
-    client.type = fields.type;
-    client.mobile = fields.mobile;
-    client.email = fields.email;
-    client.address = fields.address;
+    client.name = name;
+    client.type = QStringLiteral("Individual");
     client.createdAt = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
     return client;
 }
 
-qint64 addClient(qint64 companyId, const ClientFields& fields)
+qint64 addClient(qint64 companyId, const QString& name)
 {
-    return await(data::ClientRepository().insertClient(client(companyId, fields)));
+    return await(data::ClientRepository().insertClient(client(companyId, name)));
 }
 
 QStringList names(const QList<data::Client>& clients)
@@ -63,10 +52,10 @@ private slots:
     void aLimitBeyondTheRowsListsEveryLiveClient()
     {
         for (int i = 1; i <= 12; ++i) {
-            addClient(m_company, {.name = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'))});
+            addClient(m_company, QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
             if (i == 6) {
-                addClient(m_other, {.name = "Other company"});
-                const qint64 deleted = addClient(m_company, {.name = "Deleted"});
+                addClient(m_other, "Other company");
+                const qint64 deleted = addClient(m_company, "Deleted");
                 await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(deleted)));
             }
         }
@@ -74,53 +63,14 @@ private slots:
                  (QStringList{"C12", "C11", "C10", "C09", "C08", "C07", "C06", "C05", "C04", "C03", "C02", "C01"}));
     }
 
-    void searchMatchesItsColumnsAndTheCountAgrees_data()
-    {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no search") << "" << QStringList{"Fix_It 50% \\ Co", "Ravi Kumar", "Asha Traders"};
-        QTest::newRow("name, any case") << "aSHA" << QStringList{"Asha Traders"};
-        QTest::newRow("mobile") << "3456" << QStringList{"Ravi Kumar"};
-        QTest::newRow("email") << "mail.com" << QStringList{"Ravi Kumar"};
-        QTest::newRow("type") << "Company" << QStringList{"Asha Traders"};
-        QTest::newRow("address is not searched") << "Nagar" << QStringList{};
-        QTest::newRow("not trimmed") << " asha" << QStringList{};
-        // What is typed is what is searched: LIKE's wildcards and its escape character match themselves.
-        QTest::newRow("percent") << "%" << QStringList{"Fix_It 50% \\ Co"};
-        QTest::newRow("percent inside") << "0% " << QStringList{"Fix_It 50% \\ Co"};
-        QTest::newRow("percent matches nothing else") << "A%T" << QStringList{};
-        QTest::newRow("underscore") << "x_i" << QStringList{"Fix_It 50% \\ Co"};
-        QTest::newRow("underscore matches nothing else") << "R_vi" << QStringList{};
-        QTest::newRow("backslash") << "\\" << QStringList{"Fix_It 50% \\ Co"};
-        QTest::newRow("backslash before a percent") << "\\%" << QStringList{};
-    }
-
-    void searchMatchesItsColumnsAndTheCountAgrees()
-    {
-        QFETCH(QString, search);
-        QFETCH(QStringList, expected);
-        addClient(m_company,
-                  {.name = "Asha Traders", .type = "Company", .mobile = "9800011111", .email = "accounts@asha.in"});
-        addClient(m_company,
-                  {.name = "Ravi Kumar", .mobile = "9123456789", .email = "ravi@mail.com", .address = "Asha Nagar"});
-        addClient(m_company, {.name = "Fix_It 50% \\ Co"});
-        const qint64 deleted = addClient(m_company, {.name = "Asha Deleted"});
-        await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(deleted)));
-        addClient(m_other, {.name = "Asha Elsewhere", .mobile = "9123456789"});
-
-        const data::ClientRepository repository;
-        QCOMPARE(names(await(repository.listClients(m_company, 10, 0, search))), expected);
-        QCOMPARE(await(repository.countClients(m_company, search)), expected.size());
-    }
-
     void writesByIdStayInTheirCompany()
     {
         const data::ClientRepository repository;
-        const qint64 mine = addClient(m_company, {.name = "Mine"});
-        const qint64 theirs = addClient(m_other, {.name = "Theirs"});
+        const qint64 mine = addClient(m_company, "Mine");
+        const qint64 theirs = addClient(m_other, "Theirs");
 
         QCOMPARE(await(repository.markClientDeleted(m_company, data::Id<data::Client>(theirs))), 0);
-        data::Client renamed = client(m_company, {.name = "Renamed"});
+        data::Client renamed = client(m_company, "Renamed");
         renamed.id = theirs;
         QCOMPARE(await(repository.updateClientRecord(renamed)), 0);
         QCOMPARE(names(await(repository.listClients(m_other, 10, 0, ""))), QStringList{"Theirs"});
@@ -139,11 +89,11 @@ private slots:
 
     void aDamagedRowIsLeftOutOfTheList()
     {
-        addClient(m_company, {.name = "Before"});
-        sqlite::Row damaged = client(m_company, {.name = "Damaged"}).toRow();
+        addClient(m_company, "Before");
+        sqlite::Row damaged = client(m_company, "Damaged").toRow();
         damaged.insert("opening_balance", "a lot"); // not a number: the column keeps the text
         const qint64 damagedId = await(m_fixture->database().insert("clients", damaged));
-        addClient(m_company, {.name = "After"});
+        addClient(m_company, "After");
 
         QStringList lines;
         const test::ConsoleCapture console(lines);

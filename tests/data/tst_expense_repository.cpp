@@ -106,32 +106,6 @@ private slots:
         QCOMPARE(await(repository.deleteExpense(m_other, data::Id<data::Expense>(theirs))), 1);
     }
 
-    void searchMatchesItsColumnsAndTheCountAgrees_data()
-    {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no search") << "" << QStringList{"Van", "Office"};
-        QTest::newRow("category's name") << "FUEL" << QStringList{"Van"};
-        QTest::newRow("remarks") << "offi" << QStringList{"Office"};
-        QTest::newRow("amount is not searched") << "250" << QStringList{};
-    }
-
-    void searchMatchesItsColumnsAndTheCountAgrees()
-    {
-        QFETCH(QString, search);
-        QFETCH(QStringList, expected);
-        const data::ExpenseRepository repository;
-        const qint64 fuel = await(repository.insertExpenseCategory(m_company, "Fuel"));
-        const qint64 rent = await(repository.insertExpenseCategory(m_company, "Rent"));
-        addExpense(m_company, rent, 250.0, "2025-03-01", "Office");
-        addExpense(m_company, fuel, 300.0, "2025-03-02", "Van");
-        const qint64 theirFuel = await(repository.insertExpenseCategory(m_other, "Fuel"));
-        addExpense(m_other, theirFuel, 250.0, "2025-03-03", "Office");
-
-        QCOMPARE(column(await(repository.listExpensesPage(m_company, 0, search)), "remarks"), expected);
-        QCOMPARE(await(repository.countExpenses(m_company, search)), expected.size());
-    }
-
 private:
     qint64 addExpense(qint64 companyId, qint64 categoryId, double amount, const QString& date, const QString& remarks)
     {

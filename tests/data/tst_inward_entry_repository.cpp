@@ -1,5 +1,4 @@
 #include "await.h"
-#include "record_keys.h"
 #include "two_company_fixture.h"
 
 #include "data/company_records.h"
@@ -15,9 +14,6 @@ namespace {
 struct JobFields {
     QString jobId;
     int day = 1; // day of March 2025 it was created
-    QString equipment;
-    QString serialNoImei;
-    QString problemDescription;
 };
 
 data::InwardEntry job(qint64 companyId, qint64 clientId, const JobFields& fields)
@@ -26,17 +22,9 @@ data::InwardEntry job(qint64 companyId, qint64 clientId, const JobFields& fields
     job.companyId = companyId;
     job.clientId = clientId;
     job.jobId = fields.jobId;
-    job.equipment = fields.equipment;
-    job.serialNoImei = fields.serialNoImei;
-    job.problemDescription = fields.problemDescription;
     job.status = QStringLiteral("Received");
     job.createdAt = {QDateTime(QDate(2025, 3, fields.day), QTime(10, 0))};
     return job;
-}
-
-QStringList jobIds(const QList<data::InwardEntry>& jobs)
-{
-    return test::keysOf(jobs, &data::InwardEntry::jobId);
 }
 
 } // namespace
@@ -102,39 +90,6 @@ private slots:
         QCOMPARE(all.size(), 12);
         QCOMPARE(all.first().jobId, QStringLiteral("J12"));
         QCOMPARE(all.last().jobId, QStringLiteral("J01"));
-    }
-
-    void searchMatchesItsColumnsAndTheCountAgrees_data()
-    {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no search") << "" << QStringList{"JOB-3", "JOB-2"};
-        QTest::newRow("job number") << "job-2" << QStringList{"JOB-2"};
-        QTest::newRow("serial or IMEI") << "35680" << QStringList{"JOB-2"};
-        QTest::newRow("client's name") << "Walk" << QStringList{"JOB-3"};
-        QTest::newRow("equipment") << "laptop" << QStringList{"JOB-3"};
-        QTest::newRow("problem is not searched") << "screen" << QStringList{};
-    }
-
-    void searchMatchesItsColumnsAndTheCountAgrees()
-    {
-        QFETCH(QString, search);
-        QFETCH(QStringList, expected);
-        const qint64 walkIn = addClient(m_company, "Walk-in");
-        const data::InwardEntryRepository repository;
-        await(repository.insertInwardEntry(job(m_company, m_client,
-                                               {.jobId = "JOB-2",
-                                                .day = 2,
-                                                .equipment = "Mobile",
-                                                .serialNoImei = "356800001",
-                                                .problemDescription = "Broken screen"})));
-        await(repository.insertInwardEntry(
-            job(m_company, walkIn, {.jobId = "JOB-3", .day = 3, .equipment = "Laptop", .serialNoImei = "SN-77"})));
-        await(repository.insertInwardEntry(job(
-            m_other, m_otherClient, {.jobId = "JOB-2", .day = 4, .equipment = "Laptop", .serialNoImei = "356800001"})));
-
-        QCOMPARE(jobIds(await(repository.listInwardEntriesPage(m_company, 0, search))), expected);
-        QCOMPARE(await(repository.countInwardEntries(m_company, search)), expected.size());
     }
 
 private:

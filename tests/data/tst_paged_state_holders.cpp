@@ -706,6 +706,77 @@ private slots:
         QCOMPARE(snapshot(other), otherBefore);
     }
 
+    // A write made elsewhere (another screen's holder, a repository of the data layer) reaches the holders that
+    // follow its company, payers with the clients: they then hold what a fresh load reads. Another company's
+    // holders stay as they were.
+    void aWriteElsewhereReachesTheHoldersOfItsCompany_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("client renamed") << "rename client";
+        QTest::newRow("client deleted") << "delete client";
+        QTest::newRow("vendor added") << "add vendor";
+        QTest::newRow("payment added") << "add payment";
+    }
+
+    void aWriteElsewhereReachesTheHoldersOfItsCompany()
+    {
+        QFETCH(QString, write);
+        const qint64 payer = storeClient(m_company, "Asha Traders", 1);
+        storeClient(m_company, "Ravi Kumar", 2);
+        await(data::PaymentRepository().insertPaymentWithAdjustments(payment(m_company, payer, 3), {}));
+        await(data::VendorRepository().insertVendor(vendor(m_company, 4)));
+        const qint64 otherPayer = storeClient(m_other, "Meena Stores", 5);
+        await(data::PaymentRepository().insertPaymentWithAdjustments(payment(m_other, otherPayer, 6), {}));
+        struct Holders {
+            std::unique_ptr<data::ClientsState> clients = std::make_unique<data::ClientsState>();
+            std::unique_ptr<data::VendorsState> vendors = std::make_unique<data::VendorsState>();
+            std::unique_ptr<data::PaymentsState> payments = std::make_unique<data::PaymentsState>();
+        };
+        const auto following = [](qint64 companyId) {
+            auto holders = std::make_unique<Holders>();
+            holders->clients->setCurrentCompany(companyId);
+            holders->vendors->setCurrentCompany(companyId);
+            holders->payments->setCurrentCompany(companyId);
+            return holders;
+        };
+        const auto settled = [](const Holders& holders) {
+            return !holders.clients->isLoading() && !holders.vendors->isLoading() && !holders.payments->isLoading() &&
+                   !holders.clients->allClients().isEmpty() && !holders.payments->payers().isEmpty();
+        };
+        const auto snapshot = [](const Holders& holders) {
+            return QStringList{clientNames(holders.clients->page().pageRows).join(','),
+                               clientNames(holders.clients->allClients()).join(','),
+                               test::keysOf(holders.vendors->page().pageRows, &data::Vendor::name).join(','),
+                               test::keysOf(holders.payments->allPayments(), &data::Payment::paymentMode).join(','),
+                               test::keysOf(holders.payments->page().pageRows, &data::Payment::paymentMode).join(','),
+                               clientNames(holders.payments->payers()).join(',')};
+        };
+        const auto held = following(m_company);
+        const auto other = following(m_other);
+        QTRY_VERIFY(settled(*held) && settled(*other));
+        const QStringList heldBefore = snapshot(*held);
+        const QStringList otherBefore = snapshot(*other);
+
+        if (write == "rename client") {
+            data::Client renamed = client(m_company, "Asha General Stores", 1);
+            renamed.id = payer;
+            QCOMPARE(await(data::ClientRepository().updateClientRecord(renamed)), 1);
+        } else if (write == "delete client") {
+            QCOMPARE(await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(payer))), 1);
+        } else if (write == "add vendor") {
+            await(data::VendorRepository().insertVendor(vendor(m_company, 7)));
+        } else {
+            await(data::PaymentRepository().insertPaymentWithAdjustments(payment(m_company, payer, 8), {}));
+        }
+        QVERIFY(settled(*held));
+
+        const auto fresh = following(m_company);
+        QTRY_VERIFY(settled(*fresh));
+        QCOMPARE(snapshot(*held), snapshot(*fresh));
+        QVERIFY(snapshot(*held) != heldBefore);
+        QCOMPARE(snapshot(*other), otherBefore);
+    }
+
     // A write holds the loading flag through its reloads, whose own ends do not clear it.
     void aWriteLoadsUntilItsReloadsEnd_data()
     {

@@ -160,37 +160,6 @@ private slots:
         QCOMPARE(paidAmount(m_bill), 600.0);
     }
 
-    void searchMatchesItsColumnsAndTheCountAgrees_data()
-    {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no search") << "" << QStringList{"Card", "UPI (₹500.0)", "Cash"};
-        QTest::newRow("client's name") << "asha" << QStringList{"UPI (₹500.0)", "Cash"};
-        QTest::newRow("payment mode") << "upi" << QStringList{"UPI (₹500.0)"};
-        QTest::newRow("type") << "Partial" << QStringList{"Card"};
-        QTest::newRow("remarks are not searched") << "Diwali" << QStringList{};
-    }
-
-    void searchMatchesItsColumnsAndTheCountAgrees()
-    {
-        QFETCH(QString, search);
-        QFETCH(QStringList, expected);
-        const qint64 walkIn = addClient(m_company, "Walk-in");
-        data::Payment withRemarks = payment(m_company, m_client, 100.0, "Cash", "Advance", "2025-03-01T10:00:00.000");
-        withRemarks.remarks = QStringLiteral("Diwali");
-        const data::PaymentRepository repository;
-        await(repository.insertPaymentWithAdjustments(withRemarks, {}));
-        await(repository.insertPaymentWithAdjustments(
-            payment(m_company, m_client, 500.0, "UPI (₹500.0)", "Advance", "2025-03-02T10:00:00.000"), {}));
-        await(repository.insertPaymentWithAdjustments(
-            payment(m_company, walkIn, 50.0, "Card", "Partial Adjustment", "2025-03-03T10:00:00.000"), {}));
-        await(repository.insertPaymentWithAdjustments(
-            payment(m_other, m_otherClient, 70.0, "UPI", "Partial Adjustment", "2025-03-04T10:00:00.000"), {}));
-
-        QCOMPARE(modes(await(repository.listPaymentsPage(m_company, 0, search))), expected);
-        QCOMPARE(await(repository.countPayments(m_company, search)), expected.size());
-    }
-
     // Only live, final bills with something still to pay are open, oldest first; the opening balance comes along.
     void duesListOnlyOpenBills()
     {

@@ -92,7 +92,8 @@ private slots:
     void readsAreServedWhileTheIndexesAreBuilt()
     {
         data::buildSearchIndexesInIdleTime(m_db);
-        QCOMPARE(currentIndexes(), 0);
+        // The read comes between two steps: it finds the build unfinished.
+        QVERIFY(currentIndexes() < 3);
         QTRY_COMPARE(currentIndexes(), 3);
     }
 

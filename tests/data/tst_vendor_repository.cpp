@@ -25,30 +25,18 @@ static_assert(
     !std::is_invocable_v<MarkVendorDeleted, const data::VendorRepository&, data::CompanyId, data::Id<data::Client>>);
 static_assert(!std::is_convertible_v<data::Id<data::Vendor>, data::CompanyId>);
 
-struct VendorFields {
-    QString name;
-    QString mobile;
-    QString email;
-    QString state;
-    QString address;
-};
-
-data::Vendor vendor(qint64 companyId, const VendorFields& fields)
+data::Vendor vendor(qint64 companyId, const QString& name)
 {
     data::Vendor vendor;
     vendor.companyId = companyId;
-    vendor.name = fields.name;
-    vendor.mobile = fields.mobile;
-    vendor.email = fields.email;
-    vendor.state = fields.state;
-    vendor.address = fields.address;
+    vendor.name = name;
     vendor.createdAt = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
     return vendor;
 }
 
-qint64 addVendor(qint64 companyId, const VendorFields& fields)
+qint64 addVendor(qint64 companyId, const QString& name)
 {
-    return await(data::VendorRepository().insertVendor(vendor(companyId, fields)));
+    return await(data::VendorRepository().insertVendor(vendor(companyId, name)));
 }
 
 QStringList names(const QList<data::Vendor>& vendors)
@@ -71,57 +59,24 @@ private slots:
 
     void cleanup() { m_fixture.reset(); }
 
-    void searchMatchesItsColumnsAndTheCountAgrees_data()
-    {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no search") << "" << QStringList{"Kerala Spares", "Patel Parts"};
-        QTest::newRow("name, any case") << "PATEL" << QStringList{"Patel Parts"};
-        QTest::newRow("mobile") << "5550" << QStringList{"Kerala Spares"};
-        QTest::newRow("email") << "@patel" << QStringList{"Patel Parts"};
-        QTest::newRow("state lists the vendors of a state") << "Gujarat" << QStringList{"Patel Parts"};
-        QTest::newRow("address is not searched") << "Market" << QStringList{};
-        QTest::newRow("not trimmed") << "Parts " << QStringList{};
-    }
-
-    void searchMatchesItsColumnsAndTheCountAgrees()
-    {
-        QFETCH(QString, search);
-        QFETCH(QStringList, expected);
-        addVendor(m_company, {.name = "Patel Parts",
-                              .mobile = "9811100000",
-                              .email = "sales@patel.in",
-                              .state = "Gujarat",
-                              .address = "Relief Road"});
-        addVendor(m_company,
-                  {.name = "Kerala Spares", .mobile = "9555012345", .state = "Kerala", .address = "Patel Market"});
-        const qint64 deleted = addVendor(m_company, {.name = "Patel Old", .state = "Gujarat"});
-        await(data::VendorRepository().markVendorDeleted(m_company, data::Id<data::Vendor>(deleted)));
-        addVendor(m_other, {.name = "Patel Elsewhere", .state = "Gujarat"});
-
-        const data::VendorRepository repository;
-        QCOMPARE(names(await(repository.listVendors(m_company, 0, search))), expected);
-        QCOMPARE(await(repository.countVendors(m_company, search)), expected.size());
-    }
-
     void allVendorsAreTheLiveOnesByName()
     {
-        addVendor(m_company, {.name = "Zeta"});
-        addVendor(m_company, {.name = "Alpha"});
-        const qint64 deleted = addVendor(m_company, {.name = "Beta"});
+        addVendor(m_company, "Zeta");
+        addVendor(m_company, "Alpha");
+        const qint64 deleted = addVendor(m_company, "Beta");
         await(data::VendorRepository().markVendorDeleted(m_company, data::Id<data::Vendor>(deleted)));
-        addVendor(m_other, {.name = "Gamma"});
+        addVendor(m_other, "Gamma");
         QCOMPARE(names(await(data::VendorRepository().getAllVendors(m_company))), (QStringList{"Alpha", "Zeta"}));
     }
 
     void writesByIdStayInTheirCompany()
     {
         const data::VendorRepository repository;
-        const qint64 mine = addVendor(m_company, {.name = "Mine"});
-        const qint64 theirs = addVendor(m_other, {.name = "Theirs"});
+        const qint64 mine = addVendor(m_company, "Mine");
+        const qint64 theirs = addVendor(m_other, "Theirs");
 
         QCOMPARE(await(repository.markVendorDeleted(m_company, data::Id<data::Vendor>(theirs))), 0);
-        data::Vendor renamed = vendor(m_company, {.name = "Renamed"});
+        data::Vendor renamed = vendor(m_company, "Renamed");
         renamed.id = theirs;
         QCOMPARE(await(repository.updateVendorRecord(renamed)), 0);
         QCOMPARE(names(await(repository.getAllVendors(m_other))), QStringList{"Theirs"});

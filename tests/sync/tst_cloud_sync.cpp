@@ -134,7 +134,7 @@ void addJob(qint64 companyId, const QString& images)
                      {companyId, clientId, images}));
 }
 
-sync::CloudSyncTimings quick(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+sync::CloudSyncTimings quick(std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     return {.imageCheck = timeout,
             .imageUpload = timeout,

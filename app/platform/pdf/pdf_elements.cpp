@@ -49,7 +49,7 @@ QString layoutText(QString text)
 
 Text::Text(QString text, TextStyle style, Qt::Alignment alignment)
     : m_text(layoutText(std::move(text)))
-    , m_style(std::move(style))
+    , m_style(style)
     , m_alignment(alignment)
 {
 }
@@ -120,7 +120,7 @@ std::optional<Element::Parts> Text::splitAt(qreal width, qreal available) const
 LineText::LineText(QString text, TextStyle style, Qt::Alignment alignment)
     : m_layout(std::make_shared<QTextLayout>(text.replace(QLatin1Char('\n'), QLatin1Char(' ')),
                                              documentFont(style.size, style.bold, style.italic), metricsDevice()))
-    , m_style(std::move(style))
+    , m_style(style)
     , m_alignment(alignment)
 {
     QTextOption option;
@@ -335,7 +335,7 @@ void Row::paint(Canvas& canvas, const QRectF& rect) const
 
 Box::Box(ElementPtr child, BoxStyle style)
     : m_child(std::move(child))
-    , m_style(std::move(style))
+    , m_style(style)
 {
 }
 
@@ -420,7 +420,7 @@ void Picture::paint(Canvas& canvas, const QRectF& rect) const
 
 Rule::Rule(qreal thickness, QColor color, qreal band, std::optional<qreal> length)
     : m_thickness(thickness)
-    , m_color(std::move(color))
+    , m_color(color)
     , m_band(std::max(band, thickness))
     , m_length(length)
 {
@@ -434,7 +434,7 @@ void Rule::paint(Canvas& canvas, const QRectF& rect) const
 
 ElementPtr text(const QString& text, TextStyle style, Qt::Alignment alignment)
 {
-    return std::make_shared<Text>(text, std::move(style), alignment);
+    return std::make_shared<Text>(text, style, alignment);
 }
 
 ElementPtr column(std::vector<ElementPtr> children, CrossAlign align)
@@ -449,7 +449,7 @@ ElementPtr row(std::vector<RowItem> items, Qt::Alignment vertical, bool spread)
 
 ElementPtr box(ElementPtr child, BoxStyle style)
 {
-    return std::make_shared<Box>(std::move(child), std::move(style));
+    return std::make_shared<Box>(std::move(child), style);
 }
 
 ElementPtr padded(ElementPtr child, QMarginsF padding)

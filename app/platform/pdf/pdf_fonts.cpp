@@ -37,7 +37,7 @@ const QString& documentFamily()
         }
         if (folder.isEmpty())
             folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/fonts"));
-        const QString found = registerNotoSans(folder);
+        QString found = registerNotoSans(folder);
         if (found.isEmpty())
             consoleLine(QStringLiteral("Noto Sans not found in ") + folder +
                         QStringLiteral(": documents use the default face"));

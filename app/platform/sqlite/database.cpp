@@ -180,50 +180,50 @@ QCoro::Task<void> Database::close() const
 
 void Batch::rawQuery(const QString& sql, const QVariantList& args)
 {
-    m_operations.push_back([=](Executor& e) { return Result{e.rawQuery(sql, args), {}}; });
+    m_operations.emplace_back([=](Executor& e) { return Result{e.rawQuery(sql, args), {}}; });
 }
 
 void Batch::query(const QString& table, const QueryOptions& options)
 {
-    m_operations.push_back([=](Executor& e) { return Result{e.query(table, options), {}}; });
+    m_operations.emplace_back([=](Executor& e) { return Result{e.query(table, options), {}}; });
 }
 
 void Batch::rawInsert(const QString& sql, const QVariantList& args)
 {
-    m_operations.push_back([=](Executor& e) { return Result{e.rawInsert(sql, args), {}}; });
+    m_operations.emplace_back([=](Executor& e) { return Result{e.rawInsert(sql, args), {}}; });
 }
 
 void Batch::insert(const QString& table, const Row& values, ConflictAlgorithm conflict)
 {
-    m_operations.push_back([=](Executor& e) { return Result{e.insert(table, values, conflict), {}}; });
+    m_operations.emplace_back([=](Executor& e) { return Result{e.insert(table, values, conflict), {}}; });
 }
 
 void Batch::rawUpdate(const QString& sql, const QVariantList& args)
 {
-    m_operations.push_back([=](Executor& e) { return Result{qint64(e.rawUpdate(sql, args)), {}}; });
+    m_operations.emplace_back([=](Executor& e) { return Result{qint64(e.rawUpdate(sql, args)), {}}; });
 }
 
 void Batch::update(const QString& table, const Row& values, const QString& where, const QVariantList& whereArgs,
                    ConflictAlgorithm conflict)
 {
-    m_operations.push_back([=](Executor& e) {
+    m_operations.emplace_back([=](Executor& e) {
         return Result{qint64(e.update(table, values, where, whereArgs, conflict)), {}};
     });
 }
 
 void Batch::rawDelete(const QString& sql, const QVariantList& args)
 {
-    m_operations.push_back([=](Executor& e) { return Result{qint64(e.rawDelete(sql, args)), {}}; });
+    m_operations.emplace_back([=](Executor& e) { return Result{qint64(e.rawDelete(sql, args)), {}}; });
 }
 
 void Batch::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
 {
-    m_operations.push_back([=](Executor& e) { return Result{qint64(e.remove(table, where, whereArgs)), {}}; });
+    m_operations.emplace_back([=](Executor& e) { return Result{qint64(e.remove(table, where, whereArgs)), {}}; });
 }
 
 void Batch::execute(const QString& sql, const QVariantList& args)
 {
-    m_operations.push_back([=](Executor& e) {
+    m_operations.emplace_back([=](Executor& e) {
         e.execute(sql, args);
         return Result{};
     });

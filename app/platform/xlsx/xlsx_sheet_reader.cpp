@@ -54,7 +54,7 @@ constexpr int kColumnLimit = 16'384;
 
 QString megabytes(qint64 bytes)
 {
-    return QString::number(bytes / (1024 * 1024));
+    return QString::number(bytes / (qint64{1024} * 1024));
 }
 
 // Checks bytes as strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF), a chunk at a time.

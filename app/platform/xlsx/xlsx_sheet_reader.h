@@ -43,7 +43,7 @@ private:
 // What one reading may cost. A workbook is outside input: an archive part that inflates without end or a sheet
 // of millions of rows must not take the memory of the machine.
 struct SheetReadLimits {
-    qint64 maxPartBytes = 50 * 1024 * 1024;
+    qint64 maxPartBytes = qint64{50} * 1024 * 1024;
     int maxRows = 100'000;
 };
 
