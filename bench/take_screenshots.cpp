@@ -159,12 +159,15 @@ void takeOpened(Photographer& photographer, ui::Navigator& window, QAbstractButt
                 const QString& what)
 {
     const int depth = window.depth();
+    const int width = window.width();
     button->click();
     settle();
     if (QWidget* dialog = shownDialog()) {
         photographer.take(dialog, page, what);
         qobject_cast<QDialog*>(dialog)->reject();
     } else {
+        // A pushed page may widen the window before it takes its narrow layout: the width is asked for again.
+        resizeWindow(window, width);
         photographer.take(&window, page, what);
         // A pushed editor with tabs: each further tab too.
         if (auto* tabs = window.currentPage()->findChild<QTabWidget*>()) {

@@ -18,6 +18,7 @@
 #include "ui/date_picker.h"
 #include "ui/drop_down_field.h"
 #include "ui/icons.h"
+#include "ui/line_items_table.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
@@ -39,7 +40,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,13 +50,6 @@ namespace larkmend::billing {
 
 namespace {
 
-// The items table's width in full: in a narrower space of the narrow layout it drops the serial column and
-// lets its buttons and stepper take only what they need, so the rate and the total stay in view.
-constexpr int kTableMinimumWidth = 800;
-constexpr int kActionsColumnWidth = 120;
-constexpr int kSerialColumn = 2;
-constexpr int kQuantityColumn = 3;
-constexpr int kQuantityColumnWidth = 140;
 const QDate kFirstBillDate(2000, 1, 1);
 const QDate kLastBillDate(2100, 1, 1);
 
@@ -65,54 +58,12 @@ QString shownDate(const QDateTime& moment)
     return QLocale::c().toString(moment.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
 }
 
-// The cells of the items table.
-QLabel* tableHeaderCell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new QLabel(text);
-    QFont font = ui::boldFont(label->font(), 0.9);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setContentsMargins(12, 12, 12, 12);
-    return label;
-}
-
-QLabel* tableBodyCell(const QString& text, bool bold = false, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new QLabel(text);
-    if (bold)
-        label->setFont(ui::boldFont(label->font()));
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setContentsMargins(12, 12, 12, 12);
-    label->setWordWrap(true);
-    return label;
-}
-
-// An amount never wraps or shrinks: its column is as wide as its widest amount.
-QLabel* tableAmountCell(double amount, bool bold = false)
-{
-    QLabel* label = tableBodyCell(data::shownRupeeText(amount), bold, Qt::AlignRight);
-    label->setWordWrap(false);
-    return label;
-}
-
 QLineEdit* tableCellInput(const QString& hint, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* edit = new QLineEdit;
     edit->setPlaceholderText(hint);
     edit->setAlignment(alignment);
     return edit;
-}
-
-QPushButton* stepButton(const QString& text, const QColor& color, const QString& toolTip)
-{
-    auto* button = new QPushButton(text);
-    button->setToolTip(toolTip);
-    button->setFixedSize(28, 28);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; padding: 0; border-radius: 14px; }")
-                              .arg(ui::cssColor(color)));
-    return button;
 }
 
 QLabel* colouredLabel(const QColor& color, bool bold = false, double scale = 1.0)
@@ -154,10 +105,10 @@ void setFieldLabel(ui::FormField* field, const QString& text)
         label->setText(text);
 }
 
-void clearGrid(QGridLayout* grid, const QList<QWidget*>& keep)
+void clearGrid(QGridLayout* grid)
 {
     while (QLayoutItem* item = grid->takeAt(0)) {
-        if (QWidget* widget = item->widget(); widget && !keep.contains(widget)) {
+        if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
@@ -317,26 +268,9 @@ QWidget* BillEditorScreen::buildItemsSection()
     card->setProperty("card", true);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
-    // The table scrolls sideways only; the page's column scrolls it up and down.
-    auto* scroll = new QScrollArea(card);
-    m_tableScroll = scroll;
-    scroll->setObjectName(QStringLiteral("billItemsTable"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // As tall as its rows and no taller: a scroll area would take a share of the page's spare height and show
-    // the rows in the middle of it.
-    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    scroll->installEventFilter(this);
-    m_table = new QWidget;
-    m_tableGrid = new QGridLayout(m_table);
-    m_tableGrid->setContentsMargins(0, 0, 0, 0);
-    m_tableGrid->setHorizontalSpacing(0);
-    m_tableGrid->setVerticalSpacing(0);
-    for (const auto& [column, stretch] : {std::pair{1, 35}, {4, 18}, {5, 18}})
-        m_tableGrid->setColumnStretch(column, stretch);
-    scroll->setWidget(m_table);
-    cardLayout->addWidget(scroll);
+    m_table = new ui::LineItemsTable(ui::productLineColumns(QStringLiteral("RATE")), card);
+    m_table->setObjectName(QStringLiteral("billItemsTable"));
+    cardLayout->addWidget(m_table);
     column->addWidget(card);
     buildEntryRow();
     return section;
@@ -344,16 +278,9 @@ QWidget* BillEditorScreen::buildItemsSection()
 
 void BillEditorScreen::buildEntryRow()
 {
-    m_entryActions = new QWidget(m_table);
-    auto* actions = new QHBoxLayout(m_entryActions);
-    actions->setContentsMargins(6, 8, 6, 8);
-    m_entryAdd = ui::glyphButton(ui::Glyph::Add, ui::Theme::success, QStringLiteral("Add Item"), m_entryActions);
+    m_entryAdd = ui::glyphButton(ui::Glyph::Add, ui::Theme::success, QStringLiteral("Add Item"));
     m_entryAdd->setObjectName(QStringLiteral("entryAdd"));
-    m_entryCancel =
-        ui::glyphButton(ui::Glyph::Close, ui::Theme::mutedText, QStringLiteral("Cancel Edit"), m_entryActions);
-    actions->addWidget(m_entryAdd);
-    actions->addWidget(m_entryCancel);
-    actions->addStretch();
+    m_entryCancel = ui::glyphButton(ui::Glyph::Close, ui::Theme::mutedText, QStringLiteral("Cancel Edit"));
     const auto addEntry = [this] {
         say(m_state->addEntryRowLine());
         m_entryProduct->setFocus(Qt::OtherFocusReason);
@@ -371,18 +298,12 @@ void BillEditorScreen::buildEntryRow()
     m_entryQuantity->setObjectName(QStringLiteral("entryQuantity"));
     m_entryRate = tableCellInput(QStringLiteral("0.00"), Qt::AlignRight);
     m_entryRate->setObjectName(QStringLiteral("entryRate"));
-    m_entryTotal = tableAmountCell(0, true);
+    m_entryTotal = ui::LineItemsTable::amountCell(data::shownRupeeText(0), true);
     m_entryTotal->setObjectName(QStringLiteral("entryTotal"));
-    for (QLineEdit* input : {m_entryProduct, m_entrySerial, m_entryQuantity, m_entryRate}) {
-        auto* cell = new QWidget(m_table);
-        auto* padding = new QHBoxLayout(cell);
-        padding->setContentsMargins(6, 8, 6, 8);
-        padding->addWidget(input);
-        m_entryCells.append(cell);
-    }
-    m_entryTotal->setParent(m_table);
-    m_entryCells.prepend(m_entryActions);
-    m_entryCells.append(m_entryTotal);
+    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd, m_entryCancel}),
+                            ui::LineItemsTable::inputCell(m_entryProduct), ui::LineItemsTable::inputCell(m_entrySerial),
+                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryRate),
+                            m_entryTotal});
     bindText(m_entrySerial, [this] { return m_state->entryRow().serial; });
     bindText(m_entryQuantity, [this] { return m_state->entryRow().quantity; });
     bindText(m_entryRate, [this] { return m_state->entryRow().rate; });
@@ -599,13 +520,6 @@ void BillEditorScreen::showEvent(QShowEvent* event)
 
 bool BillEditorScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tableScroll && event->type() == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->size().width() != resize->oldSize().width()) {
-            fitColumns();
-            fitTableHeight();
-        }
-    }
     if (watched == m_entryProduct) {
         const bool clicked = event->type() == QEvent::MouseButtonRelease;
         const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
@@ -718,7 +632,7 @@ void BillEditorScreen::refresh()
     m_entryCancel->setVisible(entry.editedLine.has_value());
     m_entryAdd->setToolTip(entry.editedLine ? QStringLiteral("Save Item") : QStringLiteral("Add Item"));
 
-    clearGrid(m_summary, {});
+    clearGrid(m_summary);
     const QList<SummaryRow> rows = state.summaryRows();
     constexpr int kSummaryColumns = 4;
     for (int index = 0; index < rows.size(); ++index) {
@@ -759,133 +673,45 @@ void BillEditorScreen::refresh()
 
 void BillEditorScreen::rebuildTable()
 {
-    const QList<QWidget*>& entryCells = m_entryCells;
-    clearGrid(m_tableGrid, entryCells);
-    // Shown at once, so the table measures its new rows below.
-    const auto place = [this](QWidget* cell, int row, int column) {
-        m_tableGrid->addWidget(cell, row, column);
-        cell->show();
-    };
-    int row = 0;
-    place(new QWidget, row, 0);
-    place(tableHeaderCell(QStringLiteral("PRODUCT NAME")), row, 1);
-    place(tableHeaderCell(QStringLiteral("SERIAL/SKU")), row, 2);
-    place(tableHeaderCell(QStringLiteral("QTY"), Qt::AlignRight), row, 3);
-    place(tableHeaderCell(QStringLiteral("RATE"), Qt::AlignRight), row, 4);
-    place(tableHeaderCell(QStringLiteral("TOTAL"), Qt::AlignRight), row, 5);
-    ++row;
-
+    QList<QList<QWidget*>> rows;
     if (const std::optional<data::InwardEntry>& job = m_state->linkedJob()) {
-        QToolButton* remove =
-            ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Remove Job"), m_table);
+        QToolButton* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Remove Job"));
         remove->setObjectName(QStringLiteral("unlinkJob"));
         connect(remove, &QToolButton::clicked, this, [this] { m_state->unlinkInwardJob(); });
-        auto* actions = new QWidget;
-        auto* actionsLayout = new QHBoxLayout(actions);
-        actionsLayout->setContentsMargins(6, 8, 6, 8);
-        actionsLayout->addWidget(remove);
-        actionsLayout->addStretch();
-        place(actions, row, 0);
-        place(tableBodyCell(QStringLiteral("Repair/Service: %1 (%2)").arg(job->equipment, job->productNameModel), true),
-              row, 1);
-        place(tableBodyCell(job->jobId), row, 2);
-        place(tableBodyCell(QStringLiteral("1"), false, Qt::AlignRight), row, 3);
-        place(tableAmountCell(job->finalBillAmount), row, 4);
-        place(tableAmountCell(job->finalBillAmount, true), row, 5);
-        ++row;
+        rows.append({ui::LineItemsTable::buttonsCell({remove}),
+                     ui::LineItemsTable::textCell(
+                         QStringLiteral("Repair/Service: %1 (%2)").arg(job->equipment, job->productNameModel), true),
+                     ui::LineItemsTable::textCell(job->jobId),
+                     ui::LineItemsTable::textCell(QStringLiteral("1"), false, Qt::AlignRight),
+                     ui::LineItemsTable::amountCell(data::shownRupeeText(job->finalBillAmount)),
+                     ui::LineItemsTable::amountCell(data::shownRupeeText(job->finalBillAmount), true)});
     }
 
     const std::optional<qsizetype> edited = m_state->entryRow().editedLine;
     const QList<InvoiceEditorLine>& lines = m_state->lines();
-    for (int index = 0; index < lines.size(); ++index, ++row) {
+    for (int index = 0; index < lines.size(); ++index) {
         const InvoiceEditorLine& line = lines.at(index);
-        auto* actions = new QWidget;
-        auto* actionsLayout = new QHBoxLayout(actions);
-        actionsLayout->setContentsMargins(6, 8, 6, 8);
-        QToolButton* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Item"), actions);
-        QToolButton* remove =
-            ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete Item"), actions);
-        connect(edit, &QToolButton::clicked, this, [this, index] { editLine(index); });
-        connect(remove, &QToolButton::clicked, this, [this, index] { m_state->removeBillLine(index); });
-        actionsLayout->addWidget(edit);
-        actionsLayout->addWidget(remove);
-        actionsLayout->addStretch();
-        place(actions, row, 0);
-
-        QLabel* name = tableBodyCell(line.product.name);
+        QLabel* name = ui::LineItemsTable::textCell(line.product.name);
         if (edited == index)
             name->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::primary)));
-        place(name, row, 1);
-
         QLineEdit* serial = tableCellInput(QStringLiteral("Enter Serial/SKU"));
         serial->setObjectName(QStringLiteral("lineSerial"));
         serial->setText(line.serial);
         // The serial goes straight into the line; the table needs no redraw for it.
         connect(serial, &QLineEdit::textEdited, m_state,
                 [state = m_state, index](const QString& text) { state->setLineSerial(index, text); });
-        auto* serialCell = new QWidget;
-        auto* serialLayout = new QHBoxLayout(serialCell);
-        serialLayout->setContentsMargins(6, 8, 6, 8);
-        serialLayout->addWidget(serial);
-        place(serialCell, row, 2);
-
-        auto* stepper = new QWidget;
-        stepper->setObjectName(QStringLiteral("lineQuantityStepper"));
-        auto* stepperLayout = new QHBoxLayout(stepper);
-        stepperLayout->setContentsMargins(6, 8, 12, 8);
-        QPushButton* minus = stepButton(QStringLiteral("−"), ui::Theme::error, QStringLiteral("Less"));
-        QPushButton* plus = stepButton(QStringLiteral("+"), ui::Theme::success, QStringLiteral("More"));
-        auto* quantity = new QLabel(QString::number(line.quantity));
-        quantity->setObjectName(QStringLiteral("lineQuantity"));
-        quantity->setAlignment(Qt::AlignCenter);
-        quantity->setMinimumWidth(28);
-        connect(minus, &QPushButton::clicked, this, [this, index] { say(m_state->stepLineQuantity(index, -1)); });
-        connect(plus, &QPushButton::clicked, this, [this, index] { say(m_state->stepLineQuantity(index, +1)); });
-        stepperLayout->addStretch();
-        stepperLayout->addWidget(minus);
-        stepperLayout->addWidget(quantity);
-        stepperLayout->addWidget(plus);
-        place(stepper, row, 3);
-        place(tableAmountCell(line.unitPrice), row, 4);
-        place(tableAmountCell(double(line.quantity) * line.unitPrice, true), row, 5);
+        rows.append(
+            {ui::LineItemsTable::actionsCell([this, index] { editLine(index); },
+                                             [this, index] { m_state->removeBillLine(index); }),
+             name, ui::LineItemsTable::inputCell(serial),
+             ui::LineItemsTable::stepperCell(
+                 line.quantity, [this, index](int delta) { say(m_state->stepLineQuantity(index, delta)); }),
+             ui::LineItemsTable::amountCell(data::shownRupeeText(line.unitPrice)),
+             ui::LineItemsTable::amountCell(data::shownRupeeText(double(line.quantity) * line.unitPrice), true)});
     }
-
-    for (int column = 0; column < entryCells.size(); ++column) {
-        if (m_narrow)
-            entryCells.at(column)->hide();
-        else
-            place(entryCells.at(column), row, column);
-    }
-    fitColumns();
-    m_tableGrid->activate();
-    fitTableHeight();
-}
-
-void BillEditorScreen::fitColumns()
-{
-    const bool full = !m_narrow || m_tableScroll->width() >= kTableMinimumWidth;
-    m_table->setMinimumWidth(full ? kTableMinimumWidth : 0);
-    m_tableGrid->setColumnMinimumWidth(0, full ? kActionsColumnWidth : 0);
-    m_tableGrid->setColumnMinimumWidth(kQuantityColumn, full ? kQuantityColumnWidth : 0);
-    m_tableGrid->setColumnStretch(kSerialColumn, full ? 25 : 0);
-    // The narrow layout's edit dialog still takes a line's serial.
-    for (int row = 0; row < m_tableGrid->rowCount(); ++row) {
-        if (QLayoutItem* cell = m_tableGrid->itemAtPosition(row, kSerialColumn); cell && cell->widget())
-            cell->widget()->setVisible(full);
-    }
-}
-
-// As tall as its rows at the width the table gets (wrapped names make rows taller), with room for the sideways
-// scroll bar where the table is wider than its space.
-void BillEditorScreen::fitTableHeight()
-{
-    const int space = m_tableScroll->width();
-    const int needed = std::max(m_table->minimumWidth(), m_tableGrid->minimumSize().width());
-    const int width = std::max(space, needed);
-    const int rows = m_tableGrid->hasHeightForWidth() ? m_tableGrid->totalHeightForWidth(width)
-                                                      : m_tableGrid->totalSizeHint().height();
-    const int scrollBar = needed > space ? m_tableScroll->horizontalScrollBar()->sizeHint().height() : 0;
-    m_tableScroll->setFixedHeight(rows + scrollBar);
+    m_table->setEntryRowShown(!m_narrow);
+    m_table->setFitsNarrowRoom(m_narrow);
+    m_table->setRows(rows);
 }
 
 void BillEditorScreen::say(const std::optional<QString>& message)

@@ -30,6 +30,7 @@ class AppScope;
 namespace larkmend::ui {
 class ClientSelectorField;
 class DropDownField;
+class LineItemsTable;
 class PickerField;
 class ProgressCircle;
 class TextField;
@@ -83,9 +84,6 @@ private:
     void refresh();
     void refreshClients();
     void rebuildTable();
-    // The columns for the table's space: all of them at full width, or, narrower, without the serial.
-    void fitColumns();
-    void fitTableHeight();
     void say(const std::optional<QString>& message);
 
     QCoro::Task<void> runStart();
@@ -129,10 +127,7 @@ private:
     ui::PickerField* m_date;
 
     QPushButton* m_addItem;
-    QScrollArea* m_tableScroll;
-    QWidget* m_table;
-    QGridLayout* m_tableGrid;
-    QWidget* m_entryActions;
+    ui::LineItemsTable* m_table;
     QToolButton* m_entryAdd;
     QToolButton* m_entryCancel;
     QLineEdit* m_entryProduct;
@@ -141,7 +136,6 @@ private:
     QLineEdit* m_entryRate;
     QLabel* m_entryTotal;
     // The entry row's cells from left to right, kept across the table's rebuilds.
-    QList<QWidget*> m_entryCells;
 
     QWidget* m_adjustments;
     QWidget* m_wideFooter;

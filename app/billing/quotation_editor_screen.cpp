@@ -20,6 +20,7 @@
 #include "shell/app_state.h"
 #include "ui/date_picker.h"
 #include "ui/icons.h"
+#include "ui/line_items_table.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
@@ -39,87 +40,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <exception>
 
 namespace larkmend::billing {
 
 namespace {
 
-// The items table's columns: fixed widths, or shares of the width the fixed ones leave.
-struct ColumnShape {
-    int fixedWidth;
-    int share;
-};
-constexpr std::array<ColumnShape, 6> kColumns{{{120, 0}, {0, 35}, {0, 25}, {140, 0}, {0, 18}, {0, 18}}};
-// The wide table is at least this wide and scrolls sideways in less room; the narrow one fits its room instead.
-constexpr int kTableMinimumWidth = 800;
-constexpr int kSerialColumn = 2;
-constexpr std::array<int, 2> kAmountColumns{4, 5};
-
 QString dayText(const QDateTime& date)
 {
     return QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"));
-}
-
-QWidget* rowCell(const QWidget* row, int column)
-{
-    return row->layout()->itemAt(column)->widget();
-}
-
-// Fits the rows to a narrow room: without the serial column (the item dialogs take the serial), the amounts as
-// wide as the widest of them needs, so the rate and the total stay in view whole; the name takes what is left.
-void narrowRows(const QList<QWidget*>& rows)
-{
-    int amountWidth = 0;
-    for (const QWidget* row : rows)
-        for (const int column : kAmountColumns)
-            amountWidth = std::max(amountWidth, rowCell(row, column)->sizeHint().width());
-    for (QWidget* row : rows) {
-        rowCell(row, kSerialColumn)->hide();
-        auto* layout = static_cast<QHBoxLayout*>(row->layout());
-        for (const int column : kAmountColumns) {
-            QWidget* cell = rowCell(row, column);
-            cell->setSizePolicy(QSizePolicy::Fixed, cell->sizePolicy().verticalPolicy());
-            cell->setFixedWidth(amountWidth);
-            layout->setStretch(column, 0);
-        }
-    }
-}
-
-// One row of the items table: the six cells in the table's column shape.
-QWidget* tableRow(const std::array<QWidget*, 6>& cells)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 2, 8, 2);
-    layout->setSpacing(8);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        QWidget* cell = cells.at(i) ? cells.at(i) : new QWidget;
-        if (kColumns.at(i).fixedWidth > 0) {
-            cell->setFixedWidth(kColumns.at(i).fixedWidth);
-        } else {
-            cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
-            cell->setMinimumWidth(0);
-        }
-        layout->addWidget(cell, kColumns.at(i).share);
-    }
-    return row;
-}
-
-QLabel* cellLabel(const QString& text, Qt::Alignment alignment = Qt::AlignLeft, bool bold = false)
-{
-    auto* label = new QLabel(text);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    if (bold)
-        label->setFont(ui::boldFont(label->font()));
-    return label;
 }
 
 QLineEdit* cellInput(const QString& hint, Qt::Alignment alignment = Qt::AlignLeft)
@@ -178,13 +112,12 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     , m_headerGrid(new QGridLayout)
     , m_quickAdd(new QLineEdit)
     , m_addItemButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Add Item")))
-    , m_tableScroll(new QScrollArea)
-    , m_table(new QWidget)
+    , m_table(new ui::LineItemsTable(ui::productLineColumns(QStringLiteral("RATE"))))
     , m_entryProduct(cellInput(QStringLiteral("Select Product")))
     , m_entrySerial(cellInput(QStringLiteral("Serial No")))
     , m_entryQuantity(cellInput(QStringLiteral("1"), Qt::AlignRight))
     , m_entryPrice(cellInput(QStringLiteral("0.00"), Qt::AlignRight))
-    , m_entryTotal(cellLabel(QString(), Qt::AlignRight, true))
+    , m_entryTotal(ui::LineItemsTable::amountCell(QString(), true))
     , m_discount(new QLineEdit(QStringLiteral("0")))
     , m_delivery(new QLineEdit(QStringLiteral("0")))
     , m_taxField(new QLineEdit(QStringLiteral("0")))
@@ -249,20 +182,12 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     itemsHeader->addWidget(m_addItemButton);
 
     m_table->setObjectName(QStringLiteral("itemsTable"));
-    m_table->setMinimumWidth(kTableMinimumWidth);
-    m_tableGrid = new QGridLayout(m_table);
-    m_tableGrid->setContentsMargins(0, 0, 0, 0);
-    m_tableGrid->setSpacing(0);
-    m_tableScroll->setWidget(m_table);
-    m_tableScroll->setWidgetResizable(true);
-    m_tableScroll->setFrameShape(QFrame::NoFrame);
-    m_tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFrame* itemsCard = card();
     itemsCard->setObjectName(QStringLiteral("itemsCard"));
     auto* itemsLayout = new QVBoxLayout(itemsCard);
     itemsLayout->setContentsMargins(16, 12, 16, 12);
     itemsLayout->addLayout(itemsHeader);
-    itemsLayout->addWidget(m_tableScroll);
+    itemsLayout->addWidget(m_table);
 
     // Entry row.
     m_entryProduct->setObjectName(QStringLiteral("entryProduct"));
@@ -277,6 +202,13 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     connect(m_entryPrice, &QLineEdit::returnPressed, this, &QuotationEditorScreen::addEntryRowLine);
     connect(m_entryQuantity, &QLineEdit::textChanged, this, &QuotationEditorScreen::showTotals);
     connect(m_entryPrice, &QLineEdit::textChanged, this, &QuotationEditorScreen::showTotals);
+    m_entryAdd = ui::glyphButton(ui::Glyph::Add, ui::Theme::primary, QStringLiteral("Add"));
+    m_entryAdd->setObjectName(QStringLiteral("entryAdd"));
+    connect(m_entryAdd, &QToolButton::clicked, this, &QuotationEditorScreen::addEntryRowLine);
+    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd}),
+                            ui::LineItemsTable::inputCell(m_entryProduct), ui::LineItemsTable::inputCell(m_entrySerial),
+                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryPrice),
+                            m_entryTotal});
 
     // Charges.
     m_discount->setObjectName(QStringLiteral("discount"));
@@ -632,132 +564,39 @@ void QuotationEditorScreen::placeForWidth()
     }
 }
 
-QWidget* QuotationEditorScreen::headerCell(const QString& text, Qt::Alignment alignment)
-{
-    QLabel* label = cellLabel(text, alignment, true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    return label;
-}
-
-QWidget* QuotationEditorScreen::lineRow(int index)
+QList<QWidget*> QuotationEditorScreen::lineCells(int index)
 {
     const QuotationEditorLine& line = m_lines.at(index);
-    auto* actions = new QWidget;
-    auto* actionLayout = new QHBoxLayout(actions);
-    actionLayout->setContentsMargins(0, 0, 0, 0);
-    actionLayout->setSpacing(0);
-    auto* edit = ui::glyphButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Item"), actions);
-    edit->setObjectName(QStringLiteral("editItem"));
-    auto* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete Item"), actions);
-    remove->setObjectName(QStringLiteral("deleteItem"));
-    actionLayout->addWidget(edit);
-    actionLayout->addWidget(remove);
-    actionLayout->addStretch();
-    connect(edit, &QToolButton::clicked, this, [this, index] { editQuotationLine(index); });
-    connect(remove, &QToolButton::clicked, this, [this, index] { removeQuotationLine(index); });
-
     auto* serial = cellInput(QStringLiteral("Enter Serial/SKU"));
     serial->setObjectName(QStringLiteral("serial_%1_%2").arg(line.product.id.value_or(-1)).arg(index));
     serial->setText(line.serial);
+    serial->setEnabled(!m_readOnly);
     // Each keystroke is the line's serial at once; nothing else changes, so the field keeps its focus.
     connect(serial, &QLineEdit::textEdited, this, [this, index](const QString& text) {
         if (index < m_lines.size())
             m_lines[index].serial = text;
     });
-
-    auto* quantity = new QWidget;
-    auto* quantityLayout = new QHBoxLayout(quantity);
-    quantityLayout->setContentsMargins(0, 0, 0, 0);
-    quantityLayout->setSpacing(4);
-    auto* minus = new QToolButton;
-    minus->setObjectName(QStringLiteral("minus"));
-    minus->setText(QStringLiteral("−"));
-    minus->setAutoRaise(true);
-    auto* plus = new QToolButton;
-    plus->setObjectName(QStringLiteral("plus"));
-    plus->setText(QStringLiteral("+"));
-    plus->setAutoRaise(true);
-    auto* count = cellLabel(QString::number(line.quantity), Qt::AlignCenter, true);
-    count->setObjectName(QStringLiteral("quantity"));
-    quantityLayout->addStretch();
-    quantityLayout->addWidget(minus);
-    quantityLayout->addWidget(count);
-    quantityLayout->addWidget(plus);
-    connect(minus, &QToolButton::clicked, this, [this, index] { changeLineQuantity(index, -1); });
-    connect(plus, &QToolButton::clicked, this, [this, index] { changeLineQuantity(index, 1); });
-
-    for (QWidget* control : std::initializer_list<QWidget*>{edit, remove, serial, minus, plus})
-        control->setEnabled(!m_readOnly);
-    QWidget* row =
-        tableRow({actions, cellLabel(line.product.name), serial, quantity,
-                  cellLabel(data::shownRupeeText(line.unitPrice), Qt::AlignRight),
-                  cellLabel(data::shownRupeeText(double(line.quantity) * line.unitPrice), Qt::AlignRight, true)});
-    row->setObjectName(QStringLiteral("line"));
-    return row;
-}
-
-QWidget* QuotationEditorScreen::entryRow()
-{
-    auto* add = ui::glyphButton(ui::Glyph::Add, ui::Theme::primary, QStringLiteral("Add"));
-    add->setObjectName(QStringLiteral("entryAdd"));
-    connect(add, &QToolButton::clicked, this, &QuotationEditorScreen::addEntryRowLine);
-    auto* actions = new QWidget;
-    auto* layout = new QHBoxLayout(actions);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(add);
-    layout->addStretch();
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{add, m_entryProduct, m_entrySerial, m_entryQuantity, m_entryPrice})
-        control->setEnabled(!m_readOnly);
-    QWidget* row = tableRow({actions, m_entryProduct, m_entrySerial, m_entryQuantity, m_entryPrice, m_entryTotal});
-    row->setObjectName(QStringLiteral("entryRow"));
-    return row;
+    return {ui::LineItemsTable::actionsCell([this, index] { editQuotationLine(index); },
+                                            [this, index] { removeQuotationLine(index); }, !m_readOnly),
+            ui::LineItemsTable::textCell(line.product.name),
+            ui::LineItemsTable::inputCell(serial),
+            ui::LineItemsTable::stepperCell(
+                line.quantity, [this, index](int delta) { changeLineQuantity(index, delta); }, !m_readOnly),
+            ui::LineItemsTable::amountCell(data::shownRupeeText(line.unitPrice)),
+            ui::LineItemsTable::amountCell(data::shownRupeeText(double(line.quantity) * line.unitPrice), true)};
 }
 
 void QuotationEditorScreen::showRows()
 {
-    // The entry row's inputs outlive the rows around them.
-    for (QWidget* input :
-         std::initializer_list<QWidget*>{m_entryProduct, m_entrySerial, m_entryQuantity, m_entryPrice, m_entryTotal}) {
-        input->setParent(this);
-        input->hide();
-    }
-    while (QLayoutItem* item = m_tableGrid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    int row = 0;
-    // Shown at once (not when the layout gets to it), so the table's height counts every row.
-    auto place = [this, &row](QWidget* shown) {
-        m_tableGrid->addWidget(shown, row++, 0);
-        shown->show();
-    };
-    place(tableRow(
-        {nullptr, headerCell(QStringLiteral("PRODUCT NAME"), Qt::AlignLeft),
-         headerCell(QStringLiteral("SERIAL/SKU"), Qt::AlignLeft), headerCell(QStringLiteral("QTY"), Qt::AlignRight),
-         headerCell(QStringLiteral("RATE"), Qt::AlignRight), headerCell(QStringLiteral("TOTAL"), Qt::AlignRight)}));
+    QList<QList<QWidget*>> rows;
     for (int i = 0; i < m_lines.size(); ++i)
-        place(lineRow(i));
-    if (isWide()) {
-        for (QWidget* input : std::initializer_list<QWidget*>{m_entryProduct, m_entrySerial, m_entryQuantity,
-                                                              m_entryPrice, m_entryTotal})
-            input->show();
-        place(entryRow());
-    }
-    m_table->setMinimumWidth(isWide() ? kTableMinimumWidth : 0);
-    if (!isWide()) {
-        QList<QWidget*> rows;
-        for (int index = 0; index < m_tableGrid->count(); ++index)
-            rows << m_tableGrid->itemAt(index)->widget();
-        narrowRows(rows);
-    }
-    // The table scrolls sideways only: the card grows with its rows.
-    m_tableGrid->invalidate();
-    const int scrollBar = m_tableScroll->horizontalScrollBar()->sizeHint().height();
-    m_tableScroll->setFixedHeight(m_tableGrid->totalSizeHint().height() + scrollBar);
+        rows.append(lineCells(i));
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_entryAdd, m_entryProduct, m_entrySerial, m_entryQuantity, m_entryPrice})
+        control->setEnabled(!m_readOnly);
+    m_table->setEntryRowShown(isWide());
+    m_table->setFitsNarrowRoom(!isWide());
+    m_table->setRows(rows);
     m_quickAdd->setEnabled(!m_readOnly);
     m_addItemButton->setEnabled(!m_readOnly);
     for (QWidget* field : std::initializer_list<QWidget*>{m_clientField, m_number, m_dateField, m_discount, m_delivery,

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 
 namespace larkmend::data {
@@ -32,6 +33,7 @@ class AppState;
 
 namespace larkmend::ui {
 class ClientSelectorField;
+class LineItemsTable;
 class PickerField;
 } // namespace larkmend::ui
 
@@ -99,9 +101,8 @@ private:
     void placeForWidth();
     void showRows();
     void showTotals();
-    QWidget* lineRow(int index);
-    QWidget* entryRow();
-    QWidget* headerCell(const QString& text, Qt::Alignment alignment);
+    // The cells of the line at `index` in the items table.
+    QList<QWidget*> lineCells(int index);
 
     shell::AppScope& m_scope;
     shell::AppState& m_appState;
@@ -134,9 +135,8 @@ private:
     QWidget* m_numberBox;
     QLineEdit* m_quickAdd;
     QPushButton* m_addItemButton;
-    QScrollArea* m_tableScroll;
-    QWidget* m_table;
-    QGridLayout* m_tableGrid;
+    ui::LineItemsTable* m_table;
+    QToolButton* m_entryAdd;
     QLineEdit* m_entryProduct;
     QLineEdit* m_entrySerial;
     QLineEdit* m_entryQuantity;

@@ -16,6 +16,7 @@
 #include "ui/dialog_parts.h"
 #include "ui/file_dialogs.h"
 #include "ui/icons.h"
+#include "ui/line_items_table.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
@@ -36,16 +37,13 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStringListModel>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,14 +55,6 @@ const QStringList kPaymentModes{QStringLiteral("CASH"), QStringLiteral("Bank Tra
                                 QStringLiteral("Cheque"), QStringLiteral("Credit Account")};
 // The picker's answer when the user asks for a new product instead of a listed one.
 constexpr int kAddNewProduct = 2;
-// Below this width the cart table scrolls sideways.
-constexpr int kTableMinWidth = 800;
-constexpr int kActionsWidth = 120;
-constexpr int kQuantityWidth = 140;
-constexpr int kRowHeight = 44;
-
-enum Column { Actions, Name, Serial, Quantity, Cost, Total };
-
 // A label over its input, as the charges show them.
 QWidget* labelled(QLabel* label, QWidget* input)
 {
@@ -160,8 +150,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     , m_scanProgress(new ui::ProgressCircle(18))
     , m_scanButton(new QPushButton(QStringLiteral("Scan AI Bill")))
     , m_addButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add")))
-    , m_table(new QTableWidget(0, 6))
-    , m_entryRow(new QWidget)
+    , m_table(new ui::LineItemsTable(ui::productLineColumns(QStringLiteral("COST"))))
     , m_entryAdd(iconButton(ui::Glyph::Add, ui::Theme::primary, QStringLiteral("Add Item")))
     , m_entryName(new QLineEdit)
     , m_entrySerial(new QLineEdit)
@@ -246,26 +235,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
 
     // The cart.
     m_table->setObjectName(QStringLiteral("cart"));
-    m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("PRODUCT NAME"), QStringLiteral("SERIAL/SKU"),
-                                        QStringLiteral("QTY"), QStringLiteral("COST"), QStringLiteral("TOTAL")});
-    for (const int column : {int(Name), int(Serial)})
-        m_table->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (const int column : {int(Quantity), int(Cost), int(Total)})
-        m_table->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_table->installEventFilter(this);
 
     // The entry row under the cart (wide layout).
-    m_entryRow->setObjectName(QStringLiteral("entryRow"));
     m_entryName->setObjectName(QStringLiteral("entryProduct"));
     m_entryName->setReadOnly(true);
     m_entryName->setPlaceholderText(QStringLiteral("Select Product"));
@@ -290,19 +261,16 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     connect(m_entryQuantity, &QLineEdit::textChanged, this, entryTotal);
     connect(m_entryCost, &QLineEdit::textChanged, this, entryTotal);
     entryTotal();
-    auto* entryLayout = new QHBoxLayout(m_entryRow);
-    entryLayout->setContentsMargins(0, 4, 0, 4);
-    entryLayout->setSpacing(0);
-    for (QWidget* part : std::initializer_list<QWidget*>{m_entryAdd, m_entryName, m_entrySerial, m_entryQuantity,
-                                                         m_entryCost, m_entryTotal})
-        entryLayout->addWidget(part);
-    entryLayout->addStretch();
+    m_entryTotal->setContentsMargins(12, 12, 12, 12);
+    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd}), ui::LineItemsTable::inputCell(m_entryName),
+                            ui::LineItemsTable::inputCell(m_entrySerial),
+                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryCost),
+                            m_entryTotal});
     auto* cartCard = new QFrame;
     cartCard->setProperty("card", true);
     auto* cartLayout = new QVBoxLayout(cartCard);
     cartLayout->setContentsMargins(8, 8, 8, 8);
     cartLayout->addWidget(m_table);
-    cartLayout->addWidget(m_entryRow);
 
     // The charges.
     m_discount->setObjectName(QStringLiteral("discount"));
@@ -452,9 +420,6 @@ bool PurchaseEntryScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_entryName && event->type() == QEvent::MouseButtonRelease)
         openProductPicker();
-    // The columns follow the table's own width, known only once the layout has placed it.
-    if (watched == m_table && event->type() == QEvent::Resize)
-        fitColumns();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -462,7 +427,6 @@ void PurchaseEntryScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeForWidth();
-    fitColumns();
 }
 
 QCoro::Task<void> PurchaseEntryScreen::load()
@@ -562,7 +526,8 @@ void PurchaseEntryScreen::placeForWidth()
         m_itemsHead->addWidget(m_scanCode, 0, 1);
     }
     m_addButton->setVisible(compact);
-    m_entryRow->setVisible(!compact);
+    m_table->setEntryRowShown(!compact);
+    m_table->setFitsNarrowRoom(compact);
 
     auto* compactCharges = static_cast<QHBoxLayout*>(m_compactCharges->layout());
     compactCharges->removeWidget(m_discountPart);
@@ -601,48 +566,11 @@ void PurchaseEntryScreen::placeForWidth()
     refreshScanState();
 }
 
-void PurchaseEntryScreen::fitColumns()
-{
-    // The table's own width: its viewport follows only after the table has handled its resize.
-    const int shown = m_table->width() - 2 * m_table->frameWidth();
-    const int available = std::max(shown, kTableMinWidth);
-    const double rest = double(available - kActionsWidth - kQuantityWidth);
-    const int name = int(rest * 3.5 / 9.6);
-    const int serial = int(rest * 2.5 / 9.6);
-    const int money = int(rest * 1.8 / 9.6);
-    const QList<int> widths{kActionsWidth, name, serial, kQuantityWidth, money, money};
-    for (int column = 0; column < widths.size(); ++column)
-        m_table->setColumnWidth(column, widths.at(column));
-    // Every line shows; the page scrolls, and the table only sideways below its least width.
-    const int scrollBar = shown < kTableMinWidth ? m_table->horizontalScrollBar()->sizeHint().height() : 0;
-    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + kRowHeight * m_table->rowCount() + 4 +
-                            scrollBar);
-    const QList<QWidget*> entryParts{m_entryAdd,      m_entryName, m_entrySerial,
-                                     m_entryQuantity, m_entryCost, m_entryTotal};
-    for (int part = 0; part < entryParts.size(); ++part)
-        entryParts.at(part)->setFixedWidth(widths.at(part) - (part == 0 ? 0 : 8));
-}
-
 void PurchaseEntryScreen::refreshCart()
 {
-    m_table->setRowCount(int(m_cart.size()));
+    QList<QList<QWidget*>> rows;
     for (int row = 0; row < m_cart.size(); ++row) {
         const PurchaseEntryLine& line = m_cart.at(row);
-        auto* actions = new QWidget;
-        auto* actionsLayout = new QHBoxLayout(actions);
-        actionsLayout->setContentsMargins(4, 0, 4, 0);
-        QToolButton* edit = iconButton(ui::Glyph::Edit, ui::Theme::primary, QStringLiteral("Edit Item"));
-        QToolButton* remove = iconButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Delete Item"));
-        edit->setObjectName(QStringLiteral("editLine"));
-        remove->setObjectName(QStringLiteral("deleteLine"));
-        connect(edit, &QToolButton::clicked, this, [this, row] { editCartLine(row); });
-        connect(remove, &QToolButton::clicked, this, [this, row] { removeLine(row); });
-        actionsLayout->addWidget(edit);
-        actionsLayout->addWidget(remove);
-        actionsLayout->addStretch();
-        m_table->setCellWidget(row, Actions, actions);
-
-        m_table->setItem(row, Name, new QTableWidgetItem(line.product.name));
         auto* serial = new QLineEdit(line.serial);
         serial->setObjectName(QStringLiteral("lineSerial"));
         serial->setPlaceholderText(QStringLiteral("Enter Serial/SKU"));
@@ -650,41 +578,14 @@ void PurchaseEntryScreen::refreshCart()
             if (row < m_cart.size())
                 m_cart[row].serial = text;
         });
-        auto* serialCell = new QWidget;
-        auto* serialLayout = new QHBoxLayout(serialCell);
-        serialLayout->setContentsMargins(4, 4, 8, 4);
-        serialLayout->addWidget(serial);
-        m_table->setCellWidget(row, Serial, serialCell);
-
-        auto* quantity = new QWidget;
-        auto* quantityLayout = new QHBoxLayout(quantity);
-        quantityLayout->setContentsMargins(4, 0, 4, 0);
-        auto* minus = new QToolButton;
-        minus->setText(QStringLiteral("−"));
-        minus->setObjectName(QStringLiteral("minus"));
-        auto* plus = new QToolButton;
-        plus->setText(QStringLiteral("+"));
-        plus->setObjectName(QStringLiteral("plus"));
-        auto* count = new QLabel(QString::number(line.quantity));
-        count->setAlignment(Qt::AlignCenter);
-        count->setMinimumWidth(36);
-        connect(minus, &QToolButton::clicked, this, [this, row] { changeLineQuantity(row, -1); });
-        connect(plus, &QToolButton::clicked, this, [this, row] { changeLineQuantity(row, +1); });
-        quantityLayout->addStretch();
-        quantityLayout->addWidget(minus);
-        quantityLayout->addWidget(count);
-        quantityLayout->addWidget(plus);
-        m_table->setCellWidget(row, Quantity, quantity);
-
-        auto* cost = new QTableWidgetItem(data::shownRupeeText(line.unitCost));
-        cost->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_table->setItem(row, Cost, cost);
-        auto* total = new QTableWidgetItem(data::shownRupeeText(double(line.quantity) * line.unitCost));
-        total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        total->setFont(ui::boldFont(total->font()));
-        m_table->setItem(row, Total, total);
+        rows.append(
+            {ui::LineItemsTable::actionsCell([this, row] { editCartLine(row); }, [this, row] { removeLine(row); }),
+             ui::LineItemsTable::textCell(line.product.name), ui::LineItemsTable::inputCell(serial),
+             ui::LineItemsTable::stepperCell(line.quantity, [this, row](int delta) { changeLineQuantity(row, delta); }),
+             ui::LineItemsTable::amountCell(data::shownRupeeText(line.unitCost)),
+             ui::LineItemsTable::amountCell(data::shownRupeeText(double(line.quantity) * line.unitCost), true)});
     }
-    fitColumns();
+    m_table->setRows(rows);
     refreshTotals();
 }
 

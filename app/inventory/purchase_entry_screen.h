@@ -21,7 +21,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStringListModel;
-class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -36,6 +35,7 @@ class AppState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
+class LineItemsTable;
 class PickerField;
 class ProgressCircle;
 class TextField;
@@ -98,7 +98,6 @@ private:
     void refreshCart();
     void refreshTotals();
     void refreshScanState();
-    void fitColumns();
     void showSuggestions(const QString& text);
     void setSupplierText(const QString& text);
     void clearEntryRow();
@@ -139,8 +138,7 @@ private:
     ui::ProgressCircle* m_scanProgress;
     QPushButton* m_scanButton;
     QPushButton* m_addButton;
-    QTableWidget* m_table;
-    QWidget* m_entryRow;
+    ui::LineItemsTable* m_table;
     QToolButton* m_entryAdd;
     QLineEdit* m_entryName;
     QLineEdit* m_entrySerial;

@@ -10,6 +10,7 @@
 #include "ui/dialog_parts.h"
 #include "ui/drop_down_field.h"
 #include "ui/icons.h"
+#include "ui/line_items_table.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
@@ -21,7 +22,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLayout>
@@ -29,9 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,11 +41,6 @@ namespace {
 
 // From this width the header fields stand in one row and the total beside the remarks.
 constexpr int kWideFrom = 900;
-// The rows table is never narrower; a narrow window scrolls it.
-constexpr int kTableMinWidth = 800;
-constexpr std::array<double, 6> kColumnShares{4, 1.2, 2.5, 2, 2, 2};
-
-enum Column { ProductColumn, LimitColumn, QuantityColumn, PerUnitColumn, AmountColumn, GstColumn };
 enum ItemsPage { MessagePage, LoadingPage, RowsPage, NoItemsPage };
 
 QLabel* captionLabel(const QString& text)
@@ -74,7 +67,6 @@ ReturnFormScreen::ReturnFormScreen(shell::AppScope& scope, std::shared_ptr<Retur
     , m_itemsBody(new QStackedWidget)
     , m_itemsMessage(new QLabel)
     , m_noItems(new QLabel)
-    , m_table(new QTableWidget)
     , m_footer(new QBoxLayout(QBoxLayout::LeftToRight))
     , m_remarks(new QPlainTextEdit)
     , m_total(new QLabel)
@@ -125,21 +117,14 @@ ReturnFormScreen::ReturnFormScreen(shell::AppScope& scope, std::shared_ptr<Retur
     m_noItems->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::error)));
     auto* loading = new QWidget;
     (new QVBoxLayout(loading))->addWidget(new ui::ProgressCircle(32), 0, Qt::AlignCenter);
+    m_table = new ui::LineItemsTable({{.title = QStringLiteral("Product"), .share = 40},
+                                      {.title = texts.billQuantityColumn, .share = 12},
+                                      {.title = QStringLiteral("Return Qty"), .share = 25},
+                                      {.title = texts.perUnitColumn, .share = 20},
+                                      {.title = texts.lineTotalColumn, .alignment = Qt::AlignRight, .share = 20},
+                                      {.title = texts.gstColumn, .alignment = Qt::AlignRight, .share = 20}});
     m_table->setObjectName(QStringLiteral("returnRows"));
-    m_table->setColumnCount(6);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Product"), texts.billQuantityColumn,
-                                        QStringLiteral("Return Qty"), texts.perUnitColumn, texts.lineTotalColumn,
-                                        texts.gstColumn});
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(44);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: %1; }").arg(ui::cssColor(ui::Theme::pageBackground)));
-    // The columns share the table's width, so they follow its size.
-    m_table->installEventFilter(this);
+    m_table->setFitsNarrowRoom(true);
     m_itemsBody->addWidget(m_itemsMessage);
     m_itemsBody->addWidget(loading);
     m_itemsBody->addWidget(m_table);
@@ -208,26 +193,6 @@ void ReturnFormScreen::resizeEvent(QResizeEvent* event)
     const bool wide = width() >= kWideFrom;
     m_header->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_footer->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    placeColumns();
-}
-
-bool ReturnFormScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_table && event->type() == QEvent::Resize)
-        placeColumns();
-    return QWidget::eventFilter(watched, event);
-}
-
-void ReturnFormScreen::placeColumns()
-{
-    const int available = std::max(
-        kTableMinWidth, m_table->width() - 2 * m_table->frameWidth() -
-                            (m_table->verticalScrollBar()->isVisible() ? m_table->verticalScrollBar()->width() : 0));
-    double shares = 0;
-    for (const double share : kColumnShares)
-        shares += share;
-    for (int column = 0; column < int(kColumnShares.size()); ++column)
-        m_table->setColumnWidth(column, int(available * kColumnShares[column] / shares));
 }
 
 QCoro::Task<void> ReturnFormScreen::start()
@@ -343,27 +308,25 @@ QCoro::Task<void> ReturnFormScreen::loadExisting()
 void ReturnFormScreen::clearRows()
 {
     m_rows.clear();
-    m_table->setRowCount(0);
+    m_table->setRows({});
 }
 
 void ReturnFormScreen::showRows(const QList<ReturnRowStart>& starts)
 {
-    clearRows();
-    m_table->setRowCount(int(starts.size()));
+    m_rows.clear();
+    QList<QList<QWidget*>> cells;
     for (int index = 0; index < starts.size(); ++index) {
         const ReturnRowStart& start = starts.at(index);
         Row row{.line = start.line, .limit = start.limit};
         row.productName = productName(row.line.productId, &row.knownProduct);
-        auto* name = new QTableWidgetItem(row.productName);
+        QLabel* name = ui::LineItemsTable::textCell(row.productName);
         name->setToolTip(row.productName);
-        m_table->setItem(index, ProductColumn, name);
-        m_table->setItem(index, LimitColumn, new QTableWidgetItem(QString::number(row.limit)));
-        for (const Column column : {AmountColumn, GstColumn})
-            m_table->setItem(index, column, new QTableWidgetItem);
+        row.amount = ui::LineItemsTable::amountCell({});
+        row.gst = ui::LineItemsTable::amountCell({});
 
         auto* stepper = new QWidget;
         auto* stepperLayout = new QHBoxLayout(stepper);
-        stepperLayout->setContentsMargins(4, 2, 4, 2);
+        stepperLayout->setContentsMargins(6, 8, 6, 8);
         stepperLayout->setSpacing(4);
         auto* less = ui::glyphButton(ui::Glyph::Remove, ui::Theme::error, QStringLiteral("Decrease"));
         auto* more = ui::glyphButton(ui::Glyph::Add, ui::Theme::success, QStringLiteral("Increase"));
@@ -378,18 +341,11 @@ void ReturnFormScreen::showRows(const QList<ReturnRowStart>& starts)
         stepperLayout->addWidget(row.quantity);
         stepperLayout->addWidget(more);
         stepperLayout->addStretch();
-        m_table->setCellWidget(index, QuantityColumn, stepper);
 
         row.perUnit = new QLineEdit(data::amountText(start.perUnit));
         row.perUnit->setObjectName(QStringLiteral("returnPerUnit"));
         row.perUnit->setFixedWidth(80);
         row.perUnit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        auto* perUnitCell = new QWidget;
-        auto* perUnitLayout = new QHBoxLayout(perUnitCell);
-        perUnitLayout->setContentsMargins(4, 2, 4, 2);
-        perUnitLayout->addWidget(row.perUnit);
-        perUnitLayout->addStretch();
-        m_table->setCellWidget(index, PerUnitColumn, perUnitCell);
 
         QLineEdit* quantity = row.quantity;
         const qint64 limit = row.limit;
@@ -413,9 +369,11 @@ void ReturnFormScreen::showRows(const QList<ReturnRowStart>& starts)
             refreshFigures();
         });
         connect(row.perUnit, &QLineEdit::textEdited, this, [this] { refreshFigures(); });
+        cells.append({name, ui::LineItemsTable::textCell(QString::number(row.limit)), stepper,
+                      ui::LineItemsTable::inputCell(row.perUnit), row.amount, row.gst});
         m_rows.append(row);
     }
-    placeColumns();
+    m_table->setRows(cells);
     refreshFigures();
 }
 
@@ -433,11 +391,9 @@ void ReturnFormScreen::refreshFigures()
         const Row& row = m_rows.at(index);
         const qint64 quantity = returnLineQuantity(row.quantity->text());
         const double perUnit = data::readAmount(row.perUnit->text());
-        m_table->item(index, AmountColumn)
-            ->setText(QStringLiteral("₹") + data::amountText(returnLineAmount(quantity, perUnit)));
-        m_table->item(index, GstColumn)
-            ->setText(QStringLiteral("₹") + data::amountText(returnLineGst(quantity, perUnit, row.line.gstRate)) +
-                      QStringLiteral(" (") + QString::number(row.line.gstRate, 'f', 1) + QStringLiteral("%)"));
+        row.amount->setText(QStringLiteral("₹") + data::amountText(returnLineAmount(quantity, perUnit)));
+        row.gst->setText(QStringLiteral("₹") + data::amountText(returnLineGst(quantity, perUnit, row.line.gstRate)) +
+                         QStringLiteral(" (") + QString::number(row.line.gstRate, 'f', 1) + QStringLiteral("%)"));
     }
     m_total->setText(QStringLiteral("₹") + data::amountText(total()));
 }

@@ -18,7 +18,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
 
 namespace larkmend::data {
 class BusinessDataState;
@@ -30,8 +29,9 @@ class AppState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
+class LineItemsTable;
 class PickerField;
-}
+} // namespace larkmend::ui
 
 namespace larkmend::inventory {
 
@@ -56,6 +56,8 @@ public:
         qint64 limit = 0;
         QLineEdit* quantity = nullptr;
         QLineEdit* perUnit = nullptr;
+        QLabel* amount = nullptr;
+        QLabel* gst = nullptr;
     };
 
     const QList<Row>& rows() const { return m_rows; }
@@ -77,7 +79,6 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> start();
@@ -87,7 +88,6 @@ private:
     void refreshFigures();
     void clearRows();
     void showRows(const QList<ReturnRowStart>& starts);
-    void placeColumns();
     QString productName(qint64 productId, bool* known) const;
 
     shell::AppScope& m_scope;
@@ -115,7 +115,7 @@ private:
     QStackedWidget* m_itemsBody;
     QLabel* m_itemsMessage;
     QLabel* m_noItems;
-    QTableWidget* m_table;
+    ui::LineItemsTable* m_table;
     QBoxLayout* m_footer;
     QPlainTextEdit* m_remarks;
     QLabel* m_total;

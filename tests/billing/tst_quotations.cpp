@@ -415,8 +415,7 @@ private slots:
                 m_editor->addQuotationLine(product, 1, QString(), 80);
         }
         QCOMPARE(m_editor->lines().size(), 2);
-        auto* table =
-            qobject_cast<QScrollArea*>(m_editor->findChild<QWidget*>("itemsTable")->parentWidget()->parentWidget());
+        auto* table = m_editor->findChild<QScrollArea*>("itemsTable");
         QVERIFY(table);
         QTRY_VERIFY(test::shownLabels(table->widget(), QStringLiteral("SERIAL/SKU")).isEmpty());
         QTRY_VERIFY(!table->horizontalScrollBar()->isVisible());

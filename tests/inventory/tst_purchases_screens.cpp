@@ -26,8 +26,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringListModel>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -304,7 +305,7 @@ private slots:
         m_navigator->resize(700, 800);
         QTRY_VERIFY(entry.isCompact());
         QCOMPARE(button(entry, "scanButton")->text(), "Scan AI");
-        QVERIFY(!entry.findChild<QWidget*>("entryRow")->isVisible());
+        QVERIFY(!entry.findChild<QLineEdit*>("entryProduct")->isVisible());
         QCOMPARE(entry.cart().size(), 1);
         QCOMPARE(test::fieldLabelled<ui::TextField>(&entry, "Purchase Invoice No")->text(), "B7");
         // The compact page adds a picked product as a line at once, and edits a line in a dialog.
@@ -324,6 +325,27 @@ private slots:
         m_navigator->resize(1000, 800);
         QTRY_VERIFY(!entry.isCompact());
         QCOMPARE(button(entry, "scanButton")->text(), "Scan AI Bill");
+    }
+
+    // In a window too narrow for the cart's 800 pixels the serial column goes first, so the cost and the total
+    // stay in view whole with no sideways scrolling, and nothing holds the window wider than it is; a wide
+    // window brings the serial back.
+    void narrowCartKeepsTheAmountsInView()
+    {
+        const qint64 battery = addProduct("Battery Pack for Laptops", 12345.5);
+        PurchaseEntryScreen& entry = openEntry(std::nullopt);
+        entry.addLine({.product = product(battery), .quantity = 9, .unitCost = 12345.5, .serial = "SN-1"});
+        m_navigator->resize(700, 680);
+        QTRY_VERIFY(entry.isCompact());
+        auto* cart = entry.findChild<QScrollArea*>("cart");
+        QTRY_VERIFY(test::shownLabels(cart->widget(), "SERIAL/SKU").isEmpty());
+        QTRY_VERIFY(!cart->horizontalScrollBar()->isVisible());
+        QCOMPARE(test::firstCutText(cart, {"COST", "TOTAL", "₹12345.50", "₹111109.50"}), QString());
+        QVERIFY(m_navigator->minimumSizeHint().width() <= 700);
+
+        m_navigator->resize(1200, 680);
+        QTRY_VERIFY(!test::shownLabels(cart->widget(), "SERIAL/SKU").isEmpty());
+        QCOMPARE(test::firstCutText(cart, {"COST", "TOTAL", "₹12345.50", "₹111109.50"}), QString());
     }
 
     // Ticking Guest writes "Guest Supplier"; typing another name unticks it; unticking empties the name.

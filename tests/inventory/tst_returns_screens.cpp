@@ -25,7 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -167,7 +168,8 @@ private slots:
         QCOMPARE(limitsOf(form), limits);
         QCOMPARE(quantitiesOf(form), quantities);
         // The bill's quantity column shows the limit.
-        QCOMPARE(form.findChild<QTableWidget*>("returnRows")->item(0, 1)->text(), QString::number(limits.first()));
+        auto* table = form.findChild<QScrollArea*>("returnRows");
+        QVERIFY(!test::shownLabels(table->widget(), QString::number(limits.first())).isEmpty());
     }
 
     // The quantity keeps within its limit from the keyboard and the buttons; the figures follow every keystroke;
@@ -203,10 +205,9 @@ private slots:
         less->click();
         type(screen.quantity, "2");
         type(screen.perUnit, "90");
-        auto* table = form.findChild<QTableWidget*>("returnRows");
-        QCOMPARE(table->item(0, 4)->text(), "₹180.00");
-        QCOMPARE(table->item(0, 5)->text(), "₹32.40 (18.0%)");
-        QCOMPARE(table->item(1, 4)->text(), "₹100.00");
+        QCOMPARE(screen.amount->text(), "₹180.00");
+        QCOMPARE(screen.gst->text(), "₹32.40 (18.0%)");
+        QCOMPARE(battery.amount->text(), "₹100.00");
         QCOMPARE(form.findChild<QLabel*>("returnTotal")->text(), "₹280.00");
         form.findChild<QPlainTextEdit*>("returnRemarks")->setPlainText("  cracked glass  ");
 
@@ -230,6 +231,23 @@ private slots:
         QCOMPARE(items.at(0).gstReversed, 32.4);
         QCOMPARE(items.at(1).quantity, 2);
         QCOMPARE(items.at(1).gstReversed, 0.0);
+    }
+
+    // In a 700 px window the rows fit the room: every column's title and the lines' amounts show whole and in
+    // view, down to the last line, with no sideways scrolling.
+    void narrowRowsKeepTheAmountsInView()
+    {
+        ReturnFormScreen& form = openForm(false, std::nullopt);
+        form.selectParty(m_vendor);
+        chooseBill(form, false);
+        type(form.rows().at(0).quantity, "2");
+        m_navigator->resize(700, 700);
+        auto* table = form.findChild<QScrollArea*>("returnRows");
+        QTRY_VERIFY(table->width() < 700);
+        QTRY_COMPARE(test::firstCutText(table, {"Return Qty", form.rows().at(0).amount->text(),
+                                                form.rows().at(0).gst->text(), form.rows().constLast().gst->text()}),
+                     QString());
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
     }
 
     // A save is one transaction: when its items cannot be written the return is not stored either, the message
