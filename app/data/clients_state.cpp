@@ -76,13 +76,8 @@ void ClientsState::setCurrentCompany(qint64 companyId)
     if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
-    fetchClientsPage(companyId); // started, not awaited
-    fetchAllClients(companyId);  // started, not awaited
-}
-
-QCoro::Task<void> ClientsState::fetchClientsPage(CompanyId companyId)
-{
-    return m_page->fetch(companyId);
+    m_page->fetch(companyId);   // started, not awaited
+    fetchAllClients(companyId); // started, not awaited
 }
 
 QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
@@ -102,26 +97,6 @@ QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
             platform::consoleLine(QStringLiteral("Error fetching all clients: ") +
                                   platform::describeError(std::current_exception()));
     }
-}
-
-QCoro::Task<void> ClientsState::searchClients(CompanyId companyId, QString text)
-{
-    return m_page->search(companyId, std::move(text));
-}
-
-QCoro::Task<void> ClientsState::nextClientsPage(CompanyId companyId)
-{
-    return m_page->nextPage(companyId);
-}
-
-QCoro::Task<void> ClientsState::previousClientsPage(CompanyId companyId)
-{
-    return m_page->previousPage(companyId);
-}
-
-QCoro::Task<void> ClientsState::goToClientsPage(CompanyId companyId, int page)
-{
-    return m_page->goToPage(companyId, page);
 }
 
 QCoro::Task<bool> ClientsState::addClient(Client client)

@@ -26,20 +26,13 @@ public:
     void setCurrentCompany(qint64 companyId);
 
     const PagedList<Client>& page() const { return m_page->list(); }
-    // The page as the list screens bind to it.
+    // The page as the list screens bind to it: its loads, search and moves.
     PagedListState<Client>& pagedClients() { return *m_page; }
     // Every client of the company that is not deleted, newest first.
     const QList<Client>& allClients() const { return m_allClients; }
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
 
-    // Reloads the page the list stands on, with its search text.
-    QCoro::Task<void> fetchClientsPage(CompanyId companyId);
     QCoro::Task<void> fetchAllClients(CompanyId companyId);
-    // Searches from the first page; the text is taken as typed. Navigation moves only to a page that exists.
-    QCoro::Task<void> searchClients(CompanyId companyId, QString text);
-    QCoro::Task<void> nextClientsPage(CompanyId companyId);
-    QCoro::Task<void> previousClientsPage(CompanyId companyId);
-    QCoro::Task<void> goToClientsPage(CompanyId companyId, int page);
 
     // Each stores; the page and every client of the company follow the write. False after a failed store.
     QCoro::Task<bool> addClient(Client client);

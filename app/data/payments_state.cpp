@@ -183,26 +183,6 @@ std::optional<Client> PaymentsState::payer(qint64 clientId) const
     return std::nullopt;
 }
 
-QCoro::Task<void> PaymentsState::searchPayments(CompanyId companyId, QString text)
-{
-    return m_page->search(companyId, std::move(text));
-}
-
-QCoro::Task<void> PaymentsState::nextPaymentsPage(CompanyId companyId)
-{
-    return m_page->nextPage(companyId);
-}
-
-QCoro::Task<void> PaymentsState::previousPaymentsPage(CompanyId companyId)
-{
-    return m_page->previousPage(companyId);
-}
-
-QCoro::Task<void> PaymentsState::goToPaymentsPage(CompanyId companyId, int page)
-{
-    return m_page->goToPage(companyId, page);
-}
-
 QCoro::Task<bool> PaymentsState::createPayment(Payment payment, QList<PaymentAdjustment> adjustments)
 {
     const CompanyId companyId = payment.companyId;

@@ -35,7 +35,7 @@ public:
     std::optional<Client> payer(qint64 clientId) const;
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
     const PagedList<Payment>& page() const { return m_page->list(); }
-    // The page as the list screens bind to it.
+    // The page as the list screens bind to it: its loads, search and moves.
     PagedListState<Payment>& pagedPayments() { return *m_page; }
 
     // Reloads the page, from the first one when resetPage is set.
@@ -44,11 +44,6 @@ public:
     QCoro::Task<void> reloadAllPayments(CompanyId companyId);
     // Reloads the payers; a failed load keeps them and writes one console line.
     QCoro::Task<void> fetchPayers(CompanyId companyId);
-    // Searches from the first page; the text is taken as given.
-    QCoro::Task<void> searchPayments(CompanyId companyId, QString text);
-    QCoro::Task<void> nextPaymentsPage(CompanyId companyId);
-    QCoro::Task<void> previousPaymentsPage(CompanyId companyId);
-    QCoro::Task<void> goToPaymentsPage(CompanyId companyId, int page);
 
     // Each stores; what it wrote follows in the list of every payment (with its payer) and the page. True once
     // both have caught up, false after a failed store.

@@ -47,26 +47,6 @@ QCoro::Task<void> VendorsState::fetchVendorsPage(CompanyId companyId)
     return m_page->fetch(companyId);
 }
 
-QCoro::Task<void> VendorsState::searchVendors(CompanyId companyId, QString text)
-{
-    return m_page->search(companyId, std::move(text));
-}
-
-QCoro::Task<void> VendorsState::nextVendorsPage(CompanyId companyId)
-{
-    return m_page->nextPage(companyId);
-}
-
-QCoro::Task<void> VendorsState::previousVendorsPage(CompanyId companyId)
-{
-    return m_page->previousPage(companyId);
-}
-
-QCoro::Task<void> VendorsState::goToVendorsPage(CompanyId companyId, int page)
-{
-    return m_page->goToPage(companyId, page);
-}
-
 QCoro::Task<void> VendorsState::addVendor(Vendor vendor)
 {
     const CompanyId companyId = vendor.companyId;

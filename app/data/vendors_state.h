@@ -24,17 +24,12 @@ public:
     void setCurrentCompany(qint64 companyId);
 
     const PagedList<Vendor>& page() const { return m_page->list(); }
-    // The page as the list screens bind to it.
+    // The page as the list screens bind to it: its loads, search and moves.
     PagedListState<Vendor>& pagedVendors() { return *m_page; }
     bool isLoading() const { return m_page->isLoading(); }
 
     // Reloads the page the list stands on, with its search text.
     QCoro::Task<void> fetchVendorsPage(CompanyId companyId);
-    // Searches from the first page; the text is taken as typed. Navigation moves only to a page that exists.
-    QCoro::Task<void> searchVendors(CompanyId companyId, QString text);
-    QCoro::Task<void> nextVendorsPage(CompanyId companyId);
-    QCoro::Task<void> previousVendorsPage(CompanyId companyId);
-    QCoro::Task<void> goToVendorsPage(CompanyId companyId, int page);
 
     // Each stores; the page of the vendor's company follows the write. A failed store reaches the caller and
     // reloads nothing; so does an update or delete of an id that is no vendor of the company.

@@ -160,11 +160,11 @@ Holder makeHolder(const QString& name, qint64 company)
             for (int number = 1; number <= count; ++number)
                 storeClient(company, key(number), number);
         };
-        holder.reload = [state, company] { return state->fetchClientsPage(company); };
-        holder.next = [state, company] { return state->nextClientsPage(company); };
-        holder.previous = [state, company] { return state->previousClientsPage(company); };
-        holder.goTo = [state, company](int page) { return state->goToClientsPage(company, page); };
-        holder.search = [state, company](QString text) { return state->searchClients(company, text); };
+        holder.reload = [state, company] { return state->pagedClients().fetch(company); };
+        holder.next = [state, company] { return state->pagedClients().nextPage(company); };
+        holder.previous = [state, company] { return state->pagedClients().previousPage(company); };
+        holder.goTo = [state, company](int page) { return state->pagedClients().goToPage(company, page); };
+        holder.search = [state, company](QString text) { return state->pagedClients().search(company, text); };
         holder.write = [state, company](int number) { return state->addClient(client(company, key(number), number)); };
         holder.remove = [state, company](qint64 id) {
             return withoutAnswer(state->softDeleteClient(company, data::Id<data::Client>(id)));
@@ -179,10 +179,10 @@ Holder makeHolder(const QString& name, qint64 company)
                 await(data::VendorRepository().insertVendor(vendor(company, number)));
         };
         holder.reload = [state, company] { return state->fetchVendorsPage(company); };
-        holder.next = [state, company] { return state->nextVendorsPage(company); };
-        holder.previous = [state, company] { return state->previousVendorsPage(company); };
-        holder.goTo = [state, company](int page) { return state->goToVendorsPage(company, page); };
-        holder.search = [state, company](QString text) { return state->searchVendors(company, text); };
+        holder.next = [state, company] { return state->pagedVendors().nextPage(company); };
+        holder.previous = [state, company] { return state->pagedVendors().previousPage(company); };
+        holder.goTo = [state, company](int page) { return state->pagedVendors().goToPage(company, page); };
+        holder.search = [state, company](QString text) { return state->pagedVendors().search(company, text); };
         holder.write = [state, company](int number) { return addVendor(state, vendor(company, number)); };
         holder.remove = [state, company](qint64 id) {
             return state->softDeleteVendor(company, data::Id<data::Vendor>(id));
@@ -198,10 +198,10 @@ Holder makeHolder(const QString& name, qint64 company)
                 await(data::PaymentRepository().insertPaymentWithAdjustments(payment(company, payer, number), {}));
         };
         holder.reload = [state, company] { return state->fetchPaymentsPage(company, false); };
-        holder.next = [state, company] { return state->nextPaymentsPage(company); };
-        holder.previous = [state, company] { return state->previousPaymentsPage(company); };
-        holder.goTo = [state, company](int page) { return state->goToPaymentsPage(company, page); };
-        holder.search = [state, company](QString text) { return state->searchPayments(company, text); };
+        holder.next = [state, company] { return state->pagedPayments().nextPage(company); };
+        holder.previous = [state, company] { return state->pagedPayments().previousPage(company); };
+        holder.goTo = [state, company](int page) { return state->pagedPayments().goToPage(company, page); };
+        holder.search = [state, company](QString text) { return state->pagedPayments().search(company, text); };
         holder.write = [state, company, payer](int number) {
             return state->createPayment(payment(company, payer, number), {});
         };
@@ -516,7 +516,7 @@ private slots:
         data::ClientsState state;
         storeClient(m_company, "Asha Traders", 1);
         storeClient(m_other, "Ravi Kumar", 2);
-        await(state.fetchClientsPage(m_company));
+        await(state.pagedClients().fetch(m_company));
         await(state.fetchAllClients(m_company));
 
         QVERIFY(await(state.addClient(client(m_company, "Meena Stores", 3))));
@@ -554,7 +554,7 @@ private slots:
         QFETCH(QString, operation);
         data::ClientsState state;
         const qint64 id = storeClient(m_company, "Asha Traders", 1);
-        await(state.fetchClientsPage(m_company));
+        await(state.pagedClients().fetch(m_company));
         await(state.fetchAllClients(m_company));
         QSignalSpy changes(&state, &data::ClientsState::changed);
 

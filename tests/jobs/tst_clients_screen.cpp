@@ -122,7 +122,7 @@ private slots:
         storeClients(25);
         jobs::ClientsScreen& screen = showScreen(1000);
         QTRY_COMPARE(screen.listView()->table()->model()->rowCount(), 10);
-        await(m_session->scope().clients().goToClientsPage(companyId(), 2));
+        await(m_session->scope().clients().pagedClients().goToPage(companyId(), 2));
         QTest::keyClicks(screen.findChild<QLineEdit*>("searchField"), "Client 1");
         QTRY_COMPARE(m_session->scope().clients().page().searchQuery, QStringLiteral("Client 1"));
         QTRY_COMPARE(m_session->scope().clients().page().totalCount, 11); // 1, 10 to 19
@@ -138,7 +138,7 @@ private slots:
         storeClients(11);
         jobs::ClientsScreen& screen = showScreen(1000);
         QTRY_COMPARE(screen.listView()->table()->model()->rowCount(), 10);
-        await(m_session->scope().clients().goToClientsPage(companyId(), 1));
+        await(m_session->scope().clients().pagedClients().goToPage(companyId(), 1));
         QTRY_COMPARE(screen.listView()->table()->model()->rowCount(), 1);
 
         const QTableView* table = screen.listView()->table();
