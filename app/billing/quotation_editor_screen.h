@@ -34,6 +34,7 @@ class AppState;
 namespace larkmend::ui {
 class ClientSelectorField;
 class LineItemsTable;
+struct LineItemsRow;
 class PickerField;
 } // namespace larkmend::ui
 
@@ -101,8 +102,8 @@ private:
     void placeForWidth();
     void showRows();
     void showTotals();
-    // The cells of the line at `index` in the items table.
-    QList<QWidget*> lineCells(int index);
+    // The row of the line at `index` in the items table.
+    ui::LineItemsRow lineRow(int index);
 
     shell::AppScope& m_scope;
     shell::AppState& m_appState;
