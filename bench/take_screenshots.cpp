@@ -347,9 +347,9 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (QAbstractButton* record = shownButton(shown, [](QAbstractButton* button) {
                 return button->text() == QStringLiteral("Record New Purchase");
             })) {
-            window.resize(kNarrowWidth, kHeight);
+            resizeWindow(window, kNarrowWidth);
             takeOpened(photographer, window, record, page, QStringLiteral("entry-narrow"));
-            window.resize(kWideWidth, kHeight);
+            resizeWindow(window, kWideWidth);
             takeOpened(photographer, window, record, page, QStringLiteral("entry-wide"));
         }
     }

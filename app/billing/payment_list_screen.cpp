@@ -91,7 +91,8 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
     QTableView* table = m_list->table();
     table->setObjectName(QStringLiteral("paymentsTable"));
     table->setItemDelegateForColumn(TypeColumn, new ui::ChipDelegate(table));
-    ui::setListColumns(table, {150, 110, 180, 110, 220, 150, 0}, RemarksColumn, {ActionColumn, AmountColumn});
+    ui::setListColumns(table, {150, 110, 180, 110, 220, 150, 0}, RemarksColumn,
+                       {ActionColumn, DateColumn, AmountColumn});
 
     connect(m_addButton, &QPushButton::clicked, this, [this] { addPayment(); });
     // The payers' names come apart from the page.

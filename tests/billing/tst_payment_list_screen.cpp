@@ -98,6 +98,17 @@ private slots:
         QCOMPARE(cell(4, 1), QStringLiteral("2025-01-01"));
     }
 
+    // In a narrow window the payer's name gives way; the date and the amount stay whole.
+    void aNarrowTableKeepsTheDateWhole()
+    {
+        storePayment(m_client, 25, "Cash", "Advance");
+        PaymentListScreen& screen = open(720);
+        QTableView* table = screen.listView()->table();
+        QVERIFY(table->isVisible());
+        QTRY_VERIFY(table->columnWidth(1) >= table->fontMetrics().horizontalAdvance(cell(0, 1)) + 16);
+        QVERIFY(table->columnWidth(2) < 180);
+    }
+
     // A payment keeps its payer's name after the client was deleted, and still counts.
     void aDeletedClientsPaymentsStayListed()
     {
