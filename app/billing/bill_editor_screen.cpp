@@ -20,6 +20,7 @@
 #include "ui/icons.h"
 #include "ui/line_item_dialog.h"
 #include "ui/line_items_table.h"
+#include "ui/list_page.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
@@ -37,7 +38,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -53,11 +53,6 @@ namespace {
 
 const QDate kFirstBillDate(2000, 1, 1);
 const QDate kLastBillDate(2100, 1, 1);
-
-QString shownDate(const QDateTime& moment)
-{
-    return QLocale::c().toString(moment.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
-}
 
 QLabel* colouredLabel(const QColor& color, bool bold = false, double scale = 1.0)
 {
@@ -581,7 +576,7 @@ void BillEditorScreen::refresh()
             QStringLiteral("color: %1;").arg(ui::cssColor(hasGstin ? ui::Theme::success : ui::Theme::error)));
     }
     m_job->setValue(state.linkedJob() ? jobChoiceText(*state.linkedJob()) : kNoJobChoice);
-    m_date->setValue(shownDate(state.invoiceDate().moment));
+    m_date->setValue(ui::shownDay(state.invoiceDate().moment));
 
     for (const auto& [edit, text] : m_textBindings)
         showText(edit, text());
@@ -871,7 +866,7 @@ QCoro::Task<void> BillEditorScreen::chooseDraft()
     for (const data::Invoice& draft : drafts)
         choices.append({draft.invoiceNumber, names.value(draft.clientId, unknown) + QStringLiteral(" • ") +
                                                  data::shownRupeeText(draft.totalAmount) + QStringLiteral(" • ") +
-                                                 shownDate(draft.date.moment)});
+                                                 ui::shownDay(draft.date.moment)});
     auto* dialog = new LoadChoiceDialog(QStringLiteral("Load Draft Bill"), choices, true, this);
     QPointer<LoadChoiceDialog> guard(dialog);
     connect(dialog, &LoadChoiceDialog::deleteRequested, this,

@@ -13,6 +13,7 @@
 #include "documents/document_output.h"
 #include "documents/pdf_document_service.h"
 #include "documents/pdf_progress.h"
+#include "parties/client_rules.h"
 #include "parties/client_selector_field.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -301,7 +302,7 @@ bool QuotationEditorScreen::isIntraState() const
 {
     const std::optional<data::Company>& company = m_appState.currentCompany();
     const std::optional<data::Client> client =
-        m_clientId ? findClient(m_clients.allClients(), *m_clientId) : std::nullopt;
+        m_clientId ? jobs::findClient(m_clients.allClients(), *m_clientId) : std::nullopt;
     if (!company || !client)
         return true;
     return PdfDocumentService::isIntraStateSupply(company->state, client->state);
@@ -822,7 +823,7 @@ QCoro::Task<void> QuotationEditorScreen::saveQuotation()
     // Stored: pressing the button again rewrites this quotation rather than storing it once more.
     m_quotation = record;
 
-    const std::optional<data::Client> client = findClient(m_clients.allClients(), record.clientId);
+    const std::optional<data::Client> client = jobs::findClient(m_clients.allClients(), record.clientId);
     std::optional<QByteArray> document;
     try {
         QList<data::Product> products = m_businessData.allProducts();

@@ -219,13 +219,13 @@ Holder makeHolder(const QString& name, qint64 company)
                 storeJob(job(company, owner, number));
         };
         holder.reload = [state, company] { return state->fetchInwardEntriesPage(company, false); };
-        holder.next = [state, company] { return state->nextInwardEntriesPage(company); };
-        holder.previous = [state, company] { return state->previousInwardEntriesPage(company); };
-        holder.goTo = [state, company](int page) { return state->goToInwardEntriesPage(company, page); };
-        holder.search = [state, company](QString text) { return state->searchInwardEntries(company, text); };
+        holder.next = [state, company] { return state->pagedEntries().nextPage(company); };
+        holder.previous = [state, company] { return state->pagedEntries().previousPage(company); };
+        holder.goTo = [state, company](int page) { return state->pagedEntries().goToPage(company, page); };
+        holder.search = [state, company](QString text) { return state->pagedEntries().search(company, text); };
         holder.write = [state, company, owner](int number) { return state->addJob(job(company, owner, number)); };
         bindList(holder, state, [](const data::InwardEntry& entry) { return entry.jobId; });
-        holder.lastError = [state] { return state->lastError(); };
+        holder.lastError = [state] { return state->pagedEntries().lastFailure(); };
     }
     return holder;
 }
