@@ -46,14 +46,14 @@ void JobsListPage(benchmark::State& state)
     const data::CompanyId company(g_shop.companyId);
     for (auto _ : state) {
         auto start = Clock::now();
-        QCoro::waitFor(jobsHolder().searchInwardEntries(company, QString()));
+        QCoro::waitFor(jobsHolder().pagedEntries().search(company, QString()));
         const double firstMs = millisecondsSince(start);
         start = Clock::now();
-        QCoro::waitFor(jobsHolder().searchInwardEntries(company, QStringLiteral("JOB-4711")));
+        QCoro::waitFor(jobsHolder().pagedEntries().search(company, QStringLiteral("JOB-4711")));
         const double searchedMs = millisecondsSince(start);
         const int found = jobsHolder().page().totalCount;
         start = Clock::now();
-        QCoro::waitFor(jobsHolder().searchInwardEntries(company, QStringLiteral("Sharma")));
+        QCoro::waitFor(jobsHolder().pagedEntries().search(company, QStringLiteral("Sharma")));
         const double byClientMs = millisecondsSince(start);
         state.SetIterationTime(std::max(firstMs, searchedMs) / 1000.0);
         state.counters["first_page_ms"] = firstMs;
@@ -62,7 +62,7 @@ void JobsListPage(benchmark::State& state)
         state.counters["found"] = found;
         state.counters["jobs"] = jobsHolder().page().totalCount;
     }
-    QCoro::waitFor(jobsHolder().searchInwardEntries(company, QString()));
+    QCoro::waitFor(jobsHolder().pagedEntries().search(company, QString()));
 }
 
 // The editor built, shown and filled (its photos resolved), as "Manage Job" opens it.

@@ -3,19 +3,15 @@
 #include "billing/bill_arithmetic.h"
 #include "billing/product_selector_field.h"
 #include "data/money.h"
-#include "ui/dialog_parts.h"
 #include "ui/dialog_title_row.h"
 #include "ui/icons.h"
-#include "ui/message_bar.h"
-#include "ui/show_dialog.h"
-#include "ui/text_field.h"
+#include "ui/line_item_dialog.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,13 +32,6 @@ QVBoxLayout* dialogColumn(QDialog* dialog, const QString& title)
     column->setSpacing(12);
     column->addLayout(ui::dialogTitleRow(dialog, title));
     return column;
-}
-
-ui::TextField* textField(QDialog* dialog, const QString& label, const QString& text)
-{
-    auto* field = new ui::TextField(label, dialog);
-    field->setText(text);
-    return field;
 }
 
 // A tile of the list: the title in bold over the subtitle in grey, drawn without a widget per row, so a long
@@ -77,69 +66,25 @@ public:
 
 } // namespace
 
-QCoro::Task<std::optional<InvoiceEditorLine>> askBillItem(QWidget* parent, QList<data::Product> products)
+QCoro::Task<std::optional<InvoiceEditorLine>> askLineItem(QWidget* parent, QString title, QList<data::Product> products)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("addBillItem"));
-    dialog->resize(kDialogWidth, dialog->sizeHint().height());
-    QVBoxLayout* column = dialogColumn(dialog, QStringLiteral("Add Item to Bill"));
-    auto* product = new ProductSelectorField(dialog);
+    auto* product = new ProductSelectorField;
     product->setProducts(std::move(products));
-    ui::TextField* quantity = textField(dialog, QStringLiteral("Quantity"), QStringLiteral("1"));
-    ui::TextField* price = textField(dialog, QStringLiteral("Price (₹)"), QString());
-    ui::TextField* serial = textField(dialog, QStringLiteral("Serial No (optional)"), QString());
-    for (QWidget* field : {static_cast<QWidget*>(product), static_cast<QWidget*>(quantity),
-                           static_cast<QWidget*>(price), static_cast<QWidget*>(serial)})
-        column->addWidget(field);
-    const ui::DialogButtons buttons = ui::dialogButtons(dialog, QStringLiteral("Add"));
-    column->addLayout(buttons.row);
-
-    QObject::connect(product, &ProductSelectorField::productChosen, dialog, [product, price] {
+    auto* dialog = new ui::LineItemDialog(
+        title, product, [product] { return product->product().has_value(); }, parent);
+    QObject::connect(product, &ProductSelectorField::productChosen, dialog, [product, dialog] {
         if (const std::optional<data::Product> chosen = product->product())
-            price->setText(data::amountText(chosen->price));
+            dialog->setPriceText(data::amountText(chosen->price));
     });
-    QObject::connect(buttons.save, &QPushButton::clicked, dialog, [dialog, product, quantity, price] {
-        if (!product->product() || quantity->text().isEmpty() || price->text().isEmpty()) {
-            ui::showMessage(dialog, QStringLiteral("Please select a product and enter quantity & price"),
-                            ui::Tone::Failure);
-            return;
-        }
-        dialog->accept();
-    });
-
-    QPointer<QDialog> guard(dialog);
-    auto showing = ui::showDialog(dialog);
-    const int result = co_await showing;
-    if (result != QDialog::Accepted || !guard)
+    const QPointer<ProductSelectorField> guard(product);
+    auto asking = ui::askLineItemTexts(dialog);
+    const std::optional<ui::LineItemTexts> texts = co_await asking;
+    if (!texts || !guard)
         co_return std::nullopt;
-    co_return InvoiceEditorLine{.product = *product->product(),
-                                .quantity = data::readQuantity(quantity->text()),
-                                .unitPrice = data::readAmount(price->text()),
-                                .serial = serial->text()};
-}
-
-QCoro::Task<std::optional<LineEditTexts>> askLineEdit(QWidget* parent, InvoiceEditorLine line)
-{
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("editBillLine"));
-    dialog->resize(kDialogWidth * 4 / 5, dialog->sizeHint().height());
-    QVBoxLayout* column = dialogColumn(dialog, QStringLiteral("Edit ") + line.product.name);
-    ui::TextField* serial = textField(dialog, QStringLiteral("Serial No / SKU"), line.serial);
-    ui::TextField* quantity = textField(dialog, QStringLiteral("Quantity"), QString::number(line.quantity));
-    ui::TextField* price = textField(dialog, QStringLiteral("Unit Price"), data::decimalText(line.unitPrice));
-    column->addWidget(serial);
-    column->addWidget(quantity);
-    column->addWidget(price);
-    const ui::DialogButtons buttons = ui::dialogButtons(dialog, QStringLiteral("Save"));
-    column->addLayout(buttons.row);
-    QObject::connect(buttons.save, &QPushButton::clicked, dialog, &QDialog::accept);
-
-    QPointer<QDialog> guard(dialog);
-    auto showing = ui::showDialog(dialog);
-    const int result = co_await showing;
-    if (result != QDialog::Accepted || !guard)
-        co_return std::nullopt;
-    co_return LineEditTexts{serial->text(), quantity->text(), price->text()};
+    co_return InvoiceEditorLine{.product = *guard->product(),
+                                .quantity = data::readQuantity(texts->quantity),
+                                .unitPrice = data::readAmount(texts->price),
+                                .serial = texts->serial};
 }
 
 LoadChoiceDialog::LoadChoiceDialog(const QString& title, const QList<LoadChoice>& choices, bool deletable,

@@ -13,18 +13,12 @@ class QListWidget;
 
 namespace larkmend::billing {
 
-// "Add Item to Bill": a product of the company, quantity, price and serial; none when cancelled. The price
-// starts from the chosen product's; the dialog stays open while a product, quantity or price is missing.
-QCoro::Task<std::optional<InvoiceEditorLine>> askBillItem(QWidget* parent, QList<data::Product> products);
-
-// The texts of the narrow layout's line edit, as typed.
-struct LineEditTexts {
-    QString serial;
-    QString quantity;
-    QString unitPrice;
-};
-// "Edit <product>": the line's serial, quantity and unit price; none when cancelled.
-QCoro::Task<std::optional<LineEditTexts>> askLineEdit(QWidget* parent, InvoiceEditorLine line);
+// The add-item dialog of the bill's and the quotation's narrow layouts (ui::LineItemDialog) under `title`, with
+// the company's products in its product field; the price starts from the chosen product's. The line it gives
+// holds the product, the quantity (1 when it is not a whole number), the price (0 when it is not a number) and
+// the serial as typed; none when cancelled.
+QCoro::Task<std::optional<InvoiceEditorLine>> askLineItem(QWidget* parent, QString title,
+                                                          QList<data::Product> products);
 
 // One stored document offered for loading into the bill.
 struct LoadChoice {

@@ -19,7 +19,9 @@
 #include "ui/date_picker.h"
 #include "ui/drop_down_field.h"
 #include "ui/icons.h"
+#include "ui/line_item_dialog.h"
 #include "ui/line_items_table.h"
+#include "ui/list_page.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
@@ -37,7 +39,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -53,19 +54,6 @@ namespace {
 
 const QDate kFirstBillDate(2000, 1, 1);
 const QDate kLastBillDate(2100, 1, 1);
-
-QString shownDate(const QDateTime& moment)
-{
-    return QLocale::c().toString(moment.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
-}
-
-QLineEdit* tableCellInput(const QString& hint, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* edit = new QLineEdit;
-    edit->setPlaceholderText(hint);
-    edit->setAlignment(alignment);
-    return edit;
-}
 
 QLabel* colouredLabel(const QColor& color, bool bold = false, double scale = 1.0)
 {
@@ -289,31 +277,21 @@ void BillEditorScreen::buildEntryRow()
     connect(m_entryAdd, &QToolButton::clicked, this, addEntry);
     connect(m_entryCancel, &QToolButton::clicked, this, [this] { m_state->cancelEntryRowEdit(); });
 
-    m_entryProduct = tableCellInput(QStringLiteral("Select Product"));
-    m_entryProduct->setObjectName(QStringLiteral("entryProduct"));
-    m_entryProduct->setReadOnly(true);
+    const ui::ProductEntryRow row =
+        m_table->setProductEntryRow({m_entryAdd, m_entryCancel}, QStringLiteral("entryRate"));
+    m_entryProduct = row.product;
     m_entryProduct->installEventFilter(this);
-    m_entrySerial = tableCellInput(QStringLiteral("Serial No"));
-    m_entrySerial->setObjectName(QStringLiteral("entrySerial"));
-    m_entryQuantity = tableCellInput(QStringLiteral("1"), Qt::AlignRight);
-    m_entryQuantity->setObjectName(QStringLiteral("entryQuantity"));
-    m_entryRate = tableCellInput(QStringLiteral("0.00"), Qt::AlignRight);
-    m_entryRate->setObjectName(QStringLiteral("entryRate"));
-    m_entryTotal = ui::LineItemsTable::amountCell(data::shownRupeeText(0), true);
-    m_entryTotal->setObjectName(QStringLiteral("entryTotal"));
-    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd, m_entryCancel}),
-                            ui::LineItemsTable::inputCell(m_entryProduct), ui::LineItemsTable::inputCell(m_entrySerial),
-                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryRate),
-                            m_entryTotal});
+    m_entrySerial = row.serial;
+    m_entryQuantity = row.quantity;
+    m_entryRate = row.price;
+    m_entryTotal = row.total;
+    m_entryTotal->setText(data::shownRupeeText(0));
     bindText(m_entrySerial, [this] { return m_state->entryRow().serial; });
     bindText(m_entryQuantity, [this] { return m_state->entryRow().quantity; });
     bindText(m_entryRate, [this] { return m_state->entryRow().rate; });
     connect(m_entrySerial, &QLineEdit::textEdited, m_state, &BillEditorState::setEntrySerial);
     connect(m_entryQuantity, &QLineEdit::textEdited, m_state, &BillEditorState::setEntryQuantity);
     connect(m_entryRate, &QLineEdit::textEdited, m_state, &BillEditorState::setEntryRate);
-    connect(m_entrySerial, &QLineEdit::returnPressed, m_entryQuantity, [this] { m_entryQuantity->setFocus(); });
-    connect(m_entryQuantity, &QLineEdit::returnPressed, m_entryRate, [this] { m_entryRate->setFocus(); });
-    connect(m_entryRate, &QLineEdit::returnPressed, this, addEntry);
 }
 
 void BillEditorScreen::bindText(QLineEdit* edit, std::function<QString()> text)
@@ -599,7 +577,7 @@ void BillEditorScreen::refresh()
             QStringLiteral("color: %1;").arg(ui::cssColor(hasGstin ? ui::Theme::success : ui::Theme::error)));
     }
     m_job->setValue(state.linkedJob() ? jobChoiceText(*state.linkedJob()) : kNoJobChoice);
-    m_date->setValue(shownDate(state.invoiceDate().moment));
+    m_date->setValue(ui::shownDay(state.invoiceDate().moment));
 
     for (const auto& [edit, text] : m_textBindings)
         showText(edit, text());
@@ -674,41 +652,42 @@ void BillEditorScreen::refresh()
 
 void BillEditorScreen::rebuildTable()
 {
-    QList<QList<QWidget*>> rows;
+    QList<ui::LineItemsRow> rows;
     if (const std::optional<data::InwardEntry>& job = m_state->linkedJob()) {
-        QToolButton* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Remove Job"));
-        remove->setObjectName(QStringLiteral("unlinkJob"));
-        connect(remove, &QToolButton::clicked, this, [this] { m_state->unlinkInwardJob(); });
-        rows.append({ui::LineItemsTable::buttonsCell({remove}),
-                     ui::LineItemsTable::textCell(
-                         QStringLiteral("Repair/Service: %1 (%2)").arg(job->equipment, job->productNameModel), true),
-                     ui::LineItemsTable::textCell(job->jobId),
-                     ui::LineItemsTable::textCell(QStringLiteral("1"), false, Qt::AlignRight),
-                     ui::LineItemsTable::amountCell(data::shownRupeeText(job->finalBillAmount)),
-                     ui::LineItemsTable::amountCell(data::shownRupeeText(job->finalBillAmount), true)});
+        const QString name = QStringLiteral("Repair/Service: %1 (%2)").arg(job->equipment, job->productNameModel);
+        const QString amount = data::shownRupeeText(job->finalBillAmount);
+        const QString jobId = job->jobId;
+        rows.append({.key = QStringList{name, jobId, amount}.join(QChar(0x1f)),
+                     .cells = [this, name, jobId, amount]() -> QList<QWidget*> {
+                         QToolButton* remove =
+                             ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, QStringLiteral("Remove Job"));
+                         remove->setObjectName(QStringLiteral("unlinkJob"));
+                         connect(remove, &QToolButton::clicked, this, [this] { m_state->unlinkInwardJob(); });
+                         return {ui::LineItemsTable::buttonsCell({remove}),
+                                 ui::LineItemsTable::textCell(name, true),
+                                 ui::LineItemsTable::textCell(jobId),
+                                 ui::LineItemsTable::textCell(QStringLiteral("1"), false, Qt::AlignRight),
+                                 ui::LineItemsTable::amountCell(amount),
+                                 ui::LineItemsTable::amountCell(amount, true)};
+                     }});
     }
 
     const std::optional<qsizetype> edited = m_state->entryRow().editedLine;
     const QList<InvoiceEditorLine>& lines = m_state->lines();
     for (int index = 0; index < lines.size(); ++index) {
         const InvoiceEditorLine& line = lines.at(index);
-        QLabel* name = ui::LineItemsTable::textCell(line.product.name);
-        if (edited == index)
-            name->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::primary)));
-        QLineEdit* serial = tableCellInput(QStringLiteral("Enter Serial/SKU"));
-        serial->setObjectName(QStringLiteral("lineSerial"));
-        serial->setText(line.serial);
-        // The serial goes straight into the line; the table needs no redraw for it.
-        connect(serial, &QLineEdit::textEdited, m_state,
-                [state = m_state, index](const QString& text) { state->setLineSerial(index, text); });
-        rows.append(
-            {ui::LineItemsTable::actionsCell([this, index] { editLine(index); },
-                                             [this, index] { m_state->removeBillLine(index); }),
-             name, ui::LineItemsTable::inputCell(serial),
-             ui::LineItemsTable::stepperCell(
-                 line.quantity, [this, index](int delta) { say(m_state->stepLineQuantity(index, delta)); }),
-             ui::LineItemsTable::amountCell(data::shownRupeeText(line.unitPrice)),
-             ui::LineItemsTable::amountCell(data::shownRupeeText(double(line.quantity) * line.unitPrice), true)});
+        rows.append(ui::LineItemsTable::productLineRow(
+            {.name = line.product.name,
+             .serial = line.serial,
+             .quantity = line.quantity,
+             .priceText = data::shownRupeeText(line.unitPrice),
+             .totalText = data::shownRupeeText(double(line.quantity) * line.unitPrice),
+             .edit = [this, index] { editLine(index); },
+             .remove = [this, index] { m_state->removeBillLine(index); },
+             .step = [this, index](int delta) { say(m_state->stepLineQuantity(index, delta)); },
+             // The serial goes straight into the line; the table needs no redraw for it.
+             .serialEdited = [state = m_state, index](const QString& text) { state->setLineSerial(index, text); },
+             .highlighted = edited == index}));
     }
     m_table->setEntryRowShown(!m_narrow);
     m_table->setFitsNarrowRoom(m_narrow);
@@ -801,7 +780,7 @@ QCoro::Task<void> BillEditorScreen::pickEntryProduct()
 QCoro::Task<void> BillEditorScreen::addItemFromDialog()
 {
     QPointer<BillEditorScreen> self(this);
-    auto asking = askBillItem(this, m_state->allProducts());
+    auto asking = askLineItem(this, QStringLiteral("Add Item to Bill"), m_state->allProducts());
     const std::optional<InvoiceEditorLine> line = co_await asking;
     if (self && line)
         say(m_state->addLine(*line));
@@ -818,13 +797,14 @@ QCoro::Task<void> BillEditorScreen::editLine(int index)
         co_return;
     QPointer<BillEditorScreen> self(this);
     const InvoiceEditorLine line = m_state->lines().at(index);
-    auto asking = askLineEdit(this, line);
-    const std::optional<LineEditTexts> texts = co_await asking;
+    auto asking = ui::askLineItemTexts(new ui::LineItemDialog(
+        line.product.name, {line.serial, QString::number(line.quantity), data::decimalText(line.unitPrice)}, this));
+    const std::optional<ui::LineItemTexts> texts = co_await asking;
     // The line may have moved meanwhile: edit it only while it is the line the dialog showed.
     if (!self || !texts || index >= m_state->lines().size() ||
         m_state->lines().at(index).product.name != line.product.name)
         co_return;
-    say(m_state->editBillLine(index, texts->serial, texts->quantity, texts->unitPrice));
+    say(m_state->editBillLine(index, texts->serial, texts->quantity, texts->price));
 }
 
 QCoro::Task<void> BillEditorScreen::chooseQuotation()
@@ -887,7 +867,7 @@ QCoro::Task<void> BillEditorScreen::chooseDraft()
     for (const data::Invoice& draft : drafts)
         choices.append({draft.invoiceNumber, names.value(draft.clientId, unknown) + QStringLiteral(" • ") +
                                                  data::shownRupeeText(draft.totalAmount) + QStringLiteral(" • ") +
-                                                 shownDate(draft.date.moment)});
+                                                 ui::shownDay(draft.date.moment)});
     auto* dialog = new LoadChoiceDialog(QStringLiteral("Load Draft Bill"), choices, true, this);
     QPointer<LoadChoiceDialog> guard(dialog);
     connect(dialog, &LoadChoiceDialog::deleteRequested, this,

@@ -1,18 +1,21 @@
 #include "billing/invoice_list_screen.h"
 
 #include "billing/bill_editor_screen.h"
+#include "billing/client_document_list.h"
 #include "billing/invoice_output.h"
 #include "data/bills_state.h"
 #include "data/business_data_state.h"
+#include "data/business_repository.h"
 #include "data/clients_state.h"
 #include "data/date_time_text.h"
 #include "data/money.h"
-#include "platform/console.h"
+#include "parties/client_rules.h"
 #include "shell/app_scope.h"
 #include "shell/page_registry.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
+#include "ui/page_parts.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
@@ -23,7 +26,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -34,6 +36,12 @@
 
 namespace larkmend::billing {
 
+struct InvoiceFigures {
+    data::InvoiceSummary summary;
+    // The names of the clients of the page's bills that are gone from the live list, by id.
+    QHash<qint64, QString> goneClientNames;
+};
+
 namespace {
 
 enum Column { ActionsColumn, DateColumn, NumberColumn, CustomerColumn, JobColumn, TotalColumn, PaidColumn, DueColumn };
@@ -42,17 +50,7 @@ enum Column { ActionsColumn, DateColumn, NumberColumn, CustomerColumn, JobColumn
 constexpr int kTableWidth = 900;
 constexpr QColor kOrange{245, 124, 0};
 
-QWidget* makeInvoiceListScreen(shell::AppScope& scope)
-{
-    return new InvoiceListScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::billing, &makeInvoiceListScreen);
-
-QString dayText(const data::DateTime& date)
-{
-    return QLocale::c().toString(date.moment.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
-}
+const bool registered = shell::registerPageScreen(shell::page::billing, &shell::makeScreen<InvoiceListScreen>);
 
 double balanceDue(const data::Invoice& invoice)
 {
@@ -71,14 +69,6 @@ QColor statusColor(const QString& status)
     return status == QLatin1String("Partial") ? kOrange : ui::Theme::error;
 }
 
-QLabel* mutedLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    return label;
-}
-
 // A caption over an amount in the card's strip.
 QWidget* amountCell(const QString& caption, const QString& amount, const QColor& color)
 {
@@ -86,13 +76,26 @@ QWidget* amountCell(const QString& caption, const QString& amount, const QColor&
     auto* layout = new QVBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* top = mutedLabel(caption);
+    auto* top = ui::mutedLabel(caption, nullptr);
     auto* value = new QLabel(amount);
     value->setFont(ui::boldFont(value->font()));
     value->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(color)));
     layout->addWidget(top);
     layout->addWidget(value);
     return cell;
+}
+
+// The figures over every bill the search finds, and the names of the clients of the page's bills that are gone
+// from the live list.
+QCoro::Task<InvoiceFigures> readInvoiceFigures(data::CompanyId companyId, QString search, QList<qint64> goneClients)
+{
+    const data::BusinessRepository repository;
+    InvoiceFigures figures;
+    auto reading = repository.summarizeInvoices(companyId, std::move(search));
+    figures.summary = co_await reading;
+    auto naming = repository.listClientNames(companyId, std::move(goneClients));
+    figures.goneClientNames = co_await naming;
+    co_return figures;
 }
 
 // Tapping a card elsewhere than on its buttons edits the bill.
@@ -130,9 +133,17 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     , m_session(scope.session())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
+    , m_figures(new ui::ListFigures<InvoiceFigures>(
+          QStringLiteral("Error summarizing invoices: "),
+          [this](const InvoiceFigures& before) {
+              showSummary();
+              // The rows name the clients gone from the live list anew.
+              if (before.goneClientNames != m_figures->figures().goneClientNames)
+                  m_binder->model()->reset();
+          },
+          this))
     , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Invoice Number, Customer Name, or Job ID...")))
-    , m_createButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create New Bill")))
 {
     setObjectName(QStringLiteral("invoiceListScreen"));
     m_cards->addCard(QStringLiteral("Total Billed Amount"), ui::Glyph::ReceiptLong, ui::Theme::primary);
@@ -142,89 +153,70 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
 
     const auto rupees = [](double amount) { return QVariant(data::shownRupeeText(amount)); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>>(
-        scope.bills().pagedInvoices(), [this] { return m_session.currentCompanyId(); }, m_search,
-        QList<ui::RecordColumn<data::Invoice>>{
-            {.title = QStringLiteral("Actions"), .text = [](const data::Invoice&) { return QVariant(); }},
-            {.title = QStringLiteral("Date"),
-             .text = [](const data::Invoice& invoice) { return dayText(invoice.date); }},
-            {.title = QStringLiteral("Invoice No"),
-             .text = [](const data::Invoice& invoice) { return invoice.invoiceNumber; },
-             .weight = QFont::Bold},
-            {.title = QStringLiteral("Customer"),
-             .text = [this](const data::Invoice& invoice) { return customerName(invoice); }},
-            {.title = QStringLiteral("Job ID"),
-             .text = [](const data::Invoice& invoice) { return invoice.jobId.value_or(QStringLiteral("-")); }},
-            {.title = QStringLiteral("Total Amount"),
-             .text = [rupees](const data::Invoice& invoice) { return rupees(invoice.totalAmount); },
-             .alignment = right},
-            {.title = QStringLiteral("Paid Amount"),
-             .text = [rupees](const data::Invoice& invoice) { return rupees(invoice.paidAmount); },
-             .alignment = right,
-             .color = [](const data::Invoice&) { return QColor(ui::Theme::success); }},
-            {.title = QStringLiteral("Balance Due"),
-             .text = [rupees](const data::Invoice& invoice) { return rupees(balanceDue(invoice)); },
-             .alignment = right,
-             .color = [](const data::Invoice& invoice) { return dueColor(invoice); }},
-        },
-        kTableWidth, this);
-    m_model = m_binder->model();
-    m_list = m_binder->view();
-    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
-    m_list->table()->setObjectName(QStringLiteral("invoicesTable"));
+    QList<ui::RecordColumn<data::Invoice>> columns =
+        clientDocumentColumns<data::Invoice>(QStringLiteral("Invoice No"), &data::Invoice::invoiceNumber,
+                                             [this](const data::Invoice& invoice) { return customerName(invoice); });
+    columns << QList<ui::RecordColumn<data::Invoice>>{
+        {.title = QStringLiteral("Job ID"),
+         .text = [](const data::Invoice& invoice) { return invoice.jobId.value_or(QStringLiteral("-")); }},
+        {.title = QStringLiteral("Total Amount"),
+         .text = [rupees](const data::Invoice& invoice) { return rupees(invoice.totalAmount); },
+         .alignment = right},
+        {.title = QStringLiteral("Paid Amount"),
+         .text = [rupees](const data::Invoice& invoice) { return rupees(invoice.paidAmount); },
+         .alignment = right,
+         .color = [](const data::Invoice&) { return QColor(ui::Theme::success); }},
+        {.title = QStringLiteral("Balance Due"),
+         .text = [rupees](const data::Invoice& invoice) { return rupees(balanceDue(invoice)); },
+         .alignment = right,
+         .color = [](const data::Invoice& invoice) { return dueColor(invoice); }},
+    };
+    m_binder = std::make_unique<shell::ListBinder<data::Invoice>>(scope.bills().pagedInvoices(), m_session, m_search,
+                                                                  std::move(columns), kTableWidth, this);
+    followClients(*m_binder, m_businessData, m_clients, [this] {
+        summarizeWhenChanged();
+        showSummary();
+    });
+    m_binder->redrawWhenChanged(m_businessData.bills());
+    m_binder->setRowWidgets(
+        ActionsColumn, [this](const data::Invoice& invoice) { return actionButtons(invoice, false); },
+        [this](const data::Invoice& invoice) { return invoiceCard(invoice); });
+    QTableView* table = m_binder->view()->table();
+    table->setObjectName(QStringLiteral("invoicesTable"));
     // The customer takes the width that is left; the amounts and the row actions never give way.
-    ui::setListColumns(m_list->table(), {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn,
+    ui::setListColumns(table, {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn,
                        {ActionsColumn, TotalColumn, PaidColumn, DueColumn});
-    m_list->setEmptyState(ui::Glyph::ReceiptLong, QStringLiteral("No invoices found"),
-                          QStringLiteral("Create a new bill or invoice to get started."));
-    m_list->setCellWidgetFactory(ActionsColumn,
-                                 [this](int row) { return actionButtons(m_model->recordAt(row), false); });
-    m_list->setCardFactory([this](int row) { return invoiceCard(m_model->recordAt(row)); });
+    m_binder->view()->setEmptyState(ui::Glyph::ReceiptLong, QStringLiteral("No invoices found"),
+                                    QStringLiteral("Create a new bill or invoice to get started."));
 
-    connect(m_createButton, &QPushButton::clicked, this, [this] { openBillEditor(this, m_scope); });
-    connect(m_search, &ui::SearchField::searchChanged, this, &InvoiceListScreen::summarizeWhenChanged);
-    connect(&m_businessData, &data::BusinessDataState::changed, this, &InvoiceListScreen::refresh);
-    connect(&m_businessData.bills(), &data::BillsState::changed, this, &InvoiceListScreen::refresh);
-    connect(&m_clients, &data::ClientsState::changed, this, &InvoiceListScreen::refresh);
-    connect(&m_session, &shell::SessionState::sessionChanged, this, &InvoiceListScreen::refresh);
-
-    ui::layOutListPage(
-        this,
-        ui::listPageHeader(QStringLiteral("Billing & Invoices"),
-                           QStringLiteral("Create invoices, view payment histories, print or share PDFs."),
-                           {m_createButton}, this),
-        {m_cards, m_search}, m_list);
-    refresh();
+    auto* create = new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create New Bill"));
+    connect(create, &QPushButton::clicked, this, [this] { openBillEditor(this, m_scope); });
+    m_binder->layOut(ui::listPageHeader(QStringLiteral("Billing & Invoices"),
+                                        QStringLiteral("Create invoices, view payment histories, print or share PDFs."),
+                                        {create}, this),
+                     {m_cards, m_search});
+    m_binder->refresh();
 }
-
-InvoiceListScreen::~InvoiceListScreen() = default;
 
 QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
 {
-    for (const data::Client& client : m_clients.allClients())
-        if (client.id == invoice.clientId)
-            return client.name;
-    return m_goneClientNames.value(invoice.clientId, QStringLiteral("Unknown Customer"));
-}
-
-void InvoiceListScreen::refresh()
-{
-    m_binder->refresh();
-    summarizeWhenChanged();
-    showSummary();
+    const std::optional<data::Client> client = jobs::findClient(m_clients.allClients(), invoice.clientId);
+    return client ? client->name
+                  : m_figures->figures().goneClientNames.value(invoice.clientId, QStringLiteral("Unknown Customer"));
 }
 
 void InvoiceListScreen::showSummary()
 {
     // A figure still being read shows as such, never as a false ₹0.00 beside rows already listed.
-    if (m_summaryShownKey.isEmpty() || m_summaryShownKey != m_summaryKey) {
+    if (!m_figures->isCurrent()) {
         for (int card = 0; card < 3; ++card)
             m_cards->setValue(card, QStringLiteral("…"));
         return;
     }
-    m_cards->setValue(0, data::shownRupeeText(m_summary.billed));
-    m_cards->setValue(1, data::shownRupeeText(m_summary.paid));
-    m_cards->setValue(2, data::shownRupeeText(m_summary.billed - m_summary.paid));
+    const data::InvoiceSummary& summary = m_figures->figures().summary;
+    m_cards->setValue(0, data::shownRupeeText(summary.billed));
+    m_cards->setValue(1, data::shownRupeeText(summary.paid));
+    m_cards->setValue(2, data::shownRupeeText(summary.billed - summary.paid));
 }
 
 void InvoiceListScreen::summarizeWhenChanged()
@@ -233,8 +225,8 @@ void InvoiceListScreen::summarizeWhenChanged()
     if (!company || m_businessData.isLoading())
         return;
     // A fingerprint of what the figures and names depend on: the bills, the clients and the search.
-    size_t seed = qHash(company->value());
-    seed = qHashMulti(seed, m_businessData.bills().pagedInvoices().list().searchQuery);
+    const data::PagedList<data::Invoice>& page = m_businessData.bills().pagedInvoices().list();
+    size_t seed = qHashMulti(qHash(company->value()), page.searchQuery);
     for (const data::Invoice& invoice : m_businessData.allInvoices())
         seed = qHashMulti(seed, invoice.id.value_or(0), invoice.clientId, invoice.invoiceNumber, invoice.totalAmount,
                           invoice.paidAmount, invoice.jobId.value_or(QString()));
@@ -244,45 +236,14 @@ void InvoiceListScreen::summarizeWhenChanged()
         live.insert(client.id.value_or(0));
     }
     QList<qint64> missing;
-    for (const data::Invoice& invoice : m_businessData.bills().pagedInvoices().list().pageRows) {
+    for (const data::Invoice& invoice : page.pageRows) {
         seed = qHashMulti(seed, invoice.id.value_or(0));
         if (!live.contains(invoice.clientId) && !missing.contains(invoice.clientId))
             missing << invoice.clientId;
     }
-    const QString key = QString::number(seed);
-    if (key == m_summaryKey)
-        return;
-    m_summaryKey = key;
-    summarize(*company, m_businessData.bills().pagedInvoices().list().searchQuery, missing, key);
-}
-
-QCoro::Task<void> InvoiceListScreen::summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients,
-                                               QString key)
-{
-    QPointer<InvoiceListScreen> self(this);
-    const quint64 ticket = ++m_summaryGeneration;
-    data::InvoiceSummary summary;
-    QHash<qint64, QString> names;
-    try {
-        const data::BusinessRepository repository;
-        auto reading = repository.summarizeInvoices(companyId, std::move(search));
-        summary = co_await reading;
-        auto naming = repository.listClientNames(companyId, std::move(missingClients));
-        names = co_await naming;
-    } catch (...) {
-        platform::consoleLine(QStringLiteral("Error summarizing invoices: ") +
-                              ui::failureReason(std::current_exception()));
-        co_return;
-    }
-    if (!self || ticket != m_summaryGeneration)
-        co_return;
-    m_summary = summary;
-    m_summaryShownKey = key;
-    const bool renamed = names != m_goneClientNames;
-    m_goneClientNames = std::move(names);
-    showSummary();
-    if (renamed)
-        m_model->reset();
+    m_figures->readFor(seed, [company = *company, search = page.searchQuery, missing] {
+        return readInvoiceFigures(company, search, missing);
+    });
 }
 
 QWidget* InvoiceListScreen::actionButtons(const data::Invoice& invoice, bool labelled)
@@ -340,7 +301,7 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
     number->setFont(ui::boldFont(number->font(), 1.1));
     number->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(number);
-    names->addWidget(mutedLabel(dayText(invoice.date)));
+    names->addWidget(ui::mutedLabel(ui::shownDay(invoice.date.moment), nullptr));
     top->addLayout(names, 1);
     const QString status = invoicePaymentStatus(invoice);
     auto* chip = new QLabel(status);
@@ -355,7 +316,7 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
     customer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(customer);
     if (invoice.jobId && !invoice.jobId->isEmpty())
-        layout->addWidget(mutedLabel(QStringLiteral("Job ID: ") + *invoice.jobId));
+        layout->addWidget(ui::mutedLabel(QStringLiteral("Job ID: ") + *invoice.jobId, nullptr));
 
     auto* strip = new QFrame;
     strip->setStyleSheet(

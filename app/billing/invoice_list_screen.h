@@ -1,35 +1,23 @@
 #pragma once
 
-#include "data/business_repository.h"
-#include "data/paged_list_state.h"
 #include "data/records.h"
-#include "ui/list_page_binder.h"
+#include "shell/app_scope.h"
+#include "shell/list_binder.h"
+#include "ui/list_figures.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
-#include <optional>
-
-class QPushButton;
-
-namespace larkmend::data {
-class BusinessDataState;
-class ClientsState;
-} // namespace larkmend::data
-
-namespace larkmend::shell {
-class AppScope;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::ui {
 class SummaryCards;
 } // namespace larkmend::ui
 
 namespace larkmend::billing {
+
+struct InvoiceFigures;
 
 // "Paid" once nothing is due, else "Partial" when something was paid, else "Unpaid".
 QString invoicePaymentStatus(const data::Invoice& invoice);
@@ -41,19 +29,15 @@ class InvoiceListScreen : public QWidget {
 
 public:
     explicit InvoiceListScreen(shell::AppScope& scope, QWidget* parent = nullptr);
-    ~InvoiceListScreen() override;
 
-    // The figures the cards show now.
-    const data::InvoiceSummary& summary() const { return m_summary; }
-    QString customerName(const data::Invoice& invoice) const;
     QCoro::Task<void> deleteInvoice(data::Invoice invoice, QPointer<QWidget> button);
 
 private:
-    void refresh();
+    // The live client's name, else the name read of a client gone from the live list.
+    QString customerName(const data::Invoice& invoice) const;
     // The summary (one query) and the names of clients gone from the live list are read again when the bills,
     // the clients or the search changed.
     void summarizeWhenChanged();
-    QCoro::Task<void> summarize(data::CompanyId companyId, QString search, QList<qint64> missingClients, QString key);
     void showSummary();
     QWidget* actionButtons(const data::Invoice& invoice, bool labelled);
     QWidget* invoiceCard(const data::Invoice& invoice);
@@ -62,18 +46,10 @@ private:
     shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
-    data::InvoiceSummary m_summary;
-    QHash<qint64, QString> m_goneClientNames;
-    QString m_summaryKey;
-    // The fingerprint the shown figures were read for; while it differs from m_summaryKey they are being read.
-    QString m_summaryShownKey;
-    quint64 m_summaryGeneration = 0;
+    ui::ListFigures<InvoiceFigures>* m_figures;
     ui::SummaryCards* m_cards;
     ui::SearchField* m_search;
-    QPushButton* m_createButton;
-    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Invoice>, data::CompanyId>> m_binder;
-    ui::RecordTableModel<data::Invoice>* m_model;
-    ui::RecordListView* m_list;
+    std::unique_ptr<shell::ListBinder<data::Invoice>> m_binder;
 };
 
 } // namespace larkmend::billing

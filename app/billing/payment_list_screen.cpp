@@ -50,12 +50,7 @@ QString rupees(double amount)
     return QStringLiteral("₹") + data::amountText(amount);
 }
 
-QWidget* makePaymentListScreen(shell::AppScope& scope)
-{
-    return new PaymentListScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::payments, &makePaymentListScreen);
+const bool registered = shell::registerPageScreen(shell::page::payments, &shell::makeScreen<PaymentListScreen>);
 
 } // namespace
 
@@ -87,9 +82,8 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
          .color = [](const data::Payment& payment) { return typeColor(payment.type); }},
         {.title = QStringLiteral("Remarks"), .text = [](const data::Payment& payment) { return payment.remarks; }},
     };
-    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Payment>, data::CompanyId>>(
-        m_payments.pagedPayments(), [this] { return m_session.currentCompanyId(); }, m_search, columns, tableWidth,
-        this);
+    m_binder = std::make_unique<shell::ListBinder<data::Payment>>(m_payments.pagedPayments(), m_session, m_search,
+                                                                  columns, tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
     m_binder->setStartHook([this](data::CompanyId company) { loadNames(company); });
@@ -108,8 +102,8 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
         refresh();
     });
 
-    ui::layOutListPage(this, ui::listPageHeader(QStringLiteral("Payments Received"), QString(), {m_addButton}, this),
-                       {m_search}, m_list);
+    m_binder->layOut(ui::listPageHeader(QStringLiteral("Payments Received"), QString(), {m_addButton}, this),
+                     {m_search});
     refresh();
 }
 

@@ -4,8 +4,9 @@
 #include "data/company_records.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
+#include "shell/app_scope.h"
+#include "shell/list_binder.h"
 #include "ui/busy_rows.h"
-#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -14,17 +15,6 @@
 #include <optional>
 
 class QPushButton;
-
-namespace larkmend::data {
-class ClientsState;
-class PaymentsState;
-} // namespace larkmend::data
-
-namespace larkmend::shell {
-class AppScope;
-class PcSettings;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::billing {
 
@@ -68,7 +58,7 @@ private:
     QPushButton* m_addButton;
     // Payments being written: their buttons stay disabled until the write has finished.
     ui::BusyRows m_busyPayments;
-    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Payment>, data::CompanyId>> m_binder;
+    std::unique_ptr<shell::ListBinder<data::Payment>> m_binder;
     ui::RecordTableModel<data::Payment>* m_model;
     ui::RecordListView* m_list;
 };

@@ -1,9 +1,9 @@
 #include "billing/quotation_editor_screen.h"
 
 #include "billing/bill_choices.h"
+#include "billing/bill_editor_dialogs.h"
 #include "billing/product_selector_field.h"
 #include "billing/quotation_document.h"
-#include "billing/quotation_item_dialogs.h"
 #include "billing/quotation_output.h"
 #include "billing/recent_quotations_dialog.h"
 #include "data/business_data_state.h"
@@ -13,6 +13,7 @@
 #include "documents/document_output.h"
 #include "documents/pdf_document_service.h"
 #include "documents/pdf_progress.h"
+#include "parties/client_rules.h"
 #include "parties/client_selector_field.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -21,11 +22,11 @@
 #include "shell/session_state.h"
 #include "ui/date_picker.h"
 #include "ui/icons.h"
+#include "ui/line_item_dialog.h"
 #include "ui/line_items_table.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/picker_field.h"
-#include "ui/show_dialog.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/title_bar.h"
@@ -55,14 +56,6 @@ namespace {
 QString dayText(const QDateTime& date)
 {
     return QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"));
-}
-
-QLineEdit* cellInput(const QString& hint, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* edit = new QLineEdit;
-    edit->setPlaceholderText(hint);
-    edit->setAlignment(alignment | Qt::AlignVCenter);
-    return edit;
 }
 
 QFrame* card()
@@ -115,11 +108,6 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     , m_quickAdd(new QLineEdit)
     , m_addItemButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Add Item")))
     , m_table(new ui::LineItemsTable(ui::productLineColumns(QStringLiteral("RATE"))))
-    , m_entryProduct(cellInput(QStringLiteral("Select Product")))
-    , m_entrySerial(cellInput(QStringLiteral("Serial No")))
-    , m_entryQuantity(cellInput(QStringLiteral("1"), Qt::AlignRight))
-    , m_entryPrice(cellInput(QStringLiteral("0.00"), Qt::AlignRight))
-    , m_entryTotal(ui::LineItemsTable::amountCell(QString(), true))
     , m_discount(new QLineEdit(QStringLiteral("0")))
     , m_delivery(new QLineEdit(QStringLiteral("0")))
     , m_taxField(new QLineEdit(QStringLiteral("0")))
@@ -192,25 +180,18 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     itemsLayout->addWidget(m_table);
 
     // Entry row.
-    m_entryProduct->setObjectName(QStringLiteral("entryProduct"));
-    m_entryProduct->setReadOnly(true);
-    m_entryProduct->installEventFilter(this);
-    m_entrySerial->setObjectName(QStringLiteral("entrySerial"));
-    m_entryQuantity->setObjectName(QStringLiteral("entryQuantity"));
-    m_entryPrice->setObjectName(QStringLiteral("entryPrice"));
-    m_entryTotal->setObjectName(QStringLiteral("entryTotal"));
-    connect(m_entrySerial, &QLineEdit::returnPressed, m_entryQuantity, qOverload<>(&QWidget::setFocus));
-    connect(m_entryQuantity, &QLineEdit::returnPressed, m_entryPrice, qOverload<>(&QWidget::setFocus));
-    connect(m_entryPrice, &QLineEdit::returnPressed, this, &QuotationEditorScreen::addEntryRowLine);
-    connect(m_entryQuantity, &QLineEdit::textChanged, this, &QuotationEditorScreen::showTotals);
-    connect(m_entryPrice, &QLineEdit::textChanged, this, &QuotationEditorScreen::showTotals);
     m_entryAdd = ui::glyphButton(ui::Glyph::Add, ui::Theme::primary, QStringLiteral("Add"));
     m_entryAdd->setObjectName(QStringLiteral("entryAdd"));
     connect(m_entryAdd, &QToolButton::clicked, this, &QuotationEditorScreen::addEntryRowLine);
-    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd}),
-                            ui::LineItemsTable::inputCell(m_entryProduct), ui::LineItemsTable::inputCell(m_entrySerial),
-                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryPrice),
-                            m_entryTotal});
+    const ui::ProductEntryRow entryRow = m_table->setProductEntryRow({m_entryAdd}, QStringLiteral("entryPrice"));
+    m_entryProduct = entryRow.product;
+    m_entryProduct->installEventFilter(this);
+    m_entrySerial = entryRow.serial;
+    m_entryQuantity = entryRow.quantity;
+    m_entryPrice = entryRow.price;
+    m_entryTotal = entryRow.total;
+    connect(m_entryQuantity, &QLineEdit::textChanged, this, &QuotationEditorScreen::showTotals);
+    connect(m_entryPrice, &QLineEdit::textChanged, this, &QuotationEditorScreen::showTotals);
 
     // Charges.
     m_discount->setObjectName(QStringLiteral("discount"));
@@ -324,7 +305,7 @@ bool QuotationEditorScreen::isIntraState() const
 {
     const std::optional<data::Company>& company = m_session.currentCompany();
     const std::optional<data::Client> client =
-        m_clientId ? findClient(m_clients.allClients(), *m_clientId) : std::nullopt;
+        m_clientId ? jobs::findClient(m_clients.allClients(), *m_clientId) : std::nullopt;
     if (!company || !client)
         return true;
     return PdfDocumentService::isIntraStateSupply(company->state, client->state);
@@ -567,33 +548,32 @@ void QuotationEditorScreen::placeForWidth()
     }
 }
 
-QList<QWidget*> QuotationEditorScreen::lineCells(int index)
+ui::LineItemsRow QuotationEditorScreen::lineRow(int index)
 {
     const QuotationEditorLine& line = m_lines.at(index);
-    auto* serial = cellInput(QStringLiteral("Enter Serial/SKU"));
-    serial->setObjectName(QStringLiteral("serial_%1_%2").arg(line.product.id.value_or(-1)).arg(index));
-    serial->setText(line.serial);
-    serial->setEnabled(!m_readOnly);
-    // Each keystroke is the line's serial at once; nothing else changes, so the field keeps its focus.
-    connect(serial, &QLineEdit::textEdited, this, [this, index](const QString& text) {
-        if (index < m_lines.size())
-            m_lines[index].serial = text;
-    });
-    return {ui::LineItemsTable::actionsCell([this, index] { editQuotationLine(index); },
-                                            [this, index] { removeQuotationLine(index); }, !m_readOnly),
-            ui::LineItemsTable::textCell(line.product.name),
-            ui::LineItemsTable::inputCell(serial),
-            ui::LineItemsTable::stepperCell(
-                line.quantity, [this, index](int delta) { changeLineQuantity(index, delta); }, !m_readOnly),
-            ui::LineItemsTable::amountCell(data::shownRupeeText(line.unitPrice)),
-            ui::LineItemsTable::amountCell(data::shownRupeeText(double(line.quantity) * line.unitPrice), true)};
+    return ui::LineItemsTable::productLineRow(
+        {.name = line.product.name,
+         .serial = line.serial,
+         .quantity = line.quantity,
+         .priceText = data::shownRupeeText(line.unitPrice),
+         .totalText = data::shownRupeeText(double(line.quantity) * line.unitPrice),
+         .edit = [this, index] { editQuotationLine(index); },
+         .remove = [this, index] { removeQuotationLine(index); },
+         .step = [this, index](int delta) { changeLineQuantity(index, delta); },
+         // Each keystroke is the line's serial at once; nothing else changes, so the field keeps its focus.
+         .serialEdited =
+             [this, index](const QString& text) {
+                 if (index < m_lines.size())
+                     m_lines[index].serial = text;
+             },
+         .enabled = !m_readOnly});
 }
 
 void QuotationEditorScreen::showRows()
 {
-    QList<QList<QWidget*>> rows;
+    QList<ui::LineItemsRow> rows;
     for (int i = 0; i < m_lines.size(); ++i)
-        rows.append(lineCells(i));
+        rows.append(lineRow(i));
     for (QWidget* control :
          std::initializer_list<QWidget*>{m_entryAdd, m_entryProduct, m_entrySerial, m_entryQuantity, m_entryPrice})
         control->setEnabled(!m_readOnly);
@@ -735,12 +715,16 @@ QCoro::Task<void> QuotationEditorScreen::editQuotationLine(int index)
         m_entryQuantity->setFocus();
         co_return;
     }
-    auto* dialog = new EditLineDialog(line, this);
-    auto showing = ui::showDialog(dialog);
-    const int result = co_await showing;
-    if (!self || result != QDialog::Accepted || index >= m_lines.size())
+    auto asking = ui::askLineItemTexts(new ui::LineItemDialog(
+        line.product.name, {line.serial, QString::number(line.quantity), data::decimalText(line.unitPrice)}, this));
+    const std::optional<ui::LineItemTexts> texts = co_await asking;
+    if (!self || !texts || index >= m_lines.size())
         co_return;
-    m_lines[index] = dialog->editedLine();
+    // A quantity or price that is not a number keeps the line's own.
+    QuotationEditorLine& edited = m_lines[index];
+    edited.serial = texts->serial.trimmed();
+    edited.quantity = data::readWholeNumber(texts->quantity).value_or(edited.quantity);
+    edited.unitPrice = data::readDecimal(texts->price).value_or(edited.unitPrice);
     refresh();
 }
 
@@ -749,13 +733,10 @@ QCoro::Task<void> QuotationEditorScreen::showAddItemDialog()
     QPointer<QuotationEditorScreen> self(this);
     if (m_readOnly)
         co_return;
-    auto* dialog = new AddItemDialog(m_businessData.allProducts(), this);
-    auto showing = ui::showDialog(dialog);
-    const int result = co_await showing;
-    if (!self || result != QDialog::Accepted || !dialog->addedLine())
-        co_return;
-    const QuotationEditorLine line = *dialog->addedLine();
-    addQuotationLine(line.product, line.quantity, line.serial, line.unitPrice);
+    auto asking = askLineItem(this, QStringLiteral("Add Item to Quotation"), m_businessData.allProducts());
+    const std::optional<InvoiceEditorLine> line = co_await asking;
+    if (self && line)
+        addQuotationLine(line->product, line->quantity, line->serial, line->unitPrice);
 }
 
 QCoro::Task<void> QuotationEditorScreen::showRecentQuotations()
@@ -845,7 +826,7 @@ QCoro::Task<void> QuotationEditorScreen::saveQuotation()
     // Stored: pressing the button again rewrites this quotation rather than storing it once more.
     m_quotation = record;
 
-    const std::optional<data::Client> client = findClient(m_clients.allClients(), record.clientId);
+    const std::optional<data::Client> client = jobs::findClient(m_clients.allClients(), record.clientId);
     std::optional<QByteArray> document;
     try {
         QList<data::Product> products = m_businessData.allProducts();

@@ -35,6 +35,7 @@ class SessionState;
 namespace larkmend::ui {
 class ClientSelectorField;
 class LineItemsTable;
+struct LineItemsRow;
 class PickerField;
 } // namespace larkmend::ui
 
@@ -102,8 +103,8 @@ private:
     void placeForWidth();
     void showRows();
     void showTotals();
-    // The cells of the line at `index` in the items table.
-    QList<QWidget*> lineCells(int index);
+    // The row of the line at `index` in the items table.
+    ui::LineItemsRow lineRow(int index);
 
     shell::AppScope& m_scope;
     shell::SessionState& m_session;

@@ -1,5 +1,6 @@
 #include "billing/quotation_list_screen.h"
 
+#include "billing/client_document_list.h"
 #include "billing/quotation_editor_screen.h"
 #include "billing/quotation_output.h"
 #include "data/business_data_state.h"
@@ -7,13 +8,14 @@
 #include "data/date_time_text.h"
 #include "data/money.h"
 #include "data/quotations_state.h"
-#include "platform/console.h"
+#include "parties/client_rules.h"
 #include "shell/app_scope.h"
 #include "shell/page_registry.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
 #include "ui/navigator.h"
+#include "ui/page_parts.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
@@ -42,25 +44,7 @@ enum Column { ActionsColumn, DateColumn, NumberColumn, CustomerColumn, TotalColu
 constexpr int kTableWidth = 900;
 constexpr QColor kOrange{245, 124, 0};
 
-QWidget* makeQuotationListScreen(shell::AppScope& scope)
-{
-    return new QuotationListScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::quotations, &makeQuotationListScreen);
-
-QString dayText(const data::DateTime& date)
-{
-    return QLocale::c().toString(date.moment.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
-}
-
-QLabel* mutedLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    return label;
-}
+const bool registered = shell::registerPageScreen(shell::page::quotations, &shell::makeScreen<QuotationListScreen>);
 
 } // namespace
 
@@ -70,71 +54,62 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     , m_session(scope.session())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
+    , m_figures(new ui::ListFigures<data::QuotationSummary>(
+          QStringLiteral("Error summarizing quotations: "), [this](const data::QuotationSummary&) { showSummary(); },
+          this))
     , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search by Quotation Number or Customer Name...")))
-    , m_createButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create Quotation")))
 {
     setObjectName(QStringLiteral("quotationListScreen"));
     m_cards->addCard(QStringLiteral("Total Estimated Value"), ui::Glyph::RequestQuote, ui::Theme::primary);
     m_cards->addCard(QStringLiteral("Total Estimates Sent"), ui::Glyph::Description, kOrange);
     m_cards->setMaxColumns(2);
 
-    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Quotation>, data::CompanyId>>(
-        scope.quotations().pagedQuotations(), [this] { return m_session.currentCompanyId(); }, m_search,
-        QList<ui::RecordColumn<data::Quotation>>{
-            {.title = QStringLiteral("Actions"), .text = [](const data::Quotation&) { return QVariant(); }},
-            {.title = QStringLiteral("Date"),
-             .text = [](const data::Quotation& quotation) { return dayText(quotation.date); }},
-            {.title = QStringLiteral("Quotation No"),
-             .text = [](const data::Quotation& quotation) { return quotation.quotationNumber; },
-             .weight = QFont::Bold},
-            {.title = QStringLiteral("Customer"),
-             .text = [this](const data::Quotation& quotation) { return customerName(quotation); }},
-            {.title = QStringLiteral("Total Estimate"),
-             .text = [](const data::Quotation& quotation) { return data::shownRupeeText(quotation.totalAmount); },
-             .alignment = Qt::AlignRight | Qt::AlignVCenter},
-        },
-        kTableWidth, this);
-    m_model = m_binder->model();
-    m_list = m_binder->view();
-    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
-    m_list->table()->setObjectName(QStringLiteral("quotationsTable"));
-    ui::setListColumns(m_list->table(), {170, 120, 170, 0, 150}, CustomerColumn);
-    m_list->setEmptyState(ui::Glyph::RequestQuote, QStringLiteral("No quotations found"),
-                          QStringLiteral("Create a new quotation to get started."));
-    m_list->setCellWidgetFactory(ActionsColumn,
-                                 [this](int row) { return actionButtons(m_model->recordAt(row), true); });
-    m_list->setCardFactory([this](int row) { return quotationCard(m_model->recordAt(row)); });
-
-    connect(m_createButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
-    connect(m_search, &ui::SearchField::searchChanged, this, &QuotationListScreen::summarizeWhenChanged);
-    connect(&m_businessData, &data::BusinessDataState::changed, this, &QuotationListScreen::refresh);
-    connect(&m_clients, &data::ClientsState::changed, this, &QuotationListScreen::refresh);
-    connect(&m_session, &shell::SessionState::sessionChanged, this, &QuotationListScreen::refresh);
-
-    ui::layOutListPage(
-        this,
-        ui::listPageHeader(QStringLiteral("Quotations & Estimates"),
-                           QStringLiteral("Create cost estimates, view history, and convert to invoices."),
-                           {m_createButton}, this),
-        {m_cards, m_search}, m_list);
-    refresh();
+    QList<ui::RecordColumn<data::Quotation>> columns = clientDocumentColumns<data::Quotation>(
+        QStringLiteral("Quotation No"), &data::Quotation::quotationNumber,
+        [this](const data::Quotation& quotation) { return customerName(quotation); });
+    columns.append(
+        {.title = QStringLiteral("Total Estimate"),
+         .text = [](const data::Quotation& quotation) { return data::shownRupeeText(quotation.totalAmount); },
+         .alignment = Qt::AlignRight | Qt::AlignVCenter});
+    m_binder = std::make_unique<shell::ListBinder<data::Quotation>>(scope.quotations().pagedQuotations(), m_session,
+                                                                    m_search, std::move(columns), kTableWidth, this);
+    auto* create = new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create Quotation"));
+    connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    m_binder->layOut(ui::listPageHeader(QStringLiteral("Quotations & Estimates"),
+                                        QStringLiteral("Create cost estimates, view history, and convert to invoices."),
+                                        {create}, this),
+                     {m_cards, m_search});
+    ui::RecordListView* list = m_binder->view();
+    list->table()->setObjectName(QStringLiteral("quotationsTable"));
+    ui::setListColumns(list->table(), {170, 120, 170, 0, 150}, CustomerColumn);
+    list->setEmptyState(ui::Glyph::RequestQuote, QStringLiteral("No quotations found"),
+                        QStringLiteral("Create a new quotation to get started."));
+    m_binder->setRowWidgets(
+        ActionsColumn, [this](const data::Quotation& quotation) { return actionButtons(quotation, true); },
+        [this](const data::Quotation& quotation) { return quotationCard(quotation); });
+    followClients(*m_binder, m_businessData, m_clients, [this] {
+        summarizeWhenChanged();
+        showSummary();
+    });
+    m_binder->refresh();
 }
 
-QuotationListScreen::~QuotationListScreen() = default;
+const data::QuotationSummary& QuotationListScreen::summary() const
+{
+    return m_figures->figures();
+}
 
 QString QuotationListScreen::customerName(const data::Quotation& quotation) const
 {
-    const std::optional<data::Client> client = findClient(m_clients.allClients(), quotation.clientId);
+    const std::optional<data::Client> client = jobs::findClient(m_clients.allClients(), quotation.clientId);
     return client ? client->name : QStringLiteral("Unknown");
 }
 
-void QuotationListScreen::refresh()
+void QuotationListScreen::showSummary()
 {
-    m_binder->refresh();
-    summarizeWhenChanged();
-    m_cards->setValue(0, data::shownRupeeText(m_summary.totalValue));
-    m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
+    m_cards->setValue(0, data::shownRupeeText(summary().totalValue));
+    m_cards->setValue(1, QString::number(summary().count) + QStringLiteral(" quotes"));
 }
 
 void QuotationListScreen::summarizeWhenChanged()
@@ -143,38 +118,16 @@ void QuotationListScreen::summarizeWhenChanged()
     if (!company || m_businessData.isLoading())
         return;
     // A fingerprint of what the figures depend on: the quotations, the clients' names and the search.
-    size_t seed = qHash(company->value());
-    seed = qHashMulti(seed, m_businessData.quotations().pagedQuotations().list().searchQuery);
+    const QString& search = m_businessData.quotations().pagedQuotations().list().searchQuery;
+    size_t seed = qHashMulti(qHash(company->value()), search);
     for (const data::Quotation& quotation : m_businessData.allQuotations())
         seed = qHashMulti(seed, quotation.id.value_or(0), quotation.clientId, quotation.quotationNumber,
                           quotation.totalAmount);
     for (const data::Client& client : m_clients.allClients())
         seed = qHashMulti(seed, client.id.value_or(0), client.name);
-    const QString key = QString::number(seed);
-    if (key == m_summaryKey)
-        return;
-    m_summaryKey = key;
-    summarize(*company, m_businessData.quotations().pagedQuotations().list().searchQuery);
-}
-
-QCoro::Task<void> QuotationListScreen::summarize(data::CompanyId companyId, QString search)
-{
-    QPointer<QuotationListScreen> self(this);
-    const quint64 ticket = ++m_summaryGeneration;
-    data::QuotationSummary summary;
-    try {
-        auto reading = m_businessData.quotations().summarize(companyId, std::move(search));
-        summary = co_await reading;
-    } catch (...) {
-        platform::consoleLine(QStringLiteral("Error summarizing quotations: ") +
-                              ui::failureReason(std::current_exception()));
-        co_return;
-    }
-    if (!self || ticket != m_summaryGeneration)
-        co_return;
-    m_summary = summary;
-    m_cards->setValue(0, data::shownRupeeText(m_summary.totalValue));
-    m_cards->setValue(1, QString::number(m_summary.count) + QStringLiteral(" quotes"));
+    data::QuotationsState* quotations = &m_businessData.quotations();
+    m_figures->readFor(seed,
+                       [quotations, company = *company, search] { return quotations->summarize(company, search); });
 }
 
 QWidget* QuotationListScreen::actionButtons(const data::Quotation& quotation, bool withTips)
@@ -197,7 +150,7 @@ QWidget* QuotationListScreen::actionButtons(const data::Quotation& quotation, bo
     auto* print = ui::glyphButton(ui::Glyph::Print, ui::Theme::mutedText, tip("Preview / Print PDF"), actions);
     print->setObjectName(QStringLiteral("print"));
     connect(print, &QToolButton::clicked, this, [this, quotation] {
-        previewQuotationPdf(this, m_scope, quotation, findClient(m_clients.allClients(), quotation.clientId));
+        previewQuotationPdf(this, m_scope, quotation, jobs::findClient(m_clients.allClients(), quotation.clientId));
     });
     layout->addWidget(print);
     if (!quotation.isBilled) {
@@ -224,7 +177,7 @@ QWidget* QuotationListScreen::quotationCard(const data::Quotation& quotation)
     number->setFont(ui::boldFont(number->font(), 1.1));
     number->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(number, 1);
-    top->addWidget(mutedLabel(dayText(quotation.date)));
+    top->addWidget(ui::mutedLabel(ui::shownDay(quotation.date.moment), nullptr));
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("Customer: ") + customerName(quotation)));
     auto* bottom = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "data/clients_state.h"
 #include "documents/document_output.h"
 #include "documents/pdf_progress.h"
+#include "parties/client_rules.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
@@ -29,14 +30,6 @@ void sayDocumentFailed(QWidget* screen, std::exception_ptr error)
 }
 
 } // namespace
-
-std::optional<data::Client> findClient(const QList<data::Client>& clients, qint64 clientId)
-{
-    for (const data::Client& client : clients)
-        if (client.id == clientId)
-            return client;
-    return std::nullopt;
-}
 
 QCoro::Task<QByteArray> makeQuotationDocument(QWidget* context, shell::AppScope& scope, data::Quotation quotation,
                                               std::optional<data::Client> client)
@@ -77,7 +70,7 @@ QCoro::Task<void> previewQuotationPdf(QWidget* screen, shell::AppScope& scope, d
 QCoro::Task<void> shareQuotationPdf(QWidget* screen, shell::AppScope& scope, data::Quotation quotation)
 {
     const QPointer<QWidget> page(screen);
-    const std::optional<data::Client> client = findClient(scope.clients().allClients(), quotation.clientId);
+    const std::optional<data::Client> client = jobs::findClient(scope.clients().allClients(), quotation.clientId);
     try {
         auto making = makeQuotationDocument(screen, scope, quotation, client);
         const QByteArray document = co_await making;

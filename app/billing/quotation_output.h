@@ -16,10 +16,6 @@ class AppScope;
 
 namespace larkmend::billing {
 
-// The quotation's client as lists and documents find it: among the company's live clients by id; none when it
-// is not there (deleted meanwhile).
-std::optional<data::Client> findClient(const QList<data::Client>& clients, qint64 clientId);
-
 // The quotation's document for the given client: its items read, then built under the progress dialog over the
 // context with the products of the business data and the current company. Failures reach the caller.
 QCoro::Task<QByteArray> makeQuotationDocument(QWidget* context, shell::AppScope& scope, data::Quotation quotation,

@@ -208,26 +208,6 @@ QCoro::Task<void> InwardEntriesState::loadAllAndUnbilledInwardEntries(CompanyId 
     return loadEntryLists(companyId, EntryLists::Both);
 }
 
-QCoro::Task<void> InwardEntriesState::searchInwardEntries(CompanyId companyId, QString text)
-{
-    return keepPageFailure(m_page->search(companyId, std::move(text)));
-}
-
-QCoro::Task<void> InwardEntriesState::nextInwardEntriesPage(CompanyId companyId)
-{
-    return keepPageFailure(m_page->nextPage(companyId));
-}
-
-QCoro::Task<void> InwardEntriesState::previousInwardEntriesPage(CompanyId companyId)
-{
-    return keepPageFailure(m_page->previousPage(companyId));
-}
-
-QCoro::Task<void> InwardEntriesState::goToInwardEntriesPage(CompanyId companyId, int page)
-{
-    return keepPageFailure(m_page->goToPage(companyId, page));
-}
-
 QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByJobId(CompanyId companyId, QString jobId)
 {
     return lookupEntry(

@@ -33,7 +33,7 @@ public:
     // The text of the last failure; each load clears it when it starts.
     const std::optional<QString>& lastError() const { return m_lastError; }
     const PagedList<InwardEntry>& page() const { return m_page->list(); }
-    // The page as the list screens bind to it.
+    // The page as the list screens bind to it: its search and moves, and the failure of its newest load.
     PagedListState<InwardEntry>& pagedEntries() { return *m_page; }
     // The jobs of the company whose status is not "billed" (case ignored), newest first.
     const QList<InwardEntry>& unbilledEntries() const { return m_unbilledEntries; }
@@ -44,11 +44,6 @@ public:
     QCoro::Task<void> loadUnbilledInwardEntries(CompanyId companyId);
     // Both lists above from one read of the company's jobs.
     QCoro::Task<void> loadAllAndUnbilledInwardEntries(CompanyId companyId);
-    // Searches from the first page; the text is taken as given.
-    QCoro::Task<void> searchInwardEntries(CompanyId companyId, QString text);
-    QCoro::Task<void> nextInwardEntriesPage(CompanyId companyId);
-    QCoro::Task<void> previousInwardEntriesPage(CompanyId companyId);
-    QCoro::Task<void> goToInwardEntriesPage(CompanyId companyId, int page);
 
     // The company's job from the held list of all jobs, else from the database; none when there is none or the
     // read fails (its error then kept as lastError). Neither notifies.

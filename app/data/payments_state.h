@@ -40,8 +40,6 @@ public:
 
     // Reloads the page, from the first one when resetPage is set.
     QCoro::Task<void> fetchPaymentsPage(CompanyId companyId, bool resetPage = true);
-    // Reloads every payment and payer of the company, then the page the list stands on.
-    QCoro::Task<void> reloadAllPayments(CompanyId companyId);
     // Reloads the payers; a failed load keeps them and writes one console line.
     QCoro::Task<void> fetchPayers(CompanyId companyId);
 
@@ -61,6 +59,8 @@ signals:
     void changed();
 
 private:
+    // Reloads every payment and payer of the company, then the page the list stands on.
+    QCoro::Task<void> reloadAllPayments(CompanyId companyId);
     // Reads again the payments a write changed (this holder's own, or a bill paid as it was saved).
     QCoro::Task<void> followChange(DataChange change);
     // Reads the payers again when a write changed one of them.

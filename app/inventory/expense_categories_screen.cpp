@@ -27,12 +27,8 @@ namespace larkmend::inventory {
 
 namespace {
 
-QWidget* makeExpenseCategoriesScreen(shell::AppScope& scope)
-{
-    return new ExpenseCategoriesScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::expenseCategories, &makeExpenseCategoriesScreen);
+const bool registered =
+    shell::registerPageScreen(shell::page::expenseCategories, &shell::makeScreen<ExpenseCategoriesScreen>);
 
 QString nameOf(const sqlite::Row& category)
 {

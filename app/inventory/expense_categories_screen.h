@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sqlite/row.h"
+#include "shell/app_scope.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -8,15 +9,6 @@
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
-
-namespace larkmend::data {
-class ExpensesState;
-}
-
-namespace larkmend::shell {
-class AppScope;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::inventory {
 
@@ -26,8 +18,6 @@ class ExpenseCategoriesScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ExpenseCategoriesScreen(shell::AppScope& scope, QWidget* parent = nullptr);
-
-    data::ExpensesState& expenses() { return *m_expenses; }
 
     QCoro::Task<void> addCategory();
     QCoro::Task<void> renameCategory(sqlite::Row category);

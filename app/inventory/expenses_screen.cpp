@@ -54,12 +54,7 @@ constexpr int kFloatingButtonHeight = 48;
 constexpr int kFloatingButtonMargin = 16;
 constexpr int kFloatingBand = kFloatingButtonHeight + 2 * kFloatingButtonMargin;
 
-QWidget* makeExpensesScreen(shell::AppScope& scope)
-{
-    return new ExpensesScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::expenses, &makeExpensesScreen);
+const bool registered = shell::registerPageScreen(shell::page::expenses, &shell::makeScreen<ExpensesScreen>);
 
 QString text(const sqlite::Row& row, const char* column)
 {
@@ -88,8 +83,8 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Transactions"), ui::Glyph::ReceiptLong, ui::Theme::secondary);
     m_cards->addCard(QStringLiteral("Active Categories"), ui::Glyph::Label, ui::Theme::success);
 
-    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<sqlite::Row>, data::CompanyId>>(
-        m_expenses->pagedExpenses(), [this] { return m_session.currentCompanyId(); }, m_search,
+    m_binder = std::make_unique<shell::ListBinder<sqlite::Row>>(
+        m_expenses->pagedExpenses(), m_session, m_search,
         QList<ui::RecordColumn<sqlite::Row>>{
             {QStringLiteral("Actions"), [](const sqlite::Row&) { return QVariant(); }},
             {QStringLiteral("Date"), [](const sqlite::Row& row) { return text(row, "date"); }},

@@ -2,7 +2,8 @@
 
 #include "data/paged_list_state.h"
 #include "platform/sqlite/row.h"
-#include "ui/list_page_binder.h"
+#include "shell/app_scope.h"
+#include "shell/list_binder.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -17,15 +18,6 @@ class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
 
-namespace larkmend::data {
-class ExpensesState;
-}
-
-namespace larkmend::shell {
-class AppScope;
-class SessionState;
-} // namespace larkmend::shell
-
 namespace larkmend::ui {
 class SummaryCards;
 } // namespace larkmend::ui
@@ -39,8 +31,6 @@ class ExpensesScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ExpensesScreen(shell::AppScope& scope, QWidget* parent = nullptr);
-
-    data::ExpensesState& expenses() { return *m_expenses; }
 
     QCoro::Task<void> recordExpense();
     QCoro::Task<void> editExpense(sqlite::Row expense);
@@ -73,7 +63,7 @@ private:
     QVBoxLayout* m_sideColumn;
     QPushButton* m_recordButton;
     QPushButton* m_floatingButton;
-    std::unique_ptr<ui::ListPageBinder<data::PagedListState<sqlite::Row>, data::CompanyId>> m_binder;
+    std::unique_ptr<shell::ListBinder<sqlite::Row>> m_binder;
 };
 
 } // namespace larkmend::inventory

@@ -63,12 +63,7 @@ QColor stockTone(const data::Product& product)
     return isLowStock(product) ? ui::Theme::error : ui::Theme::success;
 }
 
-QWidget* makeProductsScreen(shell::AppScope& scope)
-{
-    return new ProductsScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::inventory, &makeProductsScreen);
+const bool registered = shell::registerPageScreen(shell::page::inventory, &shell::makeScreen<ProductsScreen>);
 
 // The add or the edit with its opening stock, as one write to report.
 QCoro::Task<void> storeProduct(data::BusinessDataState* businessData, bool edit, ProductFormValues values)

@@ -2,6 +2,7 @@
 
 #include "data/stock_records.h"
 #include "inventory/product_rules.h"
+#include "shell/app_scope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -16,19 +17,10 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 
-namespace larkmend::data {
-class BusinessDataState;
-}
-
 namespace larkmend::ui {
 class SearchField;
 class SummaryCards;
 } // namespace larkmend::ui
-
-namespace larkmend::shell {
-class AppScope;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::inventory {
 

@@ -17,6 +17,7 @@
 #include "ui/dialog_parts.h"
 #include "ui/file_dialogs.h"
 #include "ui/icons.h"
+#include "ui/line_item_dialog.h"
 #include "ui/line_items_table.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -154,11 +155,6 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     , m_addButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add")))
     , m_table(new ui::LineItemsTable(ui::productLineColumns(QStringLiteral("COST"))))
     , m_entryAdd(iconButton(ui::Glyph::Add, ui::Theme::primary, QStringLiteral("Add Item")))
-    , m_entryName(new QLineEdit)
-    , m_entrySerial(new QLineEdit)
-    , m_entryQuantity(numberInput(QStringLiteral("1"), Qt::ImhDigitsOnly))
-    , m_entryCost(numberInput(QStringLiteral("0.00"), Qt::ImhFormattedNumbersOnly))
-    , m_entryTotal(new QLabel)
     , m_discountLabel(new QLabel)
     , m_discount(numberInput(QStringLiteral("0"), Qt::ImhFormattedNumbersOnly))
     , m_percentButton(new QPushButton(QStringLiteral("%")))
@@ -239,23 +235,16 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     m_table->setObjectName(QStringLiteral("cart"));
 
     // The entry row under the cart (wide layout).
-    m_entryName->setObjectName(QStringLiteral("entryProduct"));
-    m_entryName->setReadOnly(true);
-    m_entryName->setPlaceholderText(QStringLiteral("Select Product"));
-    m_entryName->installEventFilter(this);
-    m_entrySerial->setObjectName(QStringLiteral("entrySerial"));
-    m_entrySerial->setPlaceholderText(QStringLiteral("Serial No"));
-    m_entryQuantity->setObjectName(QStringLiteral("entryQuantity"));
-    m_entryQuantity->setPlaceholderText(QStringLiteral("1"));
-    m_entryQuantity->setAlignment(Qt::AlignRight);
-    m_entryCost->setObjectName(QStringLiteral("entryCost"));
-    m_entryCost->setPlaceholderText(QStringLiteral("0.00"));
-    m_entryCost->setAlignment(Qt::AlignRight);
-    m_entryTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_entryAdd, &QToolButton::clicked, this, &PurchaseEntryScreen::addEntryRowLine);
-    connect(m_entrySerial, &QLineEdit::returnPressed, m_entryQuantity, [this] { m_entryQuantity->setFocus(); });
-    connect(m_entryQuantity, &QLineEdit::returnPressed, m_entryCost, [this] { m_entryCost->setFocus(); });
-    connect(m_entryCost, &QLineEdit::returnPressed, this, &PurchaseEntryScreen::addEntryRowLine);
+    const ui::ProductEntryRow entryRow = m_table->setProductEntryRow({m_entryAdd}, QStringLiteral("entryCost"));
+    m_entryName = entryRow.product;
+    m_entryName->installEventFilter(this);
+    m_entrySerial = entryRow.serial;
+    m_entryQuantity = entryRow.quantity;
+    m_entryQuantity->setText(QStringLiteral("1"));
+    m_entryCost = entryRow.price;
+    m_entryCost->setText(QStringLiteral("0.00"));
+    m_entryTotal = entryRow.total;
     const auto entryTotal = [this] {
         m_entryTotal->setText(data::shownRupeeText(double(data::readQuantity(m_entryQuantity->text())) *
                                                    data::readAmount(m_entryCost->text())));
@@ -263,11 +252,6 @@ PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<d
     connect(m_entryQuantity, &QLineEdit::textChanged, this, entryTotal);
     connect(m_entryCost, &QLineEdit::textChanged, this, entryTotal);
     entryTotal();
-    m_entryTotal->setContentsMargins(12, 12, 12, 12);
-    m_table->setEntryCells({ui::LineItemsTable::buttonsCell({m_entryAdd}), ui::LineItemsTable::inputCell(m_entryName),
-                            ui::LineItemsTable::inputCell(m_entrySerial),
-                            ui::LineItemsTable::inputCell(m_entryQuantity), ui::LineItemsTable::inputCell(m_entryCost),
-                            m_entryTotal});
     auto* cartCard = new QFrame;
     cartCard->setProperty("card", true);
     auto* cartLayout = new QVBoxLayout(cartCard);
@@ -570,22 +554,23 @@ void PurchaseEntryScreen::placeForWidth()
 
 void PurchaseEntryScreen::refreshCart()
 {
-    QList<QList<QWidget*>> rows;
+    QList<ui::LineItemsRow> rows;
     for (int row = 0; row < m_cart.size(); ++row) {
         const PurchaseEntryLine& line = m_cart.at(row);
-        auto* serial = new QLineEdit(line.serial);
-        serial->setObjectName(QStringLiteral("lineSerial"));
-        serial->setPlaceholderText(QStringLiteral("Enter Serial/SKU"));
-        connect(serial, &QLineEdit::textEdited, this, [this, row](const QString& text) {
-            if (row < m_cart.size())
-                m_cart[row].serial = text;
-        });
-        rows.append(
-            {ui::LineItemsTable::actionsCell([this, row] { editCartLine(row); }, [this, row] { removeLine(row); }),
-             ui::LineItemsTable::textCell(line.product.name), ui::LineItemsTable::inputCell(serial),
-             ui::LineItemsTable::stepperCell(line.quantity, [this, row](int delta) { changeLineQuantity(row, delta); }),
-             ui::LineItemsTable::amountCell(data::shownRupeeText(line.unitCost)),
-             ui::LineItemsTable::amountCell(data::shownRupeeText(double(line.quantity) * line.unitCost), true)});
+        rows.append(ui::LineItemsTable::productLineRow(
+            {.name = line.product.name,
+             .serial = line.serial,
+             .quantity = line.quantity,
+             .priceText = data::shownRupeeText(line.unitCost),
+             .totalText = data::shownRupeeText(double(line.quantity) * line.unitCost),
+             .edit = [this, row] { editCartLine(row); },
+             .remove = [this, row] { removeLine(row); },
+             .step = [this, row](int delta) { changeLineQuantity(row, delta); },
+             .serialEdited =
+                 [this, row](const QString& text) {
+                     if (row < m_cart.size())
+                         m_cart[row].serial = text;
+                 }}));
     }
     m_table->setRows(rows);
     refreshTotals();
@@ -703,35 +688,17 @@ QCoro::Task<void> PurchaseEntryScreen::editCartLine(int line)
         co_return;
     }
     QPointer<PurchaseEntryScreen> self(this);
-    auto* dialog = new QDialog(this);
-    dialog->setWindowTitle(QStringLiteral("Edit ") + edited.product.name);
-    auto* serial = new ui::TextField(QStringLiteral("Serial No / SKU"), dialog);
-    auto* quantity = new ui::TextField(QStringLiteral("Quantity"), dialog);
-    auto* cost = new ui::TextField(QStringLiteral("Unit Price"), dialog);
-    serial->setText(edited.serial);
-    quantity->setText(QString::number(edited.quantity));
-    cost->setText(data::decimalText(edited.unitCost));
-    auto* dialogLayout = new QVBoxLayout(dialog);
-    dialogLayout->addWidget(ui::headingLabel(QStringLiteral("Edit ") + edited.product.name));
-    dialogLayout->addWidget(serial);
-    dialogLayout->addWidget(quantity);
-    dialogLayout->addWidget(cost);
-    const ui::DialogButtons buttons = ui::dialogButtons(dialog, QStringLiteral("Save"));
-    dialogLayout->addLayout(buttons.row);
-    connect(buttons.save, &QPushButton::clicked, dialog, &QDialog::accept);
-    const QPointer<QDialog> guard(dialog);
-    auto showing = ui::showDialog(dialog);
-    const int result = co_await showing;
-    if (!self || !guard || result != QDialog::Accepted || line >= m_cart.size())
+    auto asking = ui::askLineItemTexts(new ui::LineItemDialog(
+        edited.product.name, {edited.serial, QString::number(edited.quantity), data::decimalText(edited.unitCost)},
+        this));
+    const std::optional<ui::LineItemTexts> texts = co_await asking;
+    if (!self || !texts || line >= m_cart.size())
         co_return;
+    // A quantity or cost that is not a number keeps the line's own.
     PurchaseEntryLine& changed = m_cart[line];
-    changed.serial = serial->text().trimmed();
-    if (const auto whole = data::readWholeNumber(quantity->text()))
-        changed.quantity = *whole;
-    bool ok = false;
-    const double price = cost->text().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(price))
-        changed.unitCost = price;
+    changed.serial = texts->serial.trimmed();
+    changed.quantity = data::readWholeNumber(texts->quantity).value_or(changed.quantity);
+    changed.unitCost = data::readDecimal(texts->price).value_or(changed.unitCost);
     refreshCart();
 }
 

@@ -35,12 +35,7 @@ constexpr QColor kOrange{245, 158, 11};
 // The primary colour's pale tint behind the table's headings.
 constexpr QColor kHeadingTint{221, 226, 243};
 
-QWidget* makePurchasesScreen(shell::AppScope& scope)
-{
-    return new PurchasesScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::purchases, &makePurchasesScreen);
+const bool registered = shell::registerPageScreen(shell::page::purchases, &shell::makeScreen<PurchasesScreen>);
 
 QString entryDate(const PurchaseListEntry& entry)
 {

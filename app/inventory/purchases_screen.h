@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inventory/purchase_rules.h"
+#include "shell/app_scope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -9,15 +10,6 @@
 
 #include <optional>
 #include <utility>
-
-namespace larkmend::data {
-class BusinessDataState;
-}
-
-namespace larkmend::shell {
-class AppScope;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::ui {
 class RecordListView;

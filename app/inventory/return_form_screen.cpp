@@ -314,7 +314,7 @@ void ReturnFormScreen::clearRows()
 void ReturnFormScreen::showRows(const QList<ReturnRowStart>& starts)
 {
     m_rows.clear();
-    QList<QList<QWidget*>> cells;
+    QList<ui::LineItemsRow> cells;
     for (int index = 0; index < starts.size(); ++index) {
         const ReturnRowStart& start = starts.at(index);
         Row row{.line = start.line, .limit = start.limit};
@@ -369,8 +369,11 @@ void ReturnFormScreen::showRows(const QList<ReturnRowStart>& starts)
             refreshFigures();
         });
         connect(row.perUnit, &QLineEdit::textEdited, this, [this] { refreshFigures(); });
-        cells.append({name, ui::LineItemsTable::textCell(QString::number(row.limit)), stepper,
-                      ui::LineItemsTable::inputCell(row.perUnit), row.amount, row.gst});
+        const QList<QWidget*> rowCells{name,       ui::LineItemsTable::textCell(QString::number(row.limit)),
+                                       stepper,    ui::LineItemsTable::inputCell(row.perUnit),
+                                       row.amount, row.gst};
+        // Built here, with the inputs the figures read: a new bill's rows are always new rows.
+        cells.append({.key = {}, .cells = [rowCells] { return rowCells; }});
         m_rows.append(row);
     }
     m_table->setRows(cells);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inventory/return_side.h"
+#include "shell/app_scope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,16 +12,6 @@
 
 class QBoxLayout;
 class QPushButton;
-
-namespace larkmend::data {
-class BusinessDataState;
-}
-
-namespace larkmend::shell {
-class AppScope;
-class PcSettings;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::ui {
 class RecordListView;

@@ -199,12 +199,7 @@ QDialog* uploadSummaryDialog(const ClientUploadCheck& check, QWidget* parent)
     return dialog;
 }
 
-QWidget* makeClientsScreen(shell::AppScope& scope)
-{
-    return new ClientsScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::clients, &makeClientsScreen);
+const bool registered = shell::registerPageScreen(shell::page::clients, &shell::makeScreen<ClientsScreen>);
 
 } // namespace
 
@@ -233,8 +228,8 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
          .text = [](const data::Client& client) { return data::amountText(client.openingBalance); },
          .alignment = Qt::AlignRight | Qt::AlignVCenter},
     };
-    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Client>, data::CompanyId>>(
-        m_clients.pagedClients(), [this] { return m_session.currentCompanyId(); }, m_search, columns, tableWidth, this);
+    m_binder = std::make_unique<shell::ListBinder<data::Client>>(m_clients.pagedClients(), m_session, m_search, columns,
+                                                                 tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
     m_list->setEmptyState(ui::Glyph::People, QStringLiteral("No clients found"),
@@ -247,13 +242,11 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
     connect(m_templateButton, &QPushButton::clicked, this, [this] { downloadTemplate(); });
     connect(m_uploadButton, &QPushButton::clicked, this, [this] { uploadClients(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { addClient(); });
-    connect(&m_session, &shell::SessionState::sessionChanged, this, [this] { m_binder->refresh(); });
 
-    ui::layOutListPage(this,
-                       ui::listPageHeader(QStringLiteral("Clients Management"),
-                                          QStringLiteral("Manage details, view categories and select active clients."),
-                                          {m_templateButton, m_uploadButton, m_addButton}, this),
-                       {m_search}, m_list);
+    m_binder->layOut(ui::listPageHeader(QStringLiteral("Clients Management"),
+                                        QStringLiteral("Manage details, view categories and select active clients."),
+                                        {m_templateButton, m_uploadButton, m_addButton}, this),
+                     {m_search});
 }
 
 QString ClientsScreen::country() const

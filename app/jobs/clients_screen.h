@@ -3,8 +3,9 @@
 #include "data/company_records.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
+#include "shell/app_scope.h"
+#include "shell/list_binder.h"
 #include "ui/busy_rows.h"
-#include "ui/list_page_binder.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -13,16 +14,6 @@
 #include <optional>
 
 class QPushButton;
-
-namespace larkmend::data {
-class ClientsState;
-}
-
-namespace larkmend::shell {
-class AppScope;
-class PcSettings;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::jobs {
 
@@ -62,7 +53,7 @@ private:
     QPushButton* m_addButton;
     // Clients being written: their buttons stay disabled until the write has finished.
     ui::BusyRows m_busyClients;
-    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Client>, data::CompanyId>> m_binder;
+    std::unique_ptr<shell::ListBinder<data::Client>> m_binder;
     ui::RecordTableModel<data::Client>* m_model;
     ui::RecordListView* m_list;
 };

@@ -69,12 +69,7 @@ private:
     std::function<void()> m_open;
 };
 
-QWidget* makeJobsScreen(shell::AppScope& scope)
-{
-    return new JobsScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::inwards, &makeJobsScreen);
+const bool registered = shell::registerPageScreen(shell::page::inwards, &shell::makeScreen<JobsScreen>);
 
 } // namespace
 
@@ -103,8 +98,8 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
          .text = [](const data::InwardEntry& job) { return statusLabel(job); },
          .color = [](const data::InwardEntry& job) { return statusColor(job); }},
     };
-    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::InwardEntry>, data::CompanyId>>(
-        m_jobs.pagedEntries(), [this] { return m_session.currentCompanyId(); }, m_search, columns, tableWidth, this);
+    m_binder = std::make_unique<shell::ListBinder<data::InwardEntry>>(m_jobs.pagedEntries(), m_session, m_search,
+                                                                      columns, tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
     m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
@@ -127,8 +122,7 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
         m_list->table()->viewport()->update();
     });
 
-    ui::layOutListPage(this, ui::listPageHeader(QStringLiteral("Jobs / Inwards"), QString(), {m_newJob}, this),
-                       {m_search}, m_list);
+    m_binder->layOut(ui::listPageHeader(QStringLiteral("Jobs / Inwards"), QString(), {m_newJob}, this), {m_search});
     refresh();
 }
 

@@ -3,7 +3,8 @@
 #include "data/inward_entry.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
-#include "ui/list_page_binder.h"
+#include "shell/app_scope.h"
+#include "shell/list_binder.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -13,17 +14,6 @@
 
 class QPushButton;
 class QToolButton;
-
-namespace larkmend::data {
-class ClientsState;
-class InwardEntriesState;
-} // namespace larkmend::data
-
-namespace larkmend::shell {
-class AppScope;
-class PcSettings;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::jobs {
 
@@ -62,7 +52,7 @@ private:
     data::ClientsState& m_clients;
     ui::SearchField* m_search;
     QPushButton* m_newJob;
-    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::InwardEntry>, data::CompanyId>> m_binder;
+    std::unique_ptr<shell::ListBinder<data::InwardEntry>> m_binder;
     ui::RecordTableModel<data::InwardEntry>* m_model;
     ui::RecordListView* m_list;
 };

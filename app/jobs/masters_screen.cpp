@@ -78,12 +78,7 @@ const QList<MasterKind>& masterKinds()
     return kinds;
 }
 
-QWidget* screenFactory(shell::AppScope& scope)
-{
-    return new MastersScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::masters, &screenFactory);
+const bool registered = shell::registerPageScreen(shell::page::masters, &shell::makeScreen<MastersScreen>);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/app_scope.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
@@ -8,14 +10,6 @@
 
 class QStackedWidget;
 class QTabWidget;
-
-namespace larkmend::data {
-class BusinessDataState;
-}
-
-namespace larkmend::shell {
-class AppScope;
-} // namespace larkmend::shell
 
 namespace larkmend::jobs {
 

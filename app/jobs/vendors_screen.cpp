@@ -46,12 +46,7 @@ QList<ui::RecordColumn<data::Vendor>> vendorColumns()
     };
 }
 
-QWidget* screenFactory(shell::AppScope& scope)
-{
-    return new VendorsScreen(scope);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::vendors, &screenFactory);
+const bool registered = shell::registerPageScreen(shell::page::vendors, &shell::makeScreen<VendorsScreen>);
 
 } // namespace
 
@@ -66,8 +61,8 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 
     // The table is the one layout at every width: it scrolls sideways when the window is narrow.
-    m_binder = std::make_unique<ui::ListPageBinder<data::PagedListState<data::Vendor>, data::CompanyId>>(
-        m_vendors.pagedVendors(), [this] { return m_session.currentCompanyId(); }, m_search, vendorColumns(), 0, this);
+    m_binder = std::make_unique<shell::ListBinder<data::Vendor>>(m_vendors.pagedVendors(), m_session, m_search,
+                                                                 vendorColumns(), 0, this);
     m_list = m_binder->view();
     m_list->setEmptyState(ui::Glyph::Store, QStringLiteral("No vendors found"),
                           QStringLiteral("Add a new vendor to get started."));
@@ -88,10 +83,9 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     m_viewport = view->viewport();
     m_viewport->installEventFilter(this);
 
-    ui::layOutListPage(this,
-                       ui::listPageHeader(QStringLiteral("Vendors Management"),
-                                          QStringLiteral("Manage your suppliers and purchase contacts."), {add}, this),
-                       {m_search}, m_list);
+    m_binder->layOut(ui::listPageHeader(QStringLiteral("Vendors Management"),
+                                        QStringLiteral("Manage your suppliers and purchase contacts."), {add}, this),
+                     {m_search});
 
     // Rows as high as their two lines of contact, columns as wide as their contents, whenever the page changes.
     connect(&m_vendors.pagedVendors(), &data::PagedListBase::changed, this, &VendorsScreen::fitRows);

@@ -3,7 +3,8 @@
 #include "data/company_records.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
-#include "ui/list_page_binder.h"
+#include "shell/app_scope.h"
+#include "shell/list_binder.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -13,15 +14,6 @@
 #include <optional>
 
 class QTableView;
-
-namespace larkmend::data {
-class VendorsState;
-}
-
-namespace larkmend::shell {
-class AppScope;
-class SessionState;
-} // namespace larkmend::shell
 
 namespace larkmend::jobs {
 
@@ -49,7 +41,7 @@ private:
     shell::SessionState& m_session;
     data::VendorsState& m_vendors;
     ui::SearchField* m_search;
-    std::unique_ptr<ui::ListPageBinder<data::PagedListState<data::Vendor>, data::CompanyId>> m_binder;
+    std::unique_ptr<shell::ListBinder<data::Vendor>> m_binder;
     ui::RecordListView* m_list;
     QObject* m_viewport;
 };

@@ -29,12 +29,19 @@ bool isValidEmail(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)
+std::optional<data::Client> findClient(const QList<data::Client>& clients, qint64 clientId)
 {
     const auto found = std::find_if(clients.cbegin(), clients.cend(),
                                     [clientId](const data::Client& client) { return client.id == clientId; });
-    if (found != clients.cend())
-        return *found;
+    if (found == clients.cend())
+        return std::nullopt;
+    return *found;
+}
+
+data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)
+{
+    if (std::optional<data::Client> found = findClient(clients, clientId))
+        return *std::move(found);
     data::Client unknown;
     unknown.name = QStringLiteral("Unknown Client");
     unknown.createdAt = {QDateTime::currentDateTime()};

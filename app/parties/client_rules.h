@@ -19,6 +19,10 @@ const QStringList& clientSources();
 // dot-separated parts ending in one of 2 to 4 characters.
 bool isValidEmail(const QString& text);
 
+// The client with this id among the listed clients (the company's live ones); none when it is not there (deleted
+// meanwhile).
+std::optional<data::Client> findClient(const QList<data::Client>& clients, qint64 clientId);
+
 // The client of a job among the listed clients, else "Unknown Client" with every other field empty.
 data::Client jobClient(qint64 clientId, const QList<data::Client>& clients);
 

@@ -92,9 +92,16 @@ struct PageInfo {
 const QList<PageInfo>& pageRegistry();
 
 // Gives the page of `key` its screen. The business subsystems sit above the shell, so each registers its pages'
-// screens from its own source file when the application library loads:
-//     const bool registered = shell::registerPageScreen(shell::page::clients, &makeClientsScreen);
+// screens from its own source file when the application library loads (see makeScreen).
 bool registerPageScreen(QLatin1String key, PageFactory factory);
+
+// The factory of a screen made from the scope alone, for registerPageScreen:
+//     const bool registered = shell::registerPageScreen(shell::page::clients, &shell::makeScreen<ClientsScreen>);
+template<typename Screen>
+QWidget* makeScreen(AppScope& scope)
+{
+    return new Screen(scope);
+}
 
 // The page of the key; null for a key of no page.
 const PageInfo* findPage(const QString& key);

@@ -65,12 +65,7 @@ const std::array<QString, 5> kRateChoices = {QStringLiteral("0.0"), QStringLiter
                                              QStringLiteral("18.0"), QStringLiteral("28.0")};
 const QString kFallbackRate = QStringLiteral("18.0");
 
-QWidget* makeSettingsScreen(AppScope& scope)
-{
-    return new SettingsScreen(scope);
-}
-
-const bool registered = registerPageScreen(page::settings, &makeSettingsScreen);
+const bool registered = registerPageScreen(page::settings, &makeScreen<SettingsScreen>);
 
 ui::TextField* textField(const QString& label, const QString& hint = {})
 {

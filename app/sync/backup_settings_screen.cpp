@@ -491,13 +491,9 @@ QCoro::Task<void> BackupSettingsScreen::removeAutoBackupTime(TimeOfDay time)
     co_await saveAutoBackupTimes(m_times);
 }
 
-QWidget* makeBackupSettingsScreen(shell::AppScope& scope)
-{
-    return new BackupSettingsScreen(scope);
-}
-
 namespace {
-const bool registered = shell::registerPageScreen(shell::page::backupSettings, &makeBackupSettingsScreen);
+const bool registered =
+    shell::registerPageScreen(shell::page::backupSettings, &shell::makeScreen<BackupSettingsScreen>);
 } // namespace
 
 } // namespace larkmend::sync

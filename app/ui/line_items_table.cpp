@@ -38,6 +38,25 @@ QPushButton* stepButton(const QString& text, const QColor& color, const QString&
     return button;
 }
 
+// The cells of a product line.
+QList<QWidget*> productLineCells(const ProductLineRow& line)
+{
+    QLabel* name = LineItemsTable::textCell(line.name);
+    if (line.highlighted)
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Theme::primary)));
+    QLineEdit* serial = LineItemsTable::hintedInput(QStringLiteral("Enter Serial/SKU"));
+    serial->setObjectName(QStringLiteral("lineSerial"));
+    serial->setText(line.serial);
+    serial->setEnabled(line.enabled);
+    QObject::connect(serial, &QLineEdit::textEdited, serial, line.serialEdited);
+    return {LineItemsTable::actionsCell(line.edit, line.remove, line.enabled),
+            name,
+            LineItemsTable::inputCell(serial),
+            LineItemsTable::stepperCell(line.quantity, line.step, line.enabled),
+            LineItemsTable::amountCell(line.priceText),
+            LineItemsTable::amountCell(line.totalText, true)};
+}
+
 } // namespace
 
 QList<LineItemsColumn> productLineColumns(const QString& priceTitle)
@@ -68,44 +87,59 @@ LineItemsTable::LineItemsTable(QList<LineItemsColumn> columns, QWidget* parent)
     setWidget(m_table);
     // The cells' sizes settle once they are polished and shown, after the rows were set: the height follows.
     m_table->installEventFilter(this);
-    setRows({});
+    for (int column = 0; column < m_columns.size(); ++column)
+        place(headerCell(m_columns.at(column).title, m_columns.at(column).alignment), 0, column);
+    fit();
 }
 
-void LineItemsTable::setRows(const QList<QList<QWidget*>>& rows)
+void LineItemsTable::setRows(const QList<LineItemsRow>& rows)
 {
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        // Later, not now: the click that changed the lines may still be running in one of the cells.
-        if (QWidget* cell = item->widget(); cell && !m_entryCells.contains(cell)) {
-            cell->hide();
-            cell->deleteLater();
+    for (qsizetype row = 0; row < m_rowCells.size(); ++row) {
+        const bool kept = row < rows.size() && !rows.at(row).key.isEmpty() && rows.at(row).key == m_rowKeys.at(row);
+        if (!kept) {
+            removeCells(m_rowCells.at(row));
+            m_rowCells[row].clear();
         }
-        delete item;
     }
-    int row = 0;
-    for (int column = 0; column < m_columns.size(); ++column)
-        place(headerCell(m_columns.at(column).title, m_columns.at(column).alignment), row, column);
-    for (const QList<QWidget*>& cells : rows) {
-        ++row;
+    m_rowCells.resize(rows.size());
+    m_rowKeys.resize(rows.size());
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (!m_rowCells.at(row).isEmpty())
+            continue;
+        QList<QWidget*> cells = rows.at(row).cells();
+        cells.resize(m_columns.size());
         for (int column = 0; column < m_columns.size(); ++column) {
-            QWidget* cell = column < cells.size() ? cells.at(column) : nullptr;
-            place(cell ? cell : new QWidget, row, column);
+            if (!cells.at(column))
+                cells[column] = new QWidget;
+            place(cells.at(column), int(row) + 1, column);
         }
+        m_rowCells[row] = cells;
+        m_rowKeys[row] = rows.at(row).key;
     }
-    m_entryRow = row + 1;
+    m_entryRow = int(rows.size()) + 1;
     placeEntryRow();
     fit();
+}
+
+void LineItemsTable::removeCells(const QList<QWidget*>& cells)
+{
+    for (QWidget* cell : cells) {
+        m_grid->removeWidget(cell);
+        // Later, not now: the click that changed the lines may still be running in one of the cells.
+        cell->hide();
+        cell->deleteLater();
+    }
 }
 
 void LineItemsTable::placeEntryRow()
 {
     for (int column = 0; column < m_entryCells.size(); ++column) {
         QWidget* cell = m_entryCells.at(column);
-        if (m_entryRowShown) {
+        m_grid->removeWidget(cell);
+        if (m_entryRowShown)
             place(cell, m_entryRow, column);
-        } else {
-            m_grid->removeWidget(cell);
+        else
             cell->hide();
-        }
     }
 }
 
@@ -136,6 +170,49 @@ void LineItemsTable::setFitsNarrowRoom(bool fits)
 bool LineItemsTable::showsFullShape() const
 {
     return !m_fitsNarrowRoom || width() >= kFullWidth;
+}
+
+ProductEntryRow LineItemsTable::setProductEntryRow(const QList<QToolButton*>& buttons, const QString& priceName)
+{
+    const ProductEntryRow row{.product = hintedInput(QStringLiteral("Select Product")),
+                              .serial = hintedInput(QStringLiteral("Serial No")),
+                              .quantity = hintedInput(QStringLiteral("1"), Qt::AlignRight),
+                              .price = hintedInput(QStringLiteral("0.00"), Qt::AlignRight),
+                              .total = amountCell(QString(), true)};
+    row.product->setObjectName(QStringLiteral("entryProduct"));
+    row.product->setReadOnly(true);
+    row.serial->setObjectName(QStringLiteral("entrySerial"));
+    row.quantity->setObjectName(QStringLiteral("entryQuantity"));
+    row.quantity->setInputMethodHints(Qt::ImhDigitsOnly);
+    row.price->setObjectName(priceName);
+    row.price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    row.total->setObjectName(QStringLiteral("entryTotal"));
+    QLineEdit* quantity = row.quantity;
+    QLineEdit* price = row.price;
+    QToolButton* add = buttons.first();
+    connect(row.serial, &QLineEdit::returnPressed, quantity, [quantity] { quantity->setFocus(); });
+    connect(quantity, &QLineEdit::returnPressed, price, [price] { price->setFocus(); });
+    connect(price, &QLineEdit::returnPressed, add, &QToolButton::click);
+    setEntryCells({buttonsCell(buttons), inputCell(row.product), inputCell(row.serial), inputCell(quantity),
+                   inputCell(price), row.total});
+    return row;
+}
+
+LineItemsRow LineItemsTable::productLineRow(const ProductLineRow& line)
+{
+    const QString key =
+        QStringList{line.name,      line.serial,    QString::number(line.quantity),
+                    line.priceText, line.totalText, QString::number(int(line.highlighted) + 2 * int(line.enabled))}
+            .join(QChar(0x1f));
+    return {.key = key, .cells = [line] { return productLineCells(line); }};
+}
+
+QLineEdit* LineItemsTable::hintedInput(const QString& hint, Qt::Alignment alignment)
+{
+    auto* input = new QLineEdit;
+    input->setPlaceholderText(hint);
+    input->setAlignment(alignment | Qt::AlignVCenter);
+    return input;
 }
 
 QLabel* LineItemsTable::textCell(const QString& text, bool bold, Qt::Alignment alignment)

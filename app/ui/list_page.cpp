@@ -3,10 +3,12 @@
 #include "ui/record_list_view.h"
 #include "ui/theme.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -115,6 +117,11 @@ void setListColumns(QTableView* table, const QList<int>& widths, int stretched, 
     header->setTextElideMode(Qt::ElideRight);
     table->setTextElideMode(Qt::ElideRight);
     new ColumnFitter(table, widths, stretched, kept);
+}
+
+QString shownDay(const QDateTime& moment)
+{
+    return QLocale::c().toString(moment.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
 }
 
 } // namespace larkmend::ui

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QDateTime;
 class QHBoxLayout;
 class QLayout;
 class QTableView;
@@ -26,5 +27,8 @@ void layOutListPage(QWidget* screen, QLayout* header, const QList<QWidget*>& bet
 // When the table is too narrow for them all, the columns not `kept` (the money columns stay) give way, and long
 // texts are elided.
 void setListColumns(QTableView* table, const QList<int>& widths, int stretched, const QList<int>& kept = {});
+
+// A day as the lists and the editors show it: the moment's local date as "dd MMM yyyy" ("05 Mar 2026").
+QString shownDay(const QDateTime& moment);
 
 } // namespace larkmend::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/list_page.h"
 #include "ui/record_list_view.h"
 #include "ui/record_table_model.h"
 #include "ui/search_field.h"
@@ -27,7 +28,8 @@ namespace larkmend::ui {
 //  - Search: the field's text, trimmed, searches from the first page (through the screen's search operation when
 //    it has one). The pager loads the page asked for.
 //  - The view shows the progress circle while the list loads with no rows to show, and the pager counts the
-//    list's entries while a company is held.
+//    list's entries while a company is held. Whenever the list, or a holder the screen's rows read besides it,
+//    changes, the view is brought up to date and the screen redraws what it shows besides the list.
 //  - Going: the view goes first (its cards and cells read the rows and the screen's members), then the model.
 // The screen declares the binder as its last member, so it goes before anything the columns read.
 template<typename List, typename Company>
@@ -79,12 +81,39 @@ public:
     // goes through its operation, which searches the list from the first page.
     void setSearchOperation(std::function<void(Company, QString)> search) { m_searchOperation = std::move(search); }
 
-    // Shows the list's loading flag and page as they are now.
+    // What the screen draws besides the list (its figures), whenever the view is brought up to date.
+    void setRedraw(std::function<void()> redraw) { m_redraw = std::move(redraw); }
+    // The holders the screen's rows or figures read besides the list (the clients they name): each change of
+    // theirs brings the view up to date.
+    template<typename... Holders>
+    void redrawWhenChanged(Holders&... holders)
+    {
+        (QObject::connect(&holders, &Holders::changed, m_view, [this] { refresh(); }), ...);
+    }
+
+    // Lays the screen out as every list page: `header`, the widgets between it and the list, the list.
+    void layOut(QLayout* header, const QList<QWidget*>& between)
+    {
+        layOutListPage(m_view->parentWidget(), header, between, m_view);
+    }
+    // The widgets a row shows made from its record: its actions in the table's column `column`, and its card on a
+    // narrow window.
+    void setRowWidgets(int column, std::function<QWidget*(const Record&)> actions,
+                       std::function<QWidget*(const Record&)> card)
+    {
+        m_view->setCellWidgetFactory(
+            column, [this, actions = std::move(actions)](int row) { return actions(m_model->recordAt(row)); });
+        m_view->setCardFactory([this, card = std::move(card)](int row) { return card(m_model->recordAt(row)); });
+    }
+
+    // Shows the list's loading flag and page as they are now, then the screen's redraw.
     void refresh()
     {
         const auto& page = m_list.list();
         m_view->setLoading(m_list.isLoading() && page.pageRows.isEmpty());
         m_view->setPage(page.currentPage, m_company() ? page.totalCount : 0);
+        if (m_redraw)
+            m_redraw();
     }
 
 private:
@@ -104,6 +133,7 @@ private:
     SearchField* m_search;
     std::function<void(Company)> m_startHook;
     std::function<void(Company, QString)> m_searchOperation;
+    std::function<void()> m_redraw;
     std::unique_ptr<RecordTableModel<Record>> m_model;
     RecordListView* m_view;
 };

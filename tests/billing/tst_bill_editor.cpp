@@ -761,7 +761,8 @@ private slots:
         // The narrow "Add Item to Bill" dialog.
         test::buttonLabelled(screen, QStringLiteral("Add Item"))->click();
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("addBillItem")));
+        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("addLineItem")));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Item to Bill"));
         test::buttonLabelled(dialog, QStringLiteral("Add"))->click();
         QCOMPARE(lastMessage(dialog), QStringLiteral("red: Please select a product and enter quantity & price"));
         auto* field = dialog->findChild<billing::ProductSelectorField*>();

@@ -5,7 +5,6 @@
 
 #include "billing/product_selector_field.h"
 #include "billing/quotation_editor_screen.h"
-#include "billing/quotation_item_dialogs.h"
 #include "billing/quotation_list_screen.h"
 #include "billing/recent_quotations_dialog.h"
 #include "data/business_data_state.h"
@@ -16,11 +15,13 @@
 #include "platform/preferences.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "ui/line_item_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"
 #include "ui/record_list_view.h"
 #include "ui/searchable_list_dialog.h"
 #include "ui/summary_cards.h"
+#include "ui/text_field.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -373,16 +374,19 @@ private slots:
     {
         openEditor(std::nullopt, 700);
         m_editor->findChild<QPushButton*>("addItem")->click();
-        billing::AddItemDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = m_editor->findChild<billing::AddItemDialog*>()) && dialog->isVisible());
+        ui::LineItemDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = m_editor->findChild<ui::LineItemDialog*>("addLineItem")) && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Item to Quotation"));
         test::buttonLabelled(dialog, "Add")->click();
-        QCOMPARE(lastMessage(dialog), QStringLiteral("plain: Please select a product and enter quantity & price"));
+        QCOMPARE(lastMessage(dialog), QStringLiteral("red: Please select a product and enter quantity & price"));
         QVERIFY(dialog->isVisible());
-        QVERIFY(pickFromDialog([dialog] { emit dialog->productField()->pickRequested(); }, "Router"));
-        QCOMPARE(dialog->priceField()->text(), QStringLiteral("1500.00"));
-        dialog->priceField()->setText("abc");
-        dialog->quantityField()->setText("3");
-        dialog->serialField()->setText("SN9");
+        auto* product = dialog->findChild<billing::ProductSelectorField*>();
+        QVERIFY(pickFromDialog([product] { emit product->pickRequested(); }, "Router"));
+        auto* price = test::fieldLabelled<ui::TextField>(dialog, "Price (₹)");
+        QCOMPARE(price->text(), QStringLiteral("1500.00"));
+        price->setText("abc");
+        test::fieldLabelled<ui::TextField>(dialog, "Quantity")->setText("3");
+        test::fieldLabelled<ui::TextField>(dialog, "Serial No (optional)")->setText("SN9");
         test::buttonLabelled(dialog, "Add")->click();
         QTRY_COMPARE(m_editor->lines().size(), 1);
         QCOMPARE(m_editor->lines().first().unitPrice, 0.0);
@@ -391,12 +395,12 @@ private slots:
 
         // Editing to quantity 0 keeps the line; a price that is not a number keeps the line's own.
         m_editor->editQuotationLine(0);
-        billing::EditLineDialog* edit = nullptr;
-        QTRY_VERIFY((edit = m_editor->findChild<billing::EditLineDialog*>()) && edit->isVisible());
+        ui::LineItemDialog* edit = nullptr;
+        QTRY_VERIFY((edit = m_editor->findChild<ui::LineItemDialog*>("editLineItem")) && edit->isVisible());
         QCOMPARE(edit->windowTitle(), QStringLiteral("Edit Router"));
-        edit->quantityField()->setText("0");
-        edit->priceField()->setText("n/a");
-        edit->serialField()->setText("  SN10 ");
+        test::fieldLabelled<ui::TextField>(edit, "Quantity")->setText("0");
+        test::fieldLabelled<ui::TextField>(edit, "Unit Price")->setText("n/a");
+        test::fieldLabelled<ui::TextField>(edit, "Serial No / SKU")->setText("  SN10 ");
         test::buttonLabelled(edit, "Save")->click();
         QTRY_COMPARE(m_editor->lines().first().quantity, qint64(0));
         QCOMPARE(m_editor->lines().first().unitPrice, 0.0);

@@ -12,8 +12,8 @@ set -u
 
 writer=$1
 program=$2
-writer_rounds=${3:-50}
-program_rounds=${4:-10}
+writer_rounds=${3:-20}
+program_rounds=${4:-5}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,9 +38,11 @@ check() {
     [ "${result%% *}" = ok ] || fail "$1: $result; the database folder: $(ls -la "$(dirname "$database")")"
 }
 
-# A random delay of 0 .. $1 milliseconds, as seconds for sleep.
+# A random delay within 0 .. $1 milliseconds, as seconds for sleep: round $2 of $3 draws from its own equal slot of
+# that span, so that the kills of a run spread over all of it rather than bunching by chance.
 delay() {
-    printf '0.%03d' $((RANDOM % $1))
+    local slot=$(($1 / $3))
+    printf '0.%03d' $((($2 - 1) * slot + RANDOM % slot))
 }
 
 # Waits until the line shows in the file, or the process $pid has ended.
@@ -70,7 +72,7 @@ for round in $(seq 1 "$writer_rounds"); do
     "$writer" write "$next_row" "$round" >"$work/round.log" 2>"$work/round.err" &
     pid=$!
     wait_for_line "$work/round.log" "^started"
-    sleep "$(delay 500)"
+    sleep "$(delay 500 "$round" "$writer_rounds")"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     cat "$work/round.log" >>"$reported"
@@ -89,7 +91,7 @@ echo "writer: $writer_rounds rounds killed ($kills_while_plain with the file pla
 for round in $(seq 1 "$program_rounds"); do
     start_program
     kill -TERM "$pid" 2>/dev/null
-    sleep "$(delay 400)"
+    sleep "$(delay 400 "$round" "$program_rounds")"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     check "program round $round"

@@ -182,16 +182,13 @@ const QHash<QString, PagedOperations> kPagedLists{
 
 } // namespace
 
-class BusinessDataStateTest : public QObject {
+class BusinessDataStateTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_db = m_fixture->database();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
+        TwoCompanyTest::init();
         m_client = test::addClient(m_db, m_company, "Asha Traders");
         m_otherClient = test::addClient(m_db, m_other, "Ravi Kumar");
         m_vendor = test::addVendor(m_db, m_company, "Lakshmi Traders");
@@ -204,7 +201,7 @@ private slots:
     {
         data::AppDatabase::instance().setRestoring(false);
         m_console.reset();
-        m_fixture.reset();
+        TwoCompanyTest::cleanup();
     }
 
     void fetchAllLoadsTheHeldCompany()
@@ -1040,12 +1037,8 @@ private:
         return productNamed(state, name).stock;
     }
 
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    sqlite::Database m_db;
     data::BusinessRepository m_business;
     data::ReturnsRepository m_returns;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
     qint64 m_client = 0;
     qint64 m_otherClient = 0;
     qint64 m_vendor = 0;

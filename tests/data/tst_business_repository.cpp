@@ -64,22 +64,17 @@ void expectRefusal(const std::function<void()>& run, const QString& part)
 
 } // namespace
 
-class BusinessRepositoryTest : public QObject {
+class BusinessRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_db = m_fixture->database();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
+        TwoCompanyTest::init();
         m_client = test::addClient(m_db, m_company, "Asha Traders");
         m_otherClient = test::addClient(m_db, m_other, "Ravi Kumar");
         m_purchaseNames.clear();
     }
-
-    void cleanup() { m_fixture.reset(); }
 
     // The lines of a bill draw on the purchases below: "older" and "newer" are taxed; the untaxed, the deleted
     // and the other company's purchases are never drawn on, though older.
@@ -1053,12 +1048,8 @@ private:
 
     QStringList contents() { return test::tableContents(m_db, kBusinessTables); }
 
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    sqlite::Database m_db;
     data::BusinessRepository m_repository;
     data::ReturnsRepository m_returns;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
     qint64 m_client = 0;
     qint64 m_otherClient = 0;
     QHash<qint64, QString> m_purchaseNames;

@@ -34,19 +34,10 @@ QStringList names(const QList<data::Client>& clients)
 
 } // namespace
 
-class ClientRepositoryTest : public QObject {
+class ClientRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
-    }
-
-    void cleanup() { m_fixture.reset(); }
-
     // The client pickers list every client through the same read with a limit beyond the rows (the pages
     // themselves are the repository contract's).
     void aLimitBeyondTheRowsListsEveryLiveClient()
@@ -103,11 +94,6 @@ private slots:
         QVERIFY2(lines.first().startsWith(QStringLiteral("Skipped a row of clients (id %1): ").arg(damagedId)),
                  qPrintable(lines.first()));
     }
-
-private:
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
 };
 
 QTEST_GUILESS_MAIN(ClientRepositoryTest)

@@ -11,19 +11,10 @@
 using namespace larkmend;
 using larkmend::test::await;
 
-class DashboardRepositoryTest : public QObject {
+class DashboardRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
-    }
-
-    void cleanup() { m_fixture.reset(); }
-
     void aCompanyWithoutRowsCountsNothing()
     {
         const data::DashboardCounters counters =
@@ -126,10 +117,6 @@ private:
         payment.createdAt = date + QStringLiteral("T10:00:00.000");
         await(m_fixture->database().insert("payments", payment.toRow()));
     }
-
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
 };
 
 QTEST_GUILESS_MAIN(DashboardRepositoryTest)

@@ -21,19 +21,10 @@ QStringList column(const sqlite::Rows& rows, const QString& name)
 
 } // namespace
 
-class ExpenseRepositoryTest : public QObject {
+class ExpenseRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
-    }
-
-    void cleanup() { m_fixture.reset(); }
-
     void deletingACategory_data()
     {
         QTest::addColumn<bool>("theirs");
@@ -114,10 +105,6 @@ private:
                                  {"remarks", remarks},      {"created_at", QStringLiteral("2025-03-04T10:00:00.000")}};
         return await(data::ExpenseRepository().insertExpense(values));
     }
-
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
 };
 
 QTEST_GUILESS_MAIN(ExpenseRepositoryTest)

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "stored_rows.h"
 #include "two_company_fixture.h"
 
 #include "data/company_records.h"
@@ -29,20 +30,16 @@ data::InwardEntry job(qint64 companyId, qint64 clientId, const JobFields& fields
 
 } // namespace
 
-class InwardEntryRepositoryTest : public QObject {
+class InwardEntryRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
-        m_client = addClient(m_company, "Asha Traders");
-        m_otherClient = addClient(m_other, "Ravi Kumar");
+        TwoCompanyTest::init();
+        m_client = test::addClient(m_db, m_company, "Asha Traders");
+        m_otherClient = test::addClient(m_db, m_other, "Ravi Kumar");
     }
-
-    void cleanup() { m_fixture.reset(); }
 
     // Both companies number a job "JOB-2"; the other company's comes first in the table.
     void aJobIsReachedOnlyWithinItsCompany()
@@ -93,18 +90,6 @@ private slots:
     }
 
 private:
-    qint64 addClient(qint64 companyId, const QString& name)
-    {
-        data::Client client;
-        client.companyId = companyId;
-        client.name = name;
-        client.createdAt = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
-        return await(m_fixture->database().insert("clients", client.toRow()));
-    }
-
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
     qint64 m_client = 0;
     qint64 m_otherClient = 0;
 };

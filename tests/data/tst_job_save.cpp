@@ -31,24 +31,15 @@ data::InwardEntry newJob(qint64 companyId, qint64 clientId)
 
 } // namespace
 
-class JobSaveTest : public QObject {
+class JobSaveTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_db = std::make_unique<sqlite::Database>(m_fixture->database());
-        await(
-            m_db->rawUpdate("UPDATE companies SET job_id_style = 'JOB-', job_id_start = 1 WHERE id = ?", {m_company}));
-        m_client = test::addClient(*m_db, m_company, "Asha Traders");
-    }
-
-    void cleanup()
-    {
-        m_db.reset();
-        m_fixture.reset();
+        TwoCompanyTest::init();
+        await(m_db.rawUpdate("UPDATE companies SET job_id_style = 'JOB-', job_id_start = 1 WHERE id = ?", {m_company}));
+        m_client = test::addClient(m_db, m_company, "Asha Traders");
     }
 
     // A company whose counter stands at 1 numbers its jobs 2, 3, 4, and its counter then stands at 4.
@@ -87,7 +78,7 @@ private slots:
     {
         data::InwardEntriesState state;
         data::InwardEntry opened = *await(state.saveJob(newJob(m_company, m_client), {}));
-        await(m_db->rawUpdate("UPDATE inward_entries SET status = 'Billed' WHERE id = ?", {*opened.id}));
+        await(m_db.rawUpdate("UPDATE inward_entries SET status = 'Billed' WHERE id = ?", {*opened.id}));
 
         data::InwardEntry edited = opened;
         edited.jobId = "JOB-99";
@@ -104,15 +95,15 @@ private slots:
         QCOMPARE(counter(), 2);
 
         data::InwardEntry foreign = edited;
-        foreign.companyId = m_fixture->otherCompany();
-        const QStringList before = test::tableContents(*m_db, {"inward_entries"});
+        foreign.companyId = m_other;
+        const QStringList before = test::tableContents(m_db, {"inward_entries"});
         QVERIFY(!await(state.saveJob(foreign, {"equipment"})));
         QCOMPARE(state.lastError(), std::optional<QString>("Job not found"));
 
-        await(m_db->rawUpdate("DELETE FROM inward_entries WHERE id = ?", {*opened.id}));
+        await(m_db.rawUpdate("DELETE FROM inward_entries WHERE id = ?", {*opened.id}));
         QVERIFY(!await(state.saveJob(edited, {"equipment"})));
         QCOMPARE(state.lastError(), std::optional<QString>("Job not found"));
-        QCOMPARE(test::tableContents(*m_db, {"inward_entries"}).size(), before.size() - 1);
+        QCOMPARE(test::tableContents(m_db, {"inward_entries"}).size(), before.size() - 1);
     }
 
     // Only the named columns are written: what a technician may not change, or a column that could not be read,
@@ -157,7 +148,7 @@ private slots:
         const data::InwardEntry second = *await(state.saveJob(newJob(m_company, m_client), {}));
         QCOMPARE(state.allEntries().size(), 2);
         QCOMPARE(state.allEntries().first().jobId, second.jobId);
-        await(m_db->rawUpdate("UPDATE inward_entries SET status = 'Billed' WHERE id = ?", {*first.id}));
+        await(m_db.rawUpdate("UPDATE inward_entries SET status = 'Billed' WHERE id = ?", {*first.id}));
         QVERIFY(await(state.saveJob(first, {"equipment"})));
         QCOMPARE(state.unbilledEntries().size(), 1);
         QCOMPARE(state.allEntries().last().status, QStringLiteral("Billed"));
@@ -168,8 +159,8 @@ private slots:
     void aCommittedSaveStandsWhenTheReadBackFails()
     {
         // Every write leaves the job with a column no reader accepts.
-        await(m_db->execute("CREATE TRIGGER spoil_insert AFTER INSERT ON inward_entries BEGIN "
-                            "UPDATE inward_entries SET remarks = x'00' WHERE id = new.id; END"));
+        await(m_db.execute("CREATE TRIGGER spoil_insert AFTER INSERT ON inward_entries BEGIN "
+                           "UPDATE inward_entries SET remarks = x'00' WHERE id = new.id; END"));
         data::InwardEntriesState state;
         const std::optional<data::InwardEntry> added = await(state.saveJob(newJob(m_company, m_client), {}));
         QVERIFY(added);
@@ -183,22 +174,19 @@ private slots:
         const std::optional<data::InwardEntry> saved = await(state.saveJob(edited, {"equipment"}));
         QVERIFY(saved);
         QCOMPARE(saved->equipment, QStringLiteral("Phone"));
-        QCOMPARE(await(m_db->rawQuery("SELECT equipment FROM inward_entries")).first().value("equipment").toString(),
+        QCOMPARE(await(m_db.rawQuery("SELECT equipment FROM inward_entries")).first().value("equipment").toString(),
                  QStringLiteral("Phone"));
     }
 
 private:
     int counter()
     {
-        return await(m_db->rawQuery("SELECT job_id_start FROM companies WHERE id = ?", {m_company}))
+        return await(m_db.rawQuery("SELECT job_id_start FROM companies WHERE id = ?", {m_company}))
             .first()
             .value("job_id_start")
             .toInt();
     }
 
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    std::unique_ptr<sqlite::Database> m_db;
-    qint64 m_company = 0;
     qint64 m_client = 0;
 };
 

@@ -219,13 +219,13 @@ Holder makeHolder(const QString& name, qint64 company)
                 storeJob(job(company, owner, number));
         };
         holder.reload = [state, company] { return state->fetchInwardEntriesPage(company, false); };
-        holder.next = [state, company] { return state->nextInwardEntriesPage(company); };
-        holder.previous = [state, company] { return state->previousInwardEntriesPage(company); };
-        holder.goTo = [state, company](int page) { return state->goToInwardEntriesPage(company, page); };
-        holder.search = [state, company](QString text) { return state->searchInwardEntries(company, text); };
+        holder.next = [state, company] { return state->pagedEntries().nextPage(company); };
+        holder.previous = [state, company] { return state->pagedEntries().previousPage(company); };
+        holder.goTo = [state, company](int page) { return state->pagedEntries().goToPage(company, page); };
+        holder.search = [state, company](QString text) { return state->pagedEntries().search(company, text); };
         holder.write = [state, company, owner](int number) { return state->addJob(job(company, owner, number)); };
         bindList(holder, state, [](const data::InwardEntry& entry) { return entry.jobId; });
-        holder.lastError = [state] { return state->lastError(); };
+        holder.lastError = [state] { return state->pagedEntries().lastFailure(); };
     }
     return holder;
 }
@@ -254,15 +254,13 @@ void addHolderRows(const std::function<void(const QString& holder)>& addRows)
 
 } // namespace
 
-class PagedStateHoldersTest : public QObject {
+class PagedStateHoldersTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
+        TwoCompanyTest::init();
         m_console.emplace(m_lines);
     }
 
@@ -271,7 +269,7 @@ private slots:
         data::AppDatabase::instance().setRestoring(false);
         m_console.reset();
         m_lines.clear();
-        m_fixture.reset();
+        TwoCompanyTest::cleanup();
     }
 
     // Steps: "reload", "next", "previous", "goto:<page>", "search:<text>", "drop:<n>" (n newest rows removed
@@ -915,9 +913,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
     QStringList m_lines;
     std::optional<test::ConsoleCapture> m_console;
 };

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "record_keys.h"
+#include "stored_rows.h"
 #include "two_company_fixture.h"
 
 #include "data/company_records.h"
@@ -33,23 +34,19 @@ QStringList modes(const QList<data::Payment>& payments)
 
 } // namespace
 
-class PaymentRepositoryTest : public QObject {
+class PaymentRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
-        m_client = addClient(m_company, "Asha Traders");
-        m_otherClient = addClient(m_other, "Ravi Kumar");
+        TwoCompanyTest::init();
+        m_client = test::addClient(m_db, m_company, "Asha Traders");
+        m_otherClient = test::addClient(m_db, m_other, "Ravi Kumar");
         m_bill = addBill(m_company, m_client, "INV-1");
         m_secondBill = addBill(m_company, m_client, "INV-2");
         m_otherBill = addBill(m_other, m_otherClient, "INV-1");
     }
-
-    void cleanup() { m_fixture.reset(); }
 
     void adjustmentsRaiseTheirBills()
     {
@@ -172,7 +169,7 @@ private slots:
         await(db.rawUpdate("UPDATE invoices SET is_draft = 1 WHERE id = ?", {draft}));
         const qint64 deleted = addBill(m_company, m_client, "INV-4");
         await(db.rawUpdate("UPDATE invoices SET is_deleted = 1 WHERE id = ?", {deleted}));
-        addBill(m_company, addClient(m_company, "Walk-in"), "INV-5");
+        addBill(m_company, test::addClient(m_db, m_company, "Walk-in"), "INV-5");
 
         const data::ClientDues dues =
             await(data::PaymentRepository().loadClientDues(m_company, data::Id<data::Client>(m_client)));
@@ -215,7 +212,7 @@ private slots:
         await(data::PaymentRepository().insertPaymentWithAdjustments(
             payment(m_company, m_client, 300.0, "Cash", "Advance"), {}));
         await(m_fixture->database().rawUpdate("UPDATE clients SET is_deleted = 1 WHERE id = ?", {m_client}));
-        addClient(m_company, "Never Paid");
+        test::addClient(m_db, m_company, "Never Paid");
 
         const QList<data::Client> payers = await(data::PaymentRepository().listPayers(m_company));
         QCOMPARE(payers.size(), 1);
@@ -223,15 +220,6 @@ private slots:
     }
 
 private:
-    qint64 addClient(qint64 companyId, const QString& name)
-    {
-        data::Client client;
-        client.companyId = companyId;
-        client.name = name;
-        client.createdAt = {QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
-        return await(m_fixture->database().insert("clients", client.toRow()));
-    }
-
     // A bill of 1000 with 100 paid.
     qint64 addBill(qint64 companyId, qint64 clientId, const QString& number)
     {
@@ -260,9 +248,6 @@ private:
             .toLongLong();
     }
 
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
     qint64 m_client = 0;
     qint64 m_otherClient = 0;
     qint64 m_bill = 0;

@@ -39,14 +39,13 @@ data::Product newProduct(const QString& name)
 } // namespace
 
 // A purchase bill is written whole or not at all, and the holders show what it moved.
-class PurchaseBillsTest : public QObject {
+class PurchaseBillsTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_db = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_db->company();
+        TwoCompanyTest::init();
         m_state = std::make_unique<data::BusinessDataState>();
         m_state->setCurrentCompany(m_company);
         QVERIFY(QTest::qWaitFor([this] { return !m_state->isLoading(); }));
@@ -63,7 +62,7 @@ private slots:
     void cleanup()
     {
         m_state.reset();
-        m_db.reset();
+        TwoCompanyTest::cleanup();
     }
 
     // An edit retires every live row of the old number and seller, makes the new product and writes the lines;
@@ -96,10 +95,9 @@ private slots:
     // product; the failure reaches the caller.
     void failedSaveChangesNothing()
     {
-        const sqlite::Database db = m_db->database();
-        await(db.rawQuery("CREATE TRIGGER refuse_boom BEFORE INSERT ON purchases WHEN NEW.serial_no = 'BOOM' "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        const QStringList before = test::tableContents(db, {"products", "purchases"});
+        await(m_db.rawQuery("CREATE TRIGGER refuse_boom BEFORE INSERT ON purchases WHEN NEW.serial_no = 'BOOM' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const QStringList before = test::tableContents(m_db, {"products", "purchases"});
         data::PurchaseBill bill{.companyId = data::CompanyId(m_company),
                                 .lines = {},
                                 .replaces = data::ReplacedPurchaseBill{"B1", "Ravi", std::nullopt}};
@@ -112,7 +110,7 @@ private slots:
             failed = true;
         }
         QVERIFY(failed);
-        QCOMPARE(test::tableContents(db, {"products", "purchases"}), before);
+        QCOMPARE(test::tableContents(m_db, {"products", "purchases"}), before);
         QCOMPARE(m_state->allPurchases().size(), 3);
     }
 
@@ -127,8 +125,7 @@ private slots:
                                 .replaces = data::ReplacedPurchaseBill{"", "Ravi", loose}};
         bill.lines << data::PurchaseBillLine{purchaseRow(m_company, m_battery, "B9", "Ravi", 1), std::nullopt};
         await(repository.savePurchaseBill(bill));
-        const sqlite::Rows rows =
-            await(m_db->database().rawQuery("SELECT id FROM purchases WHERE is_deleted = 1 ORDER BY id"));
+        const sqlite::Rows rows = await(m_db.rawQuery("SELECT id FROM purchases WHERE is_deleted = 1 ORDER BY id"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.at(0).value("id").toLongLong(), loose);
         QVERIFY(twin > loose);
@@ -137,17 +134,15 @@ private slots:
     // The rows of a listed entry go together: all of them, or none when one is not a live row of the company.
     void groupDelete()
     {
-        const sqlite::Database db = m_db->database();
         const data::BusinessRepository repository;
-        const qint64 foreign =
-            await(repository.insertPurchase(purchaseRow(m_db->otherCompany(), m_battery, "B1", "Ravi", 1)));
+        const qint64 foreign = await(repository.insertPurchase(purchaseRow(m_other, m_battery, "B1", "Ravi", 1)));
         QList<data::Id<data::Purchase>> ids;
         for (const data::Purchase& purchase : m_state->allPurchases()) {
             if (purchase.sellerName == "Ravi")
                 ids << data::Id<data::Purchase>(*purchase.id);
         }
         QCOMPARE(ids.size(), 2);
-        const QStringList before = test::tableContents(db, {"purchases"});
+        const QStringList before = test::tableContents(m_db, {"purchases"});
         bool refused = false;
         try {
             await(m_state->deletePurchaseRows(ids + QList{data::Id<data::Purchase>(foreign)}));
@@ -155,7 +150,7 @@ private slots:
             refused = true;
         }
         QVERIFY(refused);
-        QCOMPARE(test::tableContents(db, {"purchases"}), before);
+        QCOMPARE(test::tableContents(m_db, {"purchases"}), before);
 
         await(m_state->deletePurchaseRows(ids));
         QCOMPARE(m_state->allPurchases().size(), 1);
@@ -163,9 +158,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<test::TwoCompanyFixture> m_db;
     std::unique_ptr<data::BusinessDataState> m_state;
-    qint64 m_company = 0;
     qint64 m_battery = 0;
 };
 

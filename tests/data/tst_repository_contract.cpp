@@ -406,19 +406,10 @@ QString key(int number)
 Q_DECLARE_METATYPE(PagedRepository)
 
 // The contract every paged list's repository keeps for its holder, shown once over all of them.
-class RepositoryContractTest : public QObject {
+class RepositoryContractTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
-    }
-
-    void cleanup() { m_fixture.reset(); }
-
     // Pages hold ten rows, newest first, of the company's live rows only; the count agrees with the pages.
     void pagesHoldTenNewestFirst_data()
     {
@@ -478,11 +469,6 @@ private slots:
         QCOMPARE(repository.page(m_company, 0, search), expected);
         QCOMPARE(repository.count(m_company, search), expected.size());
     }
-
-private:
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
 };
 
 QTEST_GUILESS_MAIN(RepositoryContractTest)

@@ -34,21 +34,16 @@ struct ReturnValues {
 } // namespace
 
 // The two kinds of return are written by the same rules; each test runs for both.
-class ReturnsRepositoryTest : public QObject {
+class ReturnsRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_db = m_fixture->database();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
+        TwoCompanyTest::init();
         m_product = addProduct(m_company, "Screen");
         m_otherProduct = addProduct(m_other, "Battery");
     }
-
-    void cleanup() { m_fixture.reset(); }
 
     void returnAndItemsAreStoredTogether_data() { kinds(); }
 
@@ -395,11 +390,7 @@ private:
                            : m_returns.countPurchaseReturns(m_company, search));
     }
 
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    sqlite::Database m_db;
     data::ReturnsRepository m_returns;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
     qint64 m_product = 0;
     qint64 m_otherProduct = 0;
 };

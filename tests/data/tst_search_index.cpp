@@ -28,16 +28,13 @@ QString at(int n)
 // The three long lists search through the in-memory index for texts of 3 characters or more once it is built in
 // idle time. Whatever the form, a search lists exactly what the LIKE conditions select, in the same order, and
 // follows every write.
-class SearchIndexTest : public QObject {
+class SearchIndexTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_db = m_fixture->database();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
+        TwoCompanyTest::init();
         const qint64 asha = test::addClient(m_db, m_company, "Asha Sharma");
         const qint64 ravi = test::addClient(m_db, m_company, "Ravi \"RK\" Kumar");
         const qint64 foreign = test::addClient(m_db, m_other, "Meera Sharma");
@@ -54,8 +51,6 @@ private slots:
         addPayment(m_other, foreign, "Cash", 1);
         addJob(m_other, foreign, "JOB-1", "Laptop", 1);
     }
-
-    void cleanup() { m_fixture.reset(); }
 
     void findsWhatLikeFinds_data()
     {
@@ -277,11 +272,6 @@ private:
         job.createdAt = *data::parseDateTimeText(at(day));
         await(data::InwardEntryRepository().insertInwardEntry(job));
     }
-
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    sqlite::Database m_db;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
 };
 
 QTEST_GUILESS_MAIN(SearchIndexTest)

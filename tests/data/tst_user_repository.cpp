@@ -31,19 +31,10 @@ QStringList usernames(const QList<data::User>& users)
 
 } // namespace
 
-class UserRepositoryTest : public QObject {
+class UserRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
-    }
-
-    void cleanup() { m_fixture.reset(); }
-
     void companyUsersAreByFullName()
     {
         const data::UserRepository repository;
@@ -85,11 +76,6 @@ private slots:
         QCOMPARE(await(repository.deleteUserRecord(m_other, data::Id<data::User>(theirs))), 1);
         QCOMPARE(await(repository.deleteUserRecord(m_other, data::Id<data::User>(theirs))), 0);
     }
-
-private:
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
 };
 
 QTEST_GUILESS_MAIN(UserRepositoryTest)

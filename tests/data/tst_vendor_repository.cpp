@@ -46,19 +46,10 @@ QStringList names(const QList<data::Vendor>& vendors)
 
 } // namespace
 
-class VendorRepositoryTest : public QObject {
+class VendorRepositoryTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_fixture = std::make_unique<test::TwoCompanyFixture>();
-        m_company = m_fixture->company();
-        m_other = m_fixture->otherCompany();
-    }
-
-    void cleanup() { m_fixture.reset(); }
-
     void allVendorsAreTheLiveOnesByName()
     {
         addVendor(m_company, "Zeta");
@@ -91,11 +82,6 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().value("is_deleted").toLongLong(), 1);
     }
-
-private:
-    std::unique_ptr<test::TwoCompanyFixture> m_fixture;
-    qint64 m_company = 0;
-    qint64 m_other = 0;
 };
 
 QTEST_GUILESS_MAIN(VendorRepositoryTest)

@@ -193,19 +193,19 @@ private slots:
         QTRY_COMPARE(pagerText(screen), QString("Showing 21-23 of 23 entries"));
         QCOMPARE(breakdownTexts(screen), (QStringList{"Rent", "₹400.00", "57.1%", "Fuel", "₹300.00", "42.9%"}));
 
-        for (const sqlite::Row& row : QList<sqlite::Row>(screen.expenses().page().pageRows)) {
+        for (const sqlite::Row& row : QList<sqlite::Row>(m_session->scope().expenses().page().pageRows)) {
             qDeleteAll(screen.findChildren<ui::MessageBar*>());
             screen.deleteExpense(row);
             QTRY_COMPARE(lastMessage(&screen), QString("green: Expense deleted"));
         }
         QTRY_COMPARE(pagerText(screen), QString("Showing 11-20 of 20 entries"));
-        QCOMPARE(screen.expenses().page().currentPage, 1);
+        QCOMPARE(m_session->scope().expenses().page().currentPage, 1);
 
         auto* search = screen.findChild<QLineEdit*>();
         QTest::keyClicks(search, "rent");
-        QCOMPARE(screen.expenses().page().searchQuery, QString());
+        QCOMPARE(m_session->scope().expenses().page().searchQuery, QString());
         QTRY_COMPARE(pagerText(screen), QString("Showing 1-10 of 20 entries"));
-        QCOMPARE(screen.expenses().page().currentPage, 0);
+        QCOMPARE(m_session->scope().expenses().page().currentPage, 0);
         QTRY_COMPARE(cardValues(screen).first(), QString("₹400.00"));
     }
 
@@ -284,7 +284,7 @@ private:
         m_expensesScreen = std::make_unique<inventory::ExpensesScreen>(m_session->scope());
         m_expensesScreen->resize(1200, 800);
         m_expensesScreen->show();
-        data::ExpensesState& state = m_expensesScreen->expenses();
+        data::ExpensesState& state = m_session->scope().expenses();
         if (!QTest::qWaitFor([&] { return state.hasLoaded() && !state.isLoading(); }, 10000))
             qFatal("the expenses did not load");
         return *m_expensesScreen;
@@ -295,7 +295,7 @@ private:
         m_categoriesScreen = std::make_unique<inventory::ExpenseCategoriesScreen>(m_session->scope());
         m_categoriesScreen->resize(900, 700);
         m_categoriesScreen->show();
-        data::ExpensesState& state = m_categoriesScreen->expenses();
+        data::ExpensesState& state = m_session->scope().expenses();
         if (!QTest::qWaitFor([&] { return state.hasLoaded() && !state.isLoading(); }, 10000))
             qFatal("the categories did not load");
         return *m_categoriesScreen;

@@ -1,8 +1,8 @@
 #include "await.h"
 #include "company_session.h"
 #include "console_capture.h"
-#include "database_fixture.h"
 #include "sheet_row_text.h"
+#include "two_company_fixture.h"
 #include "zip_archive.h"
 
 #include "data/activity_log_repository.h"
@@ -11,7 +11,6 @@
 #include "shell/activity_log_view.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
-#include "shell/password_hash.h"
 #include "ui/chip_delegate.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
@@ -29,24 +28,15 @@
 using namespace larkmend;
 using larkmend::test::await;
 
-class ActivityLogTest : public QObject {
+class ActivityLogTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_ownerHash = await(shell::hashPassword("owner-pass")); }
-
-    void init()
-    {
-        m_db = std::make_unique<test::DatabaseFixture>();
-        m_shopId = test::addOwnedCompany("Sharma Repairs", m_ownerHash);
-        m_otherId = test::addOwnedCompany("Other Shop", m_ownerHash);
-    }
-
     void cleanup()
     {
         delete m_view;
         m_scope.reset();
-        m_db.reset();
+        TwoCompanyTest::cleanup();
     }
 
     void timestampsShowDayMonthYearHourMinute_data()
@@ -106,22 +96,22 @@ private slots:
 
     void searchCountsAndPages()
     {
-        addLog(m_shopId, "ravi", "LOGIN", "Signed in", "2024-01-01T09:00:00.000");
-        addLog(m_shopId, "LoginBot", "SYNC", "Synced", "2024-01-02T09:00:00.000");
-        addLog(m_shopId, "asha", "UPDATE", "after login fix", "2024-01-03T09:00:00.000");
-        addLog(m_shopId, "asha", "CREATE_USER", "Created user: az", "2024-01-04T09:00:00.000");
-        addLog(m_shopId, "asha", "DELETE", "nothing", "2024-01-05T09:00:00.000");
-        addLog(m_otherId, "other", "LOGIN", "login", "2024-01-01T09:00:00.000");
+        addLog(m_company, "ravi", "LOGIN", "Signed in", "2024-01-01T09:00:00.000");
+        addLog(m_company, "LoginBot", "SYNC", "Synced", "2024-01-02T09:00:00.000");
+        addLog(m_company, "asha", "UPDATE", "after login fix", "2024-01-03T09:00:00.000");
+        addLog(m_company, "asha", "CREATE_USER", "Created user: az", "2024-01-04T09:00:00.000");
+        addLog(m_company, "asha", "DELETE", "nothing", "2024-01-05T09:00:00.000");
+        addLog(m_other, "other", "LOGIN", "login", "2024-01-01T09:00:00.000");
         QFETCH(QString, search);
         const data::ActivityLogRepository repository;
-        QTEST(await(repository.countActivityLogs(data::CompanyId(m_shopId), search)), "count");
-        QTEST(qint64(await(repository.activityLogPage(data::CompanyId(m_shopId), search, 1, 20)).size()), "count");
+        QTEST(await(repository.countActivityLogs(data::CompanyId(m_company), search)), "count");
+        QTEST(qint64(await(repository.activityLogPage(data::CompanyId(m_company), search, 1, 20)).size()), "count");
     }
 
     void pagesOfTwentyNewestFirst()
     {
         for (int i = 1; i <= 45; ++i)
-            addLog(m_shopId, "ravi", "LOGIN", QString::number(i),
+            addLog(m_company, "ravi", "LOGIN", QString::number(i),
                    QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i * 60).toString("yyyy-MM-ddTHH:mm:ss.zzz"));
         shell::ActivityLogView& view = logView();
         QCOMPARE(view.rows().size(), 20);
@@ -141,8 +131,8 @@ private slots:
     // the person icon, the action type a blue chip.
     void tableCellsShowFallbacksAndTheirLook()
     {
-        addLog(m_shopId, "", "", "Nightly backup", "2024-03-05T09:07:44.123");
-        addLog(m_shopId, "ravi", "LOGIN", "", "2024-03-03T08:00:00.000");
+        addLog(m_company, "", "", "Nightly backup", "2024-03-05T09:07:44.123");
+        addLog(m_company, "ravi", "LOGIN", "", "2024-03-03T08:00:00.000");
         shell::ActivityLogView& view = logView();
         const auto* table = view.findChild<QTableView*>("logTable");
         QVERIFY(table && table->isVisible());
@@ -177,7 +167,7 @@ private slots:
     void typingLoadsPageOneOnceAfterAPause()
     {
         for (int i = 1; i <= 45; ++i)
-            addLog(m_shopId, i % 2 ? "ravi" : "asha", "LOGIN", QString::number(i), "2024-01-01T09:00:00.000");
+            addLog(m_company, i % 2 ? "ravi" : "asha", "LOGIN", QString::number(i), "2024-01-01T09:00:00.000");
         shell::ActivityLogView& view = logView();
         loadPage(view, 2);
         const int loads = view.loadsFinished();
@@ -198,9 +188,9 @@ private slots:
 
     void exportHoldsEveryRowWhateverTheSearch()
     {
-        addLog(m_shopId, "ravi", "LOGIN", "Signed in", "2024-01-01T09:00:00.000");
-        addLog(m_shopId, "asha", "CREATE_USER", "Created user: az", "2024-01-04T09:00:00.000");
-        addLog(m_otherId, "other", "LOGIN", "elsewhere", "2024-01-05T09:00:00.000");
+        addLog(m_company, "ravi", "LOGIN", "Signed in", "2024-01-01T09:00:00.000");
+        addLog(m_company, "asha", "CREATE_USER", "Created user: az", "2024-01-04T09:00:00.000");
+        addLog(m_other, "other", "LOGIN", "elsewhere", "2024-01-05T09:00:00.000");
         shell::ActivityLogView& view = logView();
         view.findChild<QLineEdit*>("logSearch")->setText("ravi");
         QTRY_COMPARE(view.totalCount(), 1);
@@ -240,17 +230,17 @@ private:
     void addLog(qint64 companyId, const QString& username, const QString& action, const QString& details,
                 const QString& timestamp)
     {
-        await(m_db->database().insert("activity_logs", {{"company_id", companyId},
-                                                        {"username", username},
-                                                        {"action_type", action},
-                                                        {"details", details},
-                                                        {"timestamp", timestamp}}));
+        await(m_db.insert("activity_logs", {{"company_id", companyId},
+                                            {"username", username},
+                                            {"action_type", action},
+                                            {"details", details},
+                                            {"timestamp", timestamp}}));
     }
 
     shell::ActivityLogView& logView()
     {
         m_scope = test::loggedInScope("Sharma Repairs", "owner", "owner-pass");
-        await(m_db->database().execute("DELETE FROM activity_logs WHERE action_type = 'LOGIN' AND username = 'owner'"));
+        await(m_db.execute("DELETE FROM activity_logs WHERE action_type = 'LOGIN' AND username = 'owner'"));
         m_view = new shell::ActivityLogView(m_scope->session());
         m_view->resize(900, 700);
         m_view->show();
@@ -305,12 +295,8 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    std::unique_ptr<test::DatabaseFixture> m_db;
     std::unique_ptr<shell::AppScope> m_scope;
     QPointer<shell::ActivityLogView> m_view;
-    QString m_ownerHash;
-    qint64 m_shopId = 0;
-    qint64 m_otherId = 0;
 };
 
 QTEST_MAIN(ActivityLogTest)

@@ -1,13 +1,12 @@
 #include "await.h"
 #include "company_session.h"
 #include "console_capture.h"
-#include "database_fixture.h"
+#include "two_company_fixture.h"
 
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/dashboard_range_dialog.h"
 #include "shell/dashboard_screen.h"
-#include "shell/password_hash.h"
 #include "ui/message_bar.h"
 
 #include <QLabel>
@@ -41,24 +40,15 @@ QString counterText(const QWidget* screen, const QString& title)
 
 } // namespace
 
-class DashboardTest : public QObject {
+class DashboardTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_ownerHash = await(shell::hashPassword("owner-pass")); }
-
-    void init()
-    {
-        m_db = std::make_unique<test::DatabaseFixture>();
-        m_shopId = test::addOwnedCompany("Sharma Repairs", m_ownerHash);
-        m_otherId = test::addOwnedCompany("Other Shop", m_ownerHash);
-    }
-
     void cleanup()
     {
         delete m_screen;
         m_scope.reset();
-        m_db.reset();
+        TwoCompanyTest::cleanup();
     }
 
     void periodsEndToday_data()
@@ -150,17 +140,17 @@ private slots:
 
     void countersAndIncomeOfTheCurrentCompany()
     {
-        const qint64 client = addClient(m_shopId, false);
-        addClient(m_shopId, true); // deleted clients still count
-        addClient(m_otherId, false);
-        addJob(m_shopId, client, false);
-        addJob(m_shopId, client, true);
-        addJob(m_shopId, client, false);
-        addPayment(m_shopId, client, 1000.4, "2025-03-04"); // today counts in every period
-        addPayment(m_shopId, client, 500, "2025-02-26");
-        addPayment(m_shopId, client, 250, "2025-02-25");  // one day before the week
-        addPayment(m_shopId, client, 2000, "2024-03-05"); // the first day of the year
-        addPayment(m_otherId, addClient(m_otherId, false), 9999, "2025-03-04");
+        const qint64 client = addClient(m_company, false);
+        addClient(m_company, true); // deleted clients still count
+        addClient(m_other, false);
+        addJob(m_company, client, false);
+        addJob(m_company, client, true);
+        addJob(m_company, client, false);
+        addPayment(m_company, client, 1000.4, "2025-03-04"); // today counts in every period
+        addPayment(m_company, client, 500, "2025-02-26");
+        addPayment(m_company, client, 250, "2025-02-25");  // one day before the week
+        addPayment(m_company, client, 2000, "2024-03-05"); // the first day of the year
+        addPayment(m_other, addClient(m_other, false), 9999, "2025-03-04");
 
         shell::DashboardScreen& screen = dashboard();
         QCOMPARE(counterText(&screen, "Total Clients"), QStringLiteral("2"));
@@ -194,7 +184,7 @@ private slots:
 
     void customRangeIsPickedOrLeftAsItWas()
     {
-        addPayment(m_shopId, addClient(m_shopId, false), 300, "2024-01-09");
+        addPayment(m_company, addClient(m_company, false), 300, "2024-01-09");
         shell::DashboardScreen& screen = dashboard();
         const int loads = screen.trendLoads();
 
@@ -226,7 +216,7 @@ private slots:
     // A failing query ends the loading: zeros, one console line and a red message bar.
     void aFailingQueryEndsTheLoading()
     {
-        await(m_db->database().execute("DROP TABLE payments"));
+        await(m_db.execute("DROP TABLE payments"));
         test::ConsoleCapture console;
         shell::DashboardScreen& screen = dashboard();
         QCOMPARE(counterText(&screen, "Total Clients"), QStringLiteral("0"));
@@ -244,11 +234,11 @@ private slots:
 
     void switchingTheCompanyReloads()
     {
-        addClient(m_otherId, false);
+        addClient(m_other, false);
         shell::DashboardScreen& screen = dashboard();
         QCOMPARE(counterText(&screen, "Total Clients"), QStringLiteral("0"));
         const int loads = screen.trendLoads();
-        QVERIFY(await(m_scope->session().login("Other Shop", "owner", "owner-pass")));
+        QVERIFY(await(m_scope->session().login("Verma Mobiles", "owner", "owner-pass")));
         QTRY_COMPARE(counterText(&screen, "Total Clients"), QStringLiteral("1"));
         QTRY_COMPARE(screen.trendLoads(), loads + 1);
     }
@@ -273,19 +263,19 @@ private slots:
 private:
     qint64 addClient(qint64 companyId, bool deleted)
     {
-        return await(m_db->database().insert("clients", {{"company_id", companyId},
-                                                         {"type", "Customer"},
-                                                         {"name", "Client"},
-                                                         {"address", ""},
-                                                         {"state", ""},
-                                                         {"email", ""},
-                                                         {"mobile", ""},
-                                                         {"gstin", ""},
-                                                         {"dob", ""},
-                                                         {"opening_balance", 0.0},
-                                                         {"source", ""},
-                                                         {"is_deleted", deleted ? 1 : 0},
-                                                         {"created_at", "2025-01-01T10:00:00.000"}}));
+        return await(m_db.insert("clients", {{"company_id", companyId},
+                                             {"type", "Customer"},
+                                             {"name", "Client"},
+                                             {"address", ""},
+                                             {"state", ""},
+                                             {"email", ""},
+                                             {"mobile", ""},
+                                             {"gstin", ""},
+                                             {"dob", ""},
+                                             {"opening_balance", 0.0},
+                                             {"source", ""},
+                                             {"is_deleted", deleted ? 1 : 0},
+                                             {"created_at", "2025-01-01T10:00:00.000"}}));
     }
 
     void addJob(qint64 companyId, qint64 clientId, bool outwarded)
@@ -298,18 +288,18 @@ private:
              {"job_id", "equipment", "product_name_model", "serial_no_imei", "received_on", "part_no", "problems",
               "problem_description", "remarks", "receiving_components", "status"})
             job.insert(column, "");
-        await(m_db->database().insert("inward_entries", job));
+        await(m_db.insert("inward_entries", job));
     }
 
     void addPayment(qint64 companyId, qint64 clientId, double amount, const QString& date)
     {
-        await(m_db->database().insert("payments", {{"company_id", companyId},
-                                                   {"client_id", clientId},
-                                                   {"amount", amount},
-                                                   {"payment_mode", "Cash"},
-                                                   {"date", date},
-                                                   {"type", "Received"},
-                                                   {"created_at", "2025-01-01T10:00:00.000"}}));
+        await(m_db.insert("payments", {{"company_id", companyId},
+                                       {"client_id", clientId},
+                                       {"amount", amount},
+                                       {"payment_mode", "Cash"},
+                                       {"date", date},
+                                       {"type", "Received"},
+                                       {"created_at", "2025-01-01T10:00:00.000"}}));
     }
 
     // The dashboard of the owner of "Sharma Repairs", shown and loaded.
@@ -342,12 +332,8 @@ private:
             QTRY_COMPARE(screen.trendLoads(), loads + 1);
     }
 
-    std::unique_ptr<test::DatabaseFixture> m_db;
     std::unique_ptr<shell::AppScope> m_scope;
     QPointer<shell::DashboardScreen> m_screen;
-    QString m_ownerHash;
-    qint64 m_shopId = 0;
-    qint64 m_otherId = 0;
 };
 
 QTEST_MAIN(DashboardTest)

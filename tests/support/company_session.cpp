@@ -4,15 +4,18 @@
 
 #include "data/company_repository.h"
 #include "shell/app_state.h"
-#include "shell/password_hash.h"
 
 #include <QtTest>
 
 namespace larkmend::test {
 
+// kOwnerPassword stored as the program stores a password, with 1,000 rounds instead of the program's own count:
+// a login checks it the same way (the stored value says its rounds), at a small part of the cost, which under
+// AddressSanitizer is seconds per login. The program's own count is tested with the hash itself.
 const QString& ownerPasswordHash()
 {
-    static const QString hash = await(shell::hashPassword(kOwnerPassword));
+    static const QString hash =
+        QStringLiteral("pbkdf2-sha256$1000$AQIDBAUGBwgJCgsMDQ4PEA==$KkyQtWkBA3st8c4zJ1eKcqS3i3qXZ4ISqmY2IYWcLi4=");
     return hash;
 }
 

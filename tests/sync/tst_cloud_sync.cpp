@@ -299,11 +299,13 @@ private slots:
         QFETCH(QString, console);
         addJob(m_companyId, R"(["b.jpg"])");
         QVERIFY(test::writeFile(QDir(m_images).filePath("b.jpg"), "photo"));
-        sync::CloudSync cloud(storage(), quick(std::chrono::milliseconds(300)));
         if (!push) {
-            await(cloud.cloudPush(m_companyId));
+            // Pushed first with the usual time-out: a busy machine must not make the preparation time out.
+            sync::CloudSync setup(storage(), quick());
+            await(setup.cloudPush(m_companyId));
             QVERIFY(QFile::remove(QDir(m_images).filePath("b.jpg")));
         }
+        sync::CloudSync cloud(storage(), quick(std::chrono::milliseconds(300)));
         const QString prefix = QStringLiteral("companies/%1/").arg(m_companyId);
         m_storage->silent.insert(silentCall.section(' ', 0, 0) + ' ' + prefix + silentCall.section(' ', 1));
         const QStringList before = m_console->lines();

@@ -1,10 +1,15 @@
+#include "console_capture.h"
+
 #include "data/paged_list_state.h"
+#include "platform/app_error.h"
+#include "ui/list_figures.h"
 #include "ui/list_page_binder.h"
 #include "ui/pager.h"
 #include "ui/record_list_view.h"
 #include "ui/search_field.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
@@ -43,6 +48,15 @@ QCoro::Task<data::PageRead<QString>> readNames(QList<Read>* reads, data::Company
     read.totalCount = int(found.size());
     read.pageRows = found.mid(offset, data::kPageSize);
     co_return read;
+}
+
+// The figures `value` after `delay`; a negative value fails.
+QCoro::Task<int> figuresAfter(int value, std::chrono::milliseconds delay)
+{
+    co_await QCoro::sleepFor(delay);
+    if (value < 0)
+        throw platform::AppError(QStringLiteral("the figures are not there"));
+    co_return value;
 }
 
 } // namespace
@@ -144,6 +158,66 @@ private slots:
         QVERIFY(m_search);
         m_list->goToPage(*m_company, 1); // a change after the binder went reaches nothing
         QTRY_COMPARE(m_list->list().currentPage, 1);
+    }
+
+    // The screen redraws whenever the list, or a holder its rows read besides it, changes; not once the view went.
+    void redrawsWhenTheListOrAFollowedHolderChanges()
+    {
+        bind();
+        int redraws = 0;
+        m_binder->setRedraw([&redraws] { ++redraws; });
+        data::PagedListBase clients;
+        m_binder->redrawWhenChanged(clients);
+        emit clients.changed();
+        QCOMPARE(redraws, 1);
+        show();
+        QTRY_COMPARE(m_binder->model()->rowCount(), 10);
+        QVERIFY(redraws > 1);
+
+        m_binder.reset();
+        const int beforeGoing = redraws;
+        emit clients.changed();
+        QCOMPARE(redraws, beforeGoing);
+    }
+
+    // The figures are read once a fingerprint; a read that a newer one overtook is dropped, and a failed read
+    // keeps the figures shown and writes one line.
+    void figuresAreReadOnceAFingerprint()
+    {
+        QStringList lines;
+        test::ConsoleCapture console(lines);
+        QList<int> shown;
+        ui::ListFigures<int> figures(
+            QStringLiteral("Error summarizing names: "), [&shown, &figures](const int&) { shown << figures.figures(); },
+            nullptr);
+        int reads = 0;
+        const auto reading = [&reads](int value, int delay) {
+            return [&reads, value, delay] {
+                ++reads;
+                return figuresAfter(value, std::chrono::milliseconds(delay));
+            };
+        };
+        QVERIFY(!figures.isCurrent());
+        figures.readFor(1, reading(10, 0));
+        figures.readFor(1, reading(11, 0));
+        QTRY_COMPARE(shown, QList<int>{10});
+        QCOMPARE(reads, 1);
+        QVERIFY(figures.isCurrent());
+
+        figures.readFor(2, reading(20, 80));
+        figures.readFor(3, reading(30, 10));
+        QVERIFY(!figures.isCurrent());
+        QTRY_COMPARE(shown, (QList<int>{10, 30}));
+        QTest::qWait(120);
+        QCOMPARE(shown, (QList<int>{10, 30}));
+        QCOMPARE(figures.figures(), 30);
+        QVERIFY(figures.isCurrent());
+
+        figures.readFor(4, reading(-1, 0));
+        QTRY_COMPARE(lines, QStringList{QStringLiteral("Error summarizing names: the figures are not there")});
+        QCOMPARE(figures.figures(), 30);
+        QVERIFY(!figures.isCurrent());
+        QCOMPARE(reads, 4);
     }
 
 private:
