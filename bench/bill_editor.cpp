@@ -85,7 +85,7 @@ void BillEditorOpen(benchmark::State& state)
         state.counters["number_and_tax_ms"] = numberMs;
         state.counters["longest_stall_ms"] = std::max(shownMs, stallMs);
         state.counters["clients"] = double(g_scope->clients().allClients().size());
-        state.counters["jobs"] = double(g_scope->inwardEntries().allEntries().size());
+        state.counters["jobs"] = double(g_scope->inwardEntries().page().totalCount);
         state.counters["offered_jobs"] = double(screen->state().offeredJobs().size());
     }
 }

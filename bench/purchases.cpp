@@ -89,7 +89,7 @@ void PurchaseBillSave(benchmark::State& state)
         state.SetIterationTime(std::max(saveMs, editMs) / 1000.0);
         state.counters["save_ms"] = saveMs;
         state.counters["edit_ms"] = editMs;
-        state.counters["list_entries"] = double(list.entries().size());
+        state.counters["list_entries"] = double(list.entries().found().size());
     }
 }
 
@@ -104,11 +104,11 @@ void PurchasesListPage(benchmark::State& state)
     for (auto _ : state) {
         page = (page + 7) % 50;
         auto start = Clock::now();
-        list.goToPage(page);
+        list.entries().goToPage(data::CompanyId(g_shop.companyId), page);
         settle();
         const double pageMs = millisecondsSince(start);
         start = Clock::now();
-        list.setSearch(page % 2 ? QStringLiteral("cable") : QString());
+        list.entries().search(data::CompanyId(g_shop.companyId), page % 2 ? QStringLiteral("cable") : QString());
         settle();
         const double searchMs = millisecondsSince(start);
         start = Clock::now();

@@ -38,6 +38,9 @@ namespace larkmend::billing {
 
 namespace {
 
+// The width from which the payments show as a table.
+constexpr int kTableWidth = 600;
+
 enum Column { ActionColumn, DateColumn, ClientColumn, AmountColumn, ModeColumn, TypeColumn, RemarksColumn };
 
 QColor typeColor(const QString& type)
@@ -83,7 +86,7 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
         {.title = QStringLiteral("Remarks"), .text = [](const data::Payment& payment) { return payment.remarks; }},
     };
     m_binder = std::make_unique<shell::ListBinder<data::Payment>>(m_payments.pagedPayments(), m_session, m_search,
-                                                                  columns, tableWidth, this);
+                                                                  columns, kTableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
     m_binder->setStartHook([this](data::CompanyId company) { loadNames(company); });

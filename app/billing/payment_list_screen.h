@@ -25,9 +25,6 @@ namespace larkmend::billing {
 class PaymentListScreen : public QWidget {
     Q_OBJECT
 public:
-    // The width from which the payments show as a table.
-    static constexpr int tableWidth = 600;
-
     explicit PaymentListScreen(shell::AppScope& scope, QWidget* parent = nullptr);
     ~PaymentListScreen() override;
 

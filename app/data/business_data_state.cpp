@@ -288,16 +288,6 @@ QCoro::Task<void> BusinessDataState::setQuotationBilled(Id<Quotation> quotationI
     return m_quotations->setQuotationBilled(m_currentCompanyId, quotationId);
 }
 
-QCoro::Task<void> BusinessDataState::addQuotation(Quotation quotation, QList<QuotationItem> items)
-{
-    return withoutResult(m_quotations->addQuotation(std::move(quotation), std::move(items)));
-}
-
-QCoro::Task<void> BusinessDataState::editQuotation(Quotation quotation, QList<QuotationItem> items)
-{
-    return m_quotations->editQuotation(std::move(quotation), std::move(items));
-}
-
 QCoro::Task<void> BusinessDataState::deleteQuotation(Id<Quotation> quotationId)
 {
     return m_quotations->deleteQuotation(m_currentCompanyId, quotationId);

@@ -84,8 +84,6 @@ public:
     QCoro::Task<void> saveInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> deleteInvoice(Id<Invoice> invoiceId);
     QCoro::Task<void> setQuotationBilled(Id<Quotation> quotationId);
-    QCoro::Task<void> addQuotation(Quotation quotation, QList<QuotationItem> items);
-    QCoro::Task<void> editQuotation(Quotation quotation, QList<QuotationItem> items);
     QCoro::Task<void> deleteQuotation(Id<Quotation> quotationId);
 
     // An opening stock above 0 is stored as the product's opening-stock purchase. Returns the new product's id.

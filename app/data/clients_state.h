@@ -25,7 +25,6 @@ public:
     // page without a search; the company already followed, or none (-1), loads nothing.
     void setCurrentCompany(qint64 companyId);
 
-    const PagedList<Client>& page() const { return m_page->list(); }
     // The page as the list screens bind to it: its loads, search and moves.
     PagedListState<Client>& pagedClients() { return *m_page; }
     // Every client of the company that is not deleted, newest first.

@@ -28,7 +28,6 @@ public:
     bool hasLoaded() const { return m_loaded; }
     // By name.
     const sqlite::Rows& categories() const { return m_categories; }
-    const PagedList<sqlite::Row>& page() const { return m_page->list(); }
     PagedListState<sqlite::Row>& pagedExpenses() { return *m_page; }
     const ExpenseSummary& summary() const { return m_summary; }
     const QList<ExpenseCategoryTotal>& totalsByCategory() const { return m_totals; }

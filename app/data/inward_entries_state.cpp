@@ -74,8 +74,8 @@ void InwardEntriesState::setCurrentCompany(qint64 companyId)
     if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
-    loadEntryLists(companyId, EntryLists::Both); // started, not awaited
-    fetchInwardEntriesPage(companyId, true);     // started, not awaited
+    loadAllAndUnbilledInwardEntries(companyId); // started, not awaited
+    fetchInwardEntriesPage(companyId, true);    // started, not awaited
 }
 
 QCoro::Task<void> InwardEntriesState::keepPageFailure(QCoro::Task<void> loading)
@@ -100,14 +100,11 @@ void InwardEntriesState::endLoad()
     emit changed();
 }
 
-// One read serves both lists when both are asked for, so they always come from the same rows.
-QCoro::Task<void> InwardEntriesState::loadEntryLists(CompanyId companyId, EntryLists lists)
+// One read serves both lists, so they always come from the same rows.
+QCoro::Task<void> InwardEntriesState::loadAllAndUnbilledInwardEntries(CompanyId companyId)
 {
     QPointer<InwardEntriesState> self(this);
-    const bool intoAll = lists != EntryLists::Unbilled;
-    const bool intoUnbilled = lists != EntryLists::All;
-    const quint64 allTicket = intoAll ? m_allEntriesGeneration.begin() : 0;
-    const quint64 unbilledTicket = intoUnbilled ? m_unbilledGeneration.begin() : 0;
+    const quint64 ticket = m_entriesGeneration.begin();
     beginLoad();
 
     std::optional<QList<InwardEntry>> entries;
@@ -122,50 +119,15 @@ QCoro::Task<void> InwardEntriesState::loadEntryLists(CompanyId companyId, EntryL
     }
     if (!self)
         co_return;
-    const bool allCurrent = intoAll && m_allEntriesGeneration.isCurrent(allTicket);
-    const bool unbilledCurrent = intoUnbilled && m_unbilledGeneration.isCurrent(unbilledTicket);
-    if (entries) {
-        if (unbilledCurrent)
+    if (m_entriesGeneration.isCurrent(ticket)) {
+        if (entries) {
             m_unbilledEntries = withoutBilled(*entries);
-        if (allCurrent)
             m_allEntries = std::move(*entries);
-    } else if (allCurrent || unbilledCurrent) {
-        m_lastError = failure;
+        } else {
+            m_lastError = failure;
+        }
     }
     endLoad();
-}
-
-template<typename Write>
-QCoro::Task<bool> InwardEntriesState::storeThenReload(CompanyId companyId, Write write)
-{
-    QPointer<InwardEntriesState> self(this);
-    m_loading.begin();
-    emit changed();
-    std::optional<QString> failure;
-    try {
-        const InwardEntryRepository repository;
-        auto writing = write(repository);
-        co_await writing;
-    } catch (...) {
-        failure = platform::describeError(std::current_exception());
-    }
-    if (!self)
-        co_return !failure;
-    if (failure) {
-        m_lastError = failure;
-    } else {
-        auto loadingLists = loadEntryLists(companyId, EntryLists::Both);
-        co_await loadingLists;
-        if (!self)
-            co_return true;
-        auto fetching = fetchInwardEntriesPage(companyId, false);
-        co_await fetching;
-        if (!self)
-            co_return true;
-    }
-    m_loading.end();
-    emit changed();
-    co_return !failure;
 }
 
 template<typename Matches, typename Find>
@@ -193,21 +155,6 @@ QCoro::Task<void> InwardEntriesState::fetchInwardEntriesPage(CompanyId companyId
     return keepPageFailure(m_page->fetch(companyId, resetPage));
 }
 
-QCoro::Task<void> InwardEntriesState::loadAllInwardEntries(CompanyId companyId)
-{
-    return loadEntryLists(companyId, EntryLists::All);
-}
-
-QCoro::Task<void> InwardEntriesState::loadUnbilledInwardEntries(CompanyId companyId)
-{
-    return loadEntryLists(companyId, EntryLists::Unbilled);
-}
-
-QCoro::Task<void> InwardEntriesState::loadAllAndUnbilledInwardEntries(CompanyId companyId)
-{
-    return loadEntryLists(companyId, EntryLists::Both);
-}
-
 QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByJobId(CompanyId companyId, QString jobId)
 {
     return lookupEntry(
@@ -225,22 +172,6 @@ QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByI
         [companyId, id](const InwardEntryRepository& repository) {
             return repository.findInwardEntryById(companyId, id);
         });
-}
-
-QCoro::Task<bool> InwardEntriesState::addJob(InwardEntry entry)
-{
-    const CompanyId companyId = entry.companyId;
-    return storeThenReload(companyId, [entry = std::move(entry)](const InwardEntryRepository& repository) {
-        return repository.insertInwardEntry(entry);
-    });
-}
-
-QCoro::Task<bool> InwardEntriesState::updateJob(InwardEntry entry)
-{
-    const CompanyId companyId = entry.companyId;
-    return storeThenReload(companyId, [entry = std::move(entry)](const InwardEntryRepository& repository) {
-        return repository.updateInwardEntryRecord(entry);
-    });
 }
 
 QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::saveJob(InwardEntry entry, QStringList columns)

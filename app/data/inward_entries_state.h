@@ -27,8 +27,6 @@ public:
     // from the first page without a search; the company already followed, or none (-1), loads nothing.
     void setCurrentCompany(qint64 companyId);
 
-    // Every job of the company, newest first.
-    const QList<InwardEntry>& allEntries() const { return m_allEntries; }
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
     // The text of the last failure; each load clears it when it starts.
     const std::optional<QString>& lastError() const { return m_lastError; }
@@ -40,21 +38,13 @@ public:
 
     // Reloads the page, from the first one when resetPage is set.
     QCoro::Task<void> fetchInwardEntriesPage(CompanyId companyId, bool resetPage = true);
-    QCoro::Task<void> loadAllInwardEntries(CompanyId companyId);
-    QCoro::Task<void> loadUnbilledInwardEntries(CompanyId companyId);
-    // Both lists above from one read of the company's jobs.
+    // Every job and the unbilled ones, from one read of the company's jobs.
     QCoro::Task<void> loadAllAndUnbilledInwardEntries(CompanyId companyId);
 
     // The company's job from the held list of all jobs, else from the database; none when there is none or the
     // read fails (its error then kept as lastError). Neither notifies.
     QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryByJobId(CompanyId companyId, QString jobId);
     QCoro::Task<std::optional<InwardEntry>> lookupInwardEntryById(CompanyId companyId, Id<InwardEntry> id);
-
-    // Each stores the job, then reloads every job, the page the list stands on and the unbilled jobs of the job's
-    // company. False after a failed store, with its error as lastError; a failed reload keeps its error but the
-    // answer stays true.
-    QCoro::Task<bool> addJob(InwardEntry entry);
-    QCoro::Task<bool> updateJob(InwardEntry entry);
 
     // The job editor's write: a job without id is stored under the company's next number (every column), an
     // existing one gets only the named columns (InwardEntryRepository). The held lists and the page the list
@@ -67,12 +57,6 @@ signals:
 
 private:
     FollowedCompany m_followedCompany;
-    // Which lists one read of the company's jobs fills.
-    enum class EntryLists { All, Unbilled, Both };
-
-    QCoro::Task<void> loadEntryLists(CompanyId companyId, EntryLists lists);
-    template<typename Write>
-    QCoro::Task<bool> storeThenReload(CompanyId companyId, Write write);
     // Awaits a load of the page and keeps its failure as lastError.
     QCoro::Task<void> keepPageFailure(QCoro::Task<void> loading);
     template<typename Matches, typename Find>
@@ -83,13 +67,13 @@ private:
     void beginLoad();
     void endLoad();
 
+    // Every job of the company, newest first: the lookups answer from it.
     QList<InwardEntry> m_allEntries;
     LoadingCount m_loading;
     std::optional<QString> m_lastError;
     PagedListState<InwardEntry>* m_page;
     QList<InwardEntry> m_unbilledEntries;
-    LoadGeneration m_allEntriesGeneration;
-    LoadGeneration m_unbilledGeneration;
+    LoadGeneration m_entriesGeneration;
 };
 
 } // namespace larkmend::data

@@ -57,11 +57,6 @@ QCoro::Task<qint64> PaymentRepository::countPayments(CompanyId companyId, QStrin
                        {companyId.value(), pattern, pattern, pattern});
 }
 
-QCoro::Task<QList<Payment>> PaymentRepository::listPayments(CompanyId companyId) const
-{
-    return queryRecords<Payment>(m_database, kPayments, companyPayments(companyId));
-}
-
 QCoro::Task<std::optional<Payment>> PaymentRepository::findPayment(CompanyId companyId, Id<Payment> paymentId) const
 {
     return queryFirstRecord<Payment>(m_database, kPayments,

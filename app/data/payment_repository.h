@@ -46,8 +46,6 @@ public:
     QCoro::Task<QList<Payment>> listPaymentsPage(CompanyId companyId, int offset, QString search) const;
     // The number of payments the same search lists, without limit and offset.
     QCoro::Task<qint64> countPayments(CompanyId companyId, QString search) const;
-    // Newest first.
-    QCoro::Task<QList<Payment>> listPayments(CompanyId companyId) const;
     // None when the company holds no such payment / client.
     QCoro::Task<std::optional<Payment>> findPayment(CompanyId companyId, Id<Payment> paymentId) const;
     QCoro::Task<std::optional<Client>> findPayer(CompanyId companyId, Id<Client> clientId) const;

@@ -46,8 +46,8 @@ QCoro::Task<bool> PaymentsState::store(CompanyId companyId, Write write)
     co_return written;
 }
 
-// Each payment the write changed is read again into the whole list (a new payer with it), or leaves it when it is
-// gone; then the page.
+// Each payment the write changed is read again for a payer new to the holder, or found gone; then the page (back
+// from an emptied last page when one went).
 QCoro::Task<void> PaymentsState::followChange(DataChange change)
 {
     if (!m_followedCompany.follows(change.companyId))
@@ -77,15 +77,8 @@ QCoro::Task<void> PaymentsState::followChange(DataChange change)
             co_return;
         if (!read)
             continue;
-        m_allPayments.removeIf([paymentId](const Payment& payment) { return payment.id == paymentId; });
-        if (stored) {
-            // Newest first, as the list is read: before the first payment created earlier.
-            const auto place = std::find_if(m_allPayments.begin(), m_allPayments.end(),
-                                            [&stored](const Payment& p) { return p.createdAt < stored->createdAt; });
-            m_allPayments.insert(place, *stored);
-        } else {
+        if (!stored)
             gone = true;
-        }
         if (newPayer)
             m_payers.append(*newPayer);
     }
@@ -112,7 +105,7 @@ void PaymentsState::setCurrentCompany(qint64 companyId)
     if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
-    reloadAllPayments(companyId); // started, not awaited
+    reloadPayersAndPage(companyId); // started, not awaited
 }
 
 QCoro::Task<void> PaymentsState::fetchPaymentsPage(CompanyId companyId, bool resetPage)
@@ -120,30 +113,24 @@ QCoro::Task<void> PaymentsState::fetchPaymentsPage(CompanyId companyId, bool res
     return m_page->fetch(companyId, resetPage);
 }
 
-QCoro::Task<void> PaymentsState::reloadAllPayments(CompanyId companyId)
+QCoro::Task<void> PaymentsState::reloadPayersAndPage(CompanyId companyId)
 {
     QPointer<PaymentsState> self(this);
-    const quint64 ticket = m_allPaymentsGeneration.begin();
+    const quint64 ticket = m_reloadGeneration.begin();
     m_loading.begin();
     emit changed();
 
-    std::optional<QList<Payment>> payments;
     std::optional<QList<Client>> payers;
     try {
         const PaymentRepository repository;
-        auto listing = repository.listPayments(companyId);
-        QList<Payment> loaded = co_await listing;
         auto naming = repository.listPayers(companyId);
-        QList<Client> named = co_await naming;
-        payments = std::move(loaded);
-        payers = std::move(named);
+        payers = co_await naming;
     } catch (...) {
-        // A failed load keeps the lists as they were; the page is not reloaded either.
+        // A failed load keeps the payers as they were; the page is not reloaded either.
     }
     if (!self)
         co_return;
-    if (payments && m_allPaymentsGeneration.isCurrent(ticket)) {
-        m_allPayments = std::move(*payments);
+    if (payers && m_reloadGeneration.isCurrent(ticket)) {
         m_payers = std::move(*payers);
         m_payersGeneration.begin(); // an older payers load must not overwrite these
         auto fetching = m_page->fetch(companyId);

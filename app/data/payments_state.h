@@ -15,8 +15,8 @@
 
 namespace larkmend::data {
 
-// The payments received, for the screens: one page of the company's payments with its search, and every payment
-// of the company. Company-blind: each operation takes the company from its caller and the holder keeps what the
+// The payments received, for the screens: one page of the company's payments with its search, and the clients who
+// paid. Company-blind: each operation takes the company from its caller and the holder keeps what the
 // last call loaded. A load that a newer load of the same list has overtaken is dropped. Failed loads keep the
 // previous lists. Emits changed() whenever the loading flag or a list changes.
 class PaymentsState : public QObject {
@@ -24,12 +24,10 @@ class PaymentsState : public QObject {
 public:
     explicit PaymentsState(QObject* parent = nullptr);
 
-    // The session's company: a new one starts the load of every payment and the page (not awaited), from the first page
+    // The session's company: a new one starts the load of the payers and the page (not awaited), from the first page
     // without a search; the company already followed, or none (-1), loads nothing.
     void setCurrentCompany(qint64 companyId);
 
-    // Every payment of the company, newest first.
-    const QList<Payment>& allPayments() const { return m_allPayments; }
     // The clients who paid the company, deleted ones too, as last loaded; none when the client is not among them.
     const QList<Client>& payers() const { return m_payers; }
     std::optional<Client> payer(qint64 clientId) const;
@@ -43,8 +41,8 @@ public:
     // Reloads the payers; a failed load keeps them and writes one console line.
     QCoro::Task<void> fetchPayers(CompanyId companyId);
 
-    // Each stores; what it wrote follows in the list of every payment (with its payer) and the page. True once
-    // both have caught up, false after a failed store.
+    // Each stores; what it wrote follows in the payers and the page. True once both have caught up, false after a
+    // failed store.
     QCoro::Task<bool> createPayment(Payment payment, QList<PaymentAdjustment> adjustments);
     QCoro::Task<bool> deletePayment(CompanyId companyId, Id<Payment> paymentId);
     QCoro::Task<bool> updatePayment(CompanyId companyId, Id<Payment> paymentId, QString paymentMode, QString date,
@@ -59,8 +57,8 @@ signals:
     void changed();
 
 private:
-    // Reloads every payment and payer of the company, then the page the list stands on.
-    QCoro::Task<void> reloadAllPayments(CompanyId companyId);
+    // Reloads the payers of the company, then the page the list stands on.
+    QCoro::Task<void> reloadPayersAndPage(CompanyId companyId);
     // Reads again the payments a write changed (this holder's own, or a bill paid as it was saved).
     QCoro::Task<void> followChange(DataChange change);
     // Reads the payers again when a write changed one of them.
@@ -70,12 +68,11 @@ private:
     QCoro::Task<bool> store(CompanyId companyId, Write write);
 
     FollowedCompany m_followedCompany;
-    QList<Payment> m_allPayments;
     QList<Client> m_payers;
     LoadGeneration m_payersGeneration;
     LoadingCount m_loading;
     PagedListState<Payment>* m_page;
-    LoadGeneration m_allPaymentsGeneration;
+    LoadGeneration m_reloadGeneration;
 };
 
 } // namespace larkmend::data

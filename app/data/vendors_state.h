@@ -23,7 +23,6 @@ public:
     // search; the company already followed, or none (-1), loads nothing.
     void setCurrentCompany(qint64 companyId);
 
-    const PagedList<Vendor>& page() const { return m_page->list(); }
     // The page as the list screens bind to it: its loads, search and moves.
     PagedListState<Vendor>& pagedVendors() { return *m_page; }
     bool isLoading() const { return m_page->isLoading(); }

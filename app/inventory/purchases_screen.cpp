@@ -10,10 +10,10 @@
 #include "shell/page_registry.h"
 #include "shell/session_state.h"
 #include "ui/dialog_parts.h"
+#include "ui/list_page.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/record_list_view.h"
-#include "ui/record_table_model.h"
 #include "ui/search_field.h"
 #include "ui/summary_cards.h"
 #include "ui/theme.h"
@@ -31,6 +31,8 @@ namespace larkmend::inventory {
 
 namespace {
 
+// The width from which the entries show as a table.
+constexpr int kTableFromWidth = 900;
 constexpr QColor kOrange{245, 158, 11};
 // The primary colour's pale tint behind the table's headings.
 constexpr QColor kHeadingTint{221, 226, 243};
@@ -62,6 +64,11 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     , m_scope(scope)
     , m_session(scope.session())
     , m_businessData(scope.businessData())
+    , m_entries(
+          [this](const QString& search) {
+              return purchaseListEntries(m_businessData.allPurchases(), m_businessData.allProducts(), search);
+          },
+          [this] { return m_businessData.isLoading(); })
     , m_cards(new ui::SummaryCards)
     , m_searchField(
           new ui::SearchField(QStringLiteral("Search by Product Name, Supplier, Invoice No, or Serial No...")))
@@ -69,12 +76,10 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Total Purchase Amount"), ui::Glyph::ShoppingCart, ui::Theme::primary);
     m_cards->addCard(QStringLiteral("Total Items Inward"), ui::Glyph::Inventory, ui::Theme::success);
     m_cards->addCard(QStringLiteral("Transactions"), ui::Glyph::ReceiptLong, kOrange);
-    connect(m_searchField, &ui::SearchField::searchChanged, this, &PurchasesScreen::setSearch);
 
-    using Column = ui::RecordColumn<PurchaseListEntry>;
-    auto* model = new ui::RecordTableModel<PurchaseListEntry>(
-        this, &PurchasesScreen::entriesChanged, [this]() -> const QList<PurchaseListEntry>& { return m_pageEntries; },
-        QList<Column>{
+    m_binder = std::make_unique<shell::ListBinder<PurchaseListEntry, data::HeldPagedList<PurchaseListEntry>>>(
+        m_entries, m_session, m_searchField,
+        QList<ui::RecordColumn<PurchaseListEntry>>{
             {QStringLiteral("Actions"), [](const PurchaseListEntry&) { return QVariant(); }},
             {QStringLiteral("Date"), [](const PurchaseListEntry& entry) { return entryDate(entry); }},
             {QStringLiteral("Product"), [](const PurchaseListEntry& entry) { return entry.title; },
@@ -93,8 +98,8 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
             {QStringLiteral("Serial / IMEI"),
              [](const PurchaseListEntry& entry) { return shortened(entry.serials, 20); }},
         },
-        this);
-    m_list = new ui::RecordListView(model, data::kPageSize, kTableFromWidth);
+        kTableFromWidth, this);
+    m_list = m_binder->view();
     QTableView* table = m_list->table();
     table->setObjectName(QStringLiteral("purchasesTable"));
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -111,69 +116,41 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     auto* actions =
         new RowActionsDelegate(QStringLiteral("Edit purchase record"), QStringLiteral("Delete purchase record"), this);
     table->setItemDelegateForColumn(0, actions);
-    connect(actions, &RowActionsDelegate::editRequested, this, [this](int row) { editEntry(m_pageEntries.at(row)); });
+    connect(actions, &RowActionsDelegate::editRequested, this,
+            [this](int row) { editEntry(m_binder->model()->recordAt(row)); });
     connect(actions, &RowActionsDelegate::deleteRequested, this,
-            [this](int row) { deleteEntry(m_pageEntries.at(row)); });
-    connect(m_list, &ui::RecordListView::pageRequested, this, &PurchasesScreen::goToPage);
-    m_list->setCardFactory([this](int row) { return entryCard(row); });
+            [this](int row) { deleteEntry(m_binder->model()->recordAt(row)); });
+    m_list->setCardFactory([this](int row) { return entryCard(m_binder->model()->recordAt(row)); });
 
     auto* record =
         new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Record New Purchase"));
     record->setObjectName(QStringLiteral("recordPurchase"));
     connect(record, &QPushButton::clicked, this, &PurchasesScreen::recordNewPurchase);
-    auto* header = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->addWidget(ui::headingLabel(QStringLiteral("Purchases Management"), 1.6));
-    titles->addWidget(mutedLabel(QStringLiteral("Track stock inward purchases, invoices, and suppliers.")));
-    header->addLayout(titles, 1);
-    header->addWidget(record, 0, Qt::AlignVCenter);
-
     auto* searchCard = new QFrame;
     searchCard->setProperty("card", true);
     auto* searchLayout = new QVBoxLayout(searchCard);
     searchLayout->addWidget(m_searchField);
+    m_binder->layOut(ui::listPageHeader(QStringLiteral("Purchases Management"),
+                                        QStringLiteral("Track stock inward purchases, invoices, and suppliers."),
+                                        {record}, this),
+                     {m_cards, searchCard});
+    m_binder->setRedraw([this] { redraw(); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    layout->addLayout(header);
-    layout->addWidget(m_cards);
-    layout->addWidget(searchCard);
-    layout->addWidget(m_list, 1);
-
-    connect(&m_businessData, &data::BusinessDataState::changed, this, &PurchasesScreen::refresh);
+    // The held purchases group anew only when they or the products' names changed.
+    connect(&m_businessData, &data::BusinessDataState::changed, this, [this] {
+        if (takeHeldData())
+            m_entries.findAgain();
+        else
+            m_binder->refresh();
+    });
     connect(&m_session, &shell::SessionState::currentCompanyChanged, this, [this] {
-        m_pageIndex = 0;
-        refresh();
+        if (const auto company = m_session.currentCompanyId())
+            m_entries.fetch(*company, true);
     });
     takeHeldData();
-    regroup();
 }
 
-// The list reads its rows from this page while it goes, so it goes first.
-PurchasesScreen::~PurchasesScreen()
-{
-    delete m_list;
-}
-
-void PurchasesScreen::goToPage(int pageIndex)
-{
-    m_pageIndex = pageIndex;
-    showPage();
-}
-
-void PurchasesScreen::showPage()
-{
-    const int count = int(m_entries.size());
-    const int pageCount = (count + data::kPageSize - 1) / data::kPageSize;
-    if (pageCount > 0 && m_pageIndex >= pageCount)
-        m_pageIndex = pageCount - 1;
-    const int first = m_pageIndex * data::kPageSize;
-    m_pageEntries = m_entries.mid(first, std::min(data::kPageSize, std::max(0, count - first)));
-    emit entriesChanged();
-    m_list->setLoading(m_businessData.isLoading() && m_entries.isEmpty());
-    m_list->setPage(m_pageIndex, m_session.currentCompany() ? count : 0);
-}
+PurchasesScreen::~PurchasesScreen() = default;
 
 bool PurchasesScreen::takeHeldData()
 {
@@ -192,43 +169,24 @@ bool PurchasesScreen::takeHeldData()
     return true;
 }
 
-void PurchasesScreen::setSearch(const QString& text)
+void PurchasesScreen::redraw()
 {
-    m_search = text;
-    m_pageIndex = 0;
-    regroup();
-}
-
-void PurchasesScreen::refresh()
-{
-    if (takeHeldData())
-        regroup();
-    else
-        showPage();
-}
-
-void PurchasesScreen::regroup()
-{
-    m_entries = purchaseListEntries(m_businessData.allPurchases(), m_businessData.allProducts(), m_search);
-    const int count = int(m_entries.size());
     double amount = 0.0;
     qint64 units = 0;
-    for (const PurchaseListEntry& entry : std::as_const(m_entries)) {
+    for (const PurchaseListEntry& entry : m_entries.found()) {
         amount += entry.total;
         units += entry.quantity;
     }
     m_cards->setValue(0, data::shownRupeeText(amount));
     m_cards->setValue(1, QString::number(units) + QStringLiteral(" units"));
-    m_cards->setValue(2, QString::number(count) + QStringLiteral(" records"));
+    m_cards->setValue(2, QString::number(m_entries.found().size()) + QStringLiteral(" records"));
     m_list->setEmptyState(ui::Glyph::ShoppingCart,
                           QStringLiteral("No purchases found (Total: %1)").arg(m_businessData.allPurchases().size()),
                           QStringLiteral("Record a new purchase to stock up products."));
-    showPage();
 }
 
-QWidget* PurchasesScreen::entryCard(int row)
+QWidget* PurchasesScreen::entryCard(const PurchaseListEntry& entry)
 {
-    const PurchaseListEntry entry = m_pageEntries.at(row);
     const data::Purchase& first = entry.rows.constFirst();
     auto* card = new QFrame;
     card->setProperty("card", true);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "data/held_paged_list.h"
 #include "inventory/purchase_rules.h"
 #include "shell/app_scope.h"
+#include "shell/list_binder.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -25,17 +28,11 @@ namespace larkmend::inventory {
 class PurchasesScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kTableFromWidth = 900;
-
     explicit PurchasesScreen(shell::AppScope& scope, QWidget* parent = nullptr);
     ~PurchasesScreen() override;
 
-    // Every entry the search finds, and the page shown (from 0).
-    const QList<PurchaseListEntry>& entries() const { return m_entries; }
-    const QList<PurchaseListEntry>& pageEntries() const { return m_pageEntries; }
-    int pageIndex() const { return m_pageIndex; }
-    void setSearch(const QString& text);
-    void goToPage(int pageIndex);
+    // The entries the search finds, ten a page.
+    data::HeldPagedList<PurchaseListEntry>& entries() { return m_entries; }
 
     void recordNewPurchase();
     // Says where opening stock is changed when the entry is opening stock.
@@ -43,32 +40,24 @@ public:
     void editEntry(const PurchaseListEntry& entry);
     QCoro::Task<void> deleteEntry(PurchaseListEntry entry);
 
-signals:
-    void entriesChanged();
-
 private:
-    // Groups the held purchases anew when they or the products' names changed, then shows the page.
-    void refresh();
-    void regroup();
     // Keeps what the business data holds now; false when it is what was kept before.
     bool takeHeldData();
-    // The page of the entries grouped already.
-    void showPage();
-    QWidget* entryCard(int row);
+    // The figures over every entry the search finds, and the empty state's count.
+    void redraw();
+    QWidget* entryCard(const PurchaseListEntry& entry);
 
     shell::AppScope& m_scope;
     shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
-    QString m_search;
-    int m_pageIndex = 0;
-    QList<PurchaseListEntry> m_entries;
-    QList<PurchaseListEntry> m_pageEntries;
     QList<data::Purchase> m_heldPurchases;
     QList<std::pair<std::optional<qint64>, QString>> m_heldNames;
+    data::HeldPagedList<PurchaseListEntry> m_entries;
 
     ui::SummaryCards* m_cards;
     ui::SearchField* m_searchField;
-    ui::RecordListView* m_list;
+    ui::RecordListView* m_list = nullptr;
+    std::unique_ptr<shell::ListBinder<PurchaseListEntry, data::HeldPagedList<PurchaseListEntry>>> m_binder;
 };
 
 } // namespace larkmend::inventory

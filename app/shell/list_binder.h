@@ -13,13 +13,14 @@ namespace larkmend::shell {
 
 // The binder of a list screen over one paged list of a holder (ui::ListPageBinder), for the company the session
 // holds: the list starts, searches and pages for that company, and the view is brought up to date whenever the
-// session changes (no company, no entries counted).
-template<typename Record>
-class ListBinder : public ui::ListPageBinder<data::PagedListState<Record>, data::CompanyId> {
+// session changes (no company, no entries counted). The list is read page by page from the database, or paged
+// over what a holder keeps in memory (data::HeldPagedList).
+template<typename Record, typename List = data::PagedListState<Record>>
+class ListBinder : public ui::ListPageBinder<List, data::CompanyId> {
 public:
-    ListBinder(data::PagedListState<Record>& list, SessionState& session, ui::SearchField* search,
-               QList<ui::RecordColumn<Record>> columns, int breakWidth, QWidget* screen)
-        : ui::ListPageBinder<data::PagedListState<Record>, data::CompanyId>(
+    ListBinder(List& list, SessionState& session, ui::SearchField* search, QList<ui::RecordColumn<Record>> columns,
+               int breakWidth, QWidget* screen)
+        : ui::ListPageBinder<List, data::CompanyId>(
               list, [&session] { return session.currentCompanyId(); }, search, std::move(columns), breakWidth, screen)
     {
         QObject::connect(&session, &SessionState::sessionChanged, this->view(), [this] { this->refresh(); });

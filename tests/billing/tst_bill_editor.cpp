@@ -14,7 +14,9 @@
 #include "data/clients_state.h"
 #include "data/company_repository.h"
 #include "data/inward_entries_state.h"
+#include "data/inward_entry_repository.h"
 #include "data/payments_state.h"
+#include "data/quotations_state.h"
 #include "documents/document_output.h"
 #include "parties/client_selector_field.h"
 #include "platform/clock.h"
@@ -417,11 +419,12 @@ private slots:
         QTRY_VERIFY(test::shownTopLevel<billing::DocumentOutputDialog>() ||
                     screen->findChild<billing::DocumentOutputDialog*>());
         // The payment and the billed job reach their lists without the editor reloading them.
-        QTRY_COMPARE(test::keysOf(scope().payments().allPayments(), &data::Payment::remarks),
+        QTRY_COMPARE(test::keysOf(scope().payments().page().pageRows, &data::Payment::remarks),
                      QStringList{"Payment for " + number});
         QTRY_VERIFY(!jobIds(scope().inwardEntries().unbilledEntries()).contains(QStringLiteral("JOB-A")));
-        for (const data::InwardEntry& job : scope().inwardEntries().allEntries())
-            QCOMPARE(job.isBilled(), job.jobId == QStringLiteral("JOB-A"));
+        for (const QString& jobId : {QStringLiteral("JOB-A"), QStringLiteral("JOB-B"), QStringLiteral("JOB-C")})
+            QCOMPARE(await(scope().inwardEntries().lookupInwardEntryByJobId(m_session->companyId(), jobId))->isBilled(),
+                     jobId == QStringLiteral("JOB-A"));
     }
 
     // UPDATE BILL rewrites the bill only: no payment, no counter; the paid amount is read-only and there is no
@@ -891,12 +894,8 @@ private:
         m_jobB = addJob(QStringLiteral("JOB-B"), m_ravi, 1, R"([{"part":"Fan","qty":1,"price":90}])");
         addJob(QStringLiteral("JOB-C"), m_ravi, 0, "[]");
         await(scope().inwardEntries().loadAllAndUnbilledInwardEntries(companyId));
-        for (const data::InwardEntry& job : scope().inwardEntries().allEntries()) {
-            if (job.jobId == QStringLiteral("JOB-A"))
-                m_jobA = job;
-            if (job.jobId == QStringLiteral("JOB-B"))
-                m_jobB = job;
-        }
+        m_jobA = *await(scope().inwardEntries().lookupInwardEntryByJobId(companyId, QStringLiteral("JOB-A")));
+        m_jobB = *await(scope().inwardEntries().lookupInwardEntryByJobId(companyId, QStringLiteral("JOB-B")));
     }
 
     void addProduct(const QString& name, double price, qint64 stock)
@@ -921,8 +920,7 @@ private:
         job.finalBillAmount = 500;
         job.partsConsumed = parts;
         job.createdAt = {kNow.addSecs(jobId.back().unicode())};
-        if (!await(scope().inwardEntries().addJob(job)))
-            qFatal("job not stored");
+        job.id = await(data::InwardEntryRepository().insertInwardEntry(job));
         return job;
     }
 
@@ -981,7 +979,7 @@ private:
         QList<data::QuotationItem> lines;
         for (const data::InvoiceItem& each : items)
             lines.append({.productId = each.productId, .quantity = each.quantity, .unitPrice = each.unitPrice});
-        await(scope().businessData().addQuotation(quotation, lines));
+        await(scope().quotations().addQuotation(quotation, lines));
         for (const data::Quotation& each : scope().businessData().allQuotations())
             if (each.quotationNumber == quotation.quotationNumber)
                 return each;

@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(celebrations.size(), 1);
         QCOMPARE(lastMessage(m_host.get()), QStringLiteral("green: Payment Successful!"));
 
-        const data::Payment stored = m_shop->scope().payments().allPayments().first();
+        const data::Payment stored = m_shop->scope().payments().page().pageRows.first();
         QCOMPARE(stored.amount, 500.0);
         QCOMPARE(stored.paymentMode, QStringLiteral("UPI (₹300.0), Cash (₹200.0)"));
         QCOMPARE(stored.type, type);
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(dialog->dateField()->text(), QStringLiteral("2025-02-14"));
 
         await(dialog->savePayment());
-        QCOMPARE(m_shop->scope().payments().allPayments().first().date, QStringLiteral("2025-02-14"));
+        QCOMPARE(m_shop->scope().payments().page().pageRows.first().date, QStringLiteral("2025-02-14"));
     }
 
     void checksBeforeSaving_data()

@@ -268,7 +268,7 @@ private slots:
         QTest::mouseClick(test::buttonLabelled(dialog, "Update"), Qt::LeftButton);
         QTRY_COMPARE(lastMessage(&screen), QStringLiteral("green: Payment updated successfully."));
 
-        const data::Payment edited = m_shop->scope().payments().allPayments().first();
+        const data::Payment edited = m_shop->scope().payments().page().pageRows.first();
         QCOMPARE(edited.paymentMode, QStringLiteral("Cash"));
         QCOMPARE(edited.date, QStringLiteral("2025-02-14"));
         QCOMPARE(edited.remarks, QStringLiteral("Counter"));

@@ -529,11 +529,11 @@ private slots:
             quotation.clientId = m_client;
             quotation.quotationNumber = "QTN-9";
             quotation.date = at(day(5));
-            await(state.addQuotation(quotation, {}));
+            await(state.quotations().addQuotation(quotation, {}));
         } else if (write == "edit quotation") {
             data::Quotation edited = state.allQuotations().first();
             edited.date = at(day(7));
-            await(state.editQuotation(edited, {}));
+            await(state.quotations().editQuotation(edited, {}));
         } else if (write == "bill quotation") {
             await(state.setQuotationBilled(data::Id<data::Quotation>(*state.allQuotations().last().id)));
         } else if (write == "delete quotation") {
@@ -634,7 +634,7 @@ private slots:
                                  await(state.deleteProduct(data::Id<data::Product>(productId(state, "Screen")))));
         data::Quotation foreign = state.allQuotations().first();
         foreign.companyId = m_other;
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.editQuotation(foreign, {})));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.quotations().editQuotation(foreign, {})));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(m_lines, QStringList{"Successfully fetched 2 purchases."});
     }

@@ -2,6 +2,7 @@
 #include "stored_rows.h"
 #include "two_company_fixture.h"
 
+#include "data/app_database.h"
 #include "data/inward_entries_state.h"
 #include "data/inward_entry_repository.h"
 
@@ -143,15 +144,18 @@ private slots:
     {
         data::InwardEntriesState state;
         const data::InwardEntry first = *await(state.saveJob(newJob(m_company, m_client), {}));
-        await(state.loadAllInwardEntries(m_company));
-        await(state.loadUnbilledInwardEntries(m_company));
+        await(state.loadAllAndUnbilledInwardEntries(m_company));
         const data::InwardEntry second = *await(state.saveJob(newJob(m_company, m_client), {}));
-        QCOMPARE(state.allEntries().size(), 2);
-        QCOMPARE(state.allEntries().first().jobId, second.jobId);
+        QCOMPARE(state.unbilledEntries().size(), 2);
+        QCOMPARE(state.unbilledEntries().first().jobId, second.jobId);
         await(m_db.rawUpdate("UPDATE inward_entries SET status = 'Billed' WHERE id = ?", {*first.id}));
         QVERIFY(await(state.saveJob(first, {"equipment"})));
         QCOMPARE(state.unbilledEntries().size(), 1);
-        QCOMPARE(state.allEntries().last().status, QStringLiteral("Billed"));
+        // With the database refusing every call, the lookups answer from the jobs held.
+        data::AppDatabase::instance().setRestoring(true);
+        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, second.jobId))->status, second.status);
+        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, first.jobId))->status, QStringLiteral("Billed"));
+        data::AppDatabase::instance().setRestoring(false);
     }
 
     // A save is done once it is committed: when reading the job back then fails, the save still answers the job

@@ -7,6 +7,7 @@
 #include "data/business_repository.h"
 #include "data/client_repository.h"
 #include "data/clients_state.h"
+#include "data/held_paged_list.h"
 #include "data/inward_entries_state.h"
 #include "data/inward_entry_repository.h"
 #include "data/payment_repository.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 using namespace larkmend;
 using larkmend::test::await;
@@ -93,6 +95,14 @@ qint64 storeJob(const data::InwardEntry& entry)
     return await(data::InwardEntryRepository().insertInwardEntry(entry));
 }
 
+// Job K<n> stored through the job editor's write, once the company is numbered so that its next job is K<n>.
+QCoro::Task<bool> savedJob(QCoro::Task<int> numbering, QCoro::Task<std::optional<data::InwardEntry>> saving)
+{
+    co_await numbering;
+    const std::optional<data::InwardEntry> saved = co_await saving;
+    co_return saved.has_value();
+}
+
 // Vendor writes answer nothing; a failure reaches the caller.
 QCoro::Task<bool> addVendor(data::VendorsState* state, data::Vendor vendor)
 {
@@ -137,12 +147,12 @@ struct Holder {
     std::shared_ptr<QList<bool>> changes = std::make_shared<QList<bool>>();
 };
 
-template<typename State, typename Key>
-void bindList(Holder& holder, State* state, Key keyOf)
+template<typename State, typename Record, typename Key>
+void bindList(Holder& holder, State* state, data::PagedListState<Record>* paged, Key keyOf)
 {
-    holder.currentPage = [state] { return state->page().currentPage; };
-    holder.totalCount = [state] { return state->page().totalCount; };
-    holder.pageKeys = [state, keyOf] { return test::keysOf(state->page().pageRows, keyOf); };
+    holder.currentPage = [paged] { return paged->list().currentPage; };
+    holder.totalCount = [paged] { return paged->list().totalCount; };
+    holder.pageKeys = [paged, keyOf] { return test::keysOf(paged->list().pageRows, keyOf); };
     holder.isLoading = [state] { return state->isLoading(); };
     holder.lastError = [] { return std::optional<QString>(); };
     QObject::connect(state, &State::changed, state,
@@ -169,7 +179,7 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.remove = [state, company](qint64 id) {
             return withoutAnswer(state->softDeleteClient(company, data::Id<data::Client>(id)));
         };
-        bindList(holder, state, [](const data::Client& client) { return client.name; });
+        bindList(holder, state, &state->pagedClients(), [](const data::Client& client) { return client.name; });
     } else if (name == QLatin1String("vendors")) {
         auto* state = new data::VendorsState;
         holder.object.reset(state);
@@ -187,7 +197,7 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.remove = [state, company](qint64 id) {
             return state->softDeleteVendor(company, data::Id<data::Vendor>(id));
         };
-        bindList(holder, state, [](const data::Vendor& vendor) { return vendor.name; });
+        bindList(holder, state, &state->pagedVendors(), [](const data::Vendor& vendor) { return vendor.name; });
     } else if (name == QLatin1String("payments")) {
         auto* state = new data::PaymentsState;
         holder.object.reset(state);
@@ -208,7 +218,8 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.remove = [state, company](qint64 id) {
             return withoutAnswer(state->deletePayment(company, data::Id<data::Payment>(id)));
         };
-        bindList(holder, state, [](const data::Payment& payment) { return payment.paymentMode; });
+        bindList(holder, state, &state->pagedPayments(),
+                 [](const data::Payment& payment) { return payment.paymentMode; });
     } else {
         auto* state = new data::InwardEntriesState;
         holder.object.reset(state);
@@ -223,8 +234,15 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.previous = [state, company] { return state->pagedEntries().previousPage(company); };
         holder.goTo = [state, company](int page) { return state->pagedEntries().goToPage(company, page); };
         holder.search = [state, company](QString text) { return state->pagedEntries().search(company, text); };
-        holder.write = [state, company, owner](int number) { return state->addJob(job(company, owner, number)); };
-        bindList(holder, state, [](const data::InwardEntry& entry) { return entry.jobId; });
+        const sqlite::Database database = await(data::AppDatabase::instance().getDatabase());
+        holder.write = [state, company, owner, database](int number) {
+            // Started first, so the worker runs it ahead of the save.
+            auto numbering = database.rawUpdate(
+                QStringLiteral("UPDATE companies SET job_id_style = ?, job_id_start = ? WHERE id = ?"),
+                {number < 10 ? QStringLiteral("K0") : QStringLiteral("K"), number - 1, company});
+            return savedJob(std::move(numbering), state->saveJob(job(company, owner, number), {}));
+        };
+        bindList(holder, state, &state->pagedEntries(), [](const data::InwardEntry& entry) { return entry.jobId; });
         holder.lastError = [state] { return state->pagedEntries().lastFailure(); };
     }
     return holder;
@@ -518,17 +536,17 @@ private slots:
         await(state.fetchAllClients(m_company));
 
         QVERIFY(await(state.addClient(client(m_company, "Meena Stores", 3))));
-        QCOMPARE(clientNames(state.page().pageRows), (QStringList{"Meena Stores", "Asha Traders"}));
+        QCOMPARE(clientNames(state.pagedClients().list().pageRows), (QStringList{"Meena Stores", "Asha Traders"}));
         QCOMPARE(clientNames(state.allClients()), (QStringList{"Meena Stores", "Asha Traders"}));
 
-        data::Client renamed = state.page().pageRows.first();
+        data::Client renamed = state.pagedClients().list().pageRows.first();
         renamed.name = QStringLiteral("Meena General Stores");
         QVERIFY(await(state.updateClient(renamed)));
         QCOMPARE(clientNames(state.allClients()), (QStringList{"Meena General Stores", "Asha Traders"}));
 
         QVERIFY(await(state.softDeleteClient(m_company, data::Id<data::Client>(*renamed.id))));
-        QCOMPARE(clientNames(state.page().pageRows), QStringList{"Asha Traders"});
-        QCOMPARE(state.page().totalCount, 1);
+        QCOMPARE(clientNames(state.pagedClients().list().pageRows), QStringList{"Asha Traders"});
+        QCOMPARE(state.pagedClients().list().totalCount, 1);
         QCOMPARE(clientNames(state.allClients()), QStringList{"Asha Traders"});
         QVERIFY(m_lines.isEmpty());
     }
@@ -571,7 +589,7 @@ private slots:
         QTEST(m_lines.join('\n'), "line");
         QCOMPARE(changes.size(), 0); // nothing was reloaded
         QCOMPARE(clientNames(state.allClients()), QStringList{"Asha Traders"});
-        QCOMPARE(clientNames(state.page().pageRows), QStringList{"Asha Traders"});
+        QCOMPARE(clientNames(state.pagedClients().list().pageRows), QStringList{"Asha Traders"});
     }
 
     void aFailedVendorWriteReachesTheCaller()
@@ -579,7 +597,7 @@ private slots:
         data::VendorsState state;
         await(data::VendorRepository().insertVendor(vendor(m_company, 1)));
         await(state.fetchVendorsPage(m_company));
-        data::Vendor stored = state.page().pageRows.first();
+        data::Vendor stored = state.pagedVendors().list().pageRows.first();
         QSignalSpy changes(&state, &data::VendorsState::changed);
 
         data::AppDatabase::instance().setRestoring(true);
@@ -592,24 +610,23 @@ private slots:
 
         data::AppDatabase::instance().setRestoring(false);
         await(state.softDeleteVendor(m_company, data::Id<data::Vendor>(*stored.id)));
-        QVERIFY(state.page().pageRows.isEmpty());
-        QCOMPARE(state.page().totalCount, 0);
+        QVERIFY(state.pagedVendors().list().pageRows.isEmpty());
+        QCOMPARE(state.pagedVendors().list().totalCount, 0);
     }
 
-    void paymentWritesReloadEveryPaymentAndThePage()
+    void paymentWritesReloadThePage()
     {
         data::PaymentsState state;
         const qint64 payer = storeClient(m_company, "Asha Traders");
         QSignalSpy changes(&state, &data::PaymentsState::changed);
 
         QVERIFY(await(state.createPayment(payment(m_company, payer, 1), {})));
-        QCOMPARE(state.allPayments().size(), 1);
         QCOMPARE(state.page().pageRows.size(), 1);
-        const qint64 id = *state.allPayments().first().id;
+        const qint64 id = *state.page().pageRows.first().id;
         QVERIFY(!state.isLoading());
 
         QVERIFY(await(state.updatePayment(m_company, data::Id<data::Payment>(id), "Cash", "2025-03-09", "Counter")));
-        QCOMPARE(state.allPayments().first().paymentMode, QStringLiteral("Cash"));
+        QCOMPARE(state.page().pageRows.first().paymentMode, QStringLiteral("Cash"));
         QCOMPARE(state.page().pageRows.first().remarks, QStringLiteral("Counter"));
 
         data::AppDatabase::instance().setRestoring(true);
@@ -617,13 +634,12 @@ private slots:
         QVERIFY(!await(state.deletePayment(m_company, data::Id<data::Payment>(id))));
         QVERIFY(!state.isLoading());
         QCOMPARE(changes.size(), 2);
-        QCOMPARE(state.allPayments().size(), 1);
+        QCOMPARE(state.page().pageRows.size(), 1);
         QCOMPARE(state.page().totalCount, 1);
         QVERIFY(m_lines.isEmpty());
 
         data::AppDatabase::instance().setRestoring(false);
         QVERIFY(await(state.deletePayment(m_company, data::Id<data::Payment>(id))));
-        QVERIFY(state.allPayments().isEmpty());
         QVERIFY(state.page().pageRows.isEmpty());
     }
 
@@ -657,10 +673,12 @@ private slots:
         };
         const auto snapshot = [](const auto& holders) {
             const auto jobLine = [](const data::InwardEntry& entry) { return entry.jobId + ':' + entry.status; };
-            return QStringList{test::keysOf(holders.first->allPayments(), &data::Payment::remarks).join(','),
-                               test::keysOf(holders.first->page().pageRows, &data::Payment::remarks).join(','),
-                               test::keysOf(holders.second->allEntries(), jobLine).join(','),
-                               jobIds(holders.second->unbilledEntries()).join(','),
+            // The lookups answer from the jobs held.
+            QStringList looked;
+            for (const data::InwardEntry& entry : holders.second->page().pageRows)
+                looked << jobLine(*await(holders.second->lookupInwardEntryByJobId(entry.companyId, entry.jobId)));
+            return QStringList{test::keysOf(holders.first->page().pageRows, &data::Payment::remarks).join(','),
+                               looked.join(','), jobIds(holders.second->unbilledEntries()).join(','),
                                test::keysOf(holders.second->page().pageRows, jobLine).join(',')};
         };
         const auto held = following(m_company);
@@ -699,7 +717,7 @@ private slots:
         const auto fresh = following(m_company);
         QTRY_VERIFY(settled(fresh));
         QCOMPARE(snapshot(held), snapshot(fresh));
-        QCOMPARE(held.first->allPayments().size(), 1);
+        QCOMPARE(held.first->page().totalCount, 1);
         QCOMPARE(jobIds(held.second->unbilledEntries()).size(), write == "delete" ? 3 : 2);
         QCOMPARE(snapshot(other), otherBefore);
     }
@@ -742,12 +760,12 @@ private slots:
                    !holders.clients->allClients().isEmpty() && !holders.payments->payers().isEmpty();
         };
         const auto snapshot = [](const Holders& holders) {
-            return QStringList{clientNames(holders.clients->page().pageRows).join(','),
-                               clientNames(holders.clients->allClients()).join(','),
-                               test::keysOf(holders.vendors->page().pageRows, &data::Vendor::name).join(','),
-                               test::keysOf(holders.payments->allPayments(), &data::Payment::paymentMode).join(','),
-                               test::keysOf(holders.payments->page().pageRows, &data::Payment::paymentMode).join(','),
-                               clientNames(holders.payments->payers()).join(',')};
+            return QStringList{
+                clientNames(holders.clients->pagedClients().list().pageRows).join(','),
+                clientNames(holders.clients->allClients()).join(','),
+                test::keysOf(holders.vendors->pagedVendors().list().pageRows, &data::Vendor::name).join(','),
+                test::keysOf(holders.payments->page().pageRows, &data::Payment::paymentMode).join(','),
+                clientNames(holders.payments->payers()).join(',')};
         };
         const auto held = following(m_company);
         const auto other = following(m_other);
@@ -794,6 +812,47 @@ private slots:
         QVERIFY(!state.changes->mid(0, state.changes->size() - 1).contains(false));
     }
 
+    // A list paged over what a holder keeps pages as the lists read from the database do: a search from the first
+    // page, a move only to a page that exists, and a list that shrank under its page stands on its last page.
+    void aHeldListPagesWhatItsHolderKeeps()
+    {
+        QList<int> held;
+        for (int number = 23; number >= 1; --number)
+            held << number;
+        bool loading = false;
+        data::HeldPagedList<int> list(
+            [&held](const QString& search) {
+                QList<int> found;
+                for (const int number : std::as_const(held)) {
+                    if (QString::number(number).contains(search))
+                        found << number;
+                }
+                return found;
+            },
+            [&loading] { return loading; });
+        QSignalSpy changes(&list, &data::PagedListBase::changed);
+        const auto shown = [&list] {
+            return std::tuple(list.list().currentPage, list.list().totalCount, list.list().pageRows);
+        };
+
+        list.fetch(m_company, true);
+        QCOMPARE(shown(), std::tuple(0, 23, QList<int>{23, 22, 21, 20, 19, 18, 17, 16, 15, 14}));
+        list.goToPage(m_company, 2);
+        QCOMPARE(shown(), std::tuple(2, 23, QList<int>{3, 2, 1}));
+        list.goToPage(m_company, 3);
+        QCOMPARE(list.list().currentPage, 2);
+        held = held.mid(8);
+        list.findAgain();
+        QCOMPARE(shown(), std::tuple(1, 15, QList<int>{5, 4, 3, 2, 1}));
+        list.search(m_company, QStringLiteral("1"));
+        QCOMPARE(shown(), std::tuple(0, 7, QList<int>{15, 14, 13, 12, 11, 10, 1}));
+        QCOMPARE(list.found().size(), 7);
+        QCOMPARE(changes.size(), 4);
+        QVERIFY(!list.isLoading());
+        loading = true;
+        QVERIFY(list.isLoading());
+    }
+
     void jobListsFollowTheirCompany()
     {
         data::InwardEntriesState state;
@@ -804,16 +863,19 @@ private slots:
         storeJob(job(m_company, owner, 3, "billed "));
         storeJob(job(m_other, otherOwner, 4));
 
-        await(state.loadAllInwardEntries(m_company));
-        QCOMPARE(jobIds(state.allEntries()), (QStringList{"K03", "K02", "K01"}));
-        QVERIFY(state.unbilledEntries().isEmpty());
-        await(state.loadUnbilledInwardEntries(m_company));
+        await(state.loadAllAndUnbilledInwardEntries(m_company));
         QCOMPARE(jobIds(state.unbilledEntries()), (QStringList{"K03", "K01"}));
+        QVERIFY(state.page().pageRows.isEmpty());
+        await(state.fetchInwardEntriesPage(m_company));
+        QCOMPARE(jobIds(state.page().pageRows), (QStringList{"K03", "K02", "K01"}));
 
-        data::InwardEntry billed = state.allEntries().last();
-        billed.status = QStringLiteral("Billed");
-        QVERIFY(await(state.updateJob(billed)));
-        QCOMPARE(jobIds(state.allEntries()), (QStringList{"K03", "K02", "K01"}));
+        // Billed elsewhere (a bill's save), then saved in the editor: the job is read again with its status.
+        const data::InwardEntry billed = state.page().pageRows.last();
+        await(
+            m_fixture->database().rawUpdate("UPDATE inward_entries SET status = 'Billed' WHERE id = ?", {*billed.id}));
+        QVERIFY(await(state.saveJob(billed, {QStringLiteral("equipment")})));
+        QCOMPARE(jobIds(state.page().pageRows), (QStringList{"K03", "K02", "K01"}));
+        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->status, QStringLiteral("Billed"));
         QCOMPARE(jobIds(state.unbilledEntries()), QStringList{"K03"});
         QCOMPARE(state.page().totalCount, 3);
         QVERIFY(!state.lastError());
@@ -829,19 +891,20 @@ private slots:
         data::InwardEntriesState jobs;
         data::ClientsState clients;
 
-        overtake([&] { return jobs.loadAllInwardEntries(m_company); },
-                 [&] { return jobs.loadAllInwardEntries(m_other); });
-        QCOMPARE(jobIds(jobs.allEntries()), QStringList{"K02"});
-        QVERIFY(!jobs.isLoading());
-        overtake([&] { return jobs.loadUnbilledInwardEntries(m_company); },
-                 [&] { return jobs.loadUnbilledInwardEntries(m_other); });
+        overtake([&] { return jobs.loadAllAndUnbilledInwardEntries(m_company); },
+                 [&] { return jobs.loadAllAndUnbilledInwardEntries(m_other); });
         QCOMPARE(jobIds(jobs.unbilledEntries()), QStringList{"K02"});
+        QVERIFY(!jobs.isLoading());
+        // The lookups answer from the jobs held, the other company's.
+        data::AppDatabase::instance().setRestoring(true);
+        QVERIFY(await(jobs.lookupInwardEntryByJobId(m_other, "K02")));
+        QVERIFY(!await(jobs.lookupInwardEntryByJobId(m_company, "K01")));
+        data::AppDatabase::instance().setRestoring(false);
         overtake([&] { return clients.fetchAllClients(m_company); }, [&] { return clients.fetchAllClients(m_other); });
         QCOMPARE(clientNames(clients.allClients()), QStringList{"Ravi Kumar"});
     }
 
-    // A store reloads both job lists from one read, so they always agree, even with a job stored elsewhere
-    // between the reloads.
+    // Both job lists come from one read, so they always agree, even with a job stored elsewhere while it runs.
     void bothJobListsComeFromOneRead()
     {
         data::InwardEntriesState state;
@@ -851,15 +914,20 @@ private slots:
         const sqlite::Database database = m_fixture->database();
         std::optional<QCoro::Task<qint64>> storedElsewhere;
         connect(&state, &data::InwardEntriesState::changed, this, [&] {
-            if (!storedElsewhere && !state.allEntries().isEmpty())
+            if (!storedElsewhere)
                 storedElsewhere = database.insert(QStringLiteral("inward_entries"), job(m_company, owner, 9).toRow());
         });
 
-        QVERIFY(await(state.addJob(job(m_company, owner, 3))));
+        await(state.loadAllAndUnbilledInwardEntries(m_company));
         QVERIFY(storedElsewhere);
         await(std::move(*storedElsewhere));
-        QCOMPARE(jobIds(state.allEntries()), (QStringList{"K03", "K02", "K01"}));
-        QCOMPARE(jobIds(state.unbilledEntries()), (QStringList{"K03", "K01"}));
+        const bool unbilledHasIt = jobIds(state.unbilledEntries()).contains("K09");
+        // With the database refusing every call, a lookup answers from the jobs held only.
+        data::AppDatabase::instance().setRestoring(true);
+        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K09")).has_value(), unbilledHasIt);
+        QVERIFY(await(state.lookupInwardEntryByJobId(m_company, "K02")));
+        data::AppDatabase::instance().setRestoring(false);
+        QCOMPARE(jobIds(state.unbilledEntries()).mid(unbilledHasIt ? 1 : 0), QStringList{"K01"});
     }
 
     void jobLookupsStayInTheirCompany()
@@ -868,7 +936,7 @@ private slots:
         const qint64 owner = storeClient(m_company, "Asha Traders");
         const qint64 otherOwner = storeClient(m_other, "Ravi Kumar");
         const qint64 held = storeJob(job(m_company, owner, 1));
-        await(state.loadAllInwardEntries(m_company));
+        await(state.loadAllAndUnbilledInwardEntries(m_company));
         const qint64 later = storeJob(job(m_company, owner, 2));
         storeJob(job(m_other, otherOwner, 3));
         // Changed behind the holder's back: a lookup of a held job answers from the held list.
@@ -897,17 +965,17 @@ private slots:
         data::InwardEntriesState state;
         const qint64 owner = storeClient(m_company, "Asha Traders");
         storeJob(job(m_company, owner, 1));
-        await(state.loadAllInwardEntries(m_company));
-        await(state.loadUnbilledInwardEntries(m_company));
+        await(state.loadAllAndUnbilledInwardEntries(m_company));
         await(state.fetchInwardEntriesPage(m_company));
         QSignalSpy changes(&state, &data::InwardEntriesState::changed);
 
         data::AppDatabase::instance().setRestoring(true);
-        QVERIFY(!await(state.addJob(job(m_company, owner, 2))));
-        QCOMPARE(state.lastError(), std::optional<QString>(kRestoring));
+        QVERIFY(!await(state.saveJob(job(m_company, owner, 2), {})));
+        // The store's own words, as the editor shows them.
+        QCOMPARE(state.lastError(), std::optional<QString>(kRestoring.mid(QStringLiteral("Exception: ").size())));
         QVERIFY(!state.isLoading());
         QCOMPARE(changes.size(), 2);
-        QCOMPARE(jobIds(state.allEntries()), QStringList{"K01"});
+        QVERIFY(!await(state.lookupInwardEntryByJobId(m_company, "K02")));
         QCOMPARE(jobIds(state.unbilledEntries()), QStringList{"K01"});
         QCOMPARE(jobIds(state.page().pageRows), QStringList{"K01"});
     }

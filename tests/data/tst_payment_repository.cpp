@@ -114,7 +114,7 @@ private slots:
 
         await(repository.deletePaymentWithReversal(m_company, data::Id<data::Payment>(id)));
         QCOMPARE(paidAmount(m_bill), paidAfterDelete + 50.0);
-        QCOMPARE(modes(await(repository.listPayments(m_company))), QStringList{"UPI"});
+        QCOMPARE(modes(await(repository.listPaymentsPage(m_company, 0, QString()))), QStringList{"UPI"});
         QCOMPARE(rowCount("payment_adjustments"), 1);
     }
 
@@ -132,7 +132,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             std::exception, await(repository.deletePaymentWithReversal(m_company, data::Id<data::Payment>(theirs))));
 
-        const QList<data::Payment> kept = await(repository.listPayments(m_other));
+        const QList<data::Payment> kept = await(repository.listPaymentsPage(m_other, 0, QString()));
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().paymentMode, QStringLiteral("Cash"));
         QCOMPARE(kept.first().date, QStringLiteral("2025-03-04"));
@@ -148,7 +148,7 @@ private slots:
                                                           {{.invoiceId = m_bill, .amountAdjusted = 500.0}}));
         await(repository.updatePaymentDetails(m_company, data::Id<data::Payment>(id), "Cash", "2025-03-05", ""));
 
-        const data::Payment edited = await(repository.listPayments(m_company)).first();
+        const data::Payment edited = await(repository.listPaymentsPage(m_company, 0, QString())).first();
         QCOMPARE(edited.paymentMode, QStringLiteral("Cash"));
         QCOMPARE(edited.date, QStringLiteral("2025-03-05"));
         QCOMPARE(edited.remarks, QString());

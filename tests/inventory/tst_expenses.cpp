@@ -119,8 +119,8 @@ private slots:
         QCOMPARE(state.summary().total, 300.0);
         QCOMPARE(state.summary().count, qint64(1));
         QCOMPARE(state.totalsByCategory().size(), 1);
-        QCOMPARE(state.page().searchQuery, QStringLiteral("  RENT "));
-        QCOMPARE(state.page().totalCount, 0);
+        QCOMPARE(state.pagedExpenses().list().searchQuery, QStringLiteral("  RENT "));
+        QCOMPARE(state.pagedExpenses().list().totalCount, 0);
     }
 
     void emptyPage()
@@ -193,19 +193,20 @@ private slots:
         QTRY_COMPARE(pagerText(screen), QString("Showing 21-23 of 23 entries"));
         QCOMPARE(breakdownTexts(screen), (QStringList{"Rent", "₹400.00", "57.1%", "Fuel", "₹300.00", "42.9%"}));
 
-        for (const sqlite::Row& row : QList<sqlite::Row>(m_session->scope().expenses().page().pageRows)) {
+        for (const sqlite::Row& row :
+             QList<sqlite::Row>(m_session->scope().expenses().pagedExpenses().list().pageRows)) {
             qDeleteAll(screen.findChildren<ui::MessageBar*>());
             screen.deleteExpense(row);
             QTRY_COMPARE(lastMessage(&screen), QString("green: Expense deleted"));
         }
         QTRY_COMPARE(pagerText(screen), QString("Showing 11-20 of 20 entries"));
-        QCOMPARE(m_session->scope().expenses().page().currentPage, 1);
+        QCOMPARE(m_session->scope().expenses().pagedExpenses().list().currentPage, 1);
 
         auto* search = screen.findChild<QLineEdit*>();
         QTest::keyClicks(search, "rent");
-        QCOMPARE(m_session->scope().expenses().page().searchQuery, QString());
+        QCOMPARE(m_session->scope().expenses().pagedExpenses().list().searchQuery, QString());
         QTRY_COMPARE(pagerText(screen), QString("Showing 1-10 of 20 entries"));
-        QCOMPARE(m_session->scope().expenses().page().currentPage, 0);
+        QCOMPARE(m_session->scope().expenses().pagedExpenses().list().currentPage, 0);
         QTRY_COMPARE(cardValues(screen).first(), QString("₹400.00"));
     }
 

@@ -131,8 +131,8 @@ private slots:
         QVERIFY(!button(entry, "saveButton")->isEnabled());
 
         m_navigator->pop();
-        QTRY_COMPARE(list.entries().size(), 1);
-        QCOMPARE(list.entries().at(0).title, "2 Items");
+        QTRY_COMPARE(list.entries().found().size(), 1);
+        QCOMPARE(list.entries().found().at(0).title, "2 Items");
         QCOMPARE(m_session->scope().businessData().allProducts().at(0).stock, 2);
     }
 
@@ -216,12 +216,12 @@ private slots:
         const qint64 battery = addProduct("Battery", 100.0);
         await(m_session->scope().businessData().updateProduct(product(battery), 5));
         PurchasesScreen& list = openList();
-        QTRY_COMPARE(list.entries().size(), 1);
-        list.editEntry(list.entries().at(0));
+        QTRY_COMPARE(list.entries().found().size(), 1);
+        list.editEntry(list.entries().found().at(0));
         QCOMPARE(lastMessage(&list), "red: Opening stock is set in the product form.");
         QCOMPARE(m_navigator->depth(), 1);
         clearMessages(&list);
-        list.deleteEntry(list.entries().at(0));
+        list.deleteEntry(list.entries().found().at(0));
         QCOMPARE(lastMessage(&list), "red: Opening stock is set in the product form.");
         QVERIFY(!openedDialog<QDialog>(list.window(), 200));
         QCOMPARE(stored(m_session->database(), "SELECT COUNT(*) FROM purchases WHERE is_deleted = 0"), "1");
@@ -254,13 +254,13 @@ private slots:
         addPurchase(glass, "B1", "Ravi", "2026-03-01T10:00:00.000", 5);
         addPurchase(glass, "B2", "Mohan", "2026-03-03T10:00:00.000", 1);
         PurchasesScreen& list = openList();
-        QTRY_COMPARE(list.entries().size(), 2);
-        list.setSearch("BATT");
-        QCOMPARE(list.entries().size(), 1);
-        QCOMPARE(list.entries().at(0).title, "Battery");
-        QCOMPARE(list.entries().at(0).quantity, 2);
+        QTRY_COMPARE(list.entries().found().size(), 2);
+        list.entries().search(m_company, "BATT");
+        QCOMPARE(list.entries().found().size(), 1);
+        QCOMPARE(list.entries().found().at(0).title, "Battery");
+        QCOMPARE(list.entries().found().at(0).quantity, 2);
 
-        list.deleteEntry(list.entries().at(0));
+        list.deleteEntry(list.entries().found().at(0));
         auto* confirm = openedDialog<QDialog>(list.window());
         QVERIFY(confirm);
         QVERIFY(test::buttonLabelled(confirm, "Delete"));
@@ -268,10 +268,10 @@ private slots:
         QTRY_COMPARE(lastMessage(&list), "green: Purchase deleted successfully.");
         QCOMPARE(stored(m_session->database(), "SELECT invoice_no, is_deleted FROM purchases ORDER BY id"),
                  "B1|1, B1|1, B2|0");
-        QCOMPARE(list.entries().size(), 0);
+        QCOMPARE(list.entries().found().size(), 0);
         QCOMPARE(list.findChild<ui::RecordListView*>()->showsEmptyState(), true);
-        list.setSearch("");
-        QCOMPARE(list.entries().size(), 1);
+        list.entries().search(m_company, "");
+        QCOMPARE(list.entries().found().size(), 1);
     }
 
     // 23 bills: three pages; the last page shows 21-23 and emptying it moves back a page.
@@ -282,16 +282,16 @@ private slots:
             addPurchase(battery, QString("B%1").arg(i), "Ravi",
                         QString("2026-03-%1T10:00:00.000").arg(i, 2, 10, QChar('0')), 1);
         PurchasesScreen& list = openList();
-        QTRY_COMPARE(list.entries().size(), 23);
-        list.goToPage(2);
+        QTRY_COMPARE(list.entries().found().size(), 23);
+        list.entries().goToPage(m_company, 2);
         auto* pager = list.findChild<ui::Pager*>();
         QCOMPARE(pager->pageCount(), 3);
-        QCOMPARE(list.pageEntries().size(), 3);
-        QCOMPARE(list.pageEntries().at(0).rows.at(0).invoiceNo, "B3");
-        list.setSearch("B2");
-        QCOMPARE(list.pageIndex(), 0);
-        list.goToPage(5);
-        QCOMPARE(list.pageIndex(), 0);
+        QCOMPARE(list.entries().list().pageRows.size(), 3);
+        QCOMPARE(list.entries().list().pageRows.at(0).rows.at(0).invoiceNo, "B3");
+        list.entries().search(m_company, "B2");
+        QCOMPARE(list.entries().list().currentPage, 0);
+        list.entries().goToPage(m_company, 5);
+        QCOMPARE(list.entries().list().currentPage, 0);
     }
 
     // Narrow windows give the compact entry and the card list; the form keeps its state across the switch.

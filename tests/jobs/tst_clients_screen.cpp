@@ -105,7 +105,7 @@ private slots:
 
         list->pager()->findChild<QToolButton*>("nextPage")->click();
         list->pager()->findChild<QToolButton*>("nextPage")->click();
-        QTRY_COMPARE(m_session->scope().clients().page().currentPage, 2);
+        QTRY_COMPARE(m_session->scope().clients().pagedClients().list().currentPage, 2);
         QTRY_COMPARE(list->pager()->findChild<QLabel*>("pagerSummary")->text(),
                      QStringLiteral("Showing 21-25 of 25 entries"));
         QVERIFY(!list->pager()->findChild<QToolButton*>("nextPage")->isEnabled());
@@ -124,9 +124,9 @@ private slots:
         QTRY_COMPARE(screen.listView()->table()->model()->rowCount(), 10);
         await(m_session->scope().clients().pagedClients().goToPage(companyId(), 2));
         QTest::keyClicks(screen.findChild<QLineEdit*>("searchField"), "Client 1");
-        QTRY_COMPARE(m_session->scope().clients().page().searchQuery, QStringLiteral("Client 1"));
-        QTRY_COMPARE(m_session->scope().clients().page().totalCount, 11); // 1, 10 to 19
-        QCOMPARE(m_session->scope().clients().page().currentPage, 0);
+        QTRY_COMPARE(m_session->scope().clients().pagedClients().list().searchQuery, QStringLiteral("Client 1"));
+        QTRY_COMPARE(m_session->scope().clients().pagedClients().list().totalCount, 11); // 1, 10 to 19
+        QCOMPARE(m_session->scope().clients().pagedClients().list().currentPage, 0);
 
         QTest::keyClicks(screen.findChild<QLineEdit*>("searchField"), "xyz");
         QTRY_VERIFY(screen.listView()->showsEmptyState());
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(bar->tone(), ui::Tone::Success);
         QCOMPARE(countClients(m_fixture->database()), 10);
         // The emptied last page gives way to the one before it.
-        QCOMPARE(m_session->scope().clients().page().currentPage, 0);
+        QCOMPARE(m_session->scope().clients().pagedClients().list().currentPage, 0);
         QCOMPARE(screen.listView()->table()->model()->rowCount(), 10);
     }
 
@@ -200,7 +200,7 @@ private slots:
         batch[2].createdAt = {QDateTime::currentDateTime()};
         QCOMPARE(await(clients.addClients(companyId(), batch)), 3);
         QCOMPARE(countClients(m_fixture->database()), 3);
-        QCOMPARE(clients.page().totalCount, 3);
+        QCOMPARE(clients.pagedClients().list().totalCount, 3);
         QCOMPARE(clients.allClients().size(), 3);
     }
 

@@ -188,7 +188,7 @@ private slots:
 
         data::VendorsState paged;
         await(paged.fetchVendorsPage(company));
-        QCOMPARE(paged.page().pageRows.size(), 10);
+        QCOMPARE(paged.pagedVendors().list().pageRows.size(), 10);
 
         auto* vendorField = addVendorField();
         vendorField->setVendors(await(jobs::loadVendorChoices(company)));

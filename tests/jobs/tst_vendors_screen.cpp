@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(question->windowTitle(), QStringLiteral("Delete Vendor"));
         question->reject();
         QTest::qWait(50);
-        QCOMPARE(m_session->scope().vendors().page().totalCount, 11);
+        QCOMPARE(m_session->scope().vendors().pagedVendors().list().totalCount, 11);
         QVERIFY(!m_screen->findChild<ui::MessageBar*>());
 
         question = openDialog(rowButton(0, "delete"));
@@ -114,7 +114,7 @@ private slots:
         auto* bar = m_screen->findChild<ui::MessageBar*>();
         QCOMPARE(bar->text(), QStringLiteral("Vendor 'Vendor 1' deleted successfully."));
         QVERIFY(bar->tone() == ui::Tone::Success);
-        const data::PagedList<data::Vendor>& page = m_session->scope().vendors().page();
+        const data::PagedList<data::Vendor>& page = m_session->scope().vendors().pagedVendors().list();
         QCOMPARE(page.totalCount, 10);
         QCOMPARE(page.currentPage, 0);
         QCOMPARE(m_screen->table()->model()->rowCount(), 10);
@@ -137,7 +137,7 @@ private slots:
         QTRY_COMPARE(m_screen->table()->model()->rowCount(), 1);
         QCOMPARE(changes.size(), 2); // one load: started and ended
         QCOMPARE(cell(0, 1), QStringLiteral("Lakshmi Traders"));
-        QCOMPARE(m_session->scope().vendors().page().currentPage, 0);
+        QCOMPARE(m_session->scope().vendors().pagedVendors().list().currentPage, 0);
     }
 
     void editOpensTheFormWithTheVendor()

@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(vendor.openingBalance, storedBalance);
         QVERIFY(!vendor.isDeleted);
         // The add reloaded the holder's page; the message came after the write, over the opener.
-        QCOMPARE(m_vendors->page().totalCount, 1);
+        QCOMPARE(m_vendors->pagedVendors().list().totalCount, 1);
         assertMessage(m_window.get(), "Vendor 'Lakshmi Traders' added successfully.", ui::Tone::Success);
     }
 
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(stored.first().state, QStringLiteral("Goa"));
         QCOMPARE(stored.first().openingBalance, 99.75);
         QCOMPARE(stored.first().email, vendor.email);
-        QCOMPARE(m_vendors->page().pageRows.first().state, QStringLiteral("Goa"));
+        QCOMPARE(m_vendors->pagedVendors().list().pageRows.first().state, QStringLiteral("Goa"));
         assertMessage(m_window.get(), "Vendor 'Lakshmi Traders' updated successfully.", ui::Tone::Success);
     }
 

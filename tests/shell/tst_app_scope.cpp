@@ -52,11 +52,10 @@ private slots:
             QTRY_VERIFY(settled());
             const QStringList expected{name};
             QTRY_COMPARE(test::keysOf(clients.allClients(), &data::Client::name), expected);
-            QCOMPARE(test::keysOf(clients.page().pageRows, &data::Client::name), expected);
-            QCOMPARE(test::keysOf(vendors.page().pageRows, &data::Vendor::name), expected);
-            QCOMPARE(test::keysOf(payments.allPayments(), &data::Payment::remarks), expected);
+            QCOMPARE(test::keysOf(clients.pagedClients().list().pageRows, &data::Client::name), expected);
+            QCOMPARE(test::keysOf(vendors.pagedVendors().list().pageRows, &data::Vendor::name), expected);
             QCOMPARE(test::keysOf(payments.page().pageRows, &data::Payment::remarks), expected);
-            QTRY_COMPARE(test::keysOf(jobs.allEntries(), &data::InwardEntry::jobId), expected);
+            QTRY_COMPARE(test::keysOf(jobs.page().pageRows, &data::InwardEntry::jobId), expected);
             QCOMPARE(business.currentCompanyId(), company);
             QCOMPARE(test::keysOf(business.allEquipments(), &data::Equipment::name), expected);
         }
