@@ -237,13 +237,17 @@ QCoro::Task<void> AppState::loadCompanies()
         setCompanies(std::move(companies));
 }
 
-// The stored row becomes current as the write is told (followCompanyChange): counters that were not written keep
-// what bills and jobs made of them.
 QCoro::Task<void> AppState::updateCompany(data::Company company, data::CounterWrites counters)
 {
+    QPointer<AppState> self(this);
     const data::CompanyRepository repository;
     auto writing = repository.updateCompanyRecord(company, counters);
     co_await writing;
+    if (!self)
+        co_return;
+    // The stored row becomes current: counters that were not written keep what bills and jobs made of them.
+    auto reloading = reloadCurrentCompany();
+    co_await reloading;
 }
 
 QCoro::Task<void> AppState::setGeminiApiKey(QString key)
