@@ -10,20 +10,18 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 namespace larkmend::data {
 
-class ProductsState;
-
 // The bills of the held company: every live bill newest first (drafts apart), the bill list screen's page, the
-// drafts and the bill writes. The bills a write changed are read again with the page; a bill write then reads
-// the stock of the products on the bill before and after. Emits changed() after a write and with the page's loads; the
-// whole load notifies through BusinessDataState.
+// drafts and the bill writes. It follows every bill write, wherever it was made (a payment that settles a bill
+// too): the bills it changed are read again with the page. The stock a bill write moves is told to whoever
+// follows it. Emits changed() after each and with the page's loads; the whole load notifies through
+// BusinessDataState.
 class BillsState : public QObject {
     Q_OBJECT
 public:
-    explicit BillsState(ProductsState& products, QObject* parent = nullptr);
+    explicit BillsState(QObject* parent = nullptr);
 
     // -1 while no company is held.
     qint64 companyId() const { return m_companyId; }
@@ -39,8 +37,7 @@ public:
     QCoro::Task<qint64> addInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> deleteInvoice(CompanyId companyId, Id<Invoice> invoiceId);
-    // A whole bill save (BusinessRepository::saveBill); then the products (when the save made some) with the
-    // stock of those on the bill before and after.
+    // A whole bill save (BusinessRepository::saveBill).
     QCoro::Task<SavedBill> saveBill(BillSave save);
 
     QCoro::Task<QList<InvoiceItem>> getInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const;
@@ -51,12 +48,9 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<qint64> writeInvoice(Invoice invoice, QList<InvoiceItem> items, bool edit);
     // Reads again the bills a write changed (this holder's own, or a bill a payment settled) and the page.
     QCoro::Task<void> followChange(DataChange change);
-    QCoro::Task<void> refreshStock(CompanyId companyId, QSet<qint64> productIds);
 
-    ProductsState& m_products;
     qint64 m_companyId = -1;
     QList<Invoice> m_allInvoices;
     PagedListState<Invoice>* m_page;

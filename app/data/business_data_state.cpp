@@ -40,10 +40,10 @@ BusinessDataState::BusinessDataState(QObject* parent)
     : QObject(parent)
     , m_products(new ProductsState(this))
     , m_masters(new MastersState(this))
-    , m_purchases(new PurchasesState(*m_products, this))
-    , m_bills(new BillsState(*m_products, this))
+    , m_purchases(new PurchasesState(this))
+    , m_bills(new BillsState(this))
     , m_quotations(new QuotationsState(this))
-    , m_returns(new ReturnsState(*m_products, this))
+    , m_returns(new ReturnsState(this))
 {
     connect(m_products, &ProductsState::changed, this, &BusinessDataState::changed);
     connect(m_masters, &MastersState::changed, this, &BusinessDataState::changed);
@@ -293,43 +293,19 @@ QCoro::Task<void> BusinessDataState::deleteQuotation(Id<Quotation> quotationId)
     return m_quotations->deleteQuotation(m_currentCompanyId, quotationId);
 }
 
-// A product write moves its opening-stock purchase too.
 QCoro::Task<qint64> BusinessDataState::addProduct(Product product, qint64 openingStock)
 {
-    QPointer<BusinessDataState> self(this);
-    const CompanyId companyId = product.companyId;
-    auto adding = m_products->addProduct(std::move(product), openingStock);
-    const qint64 productId = co_await adding;
-    if (self) {
-        auto refreshing = m_purchases->refreshPurchasesOf(companyId, {productId});
-        co_await refreshing;
-    }
-    co_return productId;
+    return m_products->addProduct(std::move(product), openingStock);
 }
 
 QCoro::Task<void> BusinessDataState::updateProduct(Product product, qint64 openingStock)
 {
-    QPointer<BusinessDataState> self(this);
-    const CompanyId companyId = product.companyId;
-    const qint64 productId = product.id.value_or(0);
-    auto updating = m_products->updateProduct(std::move(product), openingStock);
-    co_await updating;
-    if (self) {
-        auto refreshing = m_purchases->refreshPurchasesOf(companyId, {productId});
-        co_await refreshing;
-    }
+    return m_products->updateProduct(std::move(product), openingStock);
 }
 
 QCoro::Task<void> BusinessDataState::deleteProduct(Id<Product> productId)
 {
-    QPointer<BusinessDataState> self(this);
-    const CompanyId companyId = m_currentCompanyId;
-    auto deleting = m_products->deleteProduct(companyId, productId);
-    co_await deleting;
-    if (self) {
-        auto refreshing = m_purchases->refreshPurchasesOf(companyId, {productId.value()});
-        co_await refreshing;
-    }
+    return m_products->deleteProduct(m_currentCompanyId, productId);
 }
 
 QCoro::Task<void> BusinessDataState::addPurchase(Purchase purchase)

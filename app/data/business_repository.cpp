@@ -75,11 +75,28 @@ QCoro::Task<QList<Entry>> listMasters(AppDatabase& appDatabase, const QString& t
     return queryRecords<Entry>(appDatabase, table, listOptions(kLiveOfCompany, {companyId.value()}, kByName));
 }
 
+// A master's writes tell their one row.
 template<typename Kind>
-QCoro::Task<int> updateMaster(AppDatabase& appDatabase, const QString& table, const MasterEntry<Kind>& entry)
+QCoro::Task<qint64> insertMaster(AppDatabase& appDatabase, const QString& table, ChangedTable changed,
+                                 const MasterEntry<Kind>& entry)
 {
-    return updateCompanyRow(appDatabase, table, entry.toRow(), entry.companyId, entry.id,
-                            QLatin1String(Kind::recordName));
+    return announceAdded(insertRow(appDatabase, table, entry.toRow()), changed, entry.companyId);
+}
+
+template<typename Kind>
+QCoro::Task<int> updateMaster(AppDatabase& appDatabase, const QString& table, ChangedTable changed,
+                              const MasterEntry<Kind>& entry)
+{
+    return announceWritten(
+        updateCompanyRow(appDatabase, table, entry.toRow(), entry.companyId, entry.id, QLatin1String(Kind::recordName)),
+        changed, entry.companyId, entry.id.value_or(-1));
+}
+
+QCoro::Task<int> markMasterDeleted(AppDatabase& appDatabase, const QString& table, ChangedTable changed,
+                                   CompanyId companyId, qint64 id)
+{
+    return announceWritten(setCompanyRowFlag(appDatabase, table, kIsDeleted, companyId, id), changed, companyId.value(),
+                           id);
 }
 
 } // namespace
@@ -293,36 +310,42 @@ QCoro::Task<qint64> BusinessRepository::countQuotations(CompanyId companyId, QSt
 
 QCoro::Task<qint64> BusinessRepository::insertProduct(Product product) const
 {
-    return insertRow(m_database, kProducts, product.toRow());
+    const qint64 companyId = product.companyId;
+    return announceAdded(insertRow(m_database, kProducts, product.toRow()), ChangedTable::Products, companyId);
 }
 
 QCoro::Task<int> BusinessRepository::updateProductRecord(Product product) const
 {
-    return updateCompanyRow(m_database, kProducts, product.toRow(), product.companyId, product.id,
-                            QStringLiteral("Product"));
+    const qint64 companyId = product.companyId;
+    const qint64 productId = product.id.value_or(-1);
+    return announceWritten(updateCompanyRow(m_database, kProducts, product.toRow(), product.companyId, product.id,
+                                            QStringLiteral("Product")),
+                           ChangedTable::Products, companyId, productId);
 }
 
 QCoro::Task<qint64> BusinessRepository::insertPurchase(Purchase purchase) const
 {
-    return insertRow(m_database, kPurchases, purchase.toRow());
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto inserting = db.transaction([purchase](sqlite::Executor& e) {
+        const qint64 purchaseId = e.insert(kPurchases, purchase.toRow());
+        ChangeList changes(ChangedTable::Purchases, purchase.companyId, purchase.productId);
+        changes.add(ChangedTable::Stock, purchase.companyId, purchase.productId);
+        return std::pair(purchaseId, std::move(changes));
+    });
+    auto announcing = announceChanges(std::move(inserting));
+    co_return co_await announcing;
 }
 
 QCoro::Task<int> BusinessRepository::markPurchaseDeleted(CompanyId companyId, Id<Purchase> purchaseId) const
 {
-    return setCompanyRowFlag(m_database, kPurchases, kIsDeleted, companyId, purchaseId.value());
+    return retirePurchases(companyId, kIdInCompany, {purchaseId.value(), companyId.value()});
 }
 
 QCoro::Task<int> BusinessRepository::markPurchaseBillDeleted(CompanyId companyId, QString invoiceNo,
                                                              QString sellerName) const
 {
-    const sqlite::Database db = co_await m_database.getDatabase();
-    sqlite::Row deleted;
-    deleted.insert(kIsDeleted, flagValue(true));
-    QVariantList whereArgs{companyId.value(), invoiceNo, sellerName};
-    auto updating =
-        db.update(kPurchases, std::move(deleted),
-                  QStringLiteral("company_id = ? AND invoice_no = ? AND seller_name = ?"), std::move(whereArgs));
-    co_return co_await updating;
+    return retirePurchases(companyId, QStringLiteral("company_id = ? AND invoice_no = ? AND seller_name = ?"),
+                           {companyId.value(), invoiceNo, sellerName});
 }
 
 QCoro::Task<qint64> BusinessRepository::insertQuotation(Quotation quotation, QList<QuotationItem> items) const
@@ -433,57 +456,57 @@ QCoro::Task<sqlite::Rows> BusinessRepository::listSuppressedItcRows(CompanyId co
 
 QCoro::Task<qint64> BusinessRepository::insertEquipment(Equipment entry) const
 {
-    return insertRow(m_database, kEquipments, entry.toRow());
+    return insertMaster(m_database, kEquipments, ChangedTable::Equipments, entry);
 }
 
 QCoro::Task<int> BusinessRepository::updateEquipmentRecord(Equipment entry) const
 {
-    return updateMaster(m_database, kEquipments, entry);
+    return updateMaster(m_database, kEquipments, ChangedTable::Equipments, entry);
 }
 
 QCoro::Task<int> BusinessRepository::markEquipmentDeleted(CompanyId companyId, Id<Equipment> id) const
 {
-    return setCompanyRowFlag(m_database, kEquipments, kIsDeleted, companyId, id.value());
+    return markMasterDeleted(m_database, kEquipments, ChangedTable::Equipments, companyId, id.value());
 }
 
 QCoro::Task<qint64> BusinessRepository::insertProblem(Problem entry) const
 {
-    return insertRow(m_database, kProblems, entry.toRow());
+    return insertMaster(m_database, kProblems, ChangedTable::Problems, entry);
 }
 
 QCoro::Task<int> BusinessRepository::updateProblemRecord(Problem entry) const
 {
-    return updateMaster(m_database, kProblems, entry);
+    return updateMaster(m_database, kProblems, ChangedTable::Problems, entry);
 }
 
 QCoro::Task<int> BusinessRepository::markProblemDeleted(CompanyId companyId, Id<Problem> id) const
 {
-    return setCompanyRowFlag(m_database, kProblems, kIsDeleted, companyId, id.value());
+    return markMasterDeleted(m_database, kProblems, ChangedTable::Problems, companyId, id.value());
 }
 
 QCoro::Task<qint64> BusinessRepository::insertCategory(Category entry) const
 {
-    return insertRow(m_database, kCategories, entry.toRow());
+    return insertMaster(m_database, kCategories, ChangedTable::Categories, entry);
 }
 
 QCoro::Task<int> BusinessRepository::updateCategoryRecord(Category entry) const
 {
-    return updateMaster(m_database, kCategories, entry);
+    return updateMaster(m_database, kCategories, ChangedTable::Categories, entry);
 }
 
 QCoro::Task<int> BusinessRepository::markCategoryDeleted(CompanyId companyId, Id<Category> id) const
 {
-    return setCompanyRowFlag(m_database, kCategories, kIsDeleted, companyId, id.value());
+    return markMasterDeleted(m_database, kCategories, ChangedTable::Categories, companyId, id.value());
 }
 
 QCoro::Task<qint64> BusinessRepository::insertLocation(Location entry) const
 {
-    return insertRow(m_database, kLocations, entry.toRow());
+    return insertMaster(m_database, kLocations, ChangedTable::Locations, entry);
 }
 
 QCoro::Task<int> BusinessRepository::markLocationDeleted(CompanyId companyId, Id<Location> id) const
 {
-    return setCompanyRowFlag(m_database, kLocations, kIsDeleted, companyId, id.value());
+    return markMasterDeleted(m_database, kLocations, ChangedTable::Locations, companyId, id.value());
 }
 
 } // namespace larkmend::data

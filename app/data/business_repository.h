@@ -175,6 +175,10 @@ public:
     QCoro::Task<int> markLocationDeleted(CompanyId companyId, Id<Location> id) const;
 
 private:
+    // Marks the purchase rows `where` matches deleted in one transaction and tells which products' purchases and
+    // stock that moved; answers the rows changed.
+    QCoro::Task<int> retirePurchases(CompanyId companyId, QString where, QVariantList whereArgs) const;
+
     AppDatabase& m_database;
 };
 

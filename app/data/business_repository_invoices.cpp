@@ -15,6 +15,7 @@ namespace {
 
 const QString kInvoices = QStringLiteral("invoices");
 const QString kInvoiceItems = QStringLiteral("invoice_items");
+const QString kInvoiceLink = QStringLiteral("invoice_id");
 const QString kSalesAllocations = QStringLiteral("sales_allocations");
 const QString kInvoiceRecord = QStringLiteral("Invoice");
 
@@ -148,7 +149,8 @@ void requireUniqueInvoiceNumber(sqlite::Executor& e, const Invoice& invoice)
 
 // The product of each line: a part shares the product of an earlier line of the same name, else takes the
 // company's product of that name, else a new one.
-QList<InvoiceItem> itemsWithProducts(sqlite::Executor& e, qint64 companyId, const QList<BillLine>& lines)
+QList<InvoiceItem> itemsWithProducts(sqlite::Executor& e, qint64 companyId, const QList<BillLine>& lines,
+                                     ChangeList& changes)
 {
     QHash<QString, qint64> partProducts;
     QList<InvoiceItem> items;
@@ -168,8 +170,13 @@ QList<InvoiceItem> itemsWithProducts(sqlite::Executor& e, qint64 companyId, cons
                 product.companyId = companyId;
                 sqlite::Row row = product.toRow();
                 row.remove(QStringLiteral("id"));
-                const qint64 productId = named.isEmpty() ? e.insert(QStringLiteral("products"), row)
-                                                         : named.first().value(QStringLiteral("id")).toLongLong();
+                qint64 productId = 0;
+                if (named.isEmpty()) {
+                    productId = e.insert(QStringLiteral("products"), row);
+                    changes.addNew(ChangedTable::Products, companyId, productId);
+                } else {
+                    productId = named.first().value(QStringLiteral("id")).toLongLong();
+                }
                 found = partProducts.insert(key, productId);
             }
             item.productId = *found;
@@ -198,8 +205,11 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save, ChangeList& ch
             former.reset();
     }
     SavedBill saved;
-    saved.items = itemsWithProducts(e, companyId, save.lines);
+    saved.items = itemsWithProducts(e, companyId, save.lines, changes);
+    // The stock of the products on the bill before and after moves.
+    QSet<qint64> moved = productsOf(saved.items);
     if (invoice.id) {
+        moved.unite(productsOnLines(e, kInvoiceItems, kInvoiceLink, *invoice.id));
         updateInvoiceWithAllocations(e, invoice, saved.items);
         saved.invoiceId = *invoice.id;
     } else {
@@ -211,6 +221,7 @@ SavedBill saveBillRows(sqlite::Executor& e, const BillSave& save, ChangeList& ch
         changes.add(ChangedTable::Invoices, companyId, saved.invoiceId);
     else
         changes.addNew(ChangedTable::Invoices, companyId, saved.invoiceId);
+    changes.addAll(ChangedTable::Stock, companyId, moved);
 
     const QVariantList ofCompany{companyId};
     if (save.raisesCounter) {
@@ -264,28 +275,39 @@ void softDeleteInvoiceRows(sqlite::Executor& e, CompanyId companyId, qint64 invo
     // Frees the purchase quantities for later bills.
     e.remove(kSalesAllocations, QStringLiteral("invoice_id = ?"), {invoiceId});
     changes.add(ChangedTable::Invoices, companyId.value(), invoiceId);
+    // A deleted bill keeps its lines; what they sold goes back to stock.
+    changes.addAll(ChangedTable::Stock, companyId.value(), productsOnLines(e, kInvoiceItems, kInvoiceLink, invoiceId));
 }
 
 } // namespace
 
 QCoro::Task<qint64> BusinessRepository::insertInvoice(Invoice invoice, QList<InvoiceItem> items) const
 {
-    const qint64 companyId = invoice.companyId;
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto inserting = db.transaction(
-        [invoice, items](sqlite::Executor& e) { return insertInvoiceWithAllocations(e, invoice, items); });
-    auto announcing = announceAdded(std::move(inserting), ChangedTable::Invoices, companyId);
+    auto inserting = db.transaction([invoice, items](sqlite::Executor& e) {
+        ChangeList changes;
+        const qint64 invoiceId = insertInvoiceWithAllocations(e, invoice, items);
+        changes.addNew(ChangedTable::Invoices, invoice.companyId, invoiceId);
+        changes.addAll(ChangedTable::Stock, invoice.companyId, productsOf(items));
+        return std::pair(invoiceId, std::move(changes));
+    });
+    auto announcing = announceChanges(std::move(inserting));
     co_return co_await announcing;
 }
 
 QCoro::Task<void> BusinessRepository::updateInvoice(Invoice invoice, QList<InvoiceItem> items) const
 {
-    const ChangeList written(ChangedTable::Invoices, invoice.companyId, invoice.id.value_or(-1));
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto updating =
-        db.transaction([invoice, items](sqlite::Executor& e) { updateInvoiceWithAllocations(e, invoice, items); });
-    co_await updating;
-    auto announcing = DataChanges::instance().announce(written);
+    auto updating = db.transaction([invoice, items](sqlite::Executor& e) {
+        ChangeList changes(ChangedTable::Invoices, invoice.companyId, invoice.id.value_or(-1));
+        QSet<qint64> moved = productsOf(items);
+        if (invoice.id)
+            moved.unite(productsOnLines(e, kInvoiceItems, kInvoiceLink, *invoice.id));
+        updateInvoiceWithAllocations(e, invoice, items);
+        changes.addAll(ChangedTable::Stock, invoice.companyId, moved);
+        return changes;
+    });
+    auto announcing = DataChanges::instance().announce(co_await updating);
     co_await announcing;
 }
 
@@ -297,10 +319,8 @@ QCoro::Task<SavedBill> BusinessRepository::saveBill(BillSave save) const
         SavedBill saved = saveBillRows(e, save, changes);
         return std::pair(std::move(saved), std::move(changes));
     });
-    auto [saved, changes] = co_await saving;
-    auto announcing = DataChanges::instance().announce(changes);
-    co_await announcing;
-    co_return saved;
+    auto announcing = announceChanges(std::move(saving));
+    co_return co_await announcing;
 }
 
 QCoro::Task<void> BusinessRepository::softDeleteInvoice(CompanyId companyId, Id<Invoice> invoice) const

@@ -1,6 +1,7 @@
 // Stock of products: its computation, the opening-stock row and the removal of a product.
 #include "data/business_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 #include "platform/app_error.h"
@@ -120,10 +121,13 @@ QHash<qint64, qint64> allProductStock(sqlite::Executor& e, CompanyId companyId)
     return stock;
 }
 
-void writeOpeningStock(sqlite::Executor& e, CompanyId companyId, qint64 productId, qint64 quantity)
+// Tells the changes to the product's purchases and stock.
+void writeOpeningStock(sqlite::Executor& e, CompanyId companyId, qint64 productId, qint64 quantity, ChangeList& changes)
 {
     if (!companyHoldsRow(e, kProducts, companyId, productId))
         return;
+    changes.add(ChangedTable::Purchases, companyId.value(), productId);
+    changes.add(ChangedTable::Stock, companyId.value(), productId);
     sqlite::QueryOptions options = listOptions(
         QStringLiteral("company_id = ? AND product_id = ? AND invoice_no = ? AND seller_name = ?"),
         {companyId.value(), productId, kOpeningInvoiceNo, kOpeningSeller}, QStringLiteral("is_deleted ASC, id ASC"));
@@ -180,7 +184,7 @@ QStringList productReferences(sqlite::Executor& e, qint64 productId)
 
 // The foreign keys would take every row that names the product along, bill lines included, so a product that
 // anything names stays.
-void deleteUnreferencedProduct(sqlite::Executor& e, CompanyId companyId, qint64 productId)
+void deleteUnreferencedProduct(sqlite::Executor& e, CompanyId companyId, qint64 productId, ChangeList& changes)
 {
     if (!companyHoldsRow(e, kProducts, companyId, productId))
         return;
@@ -191,6 +195,8 @@ void deleteUnreferencedProduct(sqlite::Executor& e, CompanyId companyId, qint64 
     e.remove(kPurchases, QStringLiteral("product_id = ? AND invoice_no = ? AND seller_name = ?"),
              {productId, kOpeningInvoiceNo, kOpeningSeller});
     e.remove(kProducts, kIdInCompany, {productId, companyId.value()});
+    changes.add(ChangedTable::Products, companyId.value(), productId);
+    changes.add(ChangedTable::Purchases, companyId.value(), productId);
 }
 
 } // namespace
@@ -251,9 +257,12 @@ QCoro::Task<void> BusinessRepository::setOpeningStock(CompanyId companyId, Id<Pr
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto writing = db.transaction([companyId, productId = product.value(), quantity](sqlite::Executor& e) {
-        writeOpeningStock(e, companyId, productId, quantity);
+        ChangeList changes;
+        writeOpeningStock(e, companyId, productId, quantity, changes);
+        return changes;
     });
-    co_await writing;
+    auto announcing = DataChanges::instance().announce(co_await writing);
+    co_await announcing;
 }
 
 QCoro::Task<qint64> BusinessRepository::insertProductWithOpeningStock(Product product, qint64 openingStock) const
@@ -263,19 +272,26 @@ QCoro::Task<qint64> BusinessRepository::insertProductWithOpeningStock(Product pr
         sqlite::Row row = product.toRow();
         row.remove(QStringLiteral("id"));
         const qint64 productId = e.insert(kProducts, row);
-        writeOpeningStock(e, product.companyId, productId, openingStock);
-        return productId;
+        ChangeList changes;
+        changes.addNew(ChangedTable::Products, product.companyId, productId);
+        if (openingStock > 0)
+            writeOpeningStock(e, product.companyId, productId, openingStock, changes);
+        return std::pair(productId, std::move(changes));
     });
-    co_return co_await inserting;
+    auto announcing = announceChanges(std::move(inserting));
+    co_return co_await announcing;
 }
 
 QCoro::Task<void> BusinessRepository::hardDeleteProduct(CompanyId companyId, Id<Product> product) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
     auto deleting = db.transaction([companyId, productId = product.value()](sqlite::Executor& e) {
-        deleteUnreferencedProduct(e, companyId, productId);
+        ChangeList changes;
+        deleteUnreferencedProduct(e, companyId, productId, changes);
+        return changes;
     });
-    co_await deleting;
+    auto announcing = DataChanges::instance().announce(co_await deleting);
+    co_await announcing;
 }
 
 } // namespace larkmend::data

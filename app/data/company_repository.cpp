@@ -1,5 +1,6 @@
 #include "data/company_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
@@ -74,7 +75,11 @@ QCoro::Task<void> CompanyRepository::updateCompanyRecord(Company company, Counte
         row.remove(QStringLiteral("billing_id_start"));
     const sqlite::Database db = co_await m_database.getDatabase();
     auto updating = db.update(kCompanies, std::move(row), QStringLiteral("id = ?"), {nullable(company.id)});
-    co_await updating;
+    if (co_await updating > 0) {
+        auto announcing =
+            DataChanges::instance().announce(ChangeList(ChangedTable::Companies, *company.id, *company.id));
+        co_await announcing;
+    }
 }
 
 QCoro::Task<qint64> CompanyRepository::insertCompany(Company company) const

@@ -6,11 +6,34 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 
 namespace larkmend::data {
 
-// The tables whose rows holders keep and follow.
-enum class ChangedTable { Companies, Clients, Vendors, Invoices, Payments, InwardEntries, Quotations };
+// The tables whose rows holders keep and follow. Two are told by product rather than by their own rows: `Stock`
+// names the products whose stock a write moved (a purchase, a bill, a return, an opening stock), `Purchases`
+// the products whose purchase rows a write changed.
+enum class ChangedTable {
+    Companies,
+    Clients,
+    Vendors,
+    Invoices,
+    Payments,
+    InwardEntries,
+    Quotations,
+    Products,
+    Stock,
+    Purchases,
+    SalesReturns,
+    PurchaseReturns,
+    Equipments,
+    Problems,
+    Categories,
+    Locations,
+    Expenses,
+    ExpenseCategories,
+    Users,
+};
 
 // What one committed write changed in one table: its rows by id, within one company.
 struct DataChange {
@@ -28,6 +51,12 @@ public:
     ChangeList(ChangedTable table, qint64 companyId, qint64 id) { add(table, companyId, id); }
 
     void add(ChangedTable table, qint64 companyId, qint64 id);
+    template<typename Ids>
+    void addAll(ChangedTable table, qint64 companyId, const Ids& ids)
+    {
+        for (const qint64 id : ids)
+            add(table, companyId, id);
+    }
     // A row the write added.
     void addNew(ChangedTable table, qint64 companyId, qint64 id);
     const QList<DataChange>& changes() const { return m_changes; }
@@ -63,6 +92,16 @@ private:
     };
     QList<Following> m_followers;
 };
+
+// Awaits a write that answers its result with what it changed, tells the changes, then answers the result.
+template<typename Result>
+QCoro::Task<Result> announceChanges(QCoro::Task<std::pair<Result, ChangeList>> writing)
+{
+    auto [result, changes] = co_await writing;
+    auto announcing = DataChanges::instance().announce(std::move(changes));
+    co_await announcing;
+    co_return result;
+}
 
 // Awaits a write that added one row, then tells it; answers the new row's id.
 QCoro::Task<qint64> announceAdded(QCoro::Task<qint64> inserting, ChangedTable table, qint64 companyId);

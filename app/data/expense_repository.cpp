@@ -1,5 +1,6 @@
 #include "data/expense_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "platform/app_error.h"
 
@@ -30,15 +31,18 @@ QCoro::Task<sqlite::Rows> ExpenseRepository::listExpenseCategories(CompanyId com
 
 QCoro::Task<qint64> ExpenseRepository::insertExpenseCategory(CompanyId companyId, QString name) const
 {
-    return insertRow(m_database, kCategories,
-                     sqlite::Row{{QStringLiteral("company_id"), companyId.value()}, {QStringLiteral("name"), name}});
+    return announceAdded(
+        insertRow(m_database, kCategories,
+                  sqlite::Row{{QStringLiteral("company_id"), companyId.value()}, {QStringLiteral("name"), name}}),
+        ChangedTable::ExpenseCategories, companyId.value());
 }
 
 QCoro::Task<int> ExpenseRepository::renameExpenseCategory(CompanyId companyId, Id<ExpenseCategory> categoryId,
                                                           QString name) const
 {
-    return updateRows(m_database, kCategories, sqlite::Row{{QStringLiteral("name"), name}}, kIdInCompany,
-                      {categoryId.value(), companyId.value()});
+    return announceWritten(updateRows(m_database, kCategories, sqlite::Row{{QStringLiteral("name"), name}},
+                                      kIdInCompany, {categoryId.value(), companyId.value()}),
+                           ChangedTable::ExpenseCategories, companyId.value(), categoryId.value());
 }
 
 QCoro::Task<int> ExpenseRepository::deleteExpenseCategory(CompanyId companyId, Id<ExpenseCategory> categoryId) const
@@ -54,7 +58,9 @@ QCoro::Task<int> ExpenseRepository::deleteExpenseCategory(CompanyId companyId, I
                                                     "delete those expenses before deleting the category."));
         return e.remove(kCategories, kIdInCompany, {category, company});
     });
-    co_return co_await deleting;
+    auto announcing =
+        announceWritten(std::move(deleting), ChangedTable::ExpenseCategories, companyId.value(), categoryId.value());
+    co_return co_await announcing;
 }
 
 QCoro::Task<sqlite::Rows> ExpenseRepository::listExpensesPage(CompanyId companyId, int offset, QString search) const
@@ -143,17 +149,21 @@ QCoro::Task<QList<ExpenseCategoryTotal>> ExpenseRepository::totalsByCategory(Com
 
 QCoro::Task<qint64> ExpenseRepository::insertExpense(sqlite::Row values) const
 {
-    return insertRow(m_database, kExpenses, std::move(values));
+    const qint64 companyId = values.value(QStringLiteral("company_id")).toLongLong();
+    return announceAdded(insertRow(m_database, kExpenses, std::move(values)), ChangedTable::Expenses, companyId);
 }
 
 QCoro::Task<int> ExpenseRepository::updateExpense(CompanyId companyId, Id<Expense> expenseId, sqlite::Row values) const
 {
-    return updateRows(m_database, kExpenses, std::move(values), kIdInCompany, {expenseId.value(), companyId.value()});
+    return announceWritten(
+        updateRows(m_database, kExpenses, std::move(values), kIdInCompany, {expenseId.value(), companyId.value()}),
+        ChangedTable::Expenses, companyId.value(), expenseId.value());
 }
 
 QCoro::Task<int> ExpenseRepository::deleteExpense(CompanyId companyId, Id<Expense> expenseId) const
 {
-    return deleteRows(m_database, kExpenses, kIdInCompany, {expenseId.value(), companyId.value()});
+    return announceWritten(deleteRows(m_database, kExpenses, kIdInCompany, {expenseId.value(), companyId.value()}),
+                           ChangedTable::Expenses, companyId.value(), expenseId.value());
 }
 
 } // namespace larkmend::data

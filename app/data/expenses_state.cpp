@@ -23,6 +23,11 @@ QCoro::Task<void> expectRow(QCoro::Task<int> writing, QString missing)
         throw platform::AppError(missing);
 }
 
+QCoro::Task<void> nothing()
+{
+    co_return;
+}
+
 } // namespace
 
 ExpensesState::ExpensesState(QObject* parent)
@@ -32,6 +37,25 @@ ExpensesState::ExpensesState(QObject* parent)
                                                                   QStringLiteral("Error fetching expenses: "), this))
 {
     connect(m_page, &PagedListBase::changed, this, &ExpensesState::changed);
+    DataChanges::instance().follow(this, ChangedTable::Expenses,
+                                   [this](DataChange change) { return followExpenses(std::move(change)); });
+    DataChanges::instance().follow(this, ChangedTable::ExpenseCategories,
+                                   [this](DataChange change) { return followCategories(std::move(change)); });
+}
+
+QCoro::Task<void> ExpensesState::followExpenses(DataChange change)
+{
+    if (!m_followedCompany.follows(change.companyId))
+        return nothing();
+    // A write that took rows away may have emptied the last page.
+    return reloadExpenses(change.companyId, change.added.size() != change.ids.size());
+}
+
+QCoro::Task<void> ExpensesState::followCategories(DataChange change)
+{
+    if (!m_followedCompany.follows(change.companyId))
+        return nothing();
+    return loadCategories(change.companyId);
 }
 
 QCoro::Task<void> ExpensesState::load(CompanyId companyId)
@@ -47,6 +71,7 @@ QCoro::Task<void> ExpensesState::load(CompanyId companyId)
 
 QCoro::Task<void> ExpensesState::loadCategories(CompanyId companyId)
 {
+    m_followedCompany.moveTo(companyId.value());
     QPointer<ExpensesState> self(this);
     const quint64 ticket = m_categoriesGeneration.begin();
     m_loading.begin();
@@ -71,6 +96,7 @@ QCoro::Task<void> ExpensesState::loadCategories(CompanyId companyId)
 
 QCoro::Task<void> ExpensesState::loadFigures(CompanyId companyId)
 {
+    m_followedCompany.moveTo(companyId.value());
     QPointer<ExpensesState> self(this);
     const quint64 ticket = m_figuresGeneration.begin();
     const QString search = m_page->list().searchQuery.trimmed();
@@ -117,77 +143,57 @@ QCoro::Task<void> ExpensesState::reloadExpenses(CompanyId companyId, bool afterD
     co_await paging;
 }
 
+// The repository tells each write, and this holder follows it, for the company written to too.
 QCoro::Task<void> ExpensesState::addExpense(CompanyId companyId, sqlite::Row values)
 {
-    QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
     values.insert(QStringLiteral("company_id"), companyId.value());
-    auto inserting = repository.insertExpense(std::move(values));
+    auto inserting = m_followedCompany.own(this, companyId.value(), repository.insertExpense(std::move(values)));
     co_await inserting;
-    if (self) {
-        auto reloading = reloadExpenses(companyId, false);
-        co_await reloading;
-    }
 }
 
 QCoro::Task<void> ExpensesState::updateExpense(CompanyId companyId, Id<Expense> expenseId, sqlite::Row values)
 {
-    QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto updating = expectRow(repository.updateExpense(companyId, expenseId, std::move(values)), kNoExpense);
-    co_await updating;
-    if (self) {
-        auto reloading = reloadExpenses(companyId, false);
-        co_await reloading;
-    }
+    auto writing = expectRow(m_followedCompany.own(this, companyId.value(),
+                                                   repository.updateExpense(companyId, expenseId, std::move(values))),
+                             kNoExpense);
+    co_await writing;
 }
 
 QCoro::Task<void> ExpensesState::deleteExpense(CompanyId companyId, Id<Expense> expenseId)
 {
-    QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto deleting = expectRow(repository.deleteExpense(companyId, expenseId), kNoExpense);
-    co_await deleting;
-    if (self) {
-        auto reloading = reloadExpenses(companyId, true);
-        co_await reloading;
-    }
+    auto writing = expectRow(
+        m_followedCompany.own(this, companyId.value(), repository.deleteExpense(companyId, expenseId)), kNoExpense);
+    co_await writing;
 }
 
 QCoro::Task<void> ExpensesState::addCategory(CompanyId companyId, QString name)
 {
-    QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto inserting = repository.insertExpenseCategory(companyId, std::move(name));
+    auto inserting =
+        m_followedCompany.own(this, companyId.value(), repository.insertExpenseCategory(companyId, std::move(name)));
     co_await inserting;
-    if (self) {
-        auto reloading = loadCategories(companyId);
-        co_await reloading;
-    }
 }
 
 QCoro::Task<void> ExpensesState::renameCategory(CompanyId companyId, Id<ExpenseCategory> categoryId, QString name)
 {
-    QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto renaming = expectRow(repository.renameExpenseCategory(companyId, categoryId, std::move(name)), kNoCategory);
-    co_await renaming;
-    if (self) {
-        auto reloading = loadCategories(companyId);
-        co_await reloading;
-    }
+    auto writing =
+        expectRow(m_followedCompany.own(this, companyId.value(),
+                                        repository.renameExpenseCategory(companyId, categoryId, std::move(name))),
+                  kNoCategory);
+    co_await writing;
 }
 
 QCoro::Task<void> ExpensesState::deleteCategory(CompanyId companyId, Id<ExpenseCategory> categoryId)
 {
-    QPointer<ExpensesState> self(this);
     const ExpenseRepository repository;
-    auto deleting = expectRow(repository.deleteExpenseCategory(companyId, categoryId), kNoCategory);
-    co_await deleting;
-    if (self) {
-        auto reloading = loadCategories(companyId);
-        co_await reloading;
-    }
+    auto writing = expectRow(
+        m_followedCompany.own(this, companyId.value(), repository.deleteExpenseCategory(companyId, categoryId)),
+        kNoCategory);
+    co_await writing;
 }
 
 } // namespace larkmend::data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/data_change.h"
 #include "data/expense_repository.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
@@ -14,10 +15,11 @@ namespace larkmend::data {
 
 // The expenses of one company for the expenses and expense-category pages: the categories by name, one page of
 // the expenses under the search text, and the figures of everything the search finds (its summary and its
-// totals per category, summed in SQL). Company-blind: each operation takes the company from its caller. A load
-// that a newer one has overtaken is dropped; a failed load keeps what was shown, with one console line. Writes
-// reach their caller when they fail and refresh the lists when they succeed. Emits changed() whenever the
-// loading flag or a list changes.
+// totals per category, summed in SQL). Each operation takes the company from its caller. A load that a newer one
+// has overtaken is dropped; a failed load keeps what was shown, with one console line. Writes reach their caller
+// when they fail; it follows every expense and category write to the company it last loaded (or writes to),
+// wherever it was made, and reloads what the write changed. Emits changed() whenever the loading flag or a list
+// changes.
 class ExpensesState : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +56,10 @@ private:
     QCoro::Task<void> reloadExpenses(CompanyId companyId, bool afterDelete);
     // The summary and the totals per category under the search text, trimmed.
     QCoro::Task<void> loadFigures(CompanyId companyId);
+    QCoro::Task<void> followExpenses(DataChange change);
+    QCoro::Task<void> followCategories(DataChange change);
 
+    FollowedCompany m_followedCompany;
     LoadingCount m_loading;
     LoadGeneration m_figuresGeneration;
     LoadGeneration m_categoriesGeneration;

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "data/date_time_text.h"
-#include "data/paged_list_state.h"
 #include "data/record_id.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -114,22 +112,6 @@ void replaceRow(QList<Record>& list, qint64 id, const std::optional<Record>& fre
     replaceRows(
         list, [id](const Record& record) { return record.id == id; }, fresh ? QList<Record>{*fresh} : QList<Record>{},
         before);
-}
-
-// After a write to a document list: its page again (back from an emptied last page after a delete; `added` as
-// PagedListState::fetchAfterWrite takes it), then the stock of the products the write moved; false when the
-// page's holder went away meanwhile.
-template<typename Record, typename Stock>
-QCoro::Task<bool> refreshPageAndStock(QPointer<PagedListState<Record>> page, Stock* stock, CompanyId companyId,
-                                      QSet<qint64> productIds, bool deleted, std::optional<int> added = std::nullopt)
-{
-    auto paging = page->fetchAfterWrite(companyId, added, deleted);
-    co_await paging;
-    if (!page)
-        co_return false;
-    auto stocking = stock->refreshStock(companyId, std::move(productIds));
-    co_await stocking;
-    co_return !page.isNull();
 }
 
 // Awaits what follows a committed write (reading the written rows back, refreshing the lists). The write stands

@@ -24,6 +24,17 @@ QString recordNameOf(std::type_identity<MasterEntry<Kind>>)
 MastersState::MastersState(QObject* parent)
     : QObject(parent)
 {
+    followWrites(ChangedTable::Equipments, equipments());
+    followWrites(ChangedTable::Problems, problems());
+    followWrites(ChangedTable::Categories, categories());
+    followWrites(ChangedTable::Locations, locations());
+}
+
+template<typename Entry>
+void MastersState::followWrites(ChangedTable table, Master<Entry> master)
+{
+    DataChanges::instance().follow(this, table,
+                                   [this, master](DataChange change) { return reread(master, std::move(change)); });
 }
 
 MastersState::Master<Equipment> MastersState::equipments()
@@ -64,35 +75,32 @@ QCoro::Task<bool> MastersState::load(qint64 companyId)
     co_return co_await locationList;
 }
 
-template<typename Entry, typename Result>
-QCoro::Task<void> MastersState::writeThenReread(Master<Entry> master, CompanyId companyId, QCoro::Task<Result> writing)
+template<typename Entry>
+QCoro::Task<void> MastersState::reread(Master<Entry> master, DataChange change)
 {
-    QPointer<MastersState> self(this);
-    co_await writing;
-    if (!self)
+    if (m_companyId == -1 || m_companyId != change.companyId)
         co_return;
+    QPointer<MastersState> self(this);
     const BusinessRepository repository;
-    auto rereading = keepList(self, companyId.value(), master.list, (repository.*master.read)(companyId));
+    auto rereading = keepList(self, change.companyId, master.list, (repository.*master.read)(change.companyId));
     if (co_await rereading)
         emit changed();
 }
 
 template<typename Entry>
-QCoro::Task<void> MastersState::addMaster(Master<Entry> master,
-                                          QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const,
+QCoro::Task<void> MastersState::addMaster(QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const,
                                           CompanyId companyId, QString name)
 {
     Entry entry;
     entry.companyId = companyId.value();
     entry.name = name;
     const BusinessRepository repository;
-    auto writing = writeThenReread(master, companyId, (repository.*insert)(std::move(entry)));
+    auto writing = (repository.*insert)(std::move(entry));
     co_await writing;
 }
 
 template<typename Entry>
-QCoro::Task<void> MastersState::renameMaster(Master<Entry> master,
-                                             QCoro::Task<int> (BusinessRepository::*update)(Entry) const,
+QCoro::Task<void> MastersState::renameMaster(QCoro::Task<int> (BusinessRepository::*update)(Entry) const,
                                              CompanyId companyId, Id<Entry> id, QString name)
 {
     Entry entry;
@@ -100,77 +108,72 @@ QCoro::Task<void> MastersState::renameMaster(Master<Entry> master,
     entry.companyId = companyId.value();
     entry.name = name;
     const BusinessRepository repository;
-    auto writing = writeThenReread(
-        master, companyId,
-        requireRowChanged((repository.*update)(std::move(entry)), recordNameOf(std::type_identity<Entry>())));
+    auto writing = requireRowChanged((repository.*update)(std::move(entry)), recordNameOf(std::type_identity<Entry>()));
     co_await writing;
 }
 
 template<typename Entry>
-QCoro::Task<void> MastersState::deleteMaster(Master<Entry> master,
-                                             QCoro::Task<int> (BusinessRepository::*remove)(CompanyId, Id<Entry>) const,
+QCoro::Task<void> MastersState::deleteMaster(QCoro::Task<int> (BusinessRepository::*remove)(CompanyId, Id<Entry>) const,
                                              CompanyId companyId, Id<Entry> id)
 {
     const BusinessRepository repository;
-    auto writing = writeThenReread(
-        master, companyId,
-        requireRowChanged((repository.*remove)(companyId, id), recordNameOf(std::type_identity<Entry>())));
+    auto writing = requireRowChanged((repository.*remove)(companyId, id), recordNameOf(std::type_identity<Entry>()));
     co_await writing;
 }
 
 QCoro::Task<void> MastersState::addEquipment(CompanyId companyId, QString name)
 {
-    return addMaster(equipments(), &BusinessRepository::insertEquipment, companyId, std::move(name));
+    return addMaster(&BusinessRepository::insertEquipment, companyId, std::move(name));
 }
 
 QCoro::Task<void> MastersState::updateEquipment(CompanyId companyId, Id<Equipment> id, QString name)
 {
-    return renameMaster(equipments(), &BusinessRepository::updateEquipmentRecord, companyId, id, std::move(name));
+    return renameMaster(&BusinessRepository::updateEquipmentRecord, companyId, id, std::move(name));
 }
 
 QCoro::Task<void> MastersState::deleteEquipment(CompanyId companyId, Id<Equipment> id)
 {
-    return deleteMaster(equipments(), &BusinessRepository::markEquipmentDeleted, companyId, id);
+    return deleteMaster(&BusinessRepository::markEquipmentDeleted, companyId, id);
 }
 
 QCoro::Task<void> MastersState::addProblem(CompanyId companyId, QString name)
 {
-    return addMaster(problems(), &BusinessRepository::insertProblem, companyId, std::move(name));
+    return addMaster(&BusinessRepository::insertProblem, companyId, std::move(name));
 }
 
 QCoro::Task<void> MastersState::updateProblem(CompanyId companyId, Id<Problem> id, QString name)
 {
-    return renameMaster(problems(), &BusinessRepository::updateProblemRecord, companyId, id, std::move(name));
+    return renameMaster(&BusinessRepository::updateProblemRecord, companyId, id, std::move(name));
 }
 
 QCoro::Task<void> MastersState::deleteProblem(CompanyId companyId, Id<Problem> id)
 {
-    return deleteMaster(problems(), &BusinessRepository::markProblemDeleted, companyId, id);
+    return deleteMaster(&BusinessRepository::markProblemDeleted, companyId, id);
 }
 
 QCoro::Task<void> MastersState::addCategory(CompanyId companyId, QString name)
 {
-    return addMaster(categories(), &BusinessRepository::insertCategory, companyId, std::move(name));
+    return addMaster(&BusinessRepository::insertCategory, companyId, std::move(name));
 }
 
 QCoro::Task<void> MastersState::updateCategory(CompanyId companyId, Id<Category> id, QString name)
 {
-    return renameMaster(categories(), &BusinessRepository::updateCategoryRecord, companyId, id, std::move(name));
+    return renameMaster(&BusinessRepository::updateCategoryRecord, companyId, id, std::move(name));
 }
 
 QCoro::Task<void> MastersState::deleteCategory(CompanyId companyId, Id<Category> id)
 {
-    return deleteMaster(categories(), &BusinessRepository::markCategoryDeleted, companyId, id);
+    return deleteMaster(&BusinessRepository::markCategoryDeleted, companyId, id);
 }
 
 QCoro::Task<void> MastersState::addLocation(CompanyId companyId, QString name)
 {
-    return addMaster(locations(), &BusinessRepository::insertLocation, companyId, std::move(name));
+    return addMaster(&BusinessRepository::insertLocation, companyId, std::move(name));
 }
 
 QCoro::Task<void> MastersState::deleteLocation(CompanyId companyId, Id<Location> id)
 {
-    return deleteMaster(locations(), &BusinessRepository::markLocationDeleted, companyId, id);
+    return deleteMaster(&BusinessRepository::markLocationDeleted, companyId, id);
 }
 
 } // namespace larkmend::data

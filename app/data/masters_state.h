@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/company_records.h"
+#include "data/data_change.h"
 #include "data/record_id.h"
 
 #include <QCoroTask>
@@ -12,9 +13,9 @@ namespace larkmend::data {
 class BusinessRepository;
 
 // The masters of the held company (equipments, problems, categories, locations), each live list by name, and
-// their writes. A write re-reads the one list it changed; a rename or delete of an id that is no entry of the
-// company fails with an AppError and re-reads nothing. Emits changed() after a write; the whole load
-// notifies through BusinessDataState.
+// their writes. It follows every master write, wherever it was made, and re-reads the one list it changed; a
+// rename or delete of an id that is no entry of the company fails with an AppError and changes nothing. Emits
+// changed() after each; the whole load notifies through BusinessDataState.
 class MastersState : public QObject {
     Q_OBJECT
 public:
@@ -59,18 +60,19 @@ private:
     static Master<Category> categories();
     static Master<Location> locations();
 
-    // Awaits the write, then re-reads the master's list.
-    template<typename Entry, typename Result>
-    QCoro::Task<void> writeThenReread(Master<Entry> master, CompanyId companyId, QCoro::Task<Result> writing);
+    // Re-reads the master's list after a write to it.
     template<typename Entry>
-    QCoro::Task<void> addMaster(Master<Entry> master, QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const,
-                                CompanyId companyId, QString name);
+    void followWrites(ChangedTable table, Master<Entry> master);
     template<typename Entry>
-    QCoro::Task<void> renameMaster(Master<Entry> master, QCoro::Task<int> (BusinessRepository::*update)(Entry) const,
-                                   CompanyId companyId, Id<Entry> id, QString name);
+    QCoro::Task<void> reread(Master<Entry> master, DataChange change);
     template<typename Entry>
-    QCoro::Task<void> deleteMaster(Master<Entry> master,
-                                   QCoro::Task<int> (BusinessRepository::*remove)(CompanyId, Id<Entry>) const,
+    QCoro::Task<void> addMaster(QCoro::Task<qint64> (BusinessRepository::*insert)(Entry) const, CompanyId companyId,
+                                QString name);
+    template<typename Entry>
+    QCoro::Task<void> renameMaster(QCoro::Task<int> (BusinessRepository::*update)(Entry) const, CompanyId companyId,
+                                   Id<Entry> id, QString name);
+    template<typename Entry>
+    QCoro::Task<void> deleteMaster(QCoro::Task<int> (BusinessRepository::*remove)(CompanyId, Id<Entry>) const,
                                    CompanyId companyId, Id<Entry> id);
 
     qint64 m_companyId = -1;

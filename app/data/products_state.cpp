@@ -1,7 +1,6 @@
 #include "data/products_state.h"
 
 #include "data/business_repository.h"
-#include "data/held_list.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 
@@ -15,6 +14,10 @@ namespace larkmend::data {
 ProductsState::ProductsState(QObject* parent)
     : QObject(parent)
 {
+    DataChanges::instance().follow(this, ChangedTable::Products,
+                                   [this](DataChange change) { return followProducts(std::move(change)); });
+    DataChanges::instance().follow(this, ChangedTable::Stock,
+                                   [this](DataChange change) { return followStock(std::move(change)); });
 }
 
 QCoro::Task<bool> ProductsState::load(qint64 companyId)
@@ -42,16 +45,18 @@ QCoro::Task<bool> ProductsState::load(qint64 companyId)
     co_return true;
 }
 
-QCoro::Task<void> ProductsState::refreshStock(CompanyId companyId, QSet<qint64> productIds)
+QCoro::Task<void> ProductsState::followStock(DataChange change)
 {
+    if (m_companyId == -1 || m_companyId != change.companyId)
+        co_return;
     QPointer<ProductsState> self(this);
     QList<Id<Product>> products;
-    for (const qint64 productId : productIds)
+    for (const qint64 productId : std::as_const(change.ids))
         products << Id<Product>(productId);
     const BusinessRepository repository;
-    auto computing = repository.getStockOfProducts(companyId, products);
+    auto computing = repository.getStockOfProducts(change.companyId, products);
     const QHash<qint64, qint64> stock = co_await computing;
-    if (!self || m_companyId != companyId.value())
+    if (!self || m_companyId != change.companyId)
         co_return;
     for (Product& product : m_allProducts) {
         if (const auto moved = stock.constFind(product.id.value_or(-1)); moved != stock.cend())
@@ -60,53 +65,35 @@ QCoro::Task<void> ProductsState::refreshStock(CompanyId companyId, QSet<qint64> 
     emit changed();
 }
 
-QCoro::Task<void> ProductsState::refreshProducts(CompanyId companyId, qint64 productId)
+QCoro::Task<void> ProductsState::followProducts(DataChange change)
 {
-    return refreshProductList(companyId, {productId});
-}
-
-QCoro::Task<void> ProductsState::refreshProductList(CompanyId companyId, QSet<qint64> productIds)
-{
+    if (m_companyId == -1 || m_companyId != change.companyId)
+        co_return;
     QPointer<ProductsState> self(this);
     const BusinessRepository repository;
-    auto listing = repository.listProducts(companyId);
+    auto listing = repository.listProducts(change.companyId);
     QList<Product> products = co_await listing;
-    QList<Id<Product>> moved;
-    for (const qint64 productId : productIds)
-        moved << Id<Product>(productId);
-    auto computing = repository.getStockOfProducts(companyId, moved);
-    const QHash<qint64, qint64> fresh = co_await computing;
-    if (!self || m_companyId != companyId.value())
+    if (!self || m_companyId != change.companyId)
         co_return;
     QHash<qint64, qint64> held;
     for (const Product& product : std::as_const(m_allProducts))
         held.insert(product.id.value_or(-1), product.stock);
-    for (Product& product : products) {
-        const qint64 id = product.id.value_or(-1);
-        product.stock = fresh.contains(id) ? fresh.value(id) : held.value(id);
-    }
+    for (Product& product : products)
+        product.stock = held.value(product.id.value_or(-1));
     m_allProducts = std::move(products);
     emit changed();
 }
 
+// The repository tells each write, and this holder follows it with the others.
 QCoro::Task<qint64> ProductsState::addProduct(Product product, qint64 openingStock)
 {
-    QPointer<ProductsState> self(this);
-    const CompanyId companyId = product.companyId;
     const BusinessRepository repository;
     auto inserting = repository.insertProductWithOpeningStock(std::move(product), openingStock);
-    const qint64 productId = co_await inserting;
-    if (self) {
-        auto refreshing =
-            refreshAfterCommit(refreshProducts(companyId, productId), QStringLiteral("writing the product"));
-        co_await refreshing;
-    }
-    co_return productId;
+    co_return co_await inserting;
 }
 
 QCoro::Task<void> ProductsState::updateProduct(Product product, qint64 openingStock)
 {
-    QPointer<ProductsState> self(this);
     const CompanyId companyId = product.companyId;
     const std::optional<qint64> productId = product.id;
     const BusinessRepository repository;
@@ -115,24 +102,13 @@ QCoro::Task<void> ProductsState::updateProduct(Product product, qint64 openingSt
     co_await updating;
     auto stocking = repository.setOpeningStock(companyId, Id<Product>(*productId), openingStock);
     co_await stocking;
-    if (self) {
-        auto refreshing =
-            refreshAfterCommit(refreshProducts(companyId, *productId), QStringLiteral("writing the product"));
-        co_await refreshing;
-    }
 }
 
 QCoro::Task<void> ProductsState::deleteProduct(CompanyId companyId, Id<Product> productId)
 {
-    QPointer<ProductsState> self(this);
     const BusinessRepository repository;
     auto deleting = repository.hardDeleteProduct(companyId, productId);
     co_await deleting;
-    if (self) {
-        auto refreshing =
-            refreshAfterCommit(refreshProducts(companyId, productId.value()), QStringLiteral("writing the product"));
-        co_await refreshing;
-    }
 }
 
 QCoro::Task<qint64> ProductsState::getOpeningStock(CompanyId companyId, Id<Product> productId) const

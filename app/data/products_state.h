@@ -1,18 +1,19 @@
 #pragma once
 
+#include "data/data_change.h"
 #include "data/record_id.h"
 #include "data/stock_records.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 namespace larkmend::data {
 
-// Every product of the held company by name, each with its stock, and the product writes. The other holders
-// of the business data refresh the stock of the products their writes moved through refreshStock. Emits
-// changed() after a write or a stock refresh; the whole loads notify through BusinessDataState.
+// Every product of the held company by name, each with its stock, and the product writes. It follows the writes
+// of the products (the list read again, each product keeping its stock) and the stock every write moved (a
+// bill's, a purchase's, a return's, its own), wherever they were made. Emits changed() after each; the whole
+// loads notify through BusinessDataState.
 class ProductsState : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +27,6 @@ public:
     // The products and the stock of all of them. A failing stock read leaves every stock at 0 with one console
     // line per product; a failing list reaches the caller. False when the company changed meanwhile.
     QCoro::Task<bool> load(qint64 companyId);
-    // Re-reads the stock of the given products of the held company.
-    QCoro::Task<void> refreshStock(CompanyId companyId, QSet<qint64> productIds);
-    // Re-reads the product list (after products were made elsewhere), each product keeping its stock but the
-    // given ones, whose stock is read afresh.
-    QCoro::Task<void> refreshProductList(CompanyId companyId, QSet<qint64> productIds);
-
     // An opening stock above 0 is stored as the product's opening-stock purchase. Returns the new product's id.
     QCoro::Task<qint64> addProduct(Product product, qint64 openingStock);
     // An opening stock below 1 retires the product's opening-stock purchase.
@@ -43,8 +38,10 @@ signals:
     void changed();
 
 private:
-    // The product list again, each product keeping its stock, and the fresh stock of `productId`.
-    QCoro::Task<void> refreshProducts(CompanyId companyId, qint64 productId);
+    // The product list again, each product keeping the stock held (a new one none until its stock is told).
+    QCoro::Task<void> followProducts(DataChange change);
+    // The stock of the products a write moved.
+    QCoro::Task<void> followStock(DataChange change);
 
     qint64 m_companyId = -1;
     QList<Product> m_allProducts;

@@ -4,7 +4,6 @@
 #include "data/stock_records.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -33,11 +32,9 @@ struct PurchaseBill {
     std::optional<ReplacedPurchaseBill> replaces;
 };
 
-// What a save stored: the id of each line's product in line order (new ones filled in), and every product whose
-// stock the save moved (those of the lines and of the replaced rows).
+// What a save stored: the id of each line's product in line order (new ones filled in).
 struct SavedPurchaseBill {
     QList<qint64> productIds;
-    QSet<qint64> movedProductIds;
 };
 
 } // namespace larkmend::data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/data_change.h"
 #include "data/purchase_bill.h"
 #include "data/record_id.h"
 #include "data/stock_records.h"
@@ -7,19 +8,17 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 namespace larkmend::data {
 
-class ProductsState;
-
 // The live purchase rows of the held company, newest first (the purchase screens group them by bill), and the
-// purchase writes. A write re-reads the purchases of the products it moved and their stock. Emits changed()
-// after a write; the whole load notifies through BusinessDataState.
+// purchase writes. It follows every write of purchase rows (its own, a product's opening stock), wherever it was
+// made, and re-reads the purchases of the products the write names. Emits changed() after each; the whole load
+// notifies through BusinessDataState.
 class PurchasesState : public QObject {
     Q_OBJECT
 public:
-    explicit PurchasesState(ProductsState& products, QObject* parent = nullptr);
+    explicit PurchasesState(QObject* parent = nullptr);
 
     // -1 while no company is held.
     qint64 companyId() const { return m_companyId; }
@@ -28,15 +27,11 @@ public:
 
     // Catches its own failure: one console line, the list kept. False when the company changed meanwhile.
     QCoro::Task<bool> load(qint64 companyId);
-    // Re-reads the purchases of the given products into the list (after a product write moved its opening stock).
-    QCoro::Task<void> refreshPurchasesOf(CompanyId companyId, QSet<qint64> productIds);
-
     QCoro::Task<qint64> addPurchase(Purchase purchase);
     QCoro::Task<void> deletePurchaseRow(CompanyId companyId, Id<Purchase> purchaseId);
     // Every row of the purchase bill with exactly this number and seller.
     QCoro::Task<void> deletePurchaseBill(CompanyId companyId, QString invoiceNo, QString sellerName);
-    // A whole bill in one transaction; then the product list when the bill made products, and the purchases and
-    // stock of the products it moved.
+    // A whole bill in one transaction.
     QCoro::Task<SavedPurchaseBill> savePurchaseBill(PurchaseBill bill);
     // The rows of one listed entry, all or none.
     QCoro::Task<void> deletePurchaseRows(CompanyId companyId, QList<Id<Purchase>> purchaseIds);
@@ -45,9 +40,9 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> refreshAfterWrite(CompanyId companyId, QSet<qint64> productIds);
+    // Re-reads the purchases of the products the change names into the list.
+    QCoro::Task<void> followChange(DataChange change);
 
-    ProductsState& m_products;
     qint64 m_companyId = -1;
     QList<Purchase> m_allPurchases;
 };

@@ -168,4 +168,12 @@ qint64 requireId(const std::optional<qint64>& id, const QString& record)
     return *id;
 }
 
+QSet<qint64> productsOnLines(sqlite::Executor& e, const QString& table, const QString& linkColumn, qint64 parentId)
+{
+    QSet<qint64> products;
+    e.forEachRow(QStringLiteral("SELECT product_id FROM %1 WHERE %2 = ?").arg(table, linkColumn), {parentId},
+                 [&products](const sqlite::Row& row) { products.insert(row.values()[0].toLongLong()); });
+    return products;
+}
+
 } // namespace larkmend::data

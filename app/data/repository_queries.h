@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -165,6 +166,18 @@ void updateOwnedRow(sqlite::Executor& e, const QString& table, const sqlite::Row
                     qint64 id, const QString& record);
 // The id of a record written by id; fails with an AppError when it has none.
 qint64 requireId(const std::optional<qint64>& id, const QString& record);
+
+// The products named by the item rows of a document (`linkColumn` holds its id in `table`).
+QSet<qint64> productsOnLines(sqlite::Executor& e, const QString& table, const QString& linkColumn, qint64 parentId);
+// The products of items as a document holds them.
+template<typename Item>
+QSet<qint64> productsOf(const QList<Item>& items)
+{
+    QSet<qint64> products;
+    for (const Item& item : items)
+        products.insert(item.productId);
+    return products;
+}
 
 // Inserts the item rows of a document, in list order, each linked to `parentId` through `linkColumn`.
 template<typename Item>

@@ -1,5 +1,6 @@
 #include "data/returns_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 
 namespace larkmend::data {
@@ -12,12 +13,15 @@ struct ReturnTables {
     QString items;
     QString link;
     QString record;
+    ChangedTable changed;
 };
 
 const ReturnTables kSalesReturns{QStringLiteral("sales_returns"), QStringLiteral("sales_return_items"),
-                                 QStringLiteral("sales_return_id"), QStringLiteral("Sales return")};
+                                 QStringLiteral("sales_return_id"), QStringLiteral("Sales return"),
+                                 ChangedTable::SalesReturns};
 const ReturnTables kPurchaseReturns{QStringLiteral("purchase_returns"), QStringLiteral("purchase_return_items"),
-                                    QStringLiteral("purchase_return_id"), QStringLiteral("Purchase return")};
+                                    QStringLiteral("purchase_return_id"), QStringLiteral("Purchase return"),
+                                    ChangedTable::PurchaseReturns};
 
 const QString kOfCompany = QStringLiteral("company_id = ?");
 // Returns of one date come newest stored first, so a list and a row written into it agree on the order.
@@ -39,9 +43,13 @@ QCoro::Task<qint64> insertReturn(AppDatabase& appDatabase, ReturnTables tables, 
     auto inserting = db.transaction([tables, header, items](sqlite::Executor& e) {
         const qint64 returnId = e.insert(tables.returns, header.toRow());
         insertLinkedRows(e, tables.items, tables.link, returnId, items);
-        return returnId;
+        ChangeList changes;
+        changes.addNew(tables.changed, header.companyId, returnId);
+        changes.addAll(ChangedTable::Stock, header.companyId, productsOf(items));
+        return std::pair(returnId, std::move(changes));
     });
-    co_return co_await inserting;
+    auto announcing = announceChanges(std::move(inserting));
+    co_return co_await announcing;
 }
 
 // An edited return is rewritten in place, whatever id the edited record carries: its note keeps its number.
@@ -54,23 +62,34 @@ QCoro::Task<qint64> replaceReturn(AppDatabase& appDatabase, ReturnTables tables,
         sqlite::Row row = header.toRow();
         row.remove(QStringLiteral("id"));
         updateOwnedRow(e, tables.returns, row, header.companyId, returnId, tables.record);
+        // The stock of the products on the return before and after moves.
+        QSet<qint64> moved = productsOnLines(e, tables.items, tables.link, returnId);
+        moved.unite(productsOf(items));
         e.remove(tables.items, tables.link + QStringLiteral(" = ?"), {returnId});
         insertLinkedRows(e, tables.items, tables.link, returnId, items);
-        return returnId;
+        ChangeList changes(tables.changed, header.companyId, returnId);
+        changes.addAll(ChangedTable::Stock, header.companyId, moved);
+        return std::pair(returnId, std::move(changes));
     });
-    co_return co_await replacing;
+    auto announcing = announceChanges(std::move(replacing));
+    co_return co_await announcing;
 }
 
 QCoro::Task<void> removeReturn(AppDatabase& appDatabase, ReturnTables tables, CompanyId companyId, qint64 returnId)
 {
     const sqlite::Database db = co_await appDatabase.getDatabase();
     auto removing = db.transaction([tables, companyId, returnId](sqlite::Executor& e) {
+        ChangeList changes;
         if (!companyHoldsRow(e, tables.returns, companyId, returnId))
-            return;
+            return changes;
+        changes.add(tables.changed, companyId.value(), returnId);
+        changes.addAll(ChangedTable::Stock, companyId.value(), productsOnLines(e, tables.items, tables.link, returnId));
         e.remove(tables.items, tables.link + QStringLiteral(" = ?"), {returnId});
         e.remove(tables.returns, kIdInCompany, {returnId, companyId.value()});
+        return changes;
     });
-    co_await removing;
+    auto announcing = DataChanges::instance().announce(co_await removing);
+    co_await announcing;
 }
 
 QCoro::Task<QHash<qint64, qint64>> quantitiesByProduct(AppDatabase& appDatabase, QString sql, QVariantList args)

@@ -1,38 +1,14 @@
 #include "data/returns_state.h"
 
 #include "data/held_list.h"
-#include "data/products_state.h"
 #include "data/returns_repository.h"
 
 #include <QPointer>
 
 namespace larkmend::data {
 
-template<typename Return, typename Item>
-struct ReturnsState::Operations {
-    QCoro::Task<qint64> (ReturnsRepository::*insert)(Return, QList<Item>) const;
-    QCoro::Task<qint64> (ReturnsRepository::*update)(Id<Return>, Return, QList<Item>) const;
-    QCoro::Task<void> (ReturnsRepository::*remove)(CompanyId, Id<Return>) const;
-    QCoro::Task<std::optional<Return>> (ReturnsRepository::*get)(CompanyId, Id<Return>) const;
-    QCoro::Task<QList<Item>> (ReturnsRepository::*items)(CompanyId, Id<Return>) const;
-};
-
-namespace {
-
-template<typename Item>
-QSet<qint64> productsOf(const QList<Item>& items)
-{
-    QSet<qint64> products;
-    for (const Item& item : items)
-        products.insert(item.productId);
-    return products;
-}
-
-} // namespace
-
-ReturnsState::ReturnsState(ProductsState& products, QObject* parent)
+ReturnsState::ReturnsState(QObject* parent)
     : QObject(parent)
-    , m_products(products)
 {
     m_sales.page = PagedListState<SalesReturn>::over<ReturnsRepository>(
         &ReturnsRepository::countSalesReturns, &ReturnsRepository::listSalesReturnsPage,
@@ -42,20 +18,12 @@ ReturnsState::ReturnsState(ProductsState& products, QObject* parent)
         QStringLiteral("Error fetching paginated purchase returns: "), this);
     connect(m_sales.page, &PagedListBase::changed, this, &ReturnsState::changed);
     connect(m_purchases.page, &PagedListBase::changed, this, &ReturnsState::changed);
-}
-
-ReturnsState::Operations<SalesReturn, SalesReturnItem> ReturnsState::salesOperations()
-{
-    return {&ReturnsRepository::insertSalesReturn, &ReturnsRepository::updateSalesReturn,
-            &ReturnsRepository::removeSalesReturn, &ReturnsRepository::getSalesReturn,
-            &ReturnsRepository::listSalesReturnItems};
-}
-
-ReturnsState::Operations<PurchaseReturn, PurchaseReturnItem> ReturnsState::purchaseOperations()
-{
-    return {&ReturnsRepository::insertPurchaseReturn, &ReturnsRepository::updatePurchaseReturn,
-            &ReturnsRepository::removePurchaseReturn, &ReturnsRepository::getPurchaseReturn,
-            &ReturnsRepository::listPurchaseReturnItems};
+    DataChanges::instance().follow(this, ChangedTable::SalesReturns, [this](DataChange change) {
+        return followChange(&ReturnsState::m_sales, &ReturnsRepository::getSalesReturn, std::move(change));
+    });
+    DataChanges::instance().follow(this, ChangedTable::PurchaseReturns, [this](DataChange change) {
+        return followChange(&ReturnsState::m_purchases, &ReturnsRepository::getPurchaseReturn, std::move(change));
+    });
 }
 
 QCoro::Task<bool> ReturnsState::load(qint64 companyId)
@@ -75,105 +43,76 @@ QCoro::Task<bool> ReturnsState::load(qint64 companyId)
     co_return true;
 }
 
-template<typename Return, typename Item>
-QCoro::Task<void> ReturnsState::refreshAfterWrite(Held<Return> ReturnsState::*held, Operations<Return, Item> operations,
-                                                  CompanyId companyId, qint64 returnId, QSet<qint64> productIds,
-                                                  bool deleted)
+template<typename Return>
+QCoro::Task<void>
+ReturnsState::followChange(Held<Return> ReturnsState::*held,
+                           QCoro::Task<std::optional<Return>> (ReturnsRepository::*get)(CompanyId, Id<Return>) const,
+                           DataChange change)
 {
-    QPointer<ReturnsState> self(this);
-    const ReturnsRepository repository;
-    auto reading = (repository.*operations.get)(companyId, Id<Return>(returnId));
-    const std::optional<Return> stored = co_await reading;
-    if (!self || m_companyId != companyId.value())
+    if (m_companyId == -1 || m_companyId != change.companyId)
         co_return;
-    replaceRow((this->*held).all, returnId, stored, NewestFirst<&Return::returnDate>());
-    auto refreshing = refreshPageAndStock(QPointer<PagedListState<Return>>((this->*held).page), &m_products, companyId,
-                                          productIds, deleted);
-    if (co_await refreshing && self)
+    QPointer<ReturnsState> self(this);
+    const CompanyId companyId = change.companyId;
+    const ReturnsRepository repository;
+    bool left = false;
+    for (const qint64 returnId : std::as_const(change.ids)) {
+        auto reading = (repository.*get)(companyId, Id<Return>(returnId));
+        const std::optional<Return> stored = co_await reading;
+        if (!self || m_companyId != companyId.value())
+            co_return;
+        replaceRow((this->*held).all, returnId, stored, NewestFirst<&Return::returnDate>());
+        left = left || !stored;
+    }
+    // Back from an emptied last page after a delete.
+    auto paging = (this->*held).page->fetchAfterWrite(companyId, std::nullopt, left);
+    co_await paging;
+    if (self)
         emit changed();
 }
 
-// An add (no rewritten id) inserts; an edit rewrites the return in place and gives back what its old lines held.
-template<typename Return, typename Item>
-QCoro::Task<qint64> ReturnsState::writeReturn(Held<Return> ReturnsState::*held, Operations<Return, Item> operations,
-                                              std::optional<qint64> rewrittenId, Return header, QList<Item> items)
-{
-    QPointer<ReturnsState> self(this);
-    const CompanyId companyId = header.companyId;
-    const ReturnsRepository repository;
-    QSet<qint64> moved = productsOf(items);
-    qint64 returnId = 0;
-    if (rewrittenId) {
-        auto reading = (repository.*operations.items)(companyId, Id<Return>(*rewrittenId));
-        const QList<Item> before = co_await reading;
-        moved.unite(productsOf(before));
-        auto updating = (repository.*operations.update)(Id<Return>(*rewrittenId), std::move(header), std::move(items));
-        returnId = co_await updating;
-    } else {
-        auto inserting = (repository.*operations.insert)(std::move(header), std::move(items));
-        returnId = co_await inserting;
-    }
-    if (self) {
-        auto refreshing = refreshAfterCommit(refreshAfterWrite(held, operations, companyId, returnId, moved, false),
-                                             QStringLiteral("writing the return"));
-        co_await refreshing;
-    }
-    co_return returnId;
-}
-
-template<typename Return, typename Item>
-QCoro::Task<void> ReturnsState::removeReturn(Held<Return> ReturnsState::*held, Operations<Return, Item> operations,
-                                             CompanyId companyId, qint64 returnId)
-{
-    QPointer<ReturnsState> self(this);
-    const ReturnsRepository repository;
-    // The lines go with the return, so what they held is read first.
-    auto reading = (repository.*operations.items)(companyId, Id<Return>(returnId));
-    const QList<Item> items = co_await reading;
-    auto removing = (repository.*operations.remove)(companyId, Id<Return>(returnId));
-    co_await removing;
-    if (self) {
-        auto refreshing =
-            refreshAfterCommit(refreshAfterWrite(held, operations, companyId, returnId, productsOf(items), true),
-                               QStringLiteral("writing the return"));
-        co_await refreshing;
-    }
-}
-
+// The repository tells each write, and this holder follows it with the others.
 QCoro::Task<qint64> ReturnsState::addSalesReturn(SalesReturn salesReturn, QList<SalesReturnItem> items)
 {
-    return writeReturn(&ReturnsState::m_sales, salesOperations(), std::nullopt, std::move(salesReturn),
-                       std::move(items));
+    const ReturnsRepository repository;
+    auto inserting = repository.insertSalesReturn(std::move(salesReturn), std::move(items));
+    co_return co_await inserting;
 }
 
 QCoro::Task<qint64> ReturnsState::editSalesReturn(Id<SalesReturn> salesReturnId, SalesReturn salesReturn,
                                                   QList<SalesReturnItem> items)
 {
-    return writeReturn(&ReturnsState::m_sales, salesOperations(), std::optional<qint64>(salesReturnId.value()),
-                       std::move(salesReturn), std::move(items));
+    const ReturnsRepository repository;
+    auto updating = repository.updateSalesReturn(salesReturnId, std::move(salesReturn), std::move(items));
+    co_return co_await updating;
 }
 
 QCoro::Task<void> ReturnsState::deleteSalesReturn(CompanyId companyId, Id<SalesReturn> salesReturnId)
 {
-    return removeReturn(&ReturnsState::m_sales, salesOperations(), companyId, salesReturnId.value());
+    const ReturnsRepository repository;
+    auto removing = repository.removeSalesReturn(companyId, salesReturnId);
+    co_await removing;
 }
 
 QCoro::Task<qint64> ReturnsState::addPurchaseReturn(PurchaseReturn purchaseReturn, QList<PurchaseReturnItem> items)
 {
-    return writeReturn(&ReturnsState::m_purchases, purchaseOperations(), std::nullopt, std::move(purchaseReturn),
-                       std::move(items));
+    const ReturnsRepository repository;
+    auto inserting = repository.insertPurchaseReturn(std::move(purchaseReturn), std::move(items));
+    co_return co_await inserting;
 }
 
 QCoro::Task<qint64> ReturnsState::editPurchaseReturn(Id<PurchaseReturn> purchaseReturnId, PurchaseReturn purchaseReturn,
                                                      QList<PurchaseReturnItem> items)
 {
-    return writeReturn(&ReturnsState::m_purchases, purchaseOperations(),
-                       std::optional<qint64>(purchaseReturnId.value()), std::move(purchaseReturn), std::move(items));
+    const ReturnsRepository repository;
+    auto updating = repository.updatePurchaseReturn(purchaseReturnId, std::move(purchaseReturn), std::move(items));
+    co_return co_await updating;
 }
 
 QCoro::Task<void> ReturnsState::deletePurchaseReturn(CompanyId companyId, Id<PurchaseReturn> purchaseReturnId)
 {
-    return removeReturn(&ReturnsState::m_purchases, purchaseOperations(), companyId, purchaseReturnId.value());
+    const ReturnsRepository repository;
+    auto removing = repository.removePurchaseReturn(companyId, purchaseReturnId);
+    co_await removing;
 }
 
 QCoro::Task<QList<SalesReturnItem>> ReturnsState::getSalesReturnItems(CompanyId companyId,

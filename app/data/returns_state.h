@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/data_change.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
 #include "data/stock_records.h"
@@ -7,21 +8,19 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 namespace larkmend::data {
 
-class ProductsState;
 class ReturnsRepository;
 
 // The sales returns (credit notes) and purchase returns (debit notes) of the held company: each list whole,
-// newest return date first, its list screen's page, and the return writes. A write re-reads the return it
-// wrote, the page and the stock of the products on the return before and after. Emits changed() after a write
-// and with the pages' loads; the whole load notifies through BusinessDataState.
+// newest return date first, its list screen's page, and the return writes. It follows every return write,
+// wherever it was made: the returns it changed are read again, and the page. Emits changed() after each and with
+// the pages' loads; the whole load notifies through BusinessDataState.
 class ReturnsState : public QObject {
     Q_OBJECT
 public:
-    explicit ReturnsState(ProductsState& products, QObject* parent = nullptr);
+    explicit ReturnsState(QObject* parent = nullptr);
 
     // -1 while no company is held.
     qint64 companyId() const { return m_companyId; }
@@ -60,23 +59,13 @@ private:
         QList<Return> all;
         PagedListState<Return>* page = nullptr;
     };
-    // The repository's operations on one kind of return.
-    template<typename Return, typename Item>
-    struct Operations;
-    static Operations<SalesReturn, SalesReturnItem> salesOperations();
-    static Operations<PurchaseReturn, PurchaseReturnItem> purchaseOperations();
+    // Reads again the returns of one kind a write changed into the whole list, then the page.
+    template<typename Return>
+    QCoro::Task<void> followChange(Held<Return> ReturnsState::*held,
+                                   QCoro::Task<std::optional<Return>> (ReturnsRepository::*get)(CompanyId, Id<Return>)
+                                       const,
+                                   DataChange change);
 
-    template<typename Return, typename Item>
-    QCoro::Task<qint64> writeReturn(Held<Return> ReturnsState::*held, Operations<Return, Item> operations,
-                                    std::optional<qint64> rewrittenId, Return header, QList<Item> items);
-    template<typename Return, typename Item>
-    QCoro::Task<void> removeReturn(Held<Return> ReturnsState::*held, Operations<Return, Item> operations,
-                                   CompanyId companyId, qint64 returnId);
-    template<typename Return, typename Item>
-    QCoro::Task<void> refreshAfterWrite(Held<Return> ReturnsState::*held, Operations<Return, Item> operations,
-                                        CompanyId companyId, qint64 returnId, QSet<qint64> productIds, bool deleted);
-
-    ProductsState& m_products;
     qint64 m_companyId = -1;
     Held<SalesReturn> m_sales;
     Held<PurchaseReturn> m_purchases;

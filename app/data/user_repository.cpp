@@ -1,5 +1,6 @@
 #include "data/user_repository.h"
 
+#include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
@@ -40,17 +41,23 @@ QCoro::Task<std::optional<User>> UserRepository::findUserByUsername(CompanyId co
 
 QCoro::Task<qint64> UserRepository::insertUser(User user) const
 {
-    return insertRow(m_database, kUsers, user.toRow());
+    const qint64 companyId = user.companyId;
+    return announceAdded(insertRow(m_database, kUsers, user.toRow()), ChangedTable::Users, companyId);
 }
 
 QCoro::Task<int> UserRepository::updateUserRecord(User user) const
 {
-    return updateCompanyRow(m_database, kUsers, user.toRow(), user.companyId, user.id, QStringLiteral("User"));
+    const qint64 companyId = user.companyId;
+    const qint64 userId = user.id.value_or(-1);
+    return announceWritten(
+        updateCompanyRow(m_database, kUsers, user.toRow(), user.companyId, user.id, QStringLiteral("User")),
+        ChangedTable::Users, companyId, userId);
 }
 
 QCoro::Task<int> UserRepository::deleteUserRecord(CompanyId companyId, Id<User> id) const
 {
-    return deleteRows(m_database, kUsers, kIdInCompany, {id.value(), companyId.value()});
+    return announceWritten(deleteRows(m_database, kUsers, kIdInCompany, {id.value(), companyId.value()}),
+                           ChangedTable::Users, companyId.value(), id.value());
 }
 
 } // namespace larkmend::data

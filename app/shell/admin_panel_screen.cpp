@@ -109,8 +109,20 @@ AdminPanelScreen::AdminPanelScreen(AppScope& scope, QWidget* parent)
     m_tabs->addTab(usersTab, QStringLiteral("User Management"));
     m_tabs->addTab(m_log, QStringLiteral("Activity Logs"));
     layout->addWidget(m_tabs, 1);
+    for (const data::ChangedTable table : {data::ChangedTable::Users, data::ChangedTable::Companies})
+        data::DataChanges::instance().follow(
+            this, table, [this](data::DataChange change) { return followWrite(std::move(change)); });
     refresh();
     loadAdminUsers(); // started, not awaited
+}
+
+QCoro::Task<void> AdminPanelScreen::followWrite(data::DataChange change)
+{
+    const std::optional<data::Company> company = m_session.currentCompany();
+    if (!company || company->id != change.companyId)
+        co_return;
+    auto loading = loadAdminUsers();
+    co_await loading;
 }
 
 bool AdminPanelScreen::isOwnerSession() const
@@ -246,7 +258,6 @@ QCoro::Task<void> AdminPanelScreen::saveUser(QPointer<UserEditorDialog> dialog)
     if (dialog)
         dialog->accept();
     ui::showMessage(this, editing ? QStringLiteral("User updated") : QStringLiteral("User created"), ui::Tone::Success);
-    loadAdminUsers();
     m_log->loadActivityLogPage(1);
 }
 
@@ -291,11 +302,13 @@ QCoro::Task<void> AdminPanelScreen::deleteUser(data::User user)
     }
     if (!self)
         co_return;
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
         ui::showMessage(this, QStringLiteral("User deleted"), ui::Tone::Success);
-    else
+    } else {
         ui::showMessage(this, QStringLiteral("Error deleting user: ") + failure, ui::Tone::Failure);
-    loadAdminUsers();
+        // The account may have gone meanwhile, without a write of this PC to tell it.
+        loadAdminUsers();
+    }
     m_log->loadActivityLogPage(1);
 }
 

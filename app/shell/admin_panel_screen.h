@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/company_records.h"
+#include "data/data_change.h"
 #include "data/user_repository.h"
 
 #include <QCoroTask>
@@ -41,6 +42,8 @@ public:
 
 private:
     QCoro::Task<void> saveUser(QPointer<UserEditorDialog> dialog);
+    // The accounts again after a committed write to the users or to the company (the owner's login) of the session.
+    QCoro::Task<void> followWrite(data::DataChange change);
     // The owner is the one logged in: no stored user is current, or the current one is the owner's in-memory user.
     bool isOwnerSession() const;
     void refresh();

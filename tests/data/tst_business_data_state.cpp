@@ -7,6 +7,7 @@
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
 #include "data/payment_repository.h"
+#include "data/products_state.h"
 #include "data/quotations_state.h"
 #include "data/returns_repository.h"
 #include "data/returns_state.h"
@@ -254,7 +255,9 @@ private slots:
         BusinessDataState state;
         load(state, m_company);
         QSignalSpy changed(&state, &BusinessDataState::changed);
-        await(m_business.insertEquipment({.companyId = m_company, .name = "Laptop"}));
+        // Stored behind the holder's back (a write of the data layer would be told to it), so only a reload shows it.
+        const data::Equipment laptop{.companyId = m_company, .name = "Laptop"};
+        await(m_db.insert(QStringLiteral("equipments"), laptop.toRow()));
 
         state.setCurrentCompany(m_company);
         QCOMPARE(changed.count(), 0);
@@ -472,6 +475,7 @@ private slots:
                                   "edit bill",
                                   "add draft",
                                   "delete bill",
+                                  "save bill with a new part",
                                   "add quotation",
                                   "edit quotation",
                                   "bill quotation",
@@ -482,6 +486,8 @@ private slots:
                                   "add purchase",
                                   "delete purchase row",
                                   "delete purchase bill",
+                                  "save purchase bill",
+                                  "delete purchase rows",
                                   "add sales return",
                                   "edit sales return",
                                   "delete sales return",
@@ -523,6 +529,11 @@ private slots:
             await(state.saveInvoice(draft, {line(screen, 1)}));
         } else if (write == "delete bill") {
             await(state.deleteInvoice(data::Id<data::Invoice>(*state.allInvoices().last().id)));
+        } else if (write == "save bill with a new part") {
+            data::BillSave save{.invoice = bill(m_company, "INV-9", day(8)), .lines = {}};
+            save.lines << data::BillLine{line(battery, 2), std::nullopt}
+                       << data::BillLine{line(0, 1), data::Product{.companyId = m_company, .name = "Hinge"}};
+            await(state.bills().saveBill(save));
         } else if (write == "add quotation") {
             data::Quotation quotation;
             quotation.companyId = m_company;
@@ -556,6 +567,23 @@ private slots:
             await(state.deletePurchaseRow(data::Id<data::Purchase>(*state.allPurchases().first().id)));
         } else if (write == "delete purchase bill") {
             await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
+        } else if (write == "save purchase bill") {
+            data::PurchaseBill purchaseBill{.companyId = data::CompanyId(m_company),
+                                            .lines = {},
+                                            .replaces = data::ReplacedPurchaseBill{"PB-1", "Lakshmi Traders", {}}};
+            const data::Purchase row{.companyId = m_company,
+                                     .quantity = 4,
+                                     .date = at(day(18)),
+                                     .sellerName = "Lakshmi Traders",
+                                     .invoiceNo = "PB-1"};
+            data::Purchase kept = row;
+            kept.productId = screen;
+            purchaseBill.lines << data::PurchaseBillLine{kept, std::nullopt}
+                               << data::PurchaseBillLine{row, data::Product{.companyId = m_company, .name = "Fan"}};
+            await(state.savePurchaseBill(purchaseBill));
+        } else if (write == "delete purchase rows") {
+            await(state.deletePurchaseRows({data::Id<data::Purchase>(*state.allPurchases().first().id),
+                                            data::Id<data::Purchase>(*state.allPurchases().last().id)}));
         } else if (write == "add sales return") {
             await(state.addSalesReturn(
                 {.companyId = m_company, .clientId = m_client, .returnDate = at(day(20)), .remarks = "SR-9"},
@@ -591,6 +619,39 @@ private slots:
         BusinessDataState fresh;
         load(fresh, m_company);
         QCOMPARE(fullSnapshot(state), fullSnapshot(fresh));
+    }
+
+    // A sale moves the stock of what it sells and makes the parts it names: the products holder follows both by
+    // itself, with no bill holder of its own to tell it.
+    void aSaleReachesTheProductsHolderByItself()
+    {
+        addShop();
+        data::ProductsState products;
+        products.setCompany(m_company);
+        QVERIFY(await(products.load(m_company)));
+        const auto stock = [](const data::ProductsState& holder) {
+            return keys(holder.allProducts(), [](const data::Product& product) {
+                return QStringLiteral("%1=%2").arg(product.name).arg(product.stock);
+            });
+        };
+        QCOMPARE(stock(products), "Adapter=0,Battery=6,Screen=6");
+        QSignalSpy changed(&products, &data::ProductsState::changed);
+
+        data::BillsState bills;
+        data::InvoiceItem sold;
+        sold.productId = products.allProducts().last().id.value();
+        sold.quantity = 2;
+        data::BillSave save{.invoice = bill(m_company, "INV-9", day(9)), .lines = {}};
+        save.lines << data::BillLine{sold, std::nullopt}
+                   << data::BillLine{sold, data::Product{.companyId = m_company, .name = "Hinge"}};
+        await(bills.saveBill(save));
+        QCOMPARE(stock(products), "Adapter=0,Battery=6,Hinge=-2,Screen=4");
+        QVERIFY(changed.count() > 0);
+
+        data::ProductsState fresh;
+        fresh.setCompany(m_company);
+        QVERIFY(await(fresh.load(m_company)));
+        QCOMPARE(stock(products), stock(fresh));
     }
 
     // A payment settles the bills it is adjusted against and its delete unsettles them: the bills follow both

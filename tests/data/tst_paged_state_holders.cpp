@@ -4,14 +4,18 @@
 #include "two_company_fixture.h"
 
 #include "data/app_database.h"
+#include "data/business_data_state.h"
 #include "data/business_repository.h"
 #include "data/client_repository.h"
 #include "data/clients_state.h"
+#include "data/expense_repository.h"
+#include "data/expenses_state.h"
 #include "data/held_paged_list.h"
 #include "data/inward_entries_state.h"
 #include "data/inward_entry_repository.h"
 #include "data/payment_repository.h"
 #include "data/payments_state.h"
+#include "data/returns_repository.h"
 #include "data/vendor_repository.h"
 #include "data/vendors_state.h"
 #include "platform/app_error.h"
@@ -246,6 +250,127 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.lastError = [state] { return state->pagedEntries().lastFailure(); };
     }
     return holder;
+}
+
+// What a company's shop holds besides its parties (products with stock, purchases, a bill, returns, masters,
+// an expense), with the ids the writes of the tests reach.
+struct Shop {
+    qint64 company = 0;
+    qint64 client = 0;
+    qint64 screen = 0;
+    qint64 purchase = 0;
+    qint64 bill = 0;
+    qint64 purchaseReturn = 0;
+    qint64 equipment = 0;
+    qint64 location = 0;
+    qint64 expenseCategory = 0;
+};
+
+data::DateTime on(int day)
+{
+    return {QDateTime(QDate(2025, 3, day), QTime(10, 0))};
+}
+
+data::Purchase purchase(qint64 companyId, qint64 productId, qint64 quantity, int day, const QString& invoiceNo)
+{
+    return {.companyId = companyId,
+            .productId = productId,
+            .quantity = quantity,
+            .date = on(day),
+            .sellerName = QStringLiteral("Lakshmi Traders"),
+            .invoiceNo = invoiceNo};
+}
+
+qint64 storeExpense(qint64 companyId, qint64 categoryId, double amount, const QString& remarks)
+{
+    return await(data::ExpenseRepository().insertExpense({{"company_id", companyId},
+                                                          {"category_id", categoryId},
+                                                          {"amount", amount},
+                                                          {"date", "2025-03-08"},
+                                                          {"remarks", remarks},
+                                                          {"created_at", "2025-03-08T09:00:00.000"}}));
+}
+
+Shop storeShop(qint64 companyId, qint64 clientId)
+{
+    const data::BusinessRepository business;
+    const data::ReturnsRepository returns;
+    Shop shop{.company = companyId, .client = clientId};
+    shop.screen = await(business.insertProduct({.companyId = companyId, .name = "Screen"}));
+    await(business.insertProduct({.companyId = companyId, .name = "Battery"}));
+    shop.purchase = await(business.insertPurchase(purchase(companyId, shop.screen, 10, 2, "PB-1")));
+    await(business.insertPurchase(purchase(companyId, shop.screen, 5, 3, "PB-2")));
+    data::Invoice invoice;
+    invoice.companyId = companyId;
+    invoice.clientId = clientId;
+    invoice.invoiceNumber = QStringLiteral("INV-1");
+    invoice.totalAmount = 900.0;
+    invoice.date = on(4);
+    data::InvoiceItem sold;
+    sold.productId = shop.screen;
+    sold.quantity = 3;
+    shop.bill = await(business.insertInvoice(invoice, {sold}));
+    await(returns.insertSalesReturn(
+        {.companyId = companyId, .clientId = clientId, .returnDate = on(5), .remarks = "SR-1"},
+        {{.productId = shop.screen, .quantity = 1}}));
+    const qint64 vendorId = await(data::VendorRepository().insertVendor(vendor(companyId, 30)));
+    shop.purchaseReturn = await(returns.insertPurchaseReturn(
+        {.companyId = companyId, .vendorId = vendorId, .returnDate = on(6), .remarks = "PR-1"},
+        {{.productId = shop.screen, .quantity = 2}}));
+    shop.equipment = await(business.insertEquipment({.companyId = companyId, .name = "Laptop"}));
+    shop.location = await(business.insertLocation({.companyId = companyId, .name = "Rack A"}));
+    await(business.insertLocation({.companyId = companyId, .name = "Rack B"}));
+    shop.expenseCategory = await(data::ExpenseRepository().insertExpenseCategory(companyId, "Rent"));
+    storeExpense(companyId, shop.expenseCategory, 300.0, "shop rent");
+    return shop;
+}
+
+// One write to the shop, made straight through the data layer.
+void writeToShop(const QString& write, const Shop& shop)
+{
+    const data::BusinessRepository business;
+    const data::ReturnsRepository returns;
+    const qint64 company = shop.company;
+    if (write == "add product") {
+        await(business.insertProductWithOpeningStock({.companyId = company, .name = "Cable"}, 4));
+    } else if (write == "rename product") {
+        QCOMPARE(await(business.updateProductRecord({.id = shop.screen, .companyId = company, .name = "Panel"})), 1);
+    } else if (write == "add purchase") {
+        await(business.insertPurchase(purchase(company, shop.screen, 7, 7, "PB-3")));
+    } else if (write == "delete purchase") {
+        QCOMPARE(await(business.markPurchaseDeleted(company, data::Id<data::Purchase>(shop.purchase))), 1);
+    } else if (write == "sell") {
+        data::BillSave save;
+        save.invoice.companyId = company;
+        save.invoice.clientId = shop.client;
+        save.invoice.invoiceNumber = QStringLiteral("INV-2");
+        save.invoice.date = on(9);
+        data::InvoiceItem item;
+        item.productId = shop.screen;
+        item.quantity = 2;
+        save.lines << data::BillLine{item, std::nullopt}
+                   << data::BillLine{item, data::Product{.companyId = company, .name = "Hinge"}};
+        await(business.saveBill(save));
+    } else if (write == "delete bill") {
+        await(business.softDeleteInvoice(company, data::Id<data::Invoice>(shop.bill)));
+    } else if (write == "add sales return") {
+        await(returns.insertSalesReturn(
+            {.companyId = company, .clientId = shop.client, .returnDate = on(10), .remarks = "SR-2"},
+            {{.productId = shop.screen, .quantity = 4}}));
+    } else if (write == "remove purchase return") {
+        await(returns.removePurchaseReturn(company, data::Id<data::PurchaseReturn>(shop.purchaseReturn)));
+    } else if (write == "rename equipment") {
+        QCOMPARE(await(business.updateEquipmentRecord({.id = shop.equipment, .companyId = company, .name = "Camera"})),
+                 1);
+    } else if (write == "delete location") {
+        QCOMPARE(await(business.markLocationDeleted(company, data::Id<data::Location>(shop.location))), 1);
+    } else if (write == "add expense") {
+        storeExpense(company, shop.expenseCategory, 45.0, "tea");
+    } else {
+        QCOMPARE(await(data::ExpenseRepository().renameExpenseCategory(
+                     company, data::Id<data::ExpenseCategory>(shop.expenseCategory), "Shop rent")),
+                 1);
+    }
 }
 
 // Runs two loads so that the older one answers last: with the database closed, the older load opens it, and the
@@ -723,8 +848,8 @@ private slots:
     }
 
     // A write made elsewhere (another screen's holder, a repository of the data layer) reaches the holders that
-    // follow its company, payers with the clients: they then hold what a fresh load reads. Another company's
-    // holders stay as they were.
+    // follow its company, payers with the clients, stock with the products: they then hold what a fresh load
+    // reads. Another company's holders stay as they were.
     void aWriteElsewhereReachesTheHoldersOfItsCompany_data()
     {
         QTest::addColumn<QString>("write");
@@ -732,6 +857,18 @@ private slots:
         QTest::newRow("client deleted") << "delete client";
         QTest::newRow("vendor added") << "add vendor";
         QTest::newRow("payment added") << "add payment";
+        QTest::newRow("product added with opening stock") << "add product";
+        QTest::newRow("product renamed") << "rename product";
+        QTest::newRow("purchase added") << "add purchase";
+        QTest::newRow("purchase deleted") << "delete purchase";
+        QTest::newRow("sale of a product and a new part") << "sell";
+        QTest::newRow("bill deleted") << "delete bill";
+        QTest::newRow("sales return added") << "add sales return";
+        QTest::newRow("purchase return removed") << "remove purchase return";
+        QTest::newRow("equipment renamed") << "rename equipment";
+        QTest::newRow("location deleted") << "delete location";
+        QTest::newRow("expense added") << "add expense";
+        QTest::newRow("expense category renamed") << "rename expense category";
     }
 
     void aWriteElsewhereReachesTheHoldersOfItsCompany()
@@ -743,29 +880,59 @@ private slots:
         await(data::VendorRepository().insertVendor(vendor(m_company, 4)));
         const qint64 otherPayer = storeClient(m_other, "Meena Stores", 5);
         await(data::PaymentRepository().insertPaymentWithAdjustments(payment(m_other, otherPayer, 6), {}));
+        const Shop shop = storeShop(m_company, payer);
+        storeShop(m_other, otherPayer);
         struct Holders {
             std::unique_ptr<data::ClientsState> clients = std::make_unique<data::ClientsState>();
             std::unique_ptr<data::VendorsState> vendors = std::make_unique<data::VendorsState>();
             std::unique_ptr<data::PaymentsState> payments = std::make_unique<data::PaymentsState>();
+            std::unique_ptr<data::BusinessDataState> business = std::make_unique<data::BusinessDataState>();
+            std::unique_ptr<data::ExpensesState> expenses = std::make_unique<data::ExpensesState>();
         };
         const auto following = [](qint64 companyId) {
             auto holders = std::make_unique<Holders>();
             holders->clients->setCurrentCompany(companyId);
             holders->vendors->setCurrentCompany(companyId);
             holders->payments->setCurrentCompany(companyId);
+            holders->business->setCurrentCompany(companyId);
+            holders->expenses->load(companyId);                  // started, not awaited
+            holders->expenses->pagedExpenses().fetch(companyId); // started, not awaited
             return holders;
         };
         const auto settled = [](const Holders& holders) {
             return !holders.clients->isLoading() && !holders.vendors->isLoading() && !holders.payments->isLoading() &&
-                   !holders.clients->allClients().isEmpty() && !holders.payments->payers().isEmpty();
+                   !holders.clients->allClients().isEmpty() && !holders.payments->payers().isEmpty() &&
+                   !holders.business->isLoading() && !holders.expenses->isLoading() && holders.expenses->hasLoaded();
         };
         const auto snapshot = [](const Holders& holders) {
+            const data::BusinessDataState& business = *holders.business;
+            const auto stocked = [](const data::Product& product) {
+                return QStringLiteral("%1=%2").arg(product.name).arg(product.stock);
+            };
+            const auto purchased = [](const data::Purchase& purchase) {
+                return QStringLiteral("%1 x%2").arg(purchase.invoiceNo).arg(purchase.quantity);
+            };
+            const auto remarks = [](const auto& record) { return record.remarks; };
+            const auto named = [](const auto& record) { return record.name; };
+            const auto column = [](const sqlite::Rows& rows, const char* name) {
+                return test::keysOf(rows, [name](const sqlite::Row& row) { return row.value(name).toString(); });
+            };
             return QStringList{
                 clientNames(holders.clients->pagedClients().list().pageRows).join(','),
                 clientNames(holders.clients->allClients()).join(','),
                 test::keysOf(holders.vendors->pagedVendors().list().pageRows, &data::Vendor::name).join(','),
                 test::keysOf(holders.payments->page().pageRows, &data::Payment::paymentMode).join(','),
-                clientNames(holders.payments->payers()).join(',')};
+                clientNames(holders.payments->payers()).join(','),
+                test::keysOf(business.allProducts(), stocked).join(','),
+                test::keysOf(business.allPurchases(), purchased).join(','),
+                test::keysOf(business.allInvoices(), &data::Invoice::invoiceNumber).join(','),
+                test::keysOf(business.allSalesReturns(), remarks).join(','),
+                test::keysOf(business.allPurchaseReturns(), remarks).join(','),
+                test::keysOf(business.allEquipments(), named).join(','),
+                test::keysOf(business.allLocations(), named).join(','),
+                column(holders.expenses->categories(), "name").join(','),
+                column(holders.expenses->pagedExpenses().list().pageRows, "remarks").join(','),
+                QString::number(holders.expenses->summary().total)};
         };
         const auto held = following(m_company);
         const auto other = following(m_other);
@@ -781,8 +948,10 @@ private slots:
             QCOMPARE(await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(payer))), 1);
         } else if (write == "add vendor") {
             await(data::VendorRepository().insertVendor(vendor(m_company, 7)));
-        } else {
+        } else if (write == "add payment") {
             await(data::PaymentRepository().insertPaymentWithAdjustments(payment(m_company, payer, 8), {}));
+        } else {
+            writeToShop(write, shop);
         }
         QVERIFY(settled(*held));
 

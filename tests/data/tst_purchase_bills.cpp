@@ -77,7 +77,6 @@ private slots:
         const data::SavedPurchaseBill saved = await(m_state->savePurchaseBill(bill));
         QCOMPARE(saved.productIds.size(), 2);
         QCOMPARE(saved.productIds.at(0), m_battery);
-        QVERIFY(saved.movedProductIds.contains(saved.productIds.at(1)));
 
         QStringList listed;
         for (const data::Purchase& purchase : m_state->allPurchases())
