@@ -1,5 +1,6 @@
 #include "data/business_repository.h"
 
+#include "data/business_tables.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 #include "platform/app_error.h"
@@ -9,10 +10,6 @@
 namespace larkmend::data {
 
 namespace {
-
-const QString kProducts = QStringLiteral("products");
-const QString kPurchases = QStringLiteral("purchases");
-const QString kIsDeleted = QStringLiteral("is_deleted");
 
 // "?, ?, ?" for that many values.
 QString placeholders(qsizetype count)
