@@ -277,11 +277,11 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (!info.factory)
             continue;
         const QString page(info.key);
-        state.selectPage(page);
+        state.navigation().selectPage(page);
         // The menu with the page's own group unfolded, as a click on its entry leaves it.
         for (const shell::MenuGroupInfo& group : shell::menuGroups())
             if (group.group == info.group)
-                state.setExpandedMenuGroup(group.title);
+                state.navigation().setExpandedMenuGroup(group.title);
         resizeWindow(window, kNarrowWidth);
         QWidget* shown = home.pageArea()->page();
         if (shown)
@@ -363,7 +363,7 @@ void photographSyncSettings(Photographer& photographer, shell::AppState& state, 
     platform::NetworkInfo::setLocalIpv4AddressForTests(QStringLiteral("192.168.1.20"));
     platform::NetworkInfo::setWifiIpv4AddressForTests(QStringLiteral("192.168.1.20"));
     const QString page(shell::page::syncSettings);
-    state.selectPage(page);
+    state.navigation().selectPage(page);
     settle();
     auto* screen = qobject_cast<sync::SyncSettingsScreen*>(home.pageArea()->page());
     if (!screen || !screen->findChild<QScrollArea*>())
@@ -548,7 +548,7 @@ QCoro::Task<int> run(QString out, QString prefix, QString password)
     shell::AppState& state = scope->appState();
     while (state.isLoading())
         settle(100);
-    auto loggingIn = state.login(kCompany, QStringLiteral("owner"), password);
+    auto loggingIn = state.session().login(kCompany, QStringLiteral("owner"), password);
     const bool loggedIn = co_await loggingIn;
     int result = 0;
     if (!loggedIn) {

@@ -12,7 +12,8 @@
 #include "parties/client_form_dialog.h"
 #include "parties/client_selector_field.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/pc_settings.h"
+#include "shell/session_state.h"
 #include "ui/break_point.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_picker.h"
@@ -593,7 +594,7 @@ void BillEditorScreen::refresh()
         m_taxChoice->setItems(taxRateChoices(state.taxPercent()));
         m_taxChoice->setCurrentText(taxRateChoice(state.taxPercent()));
     }
-    m_wideTax->setVisible(m_scope.appState().isGstEnabled());
+    m_wideTax->setVisible(m_scope.pcSettings().isGstEnabled());
     for (ui::DropDownField* mode : m_paymentModes) {
         const QSignalBlocker blocker(mode->comboBox());
         mode->setCurrentText(state.paymentMode());
@@ -750,7 +751,7 @@ QCoro::Task<void> BillEditorScreen::editClient()
 {
     QPointer<BillEditorScreen> self(this);
     const std::optional<data::Client> client = m_state->selectedClient();
-    const std::optional<data::Company>& company = m_scope.appState().currentCompany();
+    const std::optional<data::Company>& company = m_scope.session().currentCompany();
     if (!client || !company || !company->id)
         co_return;
     auto editing = jobs::editClientInForm(this, client, *company->id, company->country);

@@ -10,7 +10,8 @@
 #include "documents/pdf_document_service.h"
 #include "platform/clock.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/pc_settings.h"
+#include "shell/session_state.h"
 
 #include <QPointer>
 
@@ -57,7 +58,7 @@ QString BillEditorState::mainButtonText() const
 
 std::optional<data::Company> BillEditorState::company() const
 {
-    return m_scope.appState().currentCompany();
+    return m_scope.session().currentCompany();
 }
 
 const QList<data::Client>& BillEditorState::allClients() const
@@ -241,8 +242,8 @@ QCoro::Task<void> BillEditorState::start()
         m_discountIsPercent = true;
     } else {
         assignDefaultInvoiceNumber();
-        if (m_scope.appState().isGstEnabled())
-            m_taxText = data::decimalText(m_scope.appState().defaultGstPercentage());
+        if (m_scope.pcSettings().isGstEnabled())
+            m_taxText = data::decimalText(m_scope.pcSettings().defaultGstPercentage());
     }
     emit changed();
 

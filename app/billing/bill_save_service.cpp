@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/write_outcome.h"
@@ -66,13 +66,13 @@ QCoro::Task<void> offerDocument(QPointer<BillEditorScreen> editor, data::Invoice
     if (!editor)
         co_return;
     if (!closes) {
-        showDocumentOutputDialog(editor, scope.appState(), invoiceFileName(invoice), *document,
+        showDocumentOutputDialog(editor, scope.pcSettings(), invoiceFileName(invoice), *document,
                                  invoiceDocumentTitle(invoice));
         co_return;
     }
     auto* dialog = new DocumentOutputDialog(
         editor, {.pdf = *document, .fileName = invoiceFileName(invoice), .title = invoiceDocumentTitle(invoice)},
-        directPrinter(printSettings(scope.appState())));
+        directPrinter(printSettings(scope.pcSettings())));
     QObject::connect(dialog, &QDialog::finished, editor, [editor] {
         if (ui::Navigator* navigator = ui::Navigator::of(editor))
             navigator->pop();
@@ -185,7 +185,7 @@ QCoro::Task<void> saveFromEditor(QPointer<BillEditorScreen> editor, std::shared_
         say(editor, *problem);
         co_return;
     }
-    const std::optional<data::CompanyId> companyId = scope.appState().currentCompanyId();
+    const std::optional<data::CompanyId> companyId = scope.session().currentCompanyId();
     if (!companyId)
         co_return;
     const bool edits = !draft && state.mode() == BillEditorMode::Edit;

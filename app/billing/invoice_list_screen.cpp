@@ -11,8 +11,8 @@
 #include "data/money.h"
 #include "parties/client_rules.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
 #include "ui/page_parts.h"
@@ -140,7 +140,7 @@ QString invoicePaymentStatus(const data::Invoice& invoice)
 InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
     , m_figures(new ui::ListFigures<InvoiceFigures>(
@@ -181,7 +181,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
          .alignment = right,
          .color = [](const data::Invoice& invoice) { return dueColor(invoice); }},
     };
-    m_binder = std::make_unique<shell::ListBinder<data::Invoice>>(scope.bills().pagedInvoices(), m_appState, m_search,
+    m_binder = std::make_unique<shell::ListBinder<data::Invoice>>(scope.bills().pagedInvoices(), m_session, m_search,
                                                                   std::move(columns), kTableWidth, this);
     followClients(*m_binder, m_businessData, m_clients, [this] {
         summarizeWhenChanged();
@@ -231,7 +231,7 @@ void InvoiceListScreen::showSummary()
 
 void InvoiceListScreen::summarizeWhenChanged()
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || m_businessData.isLoading())
         return;
     // A fingerprint of what the figures and names depend on: the bills, the clients and the search.
@@ -344,7 +344,7 @@ QWidget* InvoiceListScreen::invoiceCard(const data::Invoice& invoice)
 
 QCoro::Task<void> InvoiceListScreen::deleteInvoice(data::Invoice invoice, QPointer<QWidget> button)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !invoice.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;

@@ -43,7 +43,7 @@ private:
     QWidget* invoiceCard(const data::Invoice& invoice);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
     ui::ListFigures<InvoiceFigures>* m_figures;

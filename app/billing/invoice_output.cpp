@@ -10,7 +10,7 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "ui/message_bar.h"
 #include "ui/write_outcome.h"
 
@@ -72,7 +72,7 @@ QString invoiceDocumentTitle(const data::Invoice& invoice)
 QCoro::Task<QByteArray> makeInvoiceDocument(QWidget* context, shell::AppScope& scope, data::Invoice invoice,
                                             QList<data::InvoiceItem> items, std::optional<data::InwardEntry> job)
 {
-    const std::optional<data::Company> company = scope.appState().currentCompany();
+    const std::optional<data::Company> company = scope.session().currentCompany();
     if (!company)
         throw platform::AppError(QStringLiteral("No company is open."));
     data::Client client = jobs::jobClient(invoice.clientId, scope.clients().allClients());
@@ -102,7 +102,7 @@ QCoro::Task<void> previewInvoicePdf(QWidget* screen, shell::AppScope& scope, dat
         co_return;
     }
     if (page)
-        showDocumentOutputDialog(page, scope.appState(), invoiceFileName(invoice), *document,
+        showDocumentOutputDialog(page, scope.pcSettings(), invoiceFileName(invoice), *document,
                                  invoiceDocumentTitle(invoice));
 }
 

@@ -10,7 +10,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/navigation_state.h"
+#include "shell/session_state.h"
 #include "ui/date_text_field.h"
 #include "ui/dialog_title_row.h"
 #include "ui/icons.h"
@@ -56,7 +57,8 @@ QLabel* sectionLabel(const QString& text, QWidget* parent)
 
 PaymentEntryDialog::PaymentEntryDialog(shell::AppScope& scope, std::optional<qint64> clientId, QWidget* parent)
     : QDialog(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_navigation(scope.navigation())
     , m_clients(scope.clients())
     , m_payments(scope.payments())
     , m_panes(new QBoxLayout(QBoxLayout::LeftToRight))
@@ -232,7 +234,7 @@ QCoro::Task<void> PaymentEntryDialog::chooseClient(qint64 clientId)
 
 QCoro::Task<void> PaymentEntryDialog::loadClientDues(qint64 clientId)
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company)
         co_return;
     QPointer<PaymentEntryDialog> self(this);
@@ -418,7 +420,7 @@ QCoro::Task<void> PaymentEntryDialog::savePayment()
         ui::showMessage(this, *problem, ui::Tone::Failure);
         co_return;
     }
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company) {
         ui::showMessage(this, QStringLiteral("Failed to save payment"), ui::Tone::Failure);
         co_return;
@@ -437,7 +439,7 @@ QCoro::Task<void> PaymentEntryDialog::savePayment()
         ui::showMessage(this, QStringLiteral("Failed to save payment"), ui::Tone::Failure);
         co_return;
     }
-    m_appState.triggerCelebration();
+    m_navigation.triggerCelebration();
     // Said over the opener: the dialog closes now.
     ui::showMessage(parentWidget() ? parentWidget() : this, QStringLiteral("Payment Successful!"), ui::Tone::Success);
     accept();

@@ -22,7 +22,8 @@ class PaymentsState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class NavigationState;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
@@ -75,7 +76,8 @@ private:
     void showDues();
     void showTotals();
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::NavigationState& m_navigation;
     data::ClientsState& m_clients;
     data::PaymentsState& m_payments;
 

@@ -9,8 +9,8 @@
 #include "data/money.h"
 #include "data/payments_state.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/busy_rows.h"
 #include "ui/chip_delegate.h"
 #include "ui/confirm_dialog.h"
@@ -61,7 +61,8 @@ const bool paymentListScreenRegistered =
 PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_pcSettings(scope.pcSettings())
     , m_clients(scope.clients())
     , m_payments(scope.payments())
     , m_search(new ui::SearchField(QStringLiteral("Search by Client Name, Mode, or Type..."), this))
@@ -85,7 +86,7 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
          .color = [](const data::Payment& payment) { return typeColor(payment.type); }},
         {.title = QStringLiteral("Remarks"), .text = [](const data::Payment& payment) { return payment.remarks; }},
     };
-    m_binder = std::make_unique<shell::ListBinder<data::Payment>>(m_payments.pagedPayments(), m_appState, m_search,
+    m_binder = std::make_unique<shell::ListBinder<data::Payment>>(m_payments.pagedPayments(), m_session, m_search,
                                                                   columns, tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
@@ -131,7 +132,7 @@ void PaymentListScreen::refresh()
 
 QCoro::Task<void> PaymentListScreen::refreshPaymentsList()
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company)
         co_return;
     QPointer<PaymentListScreen> self(this);
@@ -216,7 +217,7 @@ QWidget* PaymentListScreen::paymentCard(const data::Payment& payment)
 
 QCoro::Task<void> PaymentListScreen::addPayment()
 {
-    if (!m_appState.currentCompanyId() || !m_addButton->isEnabled())
+    if (!m_session.currentCompanyId() || !m_addButton->isEnabled())
         co_return;
     QPointer<PaymentListScreen> self(this);
     m_addButton->setEnabled(false);
@@ -232,7 +233,7 @@ QCoro::Task<void> PaymentListScreen::addPayment()
 
 QCoro::Task<void> PaymentListScreen::viewBreakup(data::Payment payment)
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !payment.id)
         co_return;
     auto* dialog = new PaymentBreakupDialog(m_payments, company->value(), payment, clientName(payment), this);
@@ -242,7 +243,7 @@ QCoro::Task<void> PaymentListScreen::viewBreakup(data::Payment payment)
 
 QCoro::Task<void> PaymentListScreen::editPayment(data::Payment payment)
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !payment.id || m_busyPayments.contains(*payment.id))
         co_return;
     QPointer<PaymentListScreen> self(this);
@@ -265,7 +266,7 @@ QCoro::Task<void> PaymentListScreen::editPayment(data::Payment payment)
 
 QCoro::Task<void> PaymentListScreen::deletePayment(data::Payment payment)
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !payment.id || m_busyPayments.contains(*payment.id))
         co_return;
     QPointer<PaymentListScreen> self(this);
@@ -298,7 +299,7 @@ QCoro::Task<void> PaymentListScreen::printReceipt(data::Payment payment)
         client->id = payment.clientId;
         client->name = QStringLiteral("Unknown Client");
     }
-    auto exporting = exportPaymentReceipt(this, m_appState, m_payments, std::move(payment), *client);
+    auto exporting = exportPaymentReceipt(this, m_session, m_pcSettings, m_payments, std::move(payment), *client);
     co_await exporting;
 }
 

@@ -50,7 +50,8 @@ private:
     QWidget* paymentCard(const data::Payment& payment);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::ClientsState& m_clients;
     data::PaymentsState& m_payments;
     ui::SearchField* m_search;

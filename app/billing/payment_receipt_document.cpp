@@ -11,7 +11,7 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/pdf/pdf_elements.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "ui/message_bar.h"
 
 #include <QPointer>
@@ -157,11 +157,12 @@ QCoro::Task<QByteArray> buildPaymentReceiptPdf(const data::PaymentsState& paymen
     co_return bytes;
 }
 
-QCoro::Task<void> exportPaymentReceipt(QWidget* context, const shell::AppState& appState,
-                                       const data::PaymentsState& payments, data::Payment payment, data::Client client)
+QCoro::Task<void> exportPaymentReceipt(QWidget* context, const shell::SessionState& session,
+                                       const shell::PcSettings& pcSettings, const data::PaymentsState& payments,
+                                       data::Payment payment, data::Client client)
 {
     const QPointer<QWidget> page(context);
-    const std::optional<data::Company>& current = appState.currentCompany();
+    const std::optional<data::Company>& current = session.currentCompany();
     if (!current)
         co_return;
     const QString fileName = paymentReceiptFileName(payment);
@@ -181,7 +182,7 @@ QCoro::Task<void> exportPaymentReceipt(QWidget* context, const shell::AppState& 
     // The output dialog opens only while the page that asked is still shown.
     if (!page || !document || !page->isVisible())
         co_return;
-    showDocumentOutputDialog(page, appState, fileName, *document, QStringLiteral("Payment Receipt"));
+    showDocumentOutputDialog(page, pcSettings, fileName, *document, QStringLiteral("Payment Receipt"));
 }
 
 } // namespace larkmend::billing

@@ -19,8 +19,9 @@ class PaymentsState;
 }
 
 namespace larkmend::shell {
-class AppState;
-}
+class PcSettings;
+class SessionState;
+} // namespace larkmend::shell
 
 namespace larkmend::billing {
 
@@ -49,7 +50,8 @@ QCoro::Task<QByteArray> buildPaymentReceiptPdf(const data::PaymentsState& paymen
 
 // Builds the receipt under the progress dialog and offers it in the output dialog while the context is shown.
 // A failed build says so in red.
-QCoro::Task<void> exportPaymentReceipt(QWidget* context, const shell::AppState& appState,
-                                       const data::PaymentsState& payments, data::Payment payment, data::Client client);
+QCoro::Task<void> exportPaymentReceipt(QWidget* context, const shell::SessionState& session,
+                                       const shell::PcSettings& pcSettings, const data::PaymentsState& payments,
+                                       data::Payment payment, data::Client client);
 
 } // namespace larkmend::billing

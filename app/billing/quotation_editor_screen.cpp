@@ -18,7 +18,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/pc_settings.h"
+#include "shell/session_state.h"
 #include "ui/date_picker.h"
 #include "ui/icons.h"
 #include "ui/line_item_dialog.h"
@@ -91,7 +92,8 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
                                              QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_pcSettings(scope.pcSettings())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
     , m_quotation(std::move(quotation))
@@ -268,7 +270,8 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
         showTotals();
     });
     connect(&m_businessData, &data::BusinessDataState::changed, this, &QuotationEditorScreen::showRows);
-    connect(&m_appState, &shell::AppState::changed, this, &QuotationEditorScreen::refresh);
+    connect(&m_session, &shell::SessionState::sessionChanged, this, &QuotationEditorScreen::refresh);
+    connect(&m_pcSettings, &shell::PcSettings::changed, this, &QuotationEditorScreen::refresh);
     m_clientField->setClients(m_clients.allClients());
     refresh();
 }
@@ -300,7 +303,7 @@ QuotationTotals QuotationEditorScreen::totals() const
 
 bool QuotationEditorScreen::isIntraState() const
 {
-    const std::optional<data::Company>& company = m_appState.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     const std::optional<data::Client> client =
         m_clientId ? jobs::findClient(m_clients.allClients(), *m_clientId) : std::nullopt;
     if (!company || !client)
@@ -344,7 +347,7 @@ bool QuotationEditorScreen::eventFilter(QObject* watched, QEvent* event)
 QCoro::Task<void> QuotationEditorScreen::start()
 {
     QPointer<QuotationEditorScreen> self(this);
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company) {
         emit started();
         co_return;
@@ -354,8 +357,8 @@ QCoro::Task<void> QuotationEditorScreen::start()
     if (!self)
         co_return;
     if (!m_quotation) {
-        if (m_appState.isGstEnabled())
-            setTaxText(data::decimalText(m_appState.defaultGstPercentage()));
+        if (m_pcSettings.isGstEnabled())
+            setTaxText(data::decimalText(m_pcSettings.defaultGstPercentage()));
         auto numbering = assignDefaultQuotationNumber();
         co_await numbering;
         if (self)
@@ -407,7 +410,7 @@ QCoro::Task<void> QuotationEditorScreen::start()
 QCoro::Task<void> QuotationEditorScreen::assignDefaultQuotationNumber()
 {
     QPointer<QuotationEditorScreen> self(this);
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company)
         co_return;
     const int year = platform::Clock::now().date().year();
@@ -479,7 +482,7 @@ void QuotationEditorScreen::refresh()
 void QuotationEditorScreen::placeForWidth()
 {
     const bool wide = isWide();
-    const bool gst = m_appState.isGstEnabled();
+    const bool gst = m_pcSettings.isGstEnabled();
     auto* wideCharges = static_cast<QHBoxLayout*>(m_wideCharges->layout());
     const bool taxShown = wideCharges->indexOf(m_taxChoiceBox) >= 0;
     if (m_wide != wide || (wide && taxShown != gst)) {
@@ -771,7 +774,7 @@ QCoro::Task<void> QuotationEditorScreen::saveQuotation()
         ui::showMessage(this, *problem, ui::Tone::Failure);
         co_return;
     }
-    const std::optional<data::Company> company = m_appState.currentCompany();
+    const std::optional<data::Company> company = m_session.currentCompany();
     if (!company || !company->id)
         co_return;
 
@@ -870,7 +873,8 @@ QCoro::Task<void> QuotationEditorScreen::saveQuotation()
         QStringLiteral("Quotation ") + number +
             (editing ? QStringLiteral(" updated successfully!") : QStringLiteral(" generated successfully!")),
         ui::Tone::Success);
-    showDocumentOutputDialog(anchor, m_appState, quotationFileName(record), *document, quotationDocumentTitle(record));
+    showDocumentOutputDialog(anchor, m_pcSettings, quotationFileName(record), *document,
+                             quotationDocumentTitle(record));
 }
 
 } // namespace larkmend::billing

@@ -28,7 +28,8 @@ class ClientsState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class PcSettings;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
@@ -106,7 +107,8 @@ private:
     ui::LineItemsRow lineRow(int index);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
     // The stored quotation the editor writes to: the one it opened with, or the one it has just stored until it is

@@ -10,8 +10,8 @@
 #include "data/quotations_state.h"
 #include "parties/client_rules.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
 #include "ui/navigator.h"
@@ -58,7 +58,7 @@ const bool quotationListScreenRegistered =
 QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_businessData(scope.businessData())
     , m_clients(scope.clients())
     , m_figures(new ui::ListFigures<data::QuotationSummary>(
@@ -79,7 +79,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
         {.title = QStringLiteral("Total Estimate"),
          .text = [](const data::Quotation& quotation) { return data::shownRupeeText(quotation.totalAmount); },
          .alignment = Qt::AlignRight | Qt::AlignVCenter});
-    m_binder = std::make_unique<shell::ListBinder<data::Quotation>>(scope.quotations().pagedQuotations(), m_appState,
+    m_binder = std::make_unique<shell::ListBinder<data::Quotation>>(scope.quotations().pagedQuotations(), m_session,
                                                                     m_search, std::move(columns), kTableWidth, this);
     auto* create = new QPushButton(ui::glyphIcon(ui::Glyph::Add, Qt::white), QStringLiteral("Create Quotation"));
     connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -121,7 +121,7 @@ void QuotationListScreen::showSummary()
 
 void QuotationListScreen::summarizeWhenChanged()
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || m_businessData.isLoading())
         return;
     // A fingerprint of what the figures depend on: the quotations, the clients' names and the search.
@@ -204,7 +204,7 @@ void QuotationListScreen::openEditor(std::optional<data::Quotation> quotation)
 
 QCoro::Task<void> QuotationListScreen::deleteQuotation(data::Quotation quotation, QPointer<QWidget> button)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !quotation.id)
         co_return;
     data::BusinessDataState* businessData = &m_businessData;

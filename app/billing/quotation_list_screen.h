@@ -41,7 +41,7 @@ private:
     QWidget* quotationCard(const data::Quotation& quotation);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
     data::ClientsState& m_clients;
     ui::ListFigures<data::QuotationSummary>* m_figures;

@@ -9,7 +9,7 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "ui/message_bar.h"
 #include "ui/write_outcome.h"
 
@@ -35,7 +35,7 @@ QCoro::Task<QByteArray> makeQuotationDocument(QWidget* context, shell::AppScope&
                                               std::optional<data::Client> client)
 {
     data::BusinessDataState& businessData = scope.businessData();
-    const std::optional<data::Company> company = scope.appState().currentCompany();
+    const std::optional<data::Company> company = scope.session().currentCompany();
     if (!company)
         throw platform::AppError(QStringLiteral("No company is open."));
     auto reading = businessData.getQuotationItems(data::Id<data::Quotation>(quotation.id.value_or(0)));
@@ -63,7 +63,7 @@ QCoro::Task<void> previewQuotationPdf(QWidget* screen, shell::AppScope& scope, d
     }
     if (!page)
         co_return;
-    showDocumentOutputDialog(page, scope.appState(), quotationFileName(quotation), *document,
+    showDocumentOutputDialog(page, scope.pcSettings(), quotationFileName(quotation), *document,
                              quotationDocumentTitle(quotation));
 }
 

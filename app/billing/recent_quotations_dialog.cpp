@@ -5,7 +5,6 @@
 #include "data/clients_state.h"
 #include "data/money.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "ui/icons.h"
 #include "ui/record_table_model.h"
 #include "ui/show_dialog.h"

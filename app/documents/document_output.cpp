@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "platform/file_write.h"
 #include "platform/share_sheet.h"
-#include "shell/app_state.h"
+#include "shell/pc_settings.h"
 #include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -43,9 +43,9 @@ QCoro::Task<void> shareFromDialog(QPointer<QWidget> context, OutputDocument docu
 
 } // namespace
 
-PrintSettings printSettings(const shell::AppState& appState)
+PrintSettings printSettings(const shell::PcSettings& pcSettings)
 {
-    return {.enableDirectPrint = appState.enableDirectPrint(), .defaultPrinterName = appState.defaultPrinterName()};
+    return {.enableDirectPrint = pcSettings.enableDirectPrint(), .defaultPrinterName = pcSettings.defaultPrinterName()};
 }
 
 std::optional<QString> directPrinter(const PrintSettings& settings)
@@ -116,12 +116,12 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget* context, OutputDocument docu
     layout->addLayout(buttons);
 }
 
-void showDocumentOutputDialog(QWidget* context, const shell::AppState& appState, const QString& fileName,
+void showDocumentOutputDialog(QWidget* context, const shell::PcSettings& pcSettings, const QString& fileName,
                               const QByteArray& document, const QString& title)
 {
     auto* dialog =
         new DocumentOutputDialog(context, {.pdf = document, .fileName = safeDocumentFileName(fileName), .title = title},
-                                 directPrinter(printSettings(appState)));
+                                 directPrinter(printSettings(pcSettings)));
     dialog->open();
 }
 

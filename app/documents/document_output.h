@@ -9,7 +9,7 @@
 #include <optional>
 
 namespace larkmend::shell {
-class AppState;
+class PcSettings;
 }
 
 namespace larkmend::billing {
@@ -22,13 +22,13 @@ struct OutputDocument {
     QString title;
 };
 
-// This PC's printer settings as AppState holds them.
+// This PC's printer settings as its settings hold them.
 struct PrintSettings {
     bool enableDirectPrint = false;
     std::optional<QString> defaultPrinterName;
 };
 
-PrintSettings printSettings(const shell::AppState& appState);
+PrintSettings printSettings(const shell::PcSettings& pcSettings);
 
 // The printer documents go straight to: the default printer when direct printing is on and a printer is named;
 // none when documents are printed from the preview.
@@ -49,7 +49,7 @@ private:
 };
 
 // Opens the output dialog over the context with the printer settings as they are now, and returns at once.
-void showDocumentOutputDialog(QWidget* context, const shell::AppState& appState, const QString& fileName,
+void showDocumentOutputDialog(QWidget* context, const shell::PcSettings& pcSettings, const QString& fileName,
                               const QByteArray& document, const QString& title);
 
 // Prints straight to the printer when one is given, else opens the preview on the context's navigator. A failed

@@ -2,8 +2,8 @@
 
 #include "data/expenses_state.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/dialog_parts.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QString>> askCategoryName(QWidget* parent, QString tit
 
 ExpenseCategoriesScreen::ExpenseCategoriesScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_expenses(&scope.expenses())
     , m_body(new QStackedWidget)
     , m_list(new QListWidget)
@@ -108,7 +108,7 @@ void ExpenseCategoriesScreen::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
-    if (const auto company = m_appState.currentCompanyId())
+    if (const auto company = m_session.currentCompanyId())
         m_expenses->loadCategories(*company);
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<void> ExpenseCategoriesScreen::write(QCoro::Task<void> writing, QStr
 QCoro::Task<void> ExpenseCategoriesScreen::addCategory()
 {
     QPointer<ExpenseCategoriesScreen> self(this);
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !m_addButton->isEnabled())
         co_return;
     auto asking = askCategoryName(this, QStringLiteral("Add Expense Category"), QStringLiteral("Save"), QString());
@@ -179,7 +179,7 @@ QCoro::Task<void> ExpenseCategoriesScreen::addCategory()
 QCoro::Task<void> ExpenseCategoriesScreen::renameCategory(sqlite::Row category)
 {
     QPointer<ExpenseCategoriesScreen> self(this);
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     auto asking =
@@ -196,7 +196,7 @@ QCoro::Task<void> ExpenseCategoriesScreen::renameCategory(sqlite::Row category)
 
 QCoro::Task<void> ExpenseCategoriesScreen::deleteCategory(sqlite::Row category)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     const data::Id<data::ExpenseCategory> id(category.value(QStringLiteral("id")).toLongLong());

@@ -32,7 +32,7 @@ private:
     // Runs the write with the add button disabled, then says how it went.
     QCoro::Task<void> write(QCoro::Task<void> writing, QString success, QString failurePrefix);
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::ExpensesState* m_expenses;
     bool m_started = false;
     QStackedWidget* m_body;

@@ -6,8 +6,8 @@
 #include "inventory/expense_dialog.h"
 #include "inventory/row_actions_delegate.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/dialog_parts.h"
 #include "ui/message_bar.h"
 #include "ui/pager.h"
@@ -66,7 +66,7 @@ QString text(const sqlite::Row& row, const char* column)
 
 ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_expenses(&scope.expenses())
     , m_body(new QStackedWidget)
     , m_cards(new ui::SummaryCards)
@@ -85,7 +85,7 @@ ExpensesScreen::ExpensesScreen(shell::AppScope& scope, QWidget* parent)
     m_cards->addCard(QStringLiteral("Active Categories"), ui::Glyph::Label, ui::Theme::success);
 
     m_binder = std::make_unique<shell::ListBinder<sqlite::Row>>(
-        m_expenses->pagedExpenses(), m_appState, m_search,
+        m_expenses->pagedExpenses(), m_session, m_search,
         QList<ui::RecordColumn<sqlite::Row>>{
             {QStringLiteral("Actions"), [](const sqlite::Row&) { return QVariant(); }},
             {QStringLiteral("Date"), [](const sqlite::Row& row) { return text(row, "date"); }},
@@ -348,7 +348,7 @@ void ExpensesScreen::showBreakdown()
 QCoro::Task<void> ExpensesScreen::recordExpense()
 {
     QPointer<ExpensesScreen> self(this);
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !m_recordButton->isEnabled())
         co_return;
     if (m_expenses->categories().isEmpty()) {
@@ -371,7 +371,7 @@ QCoro::Task<void> ExpensesScreen::recordExpense()
 QCoro::Task<void> ExpensesScreen::editExpense(sqlite::Row expense)
 {
     QPointer<ExpensesScreen> self(this);
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     auto* dialog = new ExpenseDialog(m_expenses->categories(), expense, this);
@@ -388,7 +388,7 @@ QCoro::Task<void> ExpensesScreen::editExpense(sqlite::Row expense)
 
 QCoro::Task<void> ExpensesScreen::deleteExpense(sqlite::Row expense)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     const data::Id<data::Expense> id(expense.value(QStringLiteral("id")).toLongLong());

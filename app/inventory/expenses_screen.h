@@ -47,7 +47,7 @@ private:
     // The buttons that start a write, disabled while one runs.
     QList<QPointer<QWidget>> buttons() const;
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::ExpensesState* m_expenses;
     bool m_narrow = false;
 

@@ -9,8 +9,8 @@
 #include "inventory/product_form_dialog.h"
 #include "inventory/row_actions_delegate.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/confirm_dialog.h"
 #include "ui/dialog_parts.h"
 #include "ui/icons.h"
@@ -130,7 +130,7 @@ public:
 
 ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_businessData(scope.businessData())
     , m_cards(new ui::SummaryCards)
     , m_search(new ui::SearchField(QStringLiteral("Search products by name or description...")))
@@ -435,7 +435,7 @@ QCoro::Task<void> ProductsScreen::addProduct()
     if (!self || result != QDialog::Accepted)
         co_return;
     ProductFormValues values = dialog->values();
-    const auto& company = m_appState.currentCompany();
+    const auto& company = m_session.currentCompany();
     if (!company || !company->id)
         co_return;
     values.product.companyId = *company->id;

@@ -59,7 +59,7 @@ private:
     QCoro::Task<void> openMasterList(bool categories);
     QCoro::Task<void> saveProduct(std::optional<data::Product> edited, ProductFormValues values);
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
     ProductFilter m_filter;
     QList<data::Product> m_shown;

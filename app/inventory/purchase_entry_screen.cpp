@@ -11,7 +11,8 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/pc_settings.h"
+#include "shell/session_state.h"
 #include "ui/date_picker.h"
 #include "ui/dialog_parts.h"
 #include "ui/file_dialogs.h"
@@ -130,7 +131,8 @@ ui::SearchableList productChoices(const QList<data::Product>& products, QString 
 PurchaseEntryScreen::PurchaseEntryScreen(shell::AppScope& scope, std::optional<data::Purchase> purchaseToEdit,
                                          QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_pcSettings(scope.pcSettings())
     , m_businessData(scope.businessData())
     , m_vendorsState(scope.vendors())
     , m_purchaseToEdit(std::move(purchaseToEdit))
@@ -415,7 +417,7 @@ void PurchaseEntryScreen::resizeEvent(QResizeEvent* event)
 
 QCoro::Task<void> PurchaseEntryScreen::load()
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     if (m_purchaseToEdit) {
@@ -714,7 +716,7 @@ QCoro::Task<void> PurchaseEntryScreen::pickPurchaseDate()
 QCoro::Task<void> PurchaseEntryScreen::openAddSupplier()
 {
     QPointer<PurchaseEntryScreen> self(this);
-    const auto& company = m_appState.currentCompany();
+    const auto& company = m_session.currentCompany();
     if (!company || !company->id)
         co_return;
     const qint64 id = *company->id;
@@ -761,7 +763,7 @@ QCoro::Task<void> PurchaseEntryScreen::openProductPicker()
 QCoro::Task<void> PurchaseEntryScreen::quickAddProduct(QString name)
 {
     QPointer<PurchaseEntryScreen> self(this);
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     auto* dialog = new QuickAddProductDialog(m_businessData, company->value(), name, this);
@@ -811,7 +813,7 @@ QCoro::Task<void> PurchaseEntryScreen::pickAndExtractBill()
     QPointer<PurchaseEntryScreen> self(this);
     if (m_extracting)
         co_return;
-    if (m_appState.geminiApiKey().isEmpty()) {
+    if (m_pcSettings.geminiApiKey().isEmpty()) {
         ui::showMessage(this,
                         QStringLiteral("Please configure the Gemini API Key in Settings to enable AI Bill Extraction."),
                         ui::Tone::Failure);
@@ -839,7 +841,7 @@ QCoro::Task<void> PurchaseEntryScreen::extractBill(QString path)
     m_attachedBillPath = path;
     m_extracting = true;
     refreshScanState();
-    BillExtractionService service(m_appState.geminiApiKey());
+    BillExtractionService service(m_pcSettings.geminiApiKey());
     std::optional<QJsonObject> answer;
     std::optional<QString> failure;
     try {
@@ -885,7 +887,7 @@ void PurchaseEntryScreen::applyScannedBill(const ScannedBill& bill)
         m_dateField->setValue(m_date.toString(QStringLiteral("dd MMM yyyy")));
     }
     const QList<data::Product>& products = m_businessData.allProducts();
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     for (const ScannedItem& item : bill.items) {
         data::Product product;
         if (const auto matched = matchScannedProduct(products, item.name)) {
@@ -906,7 +908,7 @@ QCoro::Task<void> PurchaseEntryScreen::savePurchase()
     QPointer<PurchaseEntryScreen> self(this);
     if (m_saving)
         co_return;
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     const PurchaseForm current = form();

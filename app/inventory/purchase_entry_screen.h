@@ -31,7 +31,8 @@ class VendorsState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class PcSettings;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
@@ -102,7 +103,8 @@ private:
     void setSupplierText(const QString& text);
     void clearEntryRow();
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::BusinessDataState& m_businessData;
     data::VendorsState& m_vendorsState;
     const std::optional<data::Purchase> m_purchaseToEdit;

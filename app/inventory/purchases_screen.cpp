@@ -7,8 +7,8 @@
 #include "inventory/purchase_entry_screen.h"
 #include "inventory/row_actions_delegate.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/dialog_parts.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -56,7 +56,7 @@ QLabel* mutedLabel(const QString& text)
 PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_businessData(scope.businessData())
     , m_cards(new ui::SummaryCards)
     , m_searchField(
@@ -138,7 +138,7 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
     layout->addWidget(m_list, 1);
 
     connect(&m_businessData, &data::BusinessDataState::changed, this, &PurchasesScreen::refresh);
-    connect(&m_appState, &shell::AppState::currentCompanyChanged, this, [this] {
+    connect(&m_session, &shell::SessionState::currentCompanyChanged, this, [this] {
         m_pageIndex = 0;
         refresh();
     });
@@ -168,7 +168,7 @@ void PurchasesScreen::showPage()
     m_pageEntries = m_entries.mid(first, std::min(data::kPageSize, std::max(0, count - first)));
     emit entriesChanged();
     m_list->setLoading(m_businessData.isLoading() && m_entries.isEmpty());
-    m_list->setPage(m_pageIndex, m_appState.currentCompany() ? count : 0);
+    m_list->setPage(m_pageIndex, m_session.currentCompany() ? count : 0);
 }
 
 bool PurchasesScreen::takeHeldData()

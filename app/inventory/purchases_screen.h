@@ -57,7 +57,7 @@ private:
     QWidget* entryCard(int row);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
     QString m_search;
     int m_pageIndex = 0;

@@ -5,7 +5,7 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "ui/date_picker.h"
 #include "ui/dialog_parts.h"
 #include "ui/drop_down_field.h"
@@ -56,7 +56,7 @@ ReturnFormScreen::ReturnFormScreen(shell::AppScope& scope, std::shared_ptr<Retur
                                    std::optional<ReturnEntry> edited, QPointer<QWidget> opener, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_data(scope.businessData())
     , m_side(std::move(side))
     , m_edited(std::move(edited))
@@ -198,7 +198,7 @@ void ReturnFormScreen::resizeEvent(QResizeEvent* event)
 QCoro::Task<void> ReturnFormScreen::start()
 {
     QPointer<ReturnFormScreen> self(this);
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (company) {
         const bool held = m_data.currentCompanyId() == company->value();
         try {
@@ -247,7 +247,7 @@ void ReturnFormScreen::selectParty(std::optional<qint64> partyId)
 QCoro::Task<void> ReturnFormScreen::loadBill(QString billKey)
 {
     QPointer<ReturnFormScreen> self(this);
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     const std::optional<ReturnParty> party = m_partyId ? m_side->party(*m_partyId) : std::nullopt;
     if (!company || !party)
         co_return;
@@ -272,7 +272,7 @@ QCoro::Task<void> ReturnFormScreen::loadExisting()
 {
     QPointer<ReturnFormScreen> self(this);
     const ReturnEntry entry = *m_edited;
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     const std::optional<ReturnParty> party = m_side->party(entry.partyId);
     m_partyId = party ? std::optional<qint64>(entry.partyId) : std::nullopt;
     m_date = entry.date.moment.toLocalTime();
@@ -445,7 +445,7 @@ QCoro::Task<void> ReturnFormScreen::save()
 {
     QPointer<ReturnFormScreen> self(this);
     const ReturnTexts& texts = m_side->texts();
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !m_save->isEnabled())
         co_return;
     if (!m_partyId) {

@@ -25,7 +25,7 @@ class BusinessDataState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
@@ -91,7 +91,7 @@ private:
     QString productName(qint64 productId, bool* known) const;
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::BusinessDataState& m_data;
     std::shared_ptr<ReturnSide> m_side;
     std::optional<ReturnEntry> m_edited;

@@ -8,8 +8,8 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/dialog_parts.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -69,7 +69,8 @@ QLabel* mutedLabel(const QString& text)
 ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSide, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_pcSettings(scope.pcSettings())
     , m_data(scope.businessData())
     , m_makeSide(makeSide)
     , m_side(makeSide())
@@ -79,7 +80,7 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
 {
     const ReturnTexts& texts = m_side->texts();
     m_binding = m_side->bindList(
-        m_data, [this] { return m_appState.currentCompanyId(); }, m_search,
+        m_data, [this] { return m_session.currentCompanyId(); }, m_search,
         QList<ui::RecordColumn<ReturnEntry>>{
             {QStringLiteral("Actions"), [](const ReturnEntry&) { return QVariant(); }},
             {QStringLiteral("Date"), [](const ReturnEntry& entry) { return returnDayText(entry.date); }},
@@ -256,7 +257,7 @@ QWidget* ReturnsListScreen::actionButtons(const ReturnEntry& entry, bool tips)
 
 void ReturnsListScreen::openForm(std::optional<ReturnEntry> entry)
 {
-    if (!m_appState.currentCompanyId())
+    if (!m_session.currentCompanyId())
         return;
     if (ui::Navigator* navigator = ui::Navigator::of(this))
         navigator->push(new ReturnFormScreen(m_scope, m_makeSide(), std::move(entry), this));
@@ -297,7 +298,7 @@ QCoro::Task<void> ReturnsListScreen::showItems(ReturnEntry entry)
 QCoro::Task<QByteArray> ReturnsListScreen::noteDocument(ReturnEntry entry)
 {
     QPointer<ReturnsListScreen> self(this);
-    const std::optional<data::Company> company = m_appState.currentCompany();
+    const std::optional<data::Company> company = m_session.currentCompany();
     if (!company)
         throw platform::AppError(QStringLiteral("No company is open."));
     auto reading = m_side->items(m_data, entry.id);
@@ -323,12 +324,12 @@ QCoro::Task<void> ReturnsListScreen::exportNote(ReturnEntry entry)
     }
     if (!self || !document)
         co_return;
-    billing::showDocumentOutputDialog(this, m_appState, m_side->noteFileName(entry.id), *document, title);
+    billing::showDocumentOutputDialog(this, m_pcSettings, m_side->noteFileName(entry.id), *document, title);
 }
 
 QCoro::Task<void> ReturnsListScreen::deleteReturn(ReturnEntry entry, QPointer<QWidget> button)
 {
-    if (!m_appState.currentCompanyId())
+    if (!m_session.currentCompanyId())
         co_return;
     std::shared_ptr<const ReturnSide> side = m_side;
     data::BusinessDataState* data = &m_data;

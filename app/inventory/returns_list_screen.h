@@ -53,7 +53,8 @@ private:
     QWidget* actionButtons(const ReturnEntry& entry, bool tips);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::BusinessDataState& m_data;
     SideFactory m_makeSide;
     std::shared_ptr<ReturnSide> m_side;

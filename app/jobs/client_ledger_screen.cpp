@@ -6,7 +6,8 @@
 #include "jobs/client_ledger_document.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
-#include "shell/app_state.h"
+#include "shell/pc_settings.h"
+#include "shell/session_state.h"
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
 #include "ui/record_table_model.h"
@@ -48,9 +49,11 @@ QLabel* label(const QString& text, QWidget* parent, qreal scale = 1.0, bool bold
 
 } // namespace
 
-ClientLedgerScreen::ClientLedgerScreen(shell::AppState& appState, data::Client client, QWidget* parent)
+ClientLedgerScreen::ClientLedgerScreen(const shell::SessionState& session, const shell::PcSettings& pcSettings,
+                                       data::Client client, QWidget* parent)
     : QWidget(parent)
-    , m_appState(appState)
+    , m_session(session)
+    , m_pcSettings(pcSettings)
     , m_client(std::move(client))
     , m_export(new QPushButton(QStringLiteral("Export PDF"), this))
     , m_body(new QStackedWidget(this))
@@ -159,7 +162,7 @@ ClientLedgerScreen::ClientLedgerScreen(shell::AppState& appState, data::Client c
 QCoro::Task<void> ClientLedgerScreen::loadStatement()
 {
     QPointer<ClientLedgerScreen> self(this);
-    const std::optional<data::Company>& company = m_appState.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     if (!company || !m_client.id) {
         m_loading = false;
         m_failure = QStringLiteral("No company is open.");
@@ -213,7 +216,7 @@ void ClientLedgerScreen::refresh()
 
 QCoro::Task<void> ClientLedgerScreen::exportPdf()
 {
-    const std::optional<data::Company> company = m_appState.currentCompany();
+    const std::optional<data::Company> company = m_session.currentCompany();
     if (!company || m_statement.rows.isEmpty())
         co_return;
     QPointer<ClientLedgerScreen> self(this);
@@ -236,7 +239,7 @@ QCoro::Task<void> ClientLedgerScreen::exportPdf()
         co_return;
     m_export->setEnabled(true);
     if (document)
-        billing::showDocumentOutputDialog(this, m_appState, clientLedgerFileName(client), *document,
+        billing::showDocumentOutputDialog(this, m_pcSettings, clientLedgerFileName(client), *document,
                                           QStringLiteral("Client Ledger"));
 }
 

@@ -14,8 +14,9 @@ class QStackedWidget;
 class QTableView;
 
 namespace larkmend::shell {
-class AppState;
-}
+class PcSettings;
+class SessionState;
+} // namespace larkmend::shell
 
 namespace larkmend::jobs {
 
@@ -25,7 +26,8 @@ namespace larkmend::jobs {
 class ClientLedgerScreen : public QWidget {
     Q_OBJECT
 public:
-    ClientLedgerScreen(shell::AppState& appState, data::Client client, QWidget* parent = nullptr);
+    ClientLedgerScreen(const shell::SessionState& session, const shell::PcSettings& pcSettings, data::Client client,
+                       QWidget* parent = nullptr);
 
     const QList<StatementRow>& rows() const { return m_statement.rows; }
     double outstandingBalance() const { return m_statement.outstandingBalance; }
@@ -39,7 +41,8 @@ private:
     QCoro::Task<void> exportPdf();
     void refresh();
 
-    shell::AppState& m_appState;
+    const shell::SessionState& m_session;
+    const shell::PcSettings& m_pcSettings;
     const data::Client m_client;
     ClientStatement m_statement;
     bool m_loading = true;

@@ -11,8 +11,8 @@
 #include "platform/console.h"
 #include "platform/file_write.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/busy_rows.h"
 #include "ui/confirm_dialog.h"
 #include "ui/country_states.h"
@@ -198,7 +198,8 @@ const bool clientsScreenRegistered = shell::registerPageScreen(shell::page::clie
 
 ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_pcSettings(scope.pcSettings())
     , m_clients(scope.clients())
     , m_search(new ui::SearchField(QStringLiteral("Search by Name, Mobile, Email, or Type..."), this))
     , m_templateButton(headerButton(ui::Glyph::Download, QStringLiteral("Download Sample"), false, this))
@@ -220,8 +221,8 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
          .text = [](const data::Client& client) { return data::amountText(client.openingBalance); },
          .alignment = Qt::AlignRight | Qt::AlignVCenter},
     };
-    m_binder = std::make_unique<shell::ListBinder<data::Client>>(m_clients.pagedClients(), m_appState, m_search,
-                                                                 columns, tableWidth, this);
+    m_binder = std::make_unique<shell::ListBinder<data::Client>>(m_clients.pagedClients(), m_session, m_search, columns,
+                                                                 tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
     m_list->setEmptyState(ui::Glyph::People, QStringLiteral("No clients found"),
@@ -243,7 +244,7 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
 
 QString ClientsScreen::country() const
 {
-    const std::optional<data::Company>& company = m_appState.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     return company && !company->country.isEmpty() ? company->country : QStringLiteral("India");
 }
 
@@ -309,7 +310,7 @@ QWidget* ClientsScreen::clientCard(const data::Client& client)
 
 QCoro::Task<void> ClientsScreen::addClient()
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !m_addButton->isEnabled())
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -331,7 +332,7 @@ QCoro::Task<void> ClientsScreen::addClient()
 
 QCoro::Task<void> ClientsScreen::editClient(data::Client client)
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !client.id || m_busyClients.contains(*client.id))
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -349,7 +350,7 @@ QCoro::Task<void> ClientsScreen::editClient(data::Client client)
 
 QCoro::Task<void> ClientsScreen::deleteClient(data::Client client)
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !client.id || m_busyClients.contains(*client.id))
         co_return;
     QPointer<ClientsScreen> self(this);
@@ -374,12 +375,12 @@ QCoro::Task<void> ClientsScreen::deleteClient(data::Client client)
 void ClientsScreen::openLedger(const data::Client& client)
 {
     if (ui::Navigator* navigator = ui::Navigator::of(this))
-        navigator->push(new ClientLedgerScreen(m_appState, client));
+        navigator->push(new ClientLedgerScreen(m_session, m_pcSettings, client));
 }
 
 QCoro::Task<void> ClientsScreen::uploadClients()
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company || !m_uploadButton->isEnabled())
         co_return;
     QPointer<ClientsScreen> self(this);

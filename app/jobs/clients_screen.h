@@ -44,7 +44,8 @@ private:
     QWidget* actionButtons(const data::Client& client, bool withTooltips);
     QWidget* clientCard(const data::Client& client);
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::ClientsState& m_clients;
     ui::SearchField* m_search;
     QPushButton* m_templateButton;

@@ -15,7 +15,7 @@ std::optional<QString> jobMapText(const sqlite::Row& job, const QString& key)
     return job.value(key).toString();
 }
 
-QCoro::Task<void> offerJobDocument(QWidget* screen, const shell::AppState& appState,
+QCoro::Task<void> offerJobDocument(QWidget* screen, const shell::PcSettings& pcSettings,
                                    std::function<QCoro::Task<QByteArray>()> build, QString fileName, QString title)
 {
     const QPointer<QWidget> page(screen);
@@ -24,7 +24,7 @@ QCoro::Task<void> offerJobDocument(QWidget* screen, const shell::AppState& appSt
     // A page that went away meanwhile took its generation's state with it: the document is dropped.
     if (!page)
         co_return;
-    billing::showDocumentOutputDialog(page, appState, fileName, document, title);
+    billing::showDocumentOutputDialog(page, pcSettings, fileName, document, title);
 }
 
 } // namespace larkmend::jobs

@@ -12,7 +12,7 @@
 class QWidget;
 
 namespace larkmend::shell {
-class AppState;
+class PcSettings;
 }
 
 namespace larkmend::jobs {
@@ -22,7 +22,7 @@ std::optional<QString> jobMapText(const sqlite::Row& job, const QString& key);
 
 // Builds a job document under the progress dialog and, while the screen is still shown, offers it through the
 // output dialog under the file name and title. A failed build closes the progress dialog and reaches the caller.
-QCoro::Task<void> offerJobDocument(QWidget* screen, const shell::AppState& appState,
+QCoro::Task<void> offerJobDocument(QWidget* screen, const shell::PcSettings& pcSettings,
                                    std::function<QCoro::Task<QByteArray>()> build, QString fileName, QString title);
 
 } // namespace larkmend::jobs

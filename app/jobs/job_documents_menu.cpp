@@ -29,19 +29,20 @@ QMenu* jobDocumentsMenu(QWidget* parent, std::function<void(const QString& key)>
     return menu;
 }
 
-QCoro::Task<void> exportJobDocument(QWidget* screen, const shell::AppState& appState, data::InwardEntry job,
-                                    data::Client client, QString key)
+QCoro::Task<void> exportJobDocument(QWidget* screen, const shell::SessionState& session,
+                                    const shell::PcSettings& pcSettings, data::InwardEntry job, data::Client client,
+                                    QString key)
 {
     const QPointer<QWidget> page(screen);
     try {
         if (key == QLatin1String("inward") || key == QLatin1String("outward")) {
-            auto exporting = exportJobSlip(screen, appState, job, client, key == QLatin1String("outward"));
+            auto exporting = exportJobSlip(screen, session, pcSettings, job, client, key == QLatin1String("outward"));
             co_await exporting;
         } else if (key == QLatin1String("qr_label")) {
-            auto exporting = exportQrLabels(screen, appState, job, client);
+            auto exporting = exportQrLabels(screen, pcSettings, job, client);
             co_await exporting;
         } else if (key == QLatin1String("barcode_label")) {
-            auto exporting = exportBarcodeLabels(screen, appState, job, client);
+            auto exporting = exportBarcodeLabels(screen, pcSettings, job, client);
             co_await exporting;
         }
     } catch (...) {

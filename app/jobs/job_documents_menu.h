@@ -12,8 +12,9 @@ class QMenu;
 class QWidget;
 
 namespace larkmend::shell {
-class AppState;
-}
+class PcSettings;
+class SessionState;
+} // namespace larkmend::shell
 
 namespace larkmend::jobs {
 
@@ -24,7 +25,8 @@ QMenu* jobDocumentsMenu(QWidget* parent, std::function<void(const QString& key)>
 
 // Builds the document of the key for the job and its client and offers it; a failed build is said in red on the
 // screen and in one console line.
-QCoro::Task<void> exportJobDocument(QWidget* screen, const shell::AppState& appState, data::InwardEntry job,
-                                    data::Client client, QString key);
+QCoro::Task<void> exportJobDocument(QWidget* screen, const shell::SessionState& session,
+                                    const shell::PcSettings& pcSettings, data::InwardEntry job, data::Client client,
+                                    QString key);
 
 } // namespace larkmend::jobs

@@ -21,9 +21,10 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/navigation_state.h"
 #include "shell/page_permissions.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/date_picker.h"
 #include "ui/dialog_title_row.h"
 #include "ui/drop_down_field.h"
@@ -194,12 +195,14 @@ private:
 JobEditorScreen::JobEditorScreen(shell::AppScope& scope, std::optional<data::InwardEntry> job, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_navigation(scope.navigation())
+    , m_pcSettings(scope.pcSettings())
     , m_jobs(scope.inwardEntries())
     , m_clients(scope.clients())
     , m_business(scope.businessData())
     , m_job(std::move(job))
-    , m_isTechnician(shell::hasRole(m_appState.currentUser(), shell::Role::Technician))
+    , m_isTechnician(shell::hasRole(m_session.currentUser(), shell::Role::Technician))
     , m_billed(m_job && m_job->isBilled())
 {
     setObjectName(QStringLiteral("jobEditorScreen"));
@@ -244,7 +247,7 @@ JobEditorScreen::JobEditorScreen(shell::AppScope& scope, std::optional<data::Inw
     });
     refreshClientRow();
     refreshEquipment();
-    if (const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    if (const std::optional<data::CompanyId> company = m_session.currentCompanyId();
         company && m_clients.allClients().isEmpty())
         m_clients.fetchAllClients(*company); // started, not awaited
 }
@@ -262,7 +265,7 @@ QWidget* JobEditorScreen::buildTitleBar()
     if (m_job) {
         title = QStringLiteral("Manage Job: ") + m_job->jobId;
     } else {
-        const std::optional<data::Company>& company = m_appState.currentCompany();
+        const std::optional<data::Company>& company = m_session.currentCompany();
         title =
             QStringLiteral("New Job Entry (") + (company ? nextJobNumber(*company) : QString()) + QStringLiteral(")");
     }
@@ -428,7 +431,7 @@ QWidget* JobEditorScreen::buildOutwardsTab()
     QWidget* page = tabPage(QStringLiteral("outwardsTab"), layout);
     auto* top = new QHBoxLayout;
     top->addWidget(heading(QStringLiteral("Outwards & Delivery Details"), page), 1);
-    if (m_appState.hasPagePermission(QString(shell::page::payments))) {
+    if (m_navigation.hasPagePermission(QString(shell::page::payments))) {
         m_paymentButton = new QPushButton(ui::glyphIcon(ui::Glyph::Payments, ui::Theme::card),
                                           QStringLiteral("Accept Payment"), page);
         m_paymentButton->setObjectName(QStringLiteral("acceptPayment"));
@@ -627,7 +630,7 @@ QCoro::Task<void> JobEditorScreen::fillImages(QStringList references)
 
 QCoro::Task<void> JobEditorScreen::loadTechnicians()
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company)
         co_return;
     QPointer<JobEditorScreen> self(this);
@@ -861,7 +864,7 @@ data::InwardEntry JobEditorScreen::editedJob() const
         job.status = QStringLiteral("Received");
         job.createdAt = {QDateTime::currentDateTime()};
     }
-    const std::optional<data::Company>& company = m_appState.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     job.companyId = company && company->id ? *company->id : 0;
     job.clientId = m_clientId.value_or(0);
     job.equipment = m_equipment;
@@ -933,7 +936,7 @@ QCoro::Task<void> JobEditorScreen::saveJob()
         ui::showMessage(this, QStringLiteral("Please select a client"), ui::Tone::Failure);
         co_return;
     }
-    if (!m_appState.currentCompanyId())
+    if (!m_session.currentCompanyId())
         co_return;
     QPointer<JobEditorScreen> self(this);
     data::InwardEntry job = editedJob();
@@ -972,7 +975,7 @@ QCoro::Task<void> JobEditorScreen::assignTechnician()
     if (m_writing || !m_filled || m_billed)
         co_return;
     QPointer<JobEditorScreen> self(this);
-    QPointer<shell::AppState> appState(&m_appState);
+    QPointer<shell::SessionState> session(&m_session);
     data::InwardEntry job = editedJob();
     const QStringList columns = jobColumnsToWrite(JobWrite::Assign, m_isTechnician, m_unreadable);
     const qint64 assigned = *m_assignedTo;
@@ -1001,17 +1004,17 @@ QCoro::Task<void> JobEditorScreen::assignTechnician()
     if (columns.contains(QStringLiteral("images")))
         m_images->commitChanges(); // started, not awaited
     ui::showMessage(this, QStringLiteral("Successfully assigned to ") + name + QStringLiteral("!"), ui::Tone::Success);
-    if (appState) {
+    if (session) {
         auto logging =
-            appState->logActivity(QStringLiteral("ASSIGN_TECH"), QStringLiteral("Assigned job ") + stored->jobId +
-                                                                     QStringLiteral(" to technician ") + name);
+            session->logActivity(QStringLiteral("ASSIGN_TECH"), QStringLiteral("Assigned job ") + stored->jobId +
+                                                                    QStringLiteral(" to technician ") + name);
         co_await logging;
     }
 }
 
 QCoro::Task<void> JobEditorScreen::acceptPayment()
 {
-    if (!m_appState.hasPagePermission(QString(shell::page::payments)))
+    if (!m_navigation.hasPagePermission(QString(shell::page::payments)))
         co_return;
     if (!m_clientId) {
         ui::showMessage(this, QStringLiteral("Please select a client first"), ui::Tone::Failure);
@@ -1024,7 +1027,7 @@ QCoro::Task<void> JobEditorScreen::acceptPayment()
 
 QCoro::Task<void> JobEditorScreen::addNewClient()
 {
-    const std::optional<data::Company>& company = m_appState.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     if (!company || !company->id)
         co_return;
     QPointer<JobEditorScreen> self(this);
@@ -1049,7 +1052,7 @@ QCoro::Task<void> JobEditorScreen::addNewEquipment()
     auto asking = askMasterName(this, QStringLiteral("Add Equipment"), QStringLiteral("Enter Equipment name"),
                                 QString(), QStringLiteral("Add"));
     const std::optional<QString> name = co_await asking;
-    if (!self || !name || !m_appState.currentCompanyId())
+    if (!self || !name || !m_session.currentCompanyId())
         co_return;
     try {
         auto adding = m_business.addEquipment(*name);
@@ -1141,7 +1144,7 @@ QCoro::Task<void> JobEditorScreen::printDocument(QString key)
     if (!m_job)
         co_return;
     const data::Client client = jobClient(m_job->clientId, m_clients.allClients());
-    auto exporting = exportJobDocument(this, m_appState, *m_job, client, std::move(key));
+    auto exporting = exportJobDocument(this, m_session, m_pcSettings, *m_job, client, std::move(key));
     co_await exporting;
 }
 

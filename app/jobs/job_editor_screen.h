@@ -29,7 +29,9 @@ class InwardEntriesState;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class NavigationState;
+class PcSettings;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::ui {
@@ -115,7 +117,9 @@ private:
     bool validateAllTabs();
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::NavigationState& m_navigation;
+    shell::PcSettings& m_pcSettings;
     data::InwardEntriesState& m_jobs;
     data::ClientsState& m_clients;
     data::BusinessDataState& m_business;

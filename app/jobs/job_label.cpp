@@ -154,7 +154,7 @@ QCoro::Task<QByteArray> buildSheet(JobLabelKind kind, data::Client client, sqlit
     co_return bytes;
 }
 
-QCoro::Task<void> exportSheet(JobLabelKind kind, QWidget* screen, const shell::AppState& appState,
+QCoro::Task<void> exportSheet(JobLabelKind kind, QWidget* screen, const shell::PcSettings& pcSettings,
                               data::InwardEntry job, data::Client client)
 {
     const bool barcode = kind == JobLabelKind::Barcode;
@@ -169,7 +169,7 @@ QCoro::Task<void> exportSheet(JobLabelKind kind, QWidget* screen, const shell::A
         return buildSheet(kind, client, row);
     };
     QCoro::Task<void> offering =
-        offerJobDocument(screen, appState, std::move(build), fileName,
+        offerJobDocument(screen, pcSettings, std::move(build), fileName,
                          barcode ? QStringLiteral("Barcode Label") : QStringLiteral("QR Label"));
     co_await offering;
 }
@@ -186,16 +186,16 @@ QCoro::Task<QByteArray> buildQrLabelSheet(data::Client client, sqlite::Row job)
     return buildSheet(JobLabelKind::Qr, std::move(client), std::move(job));
 }
 
-QCoro::Task<void> exportBarcodeLabels(QWidget* screen, const shell::AppState& appState, data::InwardEntry job,
+QCoro::Task<void> exportBarcodeLabels(QWidget* screen, const shell::PcSettings& pcSettings, data::InwardEntry job,
                                       data::Client client)
 {
-    return exportSheet(JobLabelKind::Barcode, screen, appState, std::move(job), std::move(client));
+    return exportSheet(JobLabelKind::Barcode, screen, pcSettings, std::move(job), std::move(client));
 }
 
-QCoro::Task<void> exportQrLabels(QWidget* screen, const shell::AppState& appState, data::InwardEntry job,
+QCoro::Task<void> exportQrLabels(QWidget* screen, const shell::PcSettings& pcSettings, data::InwardEntry job,
                                  data::Client client)
 {
-    return exportSheet(JobLabelKind::Qr, screen, appState, std::move(job), std::move(client));
+    return exportSheet(JobLabelKind::Qr, screen, pcSettings, std::move(job), std::move(client));
 }
 
 } // namespace larkmend::jobs

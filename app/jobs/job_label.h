@@ -13,7 +13,7 @@
 class QWidget;
 
 namespace larkmend::shell {
-class AppState;
+class PcSettings;
 }
 
 namespace larkmend::jobs {
@@ -62,9 +62,9 @@ QCoro::Task<QByteArray> buildQrLabelSheet(data::Client client, sqlite::Row job);
 // Build the job's sheet and offer it as "Barcode_Label_<job_id>.pdf" ("Barcode Label") or
 // "QR_Label_<job_id>.pdf" ("QR Label"). A job number the barcode cannot carry is said in red on the screen
 // and nothing is built. Nothing is offered when the screen went away meanwhile; a failed build reaches the caller.
-QCoro::Task<void> exportBarcodeLabels(QWidget* screen, const shell::AppState& appState, data::InwardEntry job,
+QCoro::Task<void> exportBarcodeLabels(QWidget* screen, const shell::PcSettings& pcSettings, data::InwardEntry job,
                                       data::Client client);
-QCoro::Task<void> exportQrLabels(QWidget* screen, const shell::AppState& appState, data::InwardEntry job,
+QCoro::Task<void> exportQrLabels(QWidget* screen, const shell::PcSettings& pcSettings, data::InwardEntry job,
                                  data::Client client);
 
 } // namespace larkmend::jobs

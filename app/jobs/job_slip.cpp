@@ -2,7 +2,7 @@
 
 #include "documents/pdf_document_service.h"
 #include "jobs/job_document_output.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 
 #include <QDateTime>
 
@@ -257,17 +257,18 @@ QCoro::Task<QByteArray> buildOutwardSlip(data::Client client, data::Company comp
     return buildSlip(JobSlipKind::Outward, std::move(client), std::move(company), std::move(job));
 }
 
-QCoro::Task<void> exportJobSlip(QWidget* screen, const shell::AppState& appState, data::InwardEntry job,
-                                data::Client client, bool outward)
+QCoro::Task<void> exportJobSlip(QWidget* screen, const shell::SessionState& session,
+                                const shell::PcSettings& pcSettings, data::InwardEntry job, data::Client client,
+                                bool outward)
 {
-    const data::Company company = appState.currentCompany().value_or(data::Company{});
+    const data::Company company = session.currentCompany().value_or(data::Company{});
     const QString kind = outward ? QStringLiteral("Outward") : QStringLiteral("Inward");
     const QString fileName = kind + QLatin1Char('_') + job.jobId + QStringLiteral(".pdf");
     std::function<QCoro::Task<QByteArray>()> build = [outward, client, company, row = job.toRow()] {
         return outward ? buildOutwardSlip(client, company, row) : buildInwardSlip(client, company, row);
     };
     QCoro::Task<void> offering =
-        offerJobDocument(screen, appState, std::move(build), fileName, kind + QStringLiteral(" Slip"));
+        offerJobDocument(screen, pcSettings, std::move(build), fileName, kind + QStringLiteral(" Slip"));
     co_await offering;
 }
 

@@ -13,8 +13,9 @@
 class QWidget;
 
 namespace larkmend::shell {
-class AppState;
-}
+class PcSettings;
+class SessionState;
+} // namespace larkmend::shell
 
 namespace larkmend::jobs {
 
@@ -52,7 +53,8 @@ QCoro::Task<QByteArray> buildOutwardSlip(data::Client client, data::Company comp
 // Builds the job's slip for the current company and offers it as "Inward_<job_id>.pdf" ("Inward Slip") or
 // "Outward_<job_id>.pdf" ("Outward Slip"). Returns once the output dialog is open; nothing is offered when
 // the screen went away meanwhile. A failed build reaches the caller.
-QCoro::Task<void> exportJobSlip(QWidget* screen, const shell::AppState& appState, data::InwardEntry job,
-                                data::Client client, bool outward);
+QCoro::Task<void> exportJobSlip(QWidget* screen, const shell::SessionState& session,
+                                const shell::PcSettings& pcSettings, data::InwardEntry job, data::Client client,
+                                bool outward);
 
 } // namespace larkmend::jobs

@@ -7,8 +7,8 @@
 #include "jobs/job_rules.h"
 #include "parties/client_rules.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/chip_delegate.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
@@ -76,7 +76,8 @@ const bool jobsScreenRegistered = shell::registerPageScreen(shell::page::inwards
 JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
+    , m_pcSettings(scope.pcSettings())
     , m_jobs(scope.inwardEntries())
     , m_clients(scope.clients())
     , m_search(new ui::SearchField(QStringLiteral("Search by Job ID, Client Name, or Serial No..."), this))
@@ -97,7 +98,7 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
          .text = [](const data::InwardEntry& job) { return statusLabel(job); },
          .color = [](const data::InwardEntry& job) { return statusColor(job); }},
     };
-    m_binder = std::make_unique<shell::ListBinder<data::InwardEntry>>(m_jobs.pagedEntries(), m_appState, m_search,
+    m_binder = std::make_unique<shell::ListBinder<data::InwardEntry>>(m_jobs.pagedEntries(), m_session, m_search,
                                                                       columns, tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
@@ -137,7 +138,7 @@ void JobsScreen::refresh()
 
 QCoro::Task<void> JobsScreen::refreshInwardList()
 {
-    const std::optional<data::CompanyId> company = m_appState.currentCompanyId();
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company)
         co_return;
     QPointer<JobsScreen> self(this);
@@ -227,7 +228,7 @@ QWidget* JobsScreen::jobCard(const data::InwardEntry& job)
 QCoro::Task<void> JobsScreen::exportDocument(data::InwardEntry job, QString key)
 {
     const data::Client client = jobClient(job.clientId, m_clients.allClients());
-    auto exporting = exportJobDocument(this, m_appState, std::move(job), client, std::move(key));
+    auto exporting = exportJobDocument(this, m_session, m_pcSettings, std::move(job), client, std::move(key));
     co_await exporting;
 }
 

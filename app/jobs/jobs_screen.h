@@ -46,7 +46,8 @@ private:
     QCoro::Task<void> exportDocument(data::InwardEntry job, QString key);
 
     shell::AppScope& m_scope;
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
+    shell::PcSettings& m_pcSettings;
     data::InwardEntriesState& m_jobs;
     data::ClientsState& m_clients;
     ui::SearchField* m_search;

@@ -2,7 +2,6 @@
 
 #include "data/business_data_state.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/icons.h"
 #include "ui/progress_circle.h"

@@ -4,8 +4,8 @@
 #include "data/vendors_state.h"
 #include "parties/vendor_form_dialog.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
 #include "ui/search_field.h"
@@ -52,7 +52,7 @@ const bool vendorsScreenRegistered = shell::registerPageScreen(shell::page::vend
 
 VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_appState(scope.appState())
+    , m_session(scope.session())
     , m_vendors(scope.vendors())
     , m_search(new ui::SearchField(QStringLiteral("Search by Name, Mobile, Email..."), this))
 {
@@ -61,7 +61,7 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 
     // The table is the one layout at every width: it scrolls sideways when the window is narrow.
-    m_binder = std::make_unique<shell::ListBinder<data::Vendor>>(m_vendors.pagedVendors(), m_appState, m_search,
+    m_binder = std::make_unique<shell::ListBinder<data::Vendor>>(m_vendors.pagedVendors(), m_session, m_search,
                                                                  vendorColumns(), 0, this);
     m_list = m_binder->view();
     m_list->setEmptyState(ui::Glyph::Store, QStringLiteral("No vendors found"),
@@ -99,7 +99,7 @@ QTableView* VendorsScreen::table() const
 
 QString VendorsScreen::companyCountry() const
 {
-    const std::optional<data::Company>& company = m_appState.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     return company ? company->country : QStringLiteral("India");
 }
 
@@ -149,7 +149,7 @@ bool VendorsScreen::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<void> VendorsScreen::openForm(std::optional<data::Vendor> vendor)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company)
         co_return;
     auto opening = openVendorForm(this, m_vendors, std::move(vendor), *company, companyCountry());
@@ -158,7 +158,7 @@ QCoro::Task<void> VendorsScreen::openForm(std::optional<data::Vendor> vendor)
 
 QCoro::Task<void> VendorsScreen::deleteVendor(data::Vendor vendor, QPointer<QWidget> button)
 {
-    const auto company = m_appState.currentCompanyId();
+    const auto company = m_session.currentCompanyId();
     if (!company || !vendor.id)
         co_return;
     ui::WriteOutcome outcome{.success =

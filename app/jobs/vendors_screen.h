@@ -38,7 +38,7 @@ private:
     QCoro::Task<void> openForm(std::optional<data::Vendor> vendor);
     QCoro::Task<void> deleteVendor(data::Vendor vendor, QPointer<QWidget> button);
 
-    shell::AppState& m_appState;
+    shell::SessionState& m_session;
     data::VendorsState& m_vendors;
     ui::SearchField* m_search;
     std::unique_ptr<shell::ListBinder<data::Vendor>> m_binder;

@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/file_write.h"
 #include "platform/xlsx/xlsx_writer.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "ui/chip_delegate.h"
 #include "ui/file_dialogs.h"
 #include "ui/icons.h"
@@ -84,9 +84,9 @@ QString withXlsxExtension(const QString& path)
     return path.toLower().endsWith(QStringLiteral(".xlsx")) ? path : path + QStringLiteral(".xlsx");
 }
 
-ActivityLogView::ActivityLogView(AppState& state, QWidget* parent)
+ActivityLogView::ActivityLogView(SessionState& session, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_session(session)
     , m_body(new QStackedWidget(this))
     , m_search(new QLineEdit(this))
     , m_searchDebounce(new QTimer(this))
@@ -172,7 +172,7 @@ QCoro::Task<void> ActivityLogView::loadActivityLogPage(int page)
     m_searchDebounce->stop();
     m_loading = true;
     refresh();
-    const auto& company = m_state.currentCompany();
+    const auto& company = m_session.currentCompany();
     if (!company || !company->id) {
         m_loading = false;
         ++m_loadsFinished;
@@ -207,7 +207,7 @@ QCoro::Task<void> ActivityLogView::loadActivityLogPage(int page)
 QCoro::Task<void> ActivityLogView::exportActivityLogs()
 {
     const QPointer<ActivityLogView> self(this);
-    const auto& company = m_state.currentCompany();
+    const auto& company = m_session.currentCompany();
     if (!company || !company->id || !m_export->isEnabled())
         co_return;
     const data::CompanyId companyId(*company->id);

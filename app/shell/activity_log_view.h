@@ -23,7 +23,7 @@ class Pager;
 
 namespace larkmend::shell {
 
-class AppState;
+class SessionState;
 
 // A stored timestamp as the log shows it, "dd/MM/yyyy HH:mm"; a text that does not read as a moment unchanged.
 QString activityTimestampText(const QString& stored);
@@ -42,7 +42,7 @@ class ActivityLogView : public QWidget {
 public:
     static constexpr int kPageSize = 20;
 
-    explicit ActivityLogView(AppState& state, QWidget* parent = nullptr);
+    explicit ActivityLogView(SessionState& session, QWidget* parent = nullptr);
 
     // Reads one page with the search text of this moment.
     QCoro::Task<void> loadActivityLogPage(int page = 1);
@@ -61,7 +61,7 @@ signals:
 private:
     void refresh();
 
-    AppState& m_state;
+    SessionState& m_session;
     data::ActivityLogRepository m_repository;
     sqlite::Rows m_rows;
     bool m_loading = true;

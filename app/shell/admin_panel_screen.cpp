@@ -4,9 +4,10 @@
 #include "platform/console.h"
 #include "shell/activity_log_view.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/companies_state.h"
 #include "shell/page_permissions.h"
 #include "shell/password_hash.h"
+#include "shell/session_state.h"
 #include "shell/user_editor_dialog.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
@@ -63,8 +64,9 @@ QLabel* boldLabel(const QString& text, double scale, QWidget* parent)
 
 AdminPanelScreen::AdminPanelScreen(AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_state(scope.appState())
-    , m_administrator(hasRole(m_state.currentUser(), Role::Admin))
+    , m_session(scope.session())
+    , m_companies(scope.companies())
+    , m_administrator(hasRole(m_session.currentUser(), Role::Admin))
 {
     setObjectName(QStringLiteral("adminPanelScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -81,7 +83,7 @@ AdminPanelScreen::AdminPanelScreen(AppScope& scope, QWidget* parent)
     }
     m_tabs = new QTabWidget(this);
     m_usersBody = new QStackedWidget(this);
-    m_log = new ActivityLogView(m_state, this);
+    m_log = new ActivityLogView(m_session, this);
 
     auto* usersTab = new QWidget(m_tabs);
     auto* usersLayout = new QVBoxLayout(usersTab);
@@ -113,7 +115,7 @@ AdminPanelScreen::AdminPanelScreen(AppScope& scope, QWidget* parent)
 
 bool AdminPanelScreen::isOwnerSession() const
 {
-    return !m_state.currentUser() || !m_state.currentUser()->id;
+    return !m_session.currentUser() || !m_session.currentUser()->id;
 }
 
 QCoro::Task<void> AdminPanelScreen::loadAdminUsers()
@@ -124,7 +126,7 @@ QCoro::Task<void> AdminPanelScreen::loadAdminUsers()
     const int generation = ++m_usersGeneration;
     m_loadingUsers = true;
     refresh();
-    const std::optional<data::Company> company = m_state.currentCompany();
+    const std::optional<data::Company> company = m_session.currentCompany();
     if (!company || !company->id) {
         m_loadingUsers = false;
         refresh();
@@ -152,7 +154,7 @@ QCoro::Task<void> AdminPanelScreen::loadAdminUsers()
 
 UserEditorDialog* AdminPanelScreen::showUserEditor(std::optional<data::User> user)
 {
-    const std::optional<data::Company>& company = m_state.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     if (!m_administrator || !company)
         return nullptr;
     auto* dialog = new UserEditorDialog(std::move(user), *company, isOwnerSession(), this);
@@ -165,9 +167,9 @@ UserEditorDialog* AdminPanelScreen::showUserEditor(std::optional<data::User> use
 QCoro::Task<void> AdminPanelScreen::saveUser(QPointer<UserEditorDialog> dialog)
 {
     const QPointer<AdminPanelScreen> self(this);
-    if (!m_administrator || !dialog || !m_state.currentCompany() || !m_state.currentCompany()->id)
+    if (!m_administrator || !dialog || !m_session.currentCompany() || !m_session.currentCompany()->id)
         co_return;
-    const data::Company company = *m_state.currentCompany();
+    const data::Company company = *m_session.currentCompany();
     const UserEditorInput input = dialog->input();
     const std::optional<data::User> editing = dialog->editing();
     const bool masterAdmin = dialog->isMasterAdmin();
@@ -206,27 +208,27 @@ QCoro::Task<void> AdminPanelScreen::saveUser(QPointer<UserEditorDialog> dialog)
         if (!editing) {
             auto inserting = m_users.insertUser(candidate);
             co_await inserting;
-            auto logging = m_state.logActivity(QStringLiteral("CREATE_USER"), QStringLiteral("Created user: ") +
-                                                                                  candidate.username + " (" +
-                                                                                  candidate.role + ")");
+            auto logging = m_session.logActivity(QStringLiteral("CREATE_USER"), QStringLiteral("Created user: ") +
+                                                                                    candidate.username + " (" +
+                                                                                    candidate.role + ")");
             co_await logging;
         } else if (masterAdmin) {
             data::Company owner = company;
             owner.username = candidate.username;
             if (!input.password.isEmpty())
                 owner.password = candidate.password;
-            auto updating = m_state.updateCompany(owner);
+            auto updating = m_companies.updateCompany(owner);
             co_await updating;
-            auto logging =
-                m_state.logActivity(QStringLiteral("UPDATE_USER"), QStringLiteral("Updated Master Admin credentials"));
+            auto logging = m_session.logActivity(QStringLiteral("UPDATE_USER"),
+                                                 QStringLiteral("Updated Master Admin credentials"));
             co_await logging;
         } else {
             auto updating = m_users.updateUserRecord(candidate);
             if (co_await updating == 0)
                 throw platform::AppError(QStringLiteral("the user no longer exists"));
-            auto logging = m_state.logActivity(QStringLiteral("UPDATE_USER"), QStringLiteral("Updated user: ") +
-                                                                                  candidate.username + " (" +
-                                                                                  candidate.role + ")");
+            auto logging = m_session.logActivity(QStringLiteral("UPDATE_USER"), QStringLiteral("Updated user: ") +
+                                                                                    candidate.username + " (" +
+                                                                                    candidate.role + ")");
             co_await logging;
         }
     } catch (const std::exception& error) {
@@ -251,10 +253,10 @@ QCoro::Task<void> AdminPanelScreen::saveUser(QPointer<UserEditorDialog> dialog)
 QCoro::Task<void> AdminPanelScreen::deleteUser(data::User user)
 {
     const QPointer<AdminPanelScreen> self(this);
-    const std::optional<data::Company> company = m_state.currentCompany();
+    const std::optional<data::Company> company = m_session.currentCompany();
     if (!m_administrator || !company || !company->id)
         co_return;
-    const std::optional<qint64> currentId = m_state.currentUser() ? m_state.currentUser()->id : std::nullopt;
+    const std::optional<qint64> currentId = m_session.currentUser() ? m_session.currentUser()->id : std::nullopt;
     if (user.id == currentId || user.username == company->username) {
         auto* box = new QMessageBox(
             QMessageBox::Warning, QStringLiteral("Action Restricted"),
@@ -282,7 +284,7 @@ QCoro::Task<void> AdminPanelScreen::deleteUser(data::User user)
         if (co_await deleting == 0)
             throw platform::AppError(QStringLiteral("the user no longer exists"));
         auto logging =
-            m_state.logActivity(QStringLiteral("DELETE_USER"), QStringLiteral("Deleted user: ") + user.username);
+            m_session.logActivity(QStringLiteral("DELETE_USER"), QStringLiteral("Deleted user: ") + user.username);
         co_await logging;
     } catch (const std::exception& error) {
         failure = platform::describeError(error);
@@ -320,7 +322,7 @@ void AdminPanelScreen::refresh()
 
 QWidget* AdminPanelScreen::userCard(const data::User& user)
 {
-    const std::optional<data::Company>& company = m_state.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     const bool owner = company && user.username == company->username;
     const QColor colour = roleColour(user.role);
 

@@ -18,7 +18,8 @@ namespace larkmend::shell {
 
 class ActivityLogView;
 class AppScope;
-class AppState;
+class CompaniesState;
+class SessionState;
 class UserEditorDialog;
 
 // The administrators' page: the company's accounts (the owner's and the staff's) with their editor, and the
@@ -45,7 +46,8 @@ private:
     void refresh();
     QWidget* userCard(const data::User& user);
 
-    AppState& m_state;
+    SessionState& m_session;
+    CompaniesState& m_companies;
     data::UserRepository m_users;
     QList<data::User> m_adminUsers;
     bool m_loadingUsers = true;

@@ -7,8 +7,8 @@
 #include "platform/plugins/window_manager.h"
 #include "platform/shutdown_requests.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/preference_keys.h"
+#include "shell/session_state.h"
 #include "shell/sync_services.h"
 #include "ui/navigator.h"
 #include "ui/show_dialog.h"
@@ -117,9 +117,9 @@ void AppRoot::autoBackupTick()
 {
     if (!ui::appNavigator())
         return;
-    const AppState& state = m_scope->appState();
+    const SessionState& session = m_scope->session();
     SyncServices* services = SyncServices::instance();
-    if (state.currentCompany() && services)
+    if (session.currentCompany() && services)
         services->scheduleAutoBackupCheck();
 }
 

@@ -26,10 +26,10 @@ void AppScope::follow(Holder& holder)
 {
     // A holder without a company of its own takes it from each call.
     if constexpr (requires { holder.setCurrentCompany(qint64{}); }) {
-        AppState& state = appState();
-        connect(&state, &AppState::currentCompanyChanged, &holder, &Holder::setCurrentCompany);
-        if (const std::optional<data::Company>& company = state.currentCompany(); company && company->id)
-            holder.setCurrentCompany(*company->id);
+        SessionState& state = session();
+        connect(&state, &SessionState::currentCompanyChanged, &holder, &Holder::setCurrentCompany);
+        if (const std::optional<data::CompanyId> company = state.currentCompanyId())
+            holder.setCurrentCompany(company->value());
     }
 }
 
@@ -38,6 +38,26 @@ AppState& AppScope::appState()
     if (!m_appState)
         m_appState = new AppState(this);
     return *m_appState;
+}
+
+SessionState& AppScope::session()
+{
+    return appState().session();
+}
+
+CompaniesState& AppScope::companies()
+{
+    return appState().companies();
+}
+
+NavigationState& AppScope::navigation()
+{
+    return appState().navigation();
+}
+
+PcSettings& AppScope::pcSettings()
+{
+    return appState().pcSettings();
 }
 
 data::BusinessDataState& AppScope::businessData()

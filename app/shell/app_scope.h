@@ -21,10 +21,14 @@ class VendorsState;
 namespace larkmend::shell {
 
 class AppState;
+class CompaniesState;
+class NavigationState;
+class PcSettings;
+class SessionState;
 
 // The state holders of one generation of the user interface, each created on its first lookup and handed to
 // every screen of that generation. Every holder that holds a company follows the session's: it is handed the
-// company held when it is created and each company AppState moves to after, so no screen sets a holder's company
+// company held when it is created and each company the session moves to after, so no screen sets a holder's company
 // itself. The holders of what a shop sells, buys and bills come with the business data, which loads them together.
 // Restarting the application deletes the scope and with it every holder.
 class AppScope : public QObject {
@@ -32,7 +36,12 @@ class AppScope : public QObject {
 public:
     explicit AppScope(QObject* parent = nullptr);
 
+    // The whole state, for what starts the application; a screen takes the slices it shows.
     AppState& appState();
+    SessionState& session();
+    CompaniesState& companies();
+    NavigationState& navigation();
+    PcSettings& pcSettings();
     data::BusinessDataState& businessData();
     data::BillsState& bills();
     data::ClientsState& clients();

@@ -1,6 +1,6 @@
 #include "shell/bottom_bar.h"
 
-#include "shell/app_state.h"
+#include "shell/navigation_state.h"
 #include "shell/page_registry.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -10,9 +10,9 @@
 
 namespace larkmend::shell {
 
-BottomBar::BottomBar(AppState& state, QWidget* parent)
+BottomBar::BottomBar(NavigationState& navigation, QWidget* parent)
     : QFrame(parent)
-    , m_state(state)
+    , m_navigation(navigation)
 {
     setObjectName(QStringLiteral("bottomBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -33,18 +33,18 @@ BottomBar::BottomBar(AppState& state, QWidget* parent)
         button->setFocusPolicy(Qt::TabFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         const QString pageKey = info.key;
-        connect(button, &QToolButton::clicked, this, [this, pageKey] { m_state.selectPage(pageKey); });
+        connect(button, &QToolButton::clicked, this, [this, pageKey] { m_navigation.selectPage(pageKey); });
         layout->addWidget(button);
         m_items.append({&info, button});
     }
-    connect(&m_state, &AppState::pageChanged, this, &BottomBar::refresh);
+    connect(&m_navigation, &NavigationState::pageChanged, this, &BottomBar::refresh);
     refresh();
 }
 
 void BottomBar::refresh()
 {
     for (const Item& item : std::as_const(m_items)) {
-        const bool current = m_state.pageKey() == item.page->key;
+        const bool current = m_navigation.pageKey() == item.page->key;
         const QColor color = current ? ui::Theme::primary : ui::Theme::mutedText;
         item.button->setIcon(ui::glyphIcon(current ? item.page->selectedIcon : item.page->icon, color));
         item.button->setStyleSheet(

@@ -7,7 +7,7 @@ class QToolButton;
 
 namespace larkmend::shell {
 
-class AppState;
+class NavigationState;
 struct PageInfo;
 
 // The narrow layout's bar of the pages that the page registry gives a tab, offered to every user (a page the user may
@@ -15,7 +15,7 @@ struct PageInfo;
 class BottomBar : public QFrame {
     Q_OBJECT
 public:
-    explicit BottomBar(AppState& state, QWidget* parent = nullptr);
+    explicit BottomBar(NavigationState& navigation, QWidget* parent = nullptr);
 
 private:
     void refresh();
@@ -25,7 +25,7 @@ private:
         QToolButton* button;
     };
 
-    AppState& m_state;
+    NavigationState& m_navigation;
     QList<Item> m_items;
 };
 

@@ -1,6 +1,6 @@
 #include "shell/celebration_overlay.h"
 
-#include "shell/app_state.h"
+#include "shell/navigation_state.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -130,7 +130,7 @@ private:
     std::vector<Particle> m_particles;
 };
 
-CelebrationOverlay::CelebrationOverlay(AppState& state, QWidget* child, QWidget* parent)
+CelebrationOverlay::CelebrationOverlay(NavigationState& navigation, QWidget* child, QWidget* parent)
     : QWidget(parent)
     , m_layer(new ConfettiLayer(this))
 {
@@ -138,7 +138,7 @@ CelebrationOverlay::CelebrationOverlay(AppState& state, QWidget* child, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     m_layer->raise();
-    connect(&state, &AppState::celebrationRequested, m_layer, &ConfettiLayer::play);
+    connect(&navigation, &NavigationState::celebrationRequested, m_layer, &ConfettiLayer::play);
 }
 
 bool CelebrationOverlay::isPlaying() const

@@ -3,8 +3,9 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/companies_state.h"
 #include "shell/country_picker.h"
+#include "shell/session_state.h"
 #include "shell/welcome_frame.h"
 #include "ui/first_focus.h"
 #include "ui/message_bar.h"
@@ -63,7 +64,8 @@ ui::TextField* textField(const QString& label, const QString& hint, QWidget* par
 
 CompanyRegistrationScreen::CompanyRegistrationScreen(AppScope& scope, bool firstCompanyMode, QWidget* parent)
     : QWidget(parent)
-    , m_state(scope.appState())
+    , m_companies(scope.companies())
+    , m_session(scope.session())
     , m_firstCompanyMode(firstCompanyMode)
     , m_frame(new WelcomeFrame(welcomeTexts(firstCompanyMode), this))
     , m_name(textField(QStringLiteral("Company Name"), QStringLiteral("Enter company name"), m_frame))
@@ -120,14 +122,14 @@ QCoro::Task<void> CompanyRegistrationScreen::takeFirstContact()
 {
     QPointer<CompanyRegistrationScreen> self(this);
     try {
-        co_await m_state.loadCompanies();
+        co_await m_companies.loadCompanies();
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error loading companies: ") + platform::describeError(error));
         co_return;
     }
-    if (!self || m_state.companies().isEmpty())
+    if (!self || m_companies.companies().isEmpty())
         co_return;
-    const data::Company& first = m_state.companies().first();
+    const data::Company& first = m_companies.companies().first();
     m_email->setText(first.email);
     m_mobile->setText(first.mobile);
     m_email->setReadOnly(true);
@@ -151,7 +153,8 @@ QCoro::Task<void> CompanyRegistrationScreen::submit()
         co_return;
     m_frame->setErrorText(QString());
     QPointer<CompanyRegistrationScreen> self(this);
-    QPointer<AppState> state(&m_state);
+    QPointer<CompaniesState> companies(&m_companies);
+    QPointer<SessionState> session(&m_session);
     // The new company is current for a moment, and the start screen shows the shell meanwhile: in
     // first-company mode this screen goes with the login. The window stays to carry the message.
     QPointer<QWidget> window(this->window());
@@ -163,7 +166,7 @@ QCoro::Task<void> CompanyRegistrationScreen::submit()
     const QString country = m_country;
 
     m_registerButton->setEnabled(false);
-    const bool registered = co_await state->registerCompany(name, username, password, email, mobile, country);
+    const bool registered = co_await companies->registerCompany(name, username, password, email, mobile, country);
     if (self)
         m_registerButton->setEnabled(true);
     if (!registered) {
@@ -171,16 +174,16 @@ QCoro::Task<void> CompanyRegistrationScreen::submit()
             m_frame->setErrorText(QStringLiteral("Company name already exists or registration failed."));
         co_return;
     }
-    if (!state)
+    if (!companies)
         co_return;
     try {
-        co_await state->loadCompanies();
+        co_await companies->loadCompanies();
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error loading companies: ") + platform::describeError(error));
     }
-    if (!state)
+    if (!session)
         co_return;
-    co_await state->logout();
+    co_await session->logout();
     ui::showMessage(window, QStringLiteral("Company registered successfully! Please login."), ui::Tone::Success);
     if (self && !m_firstCompanyMode)
         backToLogin();

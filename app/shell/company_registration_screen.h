@@ -15,7 +15,8 @@ class TextField;
 namespace larkmend::shell {
 
 class AppScope;
-class AppState;
+class CompaniesState;
+class SessionState;
 class WelcomeFrame;
 
 // Creates a company with its owner's contact and login. In first-company mode the login screen shows it in
@@ -34,7 +35,8 @@ private:
     QCoro::Task<void> chooseCountry();
     void backToLogin();
 
-    AppState& m_state;
+    CompaniesState& m_companies;
+    SessionState& m_session;
     const bool m_firstCompanyMode;
     ui::Form m_form;
     QString m_country = QStringLiteral("India");

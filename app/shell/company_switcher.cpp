@@ -1,7 +1,7 @@
 #include "shell/company_switcher.h"
 
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/companies_state.h"
 #include "shell/switch_company_dialog.h"
 #include "ui/icons.h"
 #include "ui/show_dialog.h"
@@ -14,7 +14,7 @@ namespace larkmend::shell {
 CompanySwitcher::CompanySwitcher(AppScope& scope, bool compact, QWidget* parent)
     : QToolButton(parent)
     , m_scope(scope)
-    , m_state(scope.appState())
+    , m_companies(scope.companies())
 {
     setObjectName(QStringLiteral("companySwitcher"));
     setIcon(ui::glyphIcon(ui::Glyph::SwapHoriz, ui::Theme::primary));
@@ -31,13 +31,13 @@ CompanySwitcher::CompanySwitcher(AppScope& scope, bool compact, QWidget* parent)
             QStringLiteral("QToolButton { color: %1; font-weight: bold; }").arg(ui::cssColor(ui::Theme::primary)));
     }
     connect(this, &QToolButton::clicked, this, &CompanySwitcher::showCompanies);
-    connect(&m_state, &AppState::companiesChanged, this, &CompanySwitcher::refresh);
+    connect(&m_companies, &CompaniesState::companiesChanged, this, &CompanySwitcher::refresh);
     refresh();
 }
 
 void CompanySwitcher::refresh()
 {
-    setVisible(m_state.companies().size() > 1);
+    setVisible(m_companies.companies().size() > 1);
 }
 
 void CompanySwitcher::showCompanies()
@@ -45,7 +45,7 @@ void CompanySwitcher::showCompanies()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("companyMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const data::Company& company : m_state.companies()) {
+    for (const data::Company& company : m_companies.companies()) {
         QAction* item = menu->addAction(ui::glyphIcon(ui::Glyph::Business, ui::Theme::mutedText), company.name);
         connect(item, &QAction::triggered, this, [this, name = company.name] { choose(name); });
     }
@@ -54,7 +54,7 @@ void CompanySwitcher::showCompanies()
 
 void CompanySwitcher::choose(const QString& companyName)
 {
-    const QList<data::Company>& companies = m_state.companies();
+    const QList<data::Company>& companies = m_companies.companies();
     const auto company = std::find_if(companies.cbegin(), companies.cend(),
                                       [&companyName](const data::Company& each) { return each.name == companyName; });
     if (company == companies.cend())

@@ -5,7 +5,7 @@
 namespace larkmend::shell {
 
 class AppScope;
-class AppState;
+class CompaniesState;
 
 // The company drop-down of the top bar (full face: a swap icon and "Switch Company") and of the narrow app bar
 // (compact face: the icon alone). It never shows a chosen value: choosing a company, the current one included,
@@ -22,7 +22,7 @@ private:
     void choose(const QString& companyName);
 
     AppScope& m_scope;
-    AppState& m_state;
+    CompaniesState& m_companies;
 };
 
 } // namespace larkmend::shell

@@ -3,9 +3,10 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/dashboard_range_dialog.h"
+#include "shell/navigation_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
@@ -60,7 +61,8 @@ ui::Glyph tileGlyph(QLatin1String key)
 
 DashboardScreen::DashboardScreen(AppScope& scope, Today today, QWidget* parent)
     : QWidget(parent)
-    , m_state(scope.appState())
+    , m_session(scope.session())
+    , m_navigation(scope.navigation())
     , m_today(std::move(today))
     , m_pages(new QStackedWidget(this))
 {
@@ -116,7 +118,7 @@ DashboardScreen::DashboardScreen(AppScope& scope, Today today, QWidget* parent)
     m_pages->addWidget(scroll);
 
     // The page area keeps this page across sessions, so it follows the company itself.
-    connect(&m_state, &AppState::currentCompanyChanged, this, [this](qint64 companyId) {
+    connect(&m_session, &SessionState::currentCompanyChanged, this, [this](qint64 companyId) {
         const std::optional<qint64> current = companyId < 0 ? std::nullopt : std::optional<qint64>(companyId);
         if (current == m_companyId)
             return;
@@ -126,7 +128,7 @@ DashboardScreen::DashboardScreen(AppScope& scope, Today today, QWidget* parent)
 
     m_range = chartRange(m_period, m_today());
     m_series = chartSeries(m_range, {});
-    const auto& company = m_state.currentCompany();
+    const auto& company = m_session.currentCompany();
     m_companyId = company ? company->id : std::nullopt;
     refresh();
     loadDashboard();
@@ -146,7 +148,7 @@ QWidget* DashboardScreen::buildHeader()
     titles->addWidget(subtitle);
     layout->addLayout(titles, 1);
     auto* sync = new QPushButton(ui::glyphIcon(ui::Glyph::Sync, ui::Theme::card), QStringLiteral("Sync Data"), header);
-    connect(sync, &QPushButton::clicked, this, [this] { m_state.selectPage(page::syncSettings); });
+    connect(sync, &QPushButton::clicked, this, [this] { m_navigation.selectPage(page::syncSettings); });
     layout->addWidget(sync, 0, Qt::AlignTop);
     return header;
 }
@@ -227,7 +229,7 @@ QWidget* DashboardScreen::buildTilesCard(const QString& title, const QList<std::
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         tile->setMinimumHeight(72);
         const QString pageKey = key;
-        connect(tile, &QToolButton::clicked, this, [this, pageKey] { m_state.selectPage(pageKey); });
+        connect(tile, &QToolButton::clicked, this, [this, pageKey] { m_navigation.selectPage(pageKey); });
         grid->addWidget(tile, i / columns, i % columns);
     }
     layout->addLayout(grid);

@@ -20,7 +20,8 @@ class QStackedWidget;
 namespace larkmend::shell {
 
 class AppScope;
-class AppState;
+class NavigationState;
+class SessionState;
 
 // The home page of the shell: the current company's counters, the income of a chosen period with its daily
 // chart, and tiles that open other pages.
@@ -59,7 +60,8 @@ private:
     QWidget* buildIncomeCard();
     QWidget* buildTilesCard(const QString& title, const QList<std::pair<QString, QLatin1String>>& tiles, int columns);
 
-    AppState& m_state;
+    SessionState& m_session;
+    NavigationState& m_navigation;
     Today m_today;
     data::DashboardRepository m_repository;
 

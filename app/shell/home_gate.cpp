@@ -25,6 +25,7 @@ HomeGate::HomeGate(AppScope& scope, FaceFactory login, FaceFactory shell, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_state, &AppState::changed, this, &HomeGate::refresh);
+    connect(&m_state.session(), &SessionState::sessionChanged, this, &HomeGate::refresh);
     refresh();
 }
 
@@ -35,7 +36,7 @@ void HomeGate::refresh()
         face = Face::Loading;
     else if (!m_state.databaseError().isEmpty())
         face = Face::DatabaseError;
-    else if (!m_state.currentCompany())
+    else if (!m_state.session().currentCompany())
         face = Face::Login;
 
     // A retry keeps the error page in view with a busy sign, so that a quick second failure is still seen to

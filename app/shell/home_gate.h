@@ -12,7 +12,7 @@ namespace larkmend::shell {
 class AppScope;
 class AppState;
 
-// Decides between the faces of the application as AppState changes: a loading page while it starts, the
+// Decides between the faces of the application as its start and its session change: a loading page while it starts, the
 // reason and a "Retry" button when the database could not be opened, the login while no company is current,
 // and the logged-in shell otherwise. A face is built anew only when the face changes.
 class HomeGate : public QWidget {

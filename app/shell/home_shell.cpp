@@ -6,15 +6,16 @@
 #include "platform/plugins/window_manager.h"
 #include "shell/app_scope.h"
 #include "shell/app_start.h"
-#include "shell/app_state.h"
 #include "shell/bottom_bar.h"
 #include "shell/brand_logo.h"
 #include "shell/celebration_overlay.h"
 #include "shell/company_switcher.h"
 #include "shell/navigation_drawer.h"
 #include "shell/navigation_menu.h"
+#include "shell/navigation_state.h"
 #include "shell/page_area.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
 #include "ui/break_point.h"
@@ -48,10 +49,11 @@ void setWindowTitleText(const QString& title)
 HomeShell::HomeShell(AppScope& scope, WebPageFactory webPage, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_state(scope.appState())
+    , m_session(scope.session())
+    , m_navigation(scope.navigation())
     , m_webPage(std::move(webPage))
     , m_frameHolder(new QWidget)
-    , m_overlay(new CelebrationOverlay(m_state, m_frameHolder, this))
+    , m_overlay(new CelebrationOverlay(m_navigation, m_frameHolder, this))
     , m_pageArea(new PageArea(scope, m_frameHolder))
 {
     auto* holderLayout = new QVBoxLayout(m_frameHolder);
@@ -60,7 +62,8 @@ HomeShell::HomeShell(AppScope& scope, WebPageFactory webPage, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_overlay);
     applyLayout();
-    connect(&m_state, &AppState::changed, this, &HomeShell::showWindowTitle);
+    connect(&m_session, &SessionState::sessionChanged, this, &HomeShell::showWindowTitle);
+    connect(&m_navigation, &NavigationState::pageChanged, this, &HomeShell::showWindowTitle);
     showWindowTitle();
 }
 
@@ -73,10 +76,10 @@ HomeShell::~HomeShell()
 void HomeShell::showWindowTitle()
 {
     QStringList parts;
-    if (const PageInfo* page = findPage(m_state.pageKey()))
+    if (const PageInfo* page = findPage(m_navigation.pageKey()))
         parts << page->title;
-    if (m_state.currentCompany())
-        parts << m_state.currentCompany()->name;
+    if (m_session.currentCompany())
+        parts << m_session.currentCompany()->name;
     parts << QStringLiteral("Larkmend");
     setWindowTitleText(parts.join(QStringLiteral(" - ")));
 }
@@ -108,7 +111,7 @@ void HomeShell::applyLayout()
 QWidget* HomeShell::wideFrame()
 {
     auto* frame = new QWidget(m_frameHolder);
-    auto* sidebar = new Sidebar(m_state, frame);
+    auto* sidebar = new Sidebar(m_scope, frame);
     connect(sidebar->menu(), &NavigationMenu::termsChosen, this, &HomeShell::openTerms);
     connect(sidebar->menu(), &NavigationMenu::logoutChosen, this, &HomeShell::logout);
 
@@ -135,10 +138,10 @@ QWidget* HomeShell::companyName(QWidget* parent)
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    const auto refresh = [name, state = &m_state] {
-        name->setText(state->currentCompany() ? state->currentCompany()->name : QString());
+    const auto refresh = [name, session = &m_session] {
+        name->setText(session->currentCompany() ? session->currentCompany()->name : QString());
     };
-    connect(&m_state, &AppState::sessionChanged, name, refresh);
+    connect(&m_session, &SessionState::sessionChanged, name, refresh);
     refresh();
     return name;
 }
@@ -169,11 +172,11 @@ QWidget* HomeShell::narrowFrame()
     layout->setSpacing(0);
     layout->addWidget(appBar);
     layout->addWidget(m_pageArea, 1);
-    layout->addWidget(new BottomBar(m_state, frame));
+    layout->addWidget(new BottomBar(m_navigation, frame));
     m_pageArea->show();
 
     // Last, so that it lies over the rest of the frame.
-    m_drawer = new NavigationDrawer(m_state, frame);
+    m_drawer = new NavigationDrawer(m_scope, frame);
     connect(drawerButton, &QToolButton::clicked, m_drawer, &NavigationDrawer::openDrawer);
     connect(m_drawer, &NavigationDrawer::termsChosen, this, &HomeShell::openTerms);
     connect(m_drawer, &NavigationDrawer::logoutChosen, this, &HomeShell::logout);
@@ -190,7 +193,7 @@ void HomeShell::logout()
 {
     // Once no company is current the gate replaces this shell, possibly before logout first waits: never from
     // inside the shell's own click.
-    QTimer::singleShot(0, &m_state, [state = &m_state] { state->logout(); });
+    QTimer::singleShot(0, &m_session, [session = &m_session] { session->logout(); });
 }
 
 } // namespace larkmend::shell

@@ -8,7 +8,8 @@
 namespace larkmend::shell {
 
 class AppScope;
-class AppState;
+class NavigationState;
+class SessionState;
 class CelebrationOverlay;
 class NavigationDrawer;
 class PageArea;
@@ -46,7 +47,8 @@ private:
     void showWindowTitle();
 
     AppScope& m_scope;
-    AppState& m_state;
+    SessionState& m_session;
+    NavigationState& m_navigation;
     WebPageFactory m_webPage;
     QWidget* m_frameHolder;
     CelebrationOverlay* m_overlay;

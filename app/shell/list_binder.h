@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/paged_list_state.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "ui/list_page_binder.h"
 
 #include <QList>
@@ -17,12 +17,12 @@ namespace larkmend::shell {
 template<typename Record>
 class ListBinder : public ui::ListPageBinder<data::PagedListState<Record>, data::CompanyId> {
 public:
-    ListBinder(data::PagedListState<Record>& list, AppState& session, ui::SearchField* search,
+    ListBinder(data::PagedListState<Record>& list, SessionState& session, ui::SearchField* search,
                QList<ui::RecordColumn<Record>> columns, int breakWidth, QWidget* screen)
         : ui::ListPageBinder<data::PagedListState<Record>, data::CompanyId>(
               list, [&session] { return session.currentCompanyId(); }, search, std::move(columns), breakWidth, screen)
     {
-        QObject::connect(&session, &AppState::sessionChanged, this->view(), [this] { this->refresh(); });
+        QObject::connect(&session, &SessionState::sessionChanged, this->view(), [this] { this->refresh(); });
     }
 };
 

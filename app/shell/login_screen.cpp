@@ -5,7 +5,10 @@
 #include "shell/app_root.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
+#include "shell/companies_state.h"
 #include "shell/company_registration_screen.h"
+#include "shell/pc_settings.h"
+#include "shell/session_state.h"
 #include "shell/welcome_frame.h"
 #include "ui/confirm_dialog.h"
 #include "ui/drop_down_field.h"
@@ -52,7 +55,10 @@ QPixmap linkIcon()
 LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_state(scope.appState())
+    , m_start(scope.appState())
+    , m_session(scope.session())
+    , m_companies(scope.companies())
+    , m_pcSettings(scope.pcSettings())
     , m_frame(new WelcomeFrame({.headline = QStringLiteral("Welcome back to Larkmend"),
                                 .blurb = QStringLiteral("Switch company, run updates, and manage your customer "
                                                         "database securely."),
@@ -96,7 +102,9 @@ LoginScreen::LoginScreen(AppScope& scope, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
 
-    connect(&m_state, &AppState::changed, this, &LoginScreen::refresh);
+    connect(&m_start, &AppState::changed, this, &LoginScreen::refresh);
+    connect(&m_companies, &CompaniesState::companiesChanged, this, &LoginScreen::refresh);
+    connect(&m_pcSettings, &PcSettings::changed, this, &LoginScreen::refresh);
     refresh();
     // In the first-company mode the registration stands in the form's place (the field is never shown) and keeps
     // the focus.
@@ -145,7 +153,7 @@ void LoginScreen::refresh()
 {
     // A database that could not be opened is not an empty installation: the start screen says why instead.
     const bool firstCompany =
-        m_state.companies().isEmpty() && !m_state.isLoading() && m_state.databaseError().isEmpty();
+        m_companies.companies().isEmpty() && !m_start.isLoading() && m_start.databaseError().isEmpty();
     if (firstCompany && !m_firstCompany) {
         m_firstCompany = new CompanyRegistrationScreen(m_scope, true, this);
         layout()->addWidget(m_firstCompany);
@@ -158,19 +166,19 @@ void LoginScreen::refresh()
     m_frame->setVisible(!firstCompany);
 
     QStringList names;
-    for (const data::Company& company : m_state.companies())
+    for (const data::Company& company : m_companies.companies())
         names.append(company.name);
     m_company->setItems(names);
-    m_registerLink->setVisible(!m_state.isPairedClient());
-    m_pairingBox->setVisible(m_state.isPairedClient());
-    m_pairedWith->setText(QStringLiteral("Paired with PC: ") + m_state.pairedHostIp());
+    m_registerLink->setVisible(!m_pcSettings.isPairedClient());
+    m_pairingBox->setVisible(m_pcSettings.isPairedClient());
+    m_pairedWith->setText(QStringLiteral("Paired with PC: ") + m_pcSettings.pairedHostIp());
 }
 
 // The list is ordered by name; the stored default company is not consulted.
 void LoginScreen::selectFirstCompany()
 {
-    if (!m_state.companies().isEmpty())
-        m_company->setCurrentText(m_state.companies().first().name);
+    if (!m_companies.companies().isEmpty())
+        m_company->setCurrentText(m_companies.companies().first().name);
 }
 
 void LoginScreen::openRegistration()
@@ -186,14 +194,15 @@ QCoro::Task<void> LoginScreen::submitLogin()
         co_return;
     m_frame->setErrorText(QString());
     QPointer<LoginScreen> self(this);
-    QPointer<AppState> state(&m_state);
+    QPointer<SessionState> session(&m_session);
+    QPointer<CompaniesState> companies(&m_companies);
     const QString company = m_company->currentText();
     const QString username = m_username->text().trimmed();
     const QString password = m_password->text();
     const bool makeDefault = m_makeDefault->isChecked();
 
     m_logIn->setEnabled(false);
-    const bool loggedIn = co_await state->login(company, username, password);
+    const bool loggedIn = co_await session->login(company, username, password);
     if (self)
         m_logIn->setEnabled(true);
     if (!loggedIn) {
@@ -202,11 +211,11 @@ QCoro::Task<void> LoginScreen::submitLogin()
         co_return;
     }
     // The start screen has most likely replaced this one by now; the default is set all the same.
-    if (!state || !makeDefault || !state->currentCompany() || !state->currentCompany()->id)
+    if (!session || !companies || !makeDefault || !session->currentCompany() || !session->currentCompany()->id)
         co_return;
-    const qint64 companyId = *state->currentCompany()->id;
+    const qint64 companyId = *session->currentCompany()->id;
     try {
-        co_await state->setDefaultCompany(companyId);
+        co_await companies->setDefaultCompany(companyId);
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error setting the default company: ") + platform::describeError(error));
     }
@@ -224,8 +233,8 @@ QCoro::Task<void> LoginScreen::disconnectPairedClient()
     const bool confirmed = co_await ui::confirm(this, std::move(question));
     if (!self || !confirmed)
         co_return;
-    QPointer<AppState> state(&m_state);
-    co_await state->disconnectPairedClient();
+    QPointer<PcSettings> pcSettings(&m_pcSettings);
+    co_await pcSettings->disconnectPairedClient();
     if (!self)
         co_return;
     ui::showMessage(this, QStringLiteral("Disconnected. Restarting app..."));

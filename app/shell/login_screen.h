@@ -19,6 +19,9 @@ namespace larkmend::shell {
 
 class AppScope;
 class AppState;
+class CompaniesState;
+class PcSettings;
+class SessionState;
 class CompanyRegistrationScreen;
 class WelcomeFrame;
 
@@ -41,7 +44,11 @@ private:
     QWidget* buildPairingBox();
 
     AppScope& m_scope;
-    AppState& m_state;
+    // The start, whose progress and database error decide whether "no company yet" shows.
+    const AppState& m_start;
+    SessionState& m_session;
+    CompaniesState& m_companies;
+    PcSettings& m_pcSettings;
     ui::Form m_form;
 
     WelcomeFrame* m_frame;

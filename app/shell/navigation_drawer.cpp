@@ -1,8 +1,9 @@
 #include "shell/navigation_drawer.h"
 
-#include "shell/app_state.h"
+#include "shell/app_scope.h"
 #include "shell/brand_logo.h"
 #include "shell/navigation_menu.h"
+#include "shell/session_state.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -23,9 +24,9 @@ constexpr int kBackdropMargin = 56;
 // The drawer's header: the brand and the current company on a gradient of the theme's two colours.
 class DrawerHeader : public QWidget {
 public:
-    DrawerHeader(AppState& state, QWidget* parent)
+    DrawerHeader(const SessionState& session, QWidget* parent)
         : QWidget(parent)
-        , m_state(state)
+        , m_session(session)
         , m_company(new QLabel(this))
     {
         m_company->setObjectName(QStringLiteral("drawerCompany"));
@@ -35,7 +36,7 @@ public:
         layout->setSpacing(12);
         layout->addWidget(new BrandLogo(40, BrandName::Light, this));
         layout->addWidget(m_company);
-        connect(&m_state, &AppState::sessionChanged, this, &DrawerHeader::refresh);
+        connect(&m_session, &SessionState::sessionChanged, this, &DrawerHeader::refresh);
         refresh();
     }
 
@@ -51,18 +52,18 @@ protected:
 private:
     void refresh()
     {
-        m_company->setText(m_state.currentCompany() ? m_state.currentCompany()->name : QStringLiteral("Larkmend"));
+        m_company->setText(m_session.currentCompany() ? m_session.currentCompany()->name : QStringLiteral("Larkmend"));
     }
 
-    AppState& m_state;
+    const SessionState& m_session;
     QLabel* m_company;
 };
 
 } // namespace
 
-NavigationDrawer::NavigationDrawer(AppState& state, QWidget* parent)
+NavigationDrawer::NavigationDrawer(AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_scope(scope)
 {
     setObjectName(QStringLiteral("drawer"));
     parent->installEventFilter(this);
@@ -75,11 +76,11 @@ void NavigationDrawer::openDrawer()
     if (isOpen())
         return;
     m_panel = new MenuPanel(this);
-    m_menu = new NavigationMenu(m_state, true, m_panel);
+    m_menu = new NavigationMenu(m_scope, true, m_panel);
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new DrawerHeader(m_state, m_panel));
+    layout->addWidget(new DrawerHeader(m_scope.session(), m_panel));
     layout->addWidget(m_menu, 1);
     connect(m_menu, &NavigationMenu::entryChosen, this, &NavigationDrawer::closeDrawer);
     connect(m_menu, &NavigationMenu::termsChosen, this, [this] {

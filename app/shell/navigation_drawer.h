@@ -5,7 +5,7 @@
 
 namespace larkmend::shell {
 
-class AppState;
+class AppScope;
 class MenuPanel;
 class NavigationMenu;
 
@@ -15,7 +15,7 @@ class NavigationMenu;
 class NavigationDrawer : public QWidget {
     Q_OBJECT
 public:
-    NavigationDrawer(AppState& state, QWidget* parent);
+    NavigationDrawer(AppScope& scope, QWidget* parent);
 
     void openDrawer();
     void closeDrawer();
@@ -35,7 +35,7 @@ protected:
 private:
     void placePanel();
 
-    AppState& m_state;
+    AppScope& m_scope;
     QPointer<MenuPanel> m_panel;
     QPointer<NavigationMenu> m_menu;
 };

@@ -1,9 +1,12 @@
 #include "shell/navigation_menu.h"
 
-#include "shell/app_state.h"
+#include "shell/app_scope.h"
 #include "shell/menu_row.h"
+#include "shell/navigation_state.h"
 #include "shell/page_permissions.h"
 #include "shell/page_registry.h"
+#include "shell/pc_settings.h"
+#include "shell/session_state.h"
 #include "shell/side_menu_group.h"
 #include "ui/data_files.h"
 #include "ui/theme.h"
@@ -22,28 +25,28 @@ namespace {
 using ui::Glyph;
 
 // Whether the menus offer the page's entry to the current user.
-bool isOffered(const AppState& state, const PageInfo& info)
+bool isOffered(const SessionState& session, const PageInfo& info)
 {
     switch (info.offer.rule) {
     case MenuOffer::Rule::OwnPage:
-        return state.hasPagePermission(info.key);
+        return hasPagePermission(session.currentUser(), info.key);
     case MenuOffer::Rule::AnyPermitted:
         return std::any_of(info.offer.pages.cbegin(), info.offer.pages.cend(),
-                           [&state](const QString& key) { return state.hasPagePermission(key); });
+                           [&session](const QString& key) { return hasPagePermission(session.currentUser(), key); });
     case MenuOffer::Rule::Administrator:
-        return hasRole(state.currentUser(), Role::Admin);
+        return hasRole(session.currentUser(), Role::Admin);
     }
     return false;
 }
 
 // The entries of one place of the menus, each with whether the current user is offered it.
-QList<SideMenuEntry> entriesOf(const AppState& state, MenuGroup group, bool drawerMode)
+QList<SideMenuEntry> entriesOf(const SessionState& session, MenuGroup group, bool drawerMode)
 {
     QList<SideMenuEntry> entries;
     for (const PageInfo& info : pageRegistry()) {
         if (info.group != group || (drawerMode && !info.inDrawer))
             continue;
-        entries.append({info.icon, info.selectedIcon, info.title, info.key, isOffered(state, info)});
+        entries.append({info.icon, info.selectedIcon, info.title, info.key, isOffered(session, info)});
     }
     return entries;
 }
@@ -96,11 +99,13 @@ void MenuPanel::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), QColor(255, 255, 255, 190));
 }
 
-NavigationMenu::NavigationMenu(AppState& state, bool drawerMode, QWidget* parent)
+NavigationMenu::NavigationMenu(AppScope& scope, bool drawerMode, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_session(scope.session())
+    , m_navigation(scope.navigation())
+    , m_pcSettings(scope.pcSettings())
     , m_drawerMode(drawerMode)
-    , m_topEntries(entriesOf(state, MenuGroup::Top, drawerMode))
+    , m_topEntries(entriesOf(m_session, MenuGroup::Top, drawerMode))
     , m_version(new QLabel(this))
 {
     auto* entries = new QWidget;
@@ -111,7 +116,7 @@ NavigationMenu::NavigationMenu(AppState& state, bool drawerMode, QWidget* parent
         auto* row = new MenuRow(entry.label, entries);
         row->setObjectName(entry.pageKey + QStringLiteral("Entry"));
         connect(row, &MenuRow::clicked, this, [this, key = entry.pageKey] {
-            m_state.selectPage(key);
+            m_navigation.selectPage(key);
             if (m_drawerMode)
                 emit entryChosen();
         });
@@ -119,8 +124,9 @@ NavigationMenu::NavigationMenu(AppState& state, bool drawerMode, QWidget* parent
         m_topRows.append(row);
     }
     for (const MenuGroupInfo& group : menuGroups()) {
-        auto* groupWidget = new SideMenuGroup(group.title, group.icon, false, entriesOf(state, group.group, drawerMode),
-                                              state, drawerMode, entries);
+        auto* groupWidget =
+            new SideMenuGroup(group.title, group.icon, false, entriesOf(m_session, group.group, drawerMode),
+                              m_navigation, drawerMode, entries);
         connect(groupWidget, &SideMenuGroup::entryChosen, this, &NavigationMenu::entryChosen);
         entryLayout->addWidget(groupWidget);
         m_groups.append(groupWidget);
@@ -154,8 +160,8 @@ NavigationMenu::NavigationMenu(AppState& state, bool drawerMode, QWidget* parent
     layout->addLayout(m_footer);
     layout->addWidget(m_version);
 
-    connect(&m_state, &AppState::sessionChanged, this, &NavigationMenu::refresh);
-    connect(&m_state, &AppState::pageChanged, this, &NavigationMenu::refresh);
+    connect(&m_session, &SessionState::sessionChanged, this, &NavigationMenu::refresh);
+    connect(&m_navigation, &NavigationState::pageChanged, this, &NavigationMenu::refresh);
     refresh();
 }
 
@@ -170,10 +176,10 @@ void NavigationMenu::setCollapsed(bool collapsed)
 
 void NavigationMenu::refresh()
 {
-    m_topEntries = entriesOf(m_state, MenuGroup::Top, m_drawerMode);
+    m_topEntries = entriesOf(m_session, MenuGroup::Top, m_drawerMode);
     for (qsizetype i = 0; i < m_topEntries.size(); ++i) {
         const SideMenuEntry& entry = m_topEntries.at(i);
-        const bool selected = m_state.pageKey() == entry.pageKey;
+        const bool selected = m_navigation.pageKey() == entry.pageKey;
         m_topRows.at(i)->setVisible(entry.shown);
         m_topRows.at(i)->setLook({.glyph = selected ? entry.selectedIcon : entry.icon,
                                   .color = selected ? ui::Theme::primary : ui::Theme::mutedText,
@@ -183,9 +189,9 @@ void NavigationMenu::refresh()
     }
     const QList<MenuGroupInfo>& groups = menuGroups();
     for (qsizetype i = 0; i < groups.size(); ++i)
-        m_groups.at(i)->setEntries(entriesOf(m_state, groups.at(i).group, m_drawerMode));
-    m_version->setText(m_state.versionText());
-    m_version->setVisible(!m_state.versionText().isEmpty());
+        m_groups.at(i)->setEntries(entriesOf(m_session, groups.at(i).group, m_drawerMode));
+    m_version->setText(m_pcSettings.versionText());
+    m_version->setVisible(!m_pcSettings.versionText().isEmpty());
 }
 
 } // namespace larkmend::shell

@@ -12,8 +12,11 @@ class QLabel;
 
 namespace larkmend::shell {
 
-class AppState;
+class AppScope;
 class MenuRow;
+class NavigationState;
+class PcSettings;
+class SessionState;
 
 // The thin line between the parts of the sidebar and the drawer.
 QFrame* menuDivider(QWidget* parent);
@@ -38,7 +41,7 @@ private:
 class NavigationMenu : public QWidget {
     Q_OBJECT
 public:
-    NavigationMenu(AppState& state, bool drawerMode, QWidget* parent = nullptr);
+    NavigationMenu(AppScope& scope, bool drawerMode, QWidget* parent = nullptr);
 
     void setCollapsed(bool collapsed);
 
@@ -50,7 +53,9 @@ signals:
 private:
     void refresh();
 
-    AppState& m_state;
+    const SessionState& m_session;
+    NavigationState& m_navigation;
+    const PcSettings& m_pcSettings;
     bool m_drawerMode;
     bool m_collapsed = false;
     QList<SideMenuEntry> m_topEntries;

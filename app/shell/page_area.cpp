@@ -1,10 +1,11 @@
 #include "shell/page_area.h"
 
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/navigation_state.h"
 #include "shell/page_permissions.h"
 #include "shell/page_registry.h"
 #include "shell/placeholder_screen.h"
+#include "shell/session_state.h"
 
 #include <QVBoxLayout>
 
@@ -22,9 +23,9 @@ const PageInfo& screenPageOf(const QString& pageKey)
 
 QWidget* pageForKey(AppScope& scope)
 {
-    const PageInfo& info = screenPageOf(scope.appState().pageKey());
+    const PageInfo& info = screenPageOf(scope.navigation().pageKey());
     // The start page that login sets is shown unchecked, so an administrators' page is refused here as well.
-    if (isAdministratorsPage(info.key) && !hasRole(scope.appState().currentUser(), Role::Admin))
+    if (isAdministratorsPage(info.key) && !hasRole(scope.session().currentUser(), Role::Admin))
         return new PlaceholderScreen(info.title);
     return info.factory ? info.factory(scope) : new PlaceholderScreen(info.title);
 }
@@ -32,20 +33,21 @@ QWidget* pageForKey(AppScope& scope)
 PageArea::PageArea(AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_state(scope.appState())
+    , m_session(scope.session())
+    , m_navigation(scope.navigation())
 {
     setObjectName(QStringLiteral("pageArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&m_state, &AppState::pageChanged, this, [this] { showPage(false); });
-    connect(&m_state, &AppState::pageReselected, this, [this] { showPage(true); });
-    connect(&m_state, &AppState::sessionChanged, this, [this] { showPage(true); });
+    connect(&m_navigation, &NavigationState::pageChanged, this, [this] { showPage(false); });
+    connect(&m_navigation, &NavigationState::pageReselected, this, [this] { showPage(true); });
+    connect(&m_session, &SessionState::sessionChanged, this, [this] { showPage(true); });
     showPage(false);
 }
 
 void PageArea::showPage(bool anew)
 {
-    const QString screenKey = screenPageOf(m_state.pageKey()).key;
+    const QString screenKey = screenPageOf(m_navigation.pageKey()).key;
     if (m_page && screenKey == m_screenKey && (!anew || screenKey == page::dashboard))
         return;
     if (m_page) {

@@ -6,15 +6,16 @@
 namespace larkmend::shell {
 
 class AppScope;
-class AppState;
+class NavigationState;
+class SessionState;
 
-// The screen of AppState's page key, built by the page's factory in the page registry; a key of no page gets
+// The screen of the navigation's page key, built by the page's factory in the page registry; a key of no page gets
 // the dashboard.
 QWidget* pageForKey(AppScope& scope);
 
 // The shell's page area: shows pageForKey's screen and builds it anew, with a fresh state, when another page is
 // chosen, when the page shown is chosen again and when the session changes. The dashboard is the exception: it
-// stays while the key leads to it and follows AppState by itself.
+// stays while the key leads to it and follows the session by itself.
 class PageArea : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +27,8 @@ private:
     void showPage(bool anew);
 
     AppScope& m_scope;
-    AppState& m_state;
+    SessionState& m_session;
+    NavigationState& m_navigation;
     QPointer<QWidget> m_page;
     QString m_screenKey;
 };

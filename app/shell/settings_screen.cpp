@@ -9,11 +9,13 @@
 #include "platform/printers.h"
 #include "shell/app_root.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/companies_state.h"
 #include "shell/country_picker.h"
 #include "shell/database_backup_actions.h"
 #include "shell/page_permissions.h"
 #include "shell/page_registry.h"
+#include "shell/pc_settings.h"
+#include "shell/session_state.h"
 #include "ui/confirm_dialog.h"
 #include "ui/drop_down_field.h"
 #include "ui/icons.h"
@@ -196,7 +198,9 @@ QPixmap squareCrop(const QPixmap& image, int side)
 
 SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_state(scope.appState())
+    , m_session(scope.session())
+    , m_companies(scope.companies())
+    , m_pcSettings(scope.pcSettings())
     , m_tabs(new QTabWidget(this))
     , m_saveButton(new QPushButton(ui::glyphIcon(ui::Glyph::Save, ui::Theme::card), QStringLiteral("Save Settings")))
     , m_saveProgress(new ui::ProgressCircle(18))
@@ -219,7 +223,7 @@ SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent)
     m_tabs->addTab(databaseTab(), QStringLiteral("Database"));
     // The key is a credential of the whole installation and an import replaces every company's data: staff whose
     // list grants "settings" see neither.
-    const bool administrator = hasRole(m_state.currentUser(), Role::Admin);
+    const bool administrator = hasRole(m_session.currentUser(), Role::Admin);
     m_tabs->setTabVisible(AiFeatures, administrator);
     m_tabs->setTabVisible(Database, administrator);
 
@@ -241,7 +245,7 @@ SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent)
     refreshGst();
     refreshPrinting();
     refreshSaveButton();
-    // Filled after the first frame, from what AppState holds then.
+    // Filled after the first frame, from what the session and this PC's settings hold then.
     QTimer::singleShot(0, this, [this] { fill(); });
 }
 
@@ -302,13 +306,13 @@ QWidget* SettingsScreen::companyProfileTab()
     m_mobile->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // The India rules follow the country stored for the company, not the one chosen before saving.
     m_mobile->setValidator([this](const QString& value) {
-        const auto& company = m_state.currentCompany();
+        const auto& company = m_session.currentCompany();
         return mobileMessage(value, company && company->country == kIndia);
     });
     m_stateField = new ui::StateSelectorField(m_country, QString());
     m_gstin = textField(QStringLiteral("GSTIN"));
     m_gstin->setValidator([this](const QString& value) {
-        const auto& company = m_state.currentCompany();
+        const auto& company = m_session.currentCompany();
         return gstinMessage(value, company && company->country == kIndia);
     });
     m_website = textField(QStringLiteral("Website"));
@@ -467,7 +471,7 @@ QWidget* SettingsScreen::databaseTab()
 
 void SettingsScreen::fill()
 {
-    const std::optional<data::Company>& current = m_state.currentCompany();
+    const std::optional<data::Company>& current = m_session.currentCompany();
     if (!current)
         return;
     const data::Company& company = *current;
@@ -490,16 +494,16 @@ void SettingsScreen::fill()
     m_filledBillingIdStart = QString::number(company.billingIdStart);
     m_billingIdStart->setText(m_filledBillingIdStart);
     m_reviewLink->setText(company.googleReviewLink);
-    m_aiKey->setText(m_state.geminiApiKey());
-    m_gstRateText = rateText(m_state.defaultGstPercentage());
+    m_aiKey->setText(m_pcSettings.geminiApiKey());
+    m_gstRateText = rateText(m_pcSettings.defaultGstPercentage());
     m_upiId->setText(company.upiId);
-    m_gstEnabled = m_state.isGstEnabled();
+    m_gstEnabled = m_pcSettings.isGstEnabled();
     m_termsInward->setText(company.termsInward);
     m_termsOutward->setText(company.termsOutward);
     m_termsPayment->setText(company.termsPayment);
     m_termsBill->setText(company.termsBill);
-    m_printerName = m_state.defaultPrinterName();
-    m_directPrint = m_state.enableDirectPrint();
+    m_printerName = m_pcSettings.defaultPrinterName();
+    m_directPrint = m_pcSettings.enableDirectPrint();
     refreshImages();
     refreshGst();
     refreshPrinting();
@@ -537,7 +541,7 @@ void SettingsScreen::refreshImages()
 
 void SettingsScreen::refreshGst()
 {
-    const std::optional<data::Company>& company = m_state.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     m_gstControls->setVisible(company && company->country == kIndia);
     const QSignalBlocker blocking(m_gstSwitch);
     m_gstSwitch->setChecked(m_gstEnabled);
@@ -653,12 +657,13 @@ QCoro::Task<void> SettingsScreen::saveSettings()
         }
         co_return;
     }
-    const std::optional<data::Company>& current = m_state.currentCompany();
+    const std::optional<data::Company>& current = m_session.currentCompany();
     if (!current)
         co_return;
 
     QPointer<SettingsScreen> self(this);
-    QPointer<AppState> state(&m_state);
+    QPointer<CompaniesState> companies(&m_companies);
+    QPointer<PcSettings> pcSettings(&m_pcSettings);
     m_saving = true;
     refreshSaveButton();
 
@@ -696,15 +701,15 @@ QCoro::Task<void> SettingsScreen::saveSettings()
 
     QString failure;
     try {
-        auto updating = state->updateCompany(company, counters);
+        auto updating = companies->updateCompany(company, counters);
         co_await updating;
-        if (!state)
+        if (!pcSettings)
             co_return;
-        auto storingGst = state->setGstSettings(gstEnabled, rate);
+        auto storingGst = pcSettings->setGstSettings(gstEnabled, rate);
         co_await storingGst;
-        if (!state)
+        if (!pcSettings)
             co_return;
-        auto storingPrinter = state->savePrinterSettings(printer, directPrint);
+        auto storingPrinter = pcSettings->savePrinterSettings(printer, directPrint);
         co_await storingPrinter;
     } catch (...) {
         failure = ui::failureReason(std::current_exception());
@@ -712,9 +717,9 @@ QCoro::Task<void> SettingsScreen::saveSettings()
     // The key lives in the system's protected storage, which a PC may lack: it is written only when it changed,
     // and its failure is said on its own, after everything else has been stored.
     QString keyFailure;
-    if (failure.isEmpty() && state && aiKey != state->geminiApiKey()) {
+    if (failure.isEmpty() && pcSettings && aiKey != pcSettings->geminiApiKey()) {
         try {
-            auto storingKey = state->setGeminiApiKey(aiKey);
+            auto storingKey = pcSettings->setGeminiApiKey(aiKey);
             co_await storingKey;
         } catch (...) {
             keyFailure = ui::failureReason(std::current_exception());
@@ -744,7 +749,7 @@ QCoro::Task<void> SettingsScreen::saveSettings()
 QCoro::Task<void> SettingsScreen::exportBackup()
 {
     QPointer<SettingsScreen> self(this);
-    if (!hasRole(m_state.currentUser(), Role::Admin))
+    if (!hasRole(m_session.currentUser(), Role::Admin))
         co_return;
     m_exportButton->setEnabled(false);
     auto exporting = exportDatabaseBackup(this, data::AppDatabase::instance());
@@ -758,7 +763,7 @@ QCoro::Task<void> SettingsScreen::exportBackup()
 QCoro::Task<void> SettingsScreen::importBackup()
 {
     QPointer<SettingsScreen> self(this);
-    if (!hasRole(m_state.currentUser(), Role::Admin))
+    if (!hasRole(m_session.currentUser(), Role::Admin))
         co_return;
     const ui::Confirmation confirmation{
         .title = QStringLiteral("Restore Database Backup"),

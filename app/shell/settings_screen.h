@@ -28,10 +28,12 @@ class TextField;
 namespace larkmend::shell {
 
 class AppScope;
-class AppState;
+class CompaniesState;
+class PcSettings;
+class SessionState;
 
 // "Settings & Configuration": seven tabs that edit the current company's profile, numbering, terms and UPI id
-// (its row of `companies`) and this PC's GST, printer and AI key settings (AppState), all saved together by
+// (its row of `companies`) and this PC's GST, printer and AI key settings (PcSettings), all saved together by
 // "Save Settings"; the "Database" tab exports and imports the whole database at once. The fields are filled
 // once, after the first frame, and written only by a save.
 class SettingsScreen : public QWidget {
@@ -80,7 +82,9 @@ private:
     QCoro::Task<void> exportBackup();
     QCoro::Task<void> importBackup();
 
-    AppState& m_state;
+    SessionState& m_session;
+    CompaniesState& m_companies;
+    PcSettings& m_pcSettings;
     QTabWidget* m_tabs;
     ui::Form m_form;
     QPushButton* m_saveButton;

@@ -1,7 +1,7 @@
 #include "shell/side_menu_group.h"
 
-#include "shell/app_state.h"
 #include "shell/menu_row.h"
+#include "shell/navigation_state.h"
 #include "ui/theme.h"
 
 #include <QMenu>
@@ -11,12 +11,12 @@
 namespace larkmend::shell {
 
 SideMenuGroup::SideMenuGroup(const QString& title, ui::Glyph icon, bool collapsed, QList<SideMenuEntry> entries,
-                             AppState& state, bool drawerMode, QWidget* parent)
+                             NavigationState& navigation, bool drawerMode, QWidget* parent)
     : QWidget(parent)
     , m_title(title)
     , m_icon(icon)
     , m_collapsed(collapsed)
-    , m_state(state)
+    , m_navigation(navigation)
     , m_drawerMode(drawerMode)
     , m_header(new MenuRow(title, this))
     , m_entryBox(new QWidget(this))
@@ -37,8 +37,8 @@ SideMenuGroup::SideMenuGroup(const QString& title, ui::Glyph icon, bool collapse
     layout->addWidget(m_popupButton);
     layout->addWidget(m_entryBox);
 
-    connect(&m_state, &AppState::pageChanged, this, &SideMenuGroup::refresh);
-    connect(&m_state, &AppState::expandedMenuGroupChanged, this, &SideMenuGroup::refresh);
+    connect(&m_navigation, &NavigationState::pageChanged, this, &SideMenuGroup::refresh);
+    connect(&m_navigation, &NavigationState::expandedMenuGroupChanged, this, &SideMenuGroup::refresh);
     setEntries(std::move(entries));
     // After the first frame, so that a group that comes into being unfolds only while no other group is.
     QTimer::singleShot(0, this, &SideMenuGroup::unfoldWhenNoneIs);
@@ -69,28 +69,28 @@ void SideMenuGroup::setEntries(QList<SideMenuEntry> entries)
 bool SideMenuGroup::holdsActivePage() const
 {
     return std::any_of(m_entries.cbegin(), m_entries.cend(),
-                       [this](const SideMenuEntry& entry) { return entry.pageKey == m_state.pageKey(); });
+                       [this](const SideMenuEntry& entry) { return entry.pageKey == m_navigation.pageKey(); });
 }
 
 bool SideMenuGroup::isUnfolded() const
 {
-    return m_state.expandedMenuGroup() == m_title;
+    return m_navigation.expandedMenuGroup() == m_title;
 }
 
 void SideMenuGroup::unfoldWhenNoneIs()
 {
-    if (holdsActivePage() && !m_state.expandedMenuGroup())
-        m_state.setExpandedMenuGroup(m_title);
+    if (holdsActivePage() && !m_navigation.expandedMenuGroup())
+        m_navigation.setExpandedMenuGroup(m_title);
 }
 
 void SideMenuGroup::toggleFold()
 {
-    m_state.setExpandedMenuGroup(isUnfolded() ? std::nullopt : std::optional<QString>(m_title));
+    m_navigation.setExpandedMenuGroup(isUnfolded() ? std::nullopt : std::optional<QString>(m_title));
 }
 
 void SideMenuGroup::choose(const QString& pageKey)
 {
-    m_state.selectPage(pageKey);
+    m_navigation.selectPage(pageKey);
     if (m_drawerMode)
         emit entryChosen();
 }
@@ -133,7 +133,7 @@ void SideMenuGroup::refresh()
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const SideMenuEntry& entry = m_entries.at(i);
         MenuRow* row = m_entryRows.at(i);
-        const bool selected = entry.pageKey == m_state.pageKey();
+        const bool selected = entry.pageKey == m_navigation.pageKey();
         row->setText(entry.label);
         row->setVisible(entry.shown);
         row->setLook({.glyph = selected ? entry.selectedIcon : entry.icon,

@@ -8,7 +8,7 @@
 
 namespace larkmend::shell {
 
-class AppState;
+class NavigationState;
 class MenuRow;
 
 // One page entry of the sidebar or the drawer.
@@ -22,13 +22,13 @@ struct SideMenuEntry {
 
 // A titled group of page entries in the sidebar or the drawer: an accordion section while the sidebar is
 // expanded, a button with a pop-up menu of the entries while it is collapsed. Which group is unfolded lives in
-// AppState, so at most one is, and the sidebar's and the drawer's groups of one title unfold together. A group
+// navigation, so at most one is, and the sidebar's and the drawer's groups of one title unfold together. A group
 // none of whose entries is shown takes no space.
 class SideMenuGroup : public QWidget {
     Q_OBJECT
 public:
-    SideMenuGroup(const QString& title, ui::Glyph icon, bool collapsed, QList<SideMenuEntry> entries, AppState& state,
-                  bool drawerMode, QWidget* parent = nullptr);
+    SideMenuGroup(const QString& title, ui::Glyph icon, bool collapsed, QList<SideMenuEntry> entries,
+                  NavigationState& navigation, bool drawerMode, QWidget* parent = nullptr);
 
     const QString& title() const { return m_title; }
     void setCollapsed(bool collapsed);
@@ -51,7 +51,7 @@ private:
     ui::Glyph m_icon;
     bool m_collapsed;
     QList<SideMenuEntry> m_entries;
-    AppState& m_state;
+    NavigationState& m_navigation;
     bool m_drawerMode;
     MenuRow* m_header;
     QWidget* m_entryBox;

@@ -1,7 +1,8 @@
 #include "shell/sidebar.h"
 
-#include "shell/app_state.h"
+#include "shell/app_scope.h"
 #include "shell/brand_logo.h"
+#include "shell/navigation_state.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -19,7 +20,7 @@ constexpr int kExpandedWidth = 260;
 constexpr int kCollapsedWidth = 78;
 constexpr int kResizeMs = 200;
 
-QToolButton* toggleButton(AppState& state, QWidget* parent)
+QToolButton* toggleButton(NavigationState& navigation, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("sidebarToggle"));
@@ -27,18 +28,18 @@ QToolButton* toggleButton(AppState& state, QWidget* parent)
     button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    QObject::connect(button, &QToolButton::clicked, &state, [&state] { state.toggleSidebar(); });
+    QObject::connect(button, &QToolButton::clicked, &navigation, [&navigation] { navigation.toggleSidebar(); });
     return button;
 }
 
 } // namespace
 
-Sidebar::Sidebar(AppState& state, QWidget* parent)
+Sidebar::Sidebar(AppScope& scope, QWidget* parent)
     : MenuPanel(parent)
-    , m_state(state)
+    , m_navigation(scope.navigation())
     , m_expandedHeader(new QWidget(this))
     , m_collapsedHeader(new QWidget(this))
-    , m_menu(new NavigationMenu(state, false, this))
+    , m_menu(new NavigationMenu(scope, false, this))
     , m_widthAnimation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("sidebar"));
@@ -46,12 +47,12 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     expanded->setContentsMargins(16, 16, 8, 12);
     expanded->addWidget(new BrandLogo(36, BrandName::Dark, m_expandedHeader));
     expanded->addStretch();
-    expanded->addWidget(toggleButton(state, m_expandedHeader));
+    expanded->addWidget(toggleButton(m_navigation, m_expandedHeader));
 
     auto* collapsed = new QVBoxLayout(m_collapsedHeader);
     collapsed->setContentsMargins(0, 16, 0, 8);
     collapsed->addWidget(new BrandLogo(32, BrandName::None, m_collapsedHeader), 0, Qt::AlignHCenter);
-    collapsed->addWidget(toggleButton(state, m_collapsedHeader), 0, Qt::AlignHCenter);
+    collapsed->addWidget(toggleButton(m_navigation, m_collapsedHeader), 0, Qt::AlignHCenter);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,13 +66,13 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     m_widthAnimation->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_widthAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& width) { setFixedWidth(width.toInt()); });
-    connect(&m_state, &AppState::sidebarCollapsedChanged, this, &Sidebar::refresh);
+    connect(&m_navigation, &NavigationState::sidebarCollapsedChanged, this, &Sidebar::refresh);
     refresh();
 }
 
 void Sidebar::refresh()
 {
-    const bool collapsed = m_state.isSidebarCollapsed();
+    const bool collapsed = m_navigation.isSidebarCollapsed();
     if (m_collapsed == collapsed)
         return;
     const int width = collapsed ? kCollapsedWidth : kExpandedWidth;

@@ -8,22 +8,23 @@ class QVariantAnimation;
 
 namespace larkmend::shell {
 
-class AppState;
+class AppScope;
+class NavigationState;
 
 // The wide layout's navigation: a header with the brand and the button that collapses or expands the sidebar,
 // then the navigation menu. 260 px wide expanded and 78 collapsed, the change animated; the collapsed state
-// lives in AppState and so survives restarts.
+// is remembered on this PC and so survives restarts.
 class Sidebar : public MenuPanel {
     Q_OBJECT
 public:
-    explicit Sidebar(AppState& state, QWidget* parent = nullptr);
+    explicit Sidebar(AppScope& scope, QWidget* parent = nullptr);
 
     NavigationMenu* menu() const { return m_menu; }
 
 private:
     void refresh();
 
-    AppState& m_state;
+    NavigationState& m_navigation;
     std::optional<bool> m_collapsed;
     QWidget* m_expandedHeader;
     QWidget* m_collapsedHeader;

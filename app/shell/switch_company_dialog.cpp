@@ -1,7 +1,7 @@
 #include "shell/switch_company_dialog.h"
 
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/text_field.h"
@@ -87,7 +87,7 @@ QCoro::Task<void> SwitchCompanyDialog::switchCompany()
     const QString password = m_password->text();
     // One login at a time: a second press would race the first.
     m_switch->setEnabled(false);
-    const bool switched = co_await m_scope->appState().login(companyName, username, password);
+    const bool switched = co_await m_scope->session().login(companyName, username, password);
     if (!self || !isVisible())
         co_return;
     m_switch->setEnabled(true);

@@ -1,8 +1,9 @@
 #include "shell/top_bar.h"
 
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/companies_state.h"
 #include "shell/company_switcher.h"
+#include "shell/session_state.h"
 #include "ui/elided_label.h"
 #include "ui/theme.h"
 
@@ -13,7 +14,8 @@ namespace larkmend::shell {
 
 TopBar::TopBar(AppScope& scope, QWidget* parent)
     : QFrame(parent)
-    , m_state(scope.appState())
+    , m_session(scope.session())
+    , m_companies(scope.companies())
     , m_company(new QWidget(this))
     , m_companyName(new ui::ElidedLabel(m_company))
     , m_defaultBadge(new QLabel(QStringLiteral("Default"), m_company))
@@ -53,14 +55,14 @@ TopBar::TopBar(AppScope& scope, QWidget* parent)
     m_layout->addStretch();
     m_layout->addWidget(m_switcher, 0, Qt::AlignLeft);
 
-    connect(&m_state, &AppState::sessionChanged, this, &TopBar::refresh);
-    connect(&m_state, &AppState::companiesChanged, this, &TopBar::refresh);
+    connect(&m_session, &SessionState::sessionChanged, this, &TopBar::refresh);
+    connect(&m_companies, &CompaniesState::companiesChanged, this, &TopBar::refresh);
     refresh();
 }
 
 void TopBar::refresh()
 {
-    const std::optional<data::Company>& company = m_state.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     m_companyName->setText(company ? company->name : QStringLiteral("-"));
     m_defaultBadge->setVisible(company && company->isDefault);
     arrange();

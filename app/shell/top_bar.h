@@ -12,7 +12,8 @@ class ElidedLabel;
 namespace larkmend::shell {
 
 class AppScope;
-class AppState;
+class CompaniesState;
+class SessionState;
 class CompanySwitcher;
 
 // The wide layout's bar over the page: "Active Company: " with the current company's name and, for the default
@@ -30,7 +31,8 @@ private:
     void refresh();
     void arrange();
 
-    AppState& m_state;
+    SessionState& m_session;
+    CompaniesState& m_companies;
     QWidget* m_company;
     ui::ElidedLabel* m_companyName;
     QLabel* m_defaultBadge;

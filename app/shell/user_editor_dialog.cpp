@@ -1,7 +1,7 @@
 #include "shell/user_editor_dialog.h"
 
-#include "shell/app_state.h"
 #include "shell/page_permissions.h"
+#include "shell/session_state.h"
 #include "ui/drop_down_field.h"
 #include "ui/form.h"
 #include "ui/text_field.h"

@@ -4,7 +4,7 @@
 #include "platform/console.h"
 #include "platform/preferences.h"
 #include "shell/app_root.h"
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 #include "sync/drive_backup_service.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -193,7 +193,7 @@ QCoro::Task<void> runAutoBackupCheck(std::shared_ptr<DriveBackupService> service
         co_await preferences->remove(kFailureKey);
     shell::AppRoot* root = shell::AppRoot::instance();
     if (context && root) {
-        auto logging = root->scope().appState().logActivity(
+        auto logging = root->scope().session().logActivity(
             QStringLiteral("AUTO_BACKUP"), QStringLiteral("Auto backup triggered for ") + due.dueKeys.last());
         co_await logging;
     }

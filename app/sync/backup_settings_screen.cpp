@@ -2,9 +2,9 @@
 
 #include "platform/clock.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
 #include "shell/page_permissions.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "sync/drive_backup_service.h"
 #include "ui/confirm_dialog.h"
 #include "ui/dialog_parts.h"
@@ -110,7 +110,7 @@ void TimePickerDialog::setTime(QTime time)
 
 BackupSettingsScreen::BackupSettingsScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
-    , m_state(scope.appState())
+    , m_session(scope.session())
     , m_service(std::make_shared<DriveBackupService>())
     , m_body(new QStackedWidget(this))
 {
@@ -122,7 +122,7 @@ BackupSettingsScreen::BackupSettingsScreen(shell::AppScope& scope, QWidget* pare
     layout->addWidget(m_body, 1);
 
     // Backups replace every company's books: administrators only, whatever the menus offer.
-    m_admin = shell::hasRole(m_state.currentUser(), shell::Role::Admin);
+    m_admin = shell::hasRole(m_session.currentUser(), shell::Role::Admin);
     if (!m_admin) {
         auto* notice = mutedLabel(QStringLiteral("Only an administrator can manage Google Drive backups."), m_body);
         notice->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -431,7 +431,7 @@ QCoro::Task<void> BackupSettingsScreen::reportDriveChange(bool done, QString act
         co_await refreshBackupLists();
         if (!self)
             co_return;
-        co_await m_state.logActivity(activity, activityText);
+        co_await m_session.logActivity(activity, activityText);
         if (!self)
             co_return;
     }

@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::sync {
@@ -67,7 +67,7 @@ private:
     QWidget* backupRow(const DriveFileEntry& entry);
     QWidget* timeChip(TimeOfDay time);
 
-    shell::AppState& m_state;
+    shell::SessionState& m_session;
     // Kept alive by each running operation too, so that leaving the page never cuts one off halfway.
     std::shared_ptr<DriveBackupService> m_service;
     bool m_admin = false;

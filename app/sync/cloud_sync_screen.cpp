@@ -4,8 +4,9 @@
 #include "platform/cloud_storage_client.h"
 #include "shell/app_root.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/navigation_state.h"
 #include "shell/page_registry.h"
+#include "shell/session_state.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -114,7 +115,8 @@ QPushButton* transferButton(ui::Glyph glyph, const QString& text, QWidget* paren
 
 CloudSyncScreen::CloudSyncScreen(shell::AppScope& scope, CloudSyncTimings timings, QWidget* parent)
     : QWidget(parent)
-    , m_state(scope.appState())
+    , m_session(scope.session())
+    , m_navigation(scope.navigation())
     , m_body(new QStackedWidget(this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel / Settings"), this))
 {
@@ -124,7 +126,8 @@ CloudSyncScreen::CloudSyncScreen(shell::AppScope& scope, CloudSyncTimings timing
 
     auto* titleBar = new ui::TitleBar(QStringLiteral("Firebase Cloud Sync"), this);
     // The back button pops the page itself; the shell shows the sync settings under it.
-    connect(titleBar, &ui::TitleBar::leaving, this, [this] { m_state.selectPage(QString(shell::page::syncSettings)); });
+    connect(titleBar, &ui::TitleBar::leaving, this,
+            [this] { m_navigation.selectPage(QString(shell::page::syncSettings)); });
 
     auto* content = new QWidget;
     content->setMaximumWidth(kContentWidth);
@@ -132,7 +135,7 @@ CloudSyncScreen::CloudSyncScreen(shell::AppScope& scope, CloudSyncTimings timing
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     column->addWidget(iconLabel(ui::Glyph::CloudSync, ui::Theme::primary, 96, content));
-    const std::optional<data::Company>& company = m_state.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     QLabel* heading =
         label(QStringLiteral("Firebase Sync (%1)").arg(company ? company->name : QStringLiteral("Company")), content);
     heading->setObjectName(QStringLiteral("heading"));
@@ -241,7 +244,7 @@ void CloudSyncScreen::setBusy(bool busy)
 
 void CloudSyncScreen::leaveForSettings()
 {
-    m_state.selectPage(QString(shell::page::syncSettings));
+    m_navigation.selectPage(QString(shell::page::syncSettings));
     if (ui::Navigator* navigator = ui::Navigator::of(this))
         navigator->pop();
 }
@@ -277,7 +280,7 @@ QCoro::Task<void> CloudSyncScreen::transfer(Direction direction)
 {
     if (m_busy || !m_sync)
         co_return;
-    const std::optional<data::Company>& company = m_state.currentCompany();
+    const std::optional<data::Company>& company = m_session.currentCompany();
     if (!company || !company->id) {
         ui::showMessage(this, kSelectCompany, ui::Tone::Failure);
         co_return;

@@ -15,7 +15,8 @@ class QStackedWidget;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class NavigationState;
+class SessionState;
 } // namespace larkmend::shell
 
 namespace larkmend::sync {
@@ -48,7 +49,8 @@ private:
     void refresh();
     void leaveForSettings();
 
-    shell::AppState& m_state;
+    shell::SessionState& m_session;
+    shell::NavigationState& m_navigation;
     // Kept alive by a running operation too, so that leaving the page never cuts one off halfway. None without a
     // cloud app in this run.
     std::shared_ptr<CloudSync> m_sync;

@@ -2,7 +2,7 @@
 
 #include "platform/app_error.h"
 #include "platform/network_info.h"
-#include "shell/app_state.h"
+#include "shell/navigation_state.h"
 #include "shell/page_registry.h"
 #include "sync/local_sync_server.h"
 #include "ui/dialog_title_row.h"
@@ -43,7 +43,7 @@ QString mobileSyncLink(const QString& address, const QString& mode)
     return link + QStringLiteral("&key=") + LocalSyncServer::syncAccessKey();
 }
 
-LanHostQrDialog::LanHostQrDialog(LocalSyncServer& server, QPointer<shell::AppState> state, QWidget* parent)
+LanHostQrDialog::LanHostQrDialog(LocalSyncServer& server, QPointer<shell::NavigationState> navigation, QWidget* parent)
     : QDialog(parent)
     , m_server(server)
     , m_body(new QStackedWidget(this))
@@ -61,9 +61,9 @@ LanHostQrDialog::LanHostQrDialog(LocalSyncServer& server, QPointer<shell::AppSta
     column->setSpacing(12);
     column->addLayout(ui::dialogTitleRow(this, title));
     if (auto* close = findChild<QToolButton*>(QStringLiteral("close"))) {
-        connect(close, &QToolButton::clicked, this, [state] {
-            if (state)
-                state->selectPage(shell::page::syncSettings);
+        connect(close, &QToolButton::clicked, this, [navigation] {
+            if (navigation)
+                navigation->selectPage(shell::page::syncSettings);
         });
     }
     column->addWidget(wrapped(QStringLiteral("Scan this QR code from the Android app"), content));

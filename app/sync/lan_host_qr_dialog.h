@@ -14,7 +14,7 @@ class QrCodeView;
 }
 
 namespace larkmend::shell {
-class AppState;
+class NavigationState;
 }
 
 namespace larkmend::sync {
@@ -31,8 +31,8 @@ QString mobileSyncLink(const QString& address, const QString& mode = {});
 class LanHostQrDialog : public QDialog {
     Q_OBJECT
 public:
-    // The close button also selects the sync settings page of `state`'s shell.
-    LanHostQrDialog(LocalSyncServer& server, QPointer<shell::AppState> state, QWidget* parent = nullptr);
+    // The close button also selects the sync settings page of `navigation`'s shell.
+    LanHostQrDialog(LocalSyncServer& server, QPointer<shell::NavigationState> navigation, QWidget* parent = nullptr);
     ~LanHostQrDialog() override;
 
     bool isLoading() const { return m_loading; }

@@ -3,7 +3,7 @@
 #include "platform/app_error.h"
 #include "platform/network_info.h"
 #include "shell/app_root.h"
-#include "shell/app_state.h"
+#include "shell/pc_settings.h"
 #include "shell/preference_keys.h"
 #include "sync/local_sync_server.h"
 #include "ui/confirm_dialog.h"

@@ -4,7 +4,7 @@
 #include "platform/app_error.h"
 #include "platform/network_info.h"
 #include "shell/app_scope.h"
-#include "shell/app_state.h"
+#include "shell/navigation_state.h"
 #include "shell/page_registry.h"
 #include "shell/preference_keys.h"
 #include "sync/cloud_app.h"
@@ -204,7 +204,7 @@ SyncSettingsScreen::SyncSettingsScreen(shell::AppScope& scope, LanPairingHost& r
                                        QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_state(scope.appState())
+    , m_navigation(scope.navigation())
     , m_responder(responder)
     , m_server(server)
     , m_body(new QStackedWidget(this))
@@ -645,7 +645,7 @@ QCoro::Task<void> SyncSettingsScreen::disconnectFromHost()
 
 QCoro::Task<void> SyncSettingsScreen::openLanHostQrDialog()
 {
-    auto* dialog = new LanHostQrDialog(m_server, &m_state, this);
+    auto* dialog = new LanHostQrDialog(m_server, &m_navigation, this);
     co_await ui::showDialog(dialog);
 }
 

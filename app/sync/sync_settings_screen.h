@@ -22,7 +22,7 @@ class TextField;
 
 namespace larkmend::shell {
 class AppScope;
-class AppState;
+class NavigationState;
 } // namespace larkmend::shell
 
 namespace larkmend::sync {
@@ -79,7 +79,7 @@ private:
     void refresh();
 
     shell::AppScope& m_scope;
-    shell::AppState& m_state;
+    shell::NavigationState& m_navigation;
     LanPairingHost& m_responder;
     LocalSyncServer& m_server;
 

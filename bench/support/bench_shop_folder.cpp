@@ -54,8 +54,8 @@ QCoro::Task<GeneratedShop> generateScratchShop(ShopSize size, quint32 seed)
 bool logInToShop(shell::AppScope& scope, const QString& folder)
 {
     waitForLoads(scope.appState());
-    if (!QCoro::waitFor(scope.appState().login(QLatin1String(kLargeShopName), QLatin1String(kOwnerUsername),
-                                               QLatin1String(kOwnerPassword)))) {
+    if (!QCoro::waitFor(scope.session().login(QLatin1String(kLargeShopName), QLatin1String(kOwnerUsername),
+                                              QLatin1String(kOwnerPassword)))) {
         std::fprintf(stderr, "No shop to log in to in %s\n", qPrintable(folder));
         return false;
     }
@@ -66,7 +66,7 @@ std::optional<qint64> logInAndLoadShop(shell::AppScope& scope, const QString& fo
 {
     if (!logInToShop(scope, folder))
         return std::nullopt;
-    const qint64 companyId = scope.appState().currentCompany()->id.value_or(0);
+    const qint64 companyId = scope.session().currentCompany()->id.value_or(0);
     scope.businessData().setCurrentCompany(companyId);
     waitForLoads(scope.businessData());
     return companyId;

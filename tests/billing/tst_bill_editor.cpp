@@ -151,9 +151,9 @@ private slots:
         await(prefs->setBool(QStringLiteral("isGstEnabled"), gst));
         open();
         if (!style.isEmpty()) {
-            data::Company company = *appState().currentCompany();
+            data::Company company = *session().currentCompany();
             company.billingIdStyle = style;
-            await(appState().updateCompany(company));
+            await(companies().updateCompany(company));
         }
         BillEditorState state(scope(), std::nullopt);
         await(state.start());
@@ -397,7 +397,7 @@ private slots:
         open();
         billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100);
         BillEditorState& state = screen->state();
-        const qint64 counter = appState().currentCompany()->billingIdStart;
+        const qint64 counter = session().currentCompany()->billingIdStart;
         state.linkInwardJob(m_jobA);
         state.addLine(InvoiceEditorLine{.product = product("Mouse"), .quantity = 1, .unitPrice = 250});
         state.setPaidText("500");
@@ -406,7 +406,7 @@ private slots:
         test::buttonLabelled(screen, QStringLiteral("GENERATE BILL"))->click();
         QTRY_COMPARE(lastMessage(screen), "green: Invoice " + number + " generated successfully!");
 
-        QCOMPARE(appState().currentCompany()->billingIdStart, counter + 1);
+        QCOMPARE(session().currentCompany()->billingIdStart, counter + 1);
         QCOMPARE(state.invoiceNumberText(), QStringLiteral("INV-2025-%1").arg(counter + 2));
         QVERIFY(!state.selectedClientId() && !state.linkedJob() && state.lines().isEmpty());
         QCOMPARE(rows("SELECT amount, payment_mode, date, remarks, type FROM payments"),
@@ -432,7 +432,7 @@ private slots:
         open();
         const data::Invoice bill = storeBill(false, QStringLiteral("INV-2025-9"), m_jobA,
                                              {item("LCD Screen", 2, 1500), item("Mouse", 1, 250)});
-        const qint64 counter = appState().currentCompany()->billingIdStart;
+        const qint64 counter = session().currentCompany()->billingIdStart;
         billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100, bill);
         QPointer<billing::BillEditorScreen> alive(screen);
         QVERIFY(!test::buttonLabelled(screen, QStringLiteral("SAVE DRAFT"))->isVisible());
@@ -443,7 +443,7 @@ private slots:
         QCOMPARE(rows("SELECT COUNT(*) FROM invoices"), QStringList{"1"});
         QCOMPARE(rows("SELECT delivery_charge, paid_amount FROM invoices"), QStringList{"50|100"});
         QCOMPARE(rows("SELECT COUNT(*) FROM payments"), QStringList{"0"});
-        QCOMPARE(appState().currentCompany()->billingIdStart, counter);
+        QCOMPARE(session().currentCompany()->billingIdStart, counter);
         billing::DocumentOutputDialog* output = nullptr;
         QTRY_VERIFY((output = screen->findChild<billing::DocumentOutputDialog*>()) && output->isVisible());
         QTest::qWait(50);
@@ -468,7 +468,7 @@ private slots:
         QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Invoice Number is required"));
 
         storeBill(false, "INV-7", std::nullopt, {});
-        const qint64 counter = appState().currentCompany()->billingIdStart;
+        const qint64 counter = session().currentCompany()->billingIdStart;
         state.setInvoiceNumberText(" INV-7 ");
         generate->click();
         QTRY_COMPARE(lastMessage(screen), QStringLiteral("red: Invoice number 'INV-7' already exists."));
@@ -579,7 +579,7 @@ private slots:
         open();
         billing::BillEditorScreen* screen = showEditor(std::make_shared<billing::BillSaveService>(), 1100);
         BillEditorState& state = screen->state();
-        const qint64 counter = appState().currentCompany()->billingIdStart;
+        const qint64 counter = session().currentCompany()->billingIdStart;
         state.linkInwardJob(m_jobA);
         state.setPaidText("500");
         state.setInvoiceNumberText("");
@@ -851,15 +851,16 @@ private:
         }
         return out;
     }
-    shell::AppState& appState() { return scope().appState(); }
+    shell::SessionState& session() { return scope().session(); }
+    shell::CompaniesState& companies() { return scope().companies(); }
 
     // The shop: 12 clients, 14 products (the mouse with a stock of 2), two delivered jobs and one still open.
     void open()
     {
         m_session = std::make_unique<test::CompanySession>();
-        data::Company company = *appState().currentCompany();
+        data::Company company = *session().currentCompany();
         company.state = QStringLiteral("Karnataka");
-        await(appState().updateCompany(company));
+        await(companies().updateCompany(company));
         const qint64 companyId = m_session->companyId();
         for (int index = 0; index < 12; ++index) {
             data::Client client;

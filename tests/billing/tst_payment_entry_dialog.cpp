@@ -225,7 +225,8 @@ private slots:
         ::type(adjustInput(dialog, 0), firstAdjust);
         ::type(adjustInput(dialog, 1), secondAdjust);
         dialog->findChild<QPlainTextEdit*>("remarks")->setPlainText("Counter");
-        QSignalSpy celebrations(&m_shop->scope().appState(), &shell::AppState::celebrationRequested);
+        QSignalSpy celebrations(&m_shop->scope().appState().navigation(),
+                                &shell::NavigationState::celebrationRequested);
         QSignalSpy finished(dialog, &QDialog::finished);
 
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);

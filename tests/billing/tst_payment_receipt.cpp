@@ -21,7 +21,7 @@ private slots:
     {
         m_shop = std::make_unique<test::PaymentShop>();
         m_clientId = m_shop->addClient("Asha Traders", 1000.0);
-        m_company = *m_shop->scope().appState().currentCompany();
+        m_company = *m_shop->scope().session().currentCompany();
         m_company.upiId = QStringLiteral("sharma@upi");
     }
 

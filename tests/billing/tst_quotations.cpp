@@ -648,9 +648,9 @@ private:
 
     void setCompanyState(const QString& state)
     {
-        data::Company company = *m_session->scope().appState().currentCompany();
+        data::Company company = *m_session->scope().session().currentCompany();
         company.state = state;
-        await(m_session->scope().appState().updateCompany(company));
+        await(m_session->scope().companies().updateCompany(company));
     }
 
     void showList(int width)
@@ -667,7 +667,7 @@ private:
     void openEditor(std::optional<data::Quotation> quotation, int width, shell::AppScope* scope = nullptr)
     {
         shell::AppScope& used = scope ? *scope : m_session->scope();
-        if (const auto& company = used.appState().currentCompany())
+        if (const auto& company = used.session().currentCompany())
             used.businessData().setCurrentCompany(*company->id);
         QTRY_VERIFY(!used.businessData().isLoading());
         m_editor = std::make_unique<billing::QuotationEditorScreen>(used, std::move(quotation));

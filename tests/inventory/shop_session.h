@@ -27,8 +27,8 @@ public:
         if (!QTest::qWaitFor([this] { return !m_scope->appState().isLoading(); }, 10000))
             qFatal("AppState did not finish starting");
         // The fixture's company keeps its password in the clear, which the owner's login still accepts.
-        if (!await(m_scope->appState().login(QStringLiteral("Sharma Repairs"), QStringLiteral("sharmarepairs"),
-                                             QStringLiteral("not a real hash"))))
+        if (!await(m_scope->session().login(QStringLiteral("Sharma Repairs"), QStringLiteral("sharmarepairs"),
+                                            QStringLiteral("not a real hash"))))
             qFatal("login failed");
     }
 

@@ -588,7 +588,7 @@ private:
         std::shared_ptr<inventory::ReturnSide> side =
             sales ? inventory::salesReturnSide() : inventory::purchaseReturnSide();
         await(side->loadParties(m_session->scope(), data::CompanyId(m_company)));
-        data::Company company = *m_session->scope().appState().currentCompany();
+        data::Company company = *m_session->scope().session().currentCompany();
         company.state = companyState;
         const ReturnEntry stored = entry(sales, id);
         const QList<inventory::ReturnItemEntry> items = await(side->items(data(), id));

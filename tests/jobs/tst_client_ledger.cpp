@@ -170,7 +170,7 @@ private slots:
                                      {"total_amount", 1000.0},
                                      {"date", "2025-01-05T10:00:00.000"}}));
 
-        jobs::ClientLedgerScreen screen(session.scope().appState(), stored);
+        jobs::ClientLedgerScreen screen(session.scope().session(), session.scope().pcSettings(), stored);
         screen.resize(900, 600);
         screen.show();
         QTRY_VERIFY(!screen.isLoading());
@@ -191,7 +191,7 @@ private slots:
         test::CompanySession session;
         data::Client stored = client();
         stored.id = test::addClient(fixture.database(), session.companyId(), "Asha Traders");
-        jobs::ClientLedgerScreen screen(session.scope().appState(), stored);
+        jobs::ClientLedgerScreen screen(session.scope().session(), session.scope().pcSettings(), stored);
         screen.show();
         QTRY_VERIFY(!screen.isLoading());
         QVERIFY(screen.findChild<QLabel*>("noTransactions")->isVisible());
@@ -205,7 +205,7 @@ private slots:
         test::CompanySession session;
         test::ConsoleCapture console;
         data::AppDatabase::instance().setRestoring(true);
-        jobs::ClientLedgerScreen screen(session.scope().appState(), client());
+        jobs::ClientLedgerScreen screen(session.scope().session(), session.scope().pcSettings(), client());
         screen.show();
         QTRY_VERIFY(!screen.isLoading());
         data::AppDatabase::instance().setRestoring(false);

@@ -151,7 +151,7 @@ private slots:
         QPointer<jobs::JobEditorScreen> page(&editor);
         editor.saveButton()->click();
         QTRY_VERIFY(!page);
-        QTRY_COMPARE(m_scope->appState().currentCompany()->jobIdStart, 2);
+        QTRY_COMPARE(m_scope->session().currentCompany()->jobIdStart, 2);
 
         data::InwardEntry stored = *await(data::InwardEntryRepository().findInwardEntryByJobId(m_companyId, "JOB-2"));
         QCOMPARE(stored.status, QStringLiteral("Received"));
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(stored.personNameToDeliver, QStringLiteral("Asha"));
         QCOMPARE(stored.partsConsumed, QStringLiteral(R"([{"part":"Screen","qty":2,"price":100.5,"isBillable":true},)"
                                                       R"({"part":"","qty":1,"price":50.0,"isBillable":true}])"));
-        QCOMPARE(m_scope->appState().currentCompany()->jobIdStart, 2);
+        QCOMPARE(m_scope->session().currentCompany()->jobIdStart, 2);
 
         // Billed through the bill editor: from then on every tab is read-only.
         billJob("Asha Traders", "JOB-2");

@@ -203,7 +203,7 @@ private slots:
         // The export says so in red and builds nothing.
         // The state reads its settings from a database of the test's own before documents are offered.
         const test::DatabaseFixture database;
-        const shell::AppState appState;
+        shell::AppState appState;
         QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
         ui::Navigator navigator;
         auto* screen = new QWidget;
@@ -213,7 +213,7 @@ private slots:
         data::InwardEntry entry;
         entry.jobId = QStringLiteral("JOB-é1");
         entry.createdAt = {QDateTime::currentDateTime()};
-        test::await(jobs::exportBarcodeLabels(screen, appState, entry, labelClient()));
+        test::await(jobs::exportBarcodeLabels(screen, appState.pcSettings(), entry, labelClient()));
         auto* bar = screen->window()->findChild<ui::MessageBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->text(), QStringLiteral("Job number cannot be encoded as a barcode"));
@@ -247,7 +247,7 @@ private slots:
         QFETCH(QString, fileName);
         // The state reads its settings from a database of the test's own before documents are offered.
         const test::DatabaseFixture database;
-        const shell::AppState appState;
+        shell::AppState appState;
         QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
         ui::Navigator navigator;
         auto* screen = new QWidget;
@@ -258,9 +258,10 @@ private slots:
         entry.jobId = jobId;
         entry.createdAt = {QDateTime::currentDateTime()};
 
-        QCoro::Task<void> exporting = JobLabelKind(kind) == JobLabelKind::Barcode
-                                          ? jobs::exportBarcodeLabels(screen, appState, entry, labelClient())
-                                          : jobs::exportQrLabels(screen, appState, entry, labelClient());
+        QCoro::Task<void> exporting =
+            JobLabelKind(kind) == JobLabelKind::Barcode
+                ? jobs::exportBarcodeLabels(screen, appState.pcSettings(), entry, labelClient())
+                : jobs::exportQrLabels(screen, appState.pcSettings(), entry, labelClient());
         if (screenGone)
             delete screen;
         test::await(std::move(exporting));

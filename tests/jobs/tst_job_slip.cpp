@@ -268,7 +268,7 @@ private slots:
         QFETCH(QString, title);
         // The state reads its settings from a database of the test's own before documents are offered.
         const test::DatabaseFixture database;
-        const shell::AppState appState;
+        shell::AppState appState;
         QTRY_VERIFY_WITH_TIMEOUT(!appState.isLoading(), 10000);
         ui::Navigator navigator;
         auto* screen = new QWidget;
@@ -278,7 +278,8 @@ private slots:
 
         data::InwardEntry entry = data::InwardEntry::fromRow(slipJob());
         entry.jobId = QStringLiteral("JOB/12");
-        test::await(jobs::exportJobSlip(screen, appState, entry, slipClient(), outward));
+        test::await(
+            jobs::exportJobSlip(screen, appState.session(), appState.pcSettings(), entry, slipClient(), outward));
 
         auto* dialog = test::shownTopLevel<billing::DocumentOutputDialog>();
         QVERIFY(dialog);

@@ -242,7 +242,7 @@ private:
     {
         m_scope = test::loggedInScope("Sharma Repairs", "owner", "owner-pass");
         await(m_db.execute("DELETE FROM activity_logs WHERE action_type = 'LOGIN' AND username = 'owner'"));
-        m_view = new shell::ActivityLogView(m_scope->appState());
+        m_view = new shell::ActivityLogView(m_scope->session());
         m_view->resize(900, 700);
         m_view->show();
         if (!QTest::qWaitFor([this] { return m_view->loadsFinished() > 0; }, 10000))

@@ -152,7 +152,7 @@ private slots:
         QTRY_VERIFY(!state.isLoading());
         root->autoBackupTick();
         QCOMPARE(sync.backupChecks, 0);
-        QVERIFY(await(state.login("Sharma Repairs", "owner", "pw")));
+        QVERIFY(await(state.session().login("Sharma Repairs", "owner", "pw")));
         const int afterLogin = sync.backupChecks; // the login's own check comes 2 s later
         root->autoBackupTick();
         QCOMPARE(sync.backupChecks, afterLogin + 1);

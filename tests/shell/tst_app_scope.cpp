@@ -45,7 +45,7 @@ private slots:
 
         for (const auto& [company, name] : {std::pair{m_verma, QStringLiteral("Verma Mobiles")},
                                             std::pair{m_sharma, QStringLiteral("Sharma Repairs")}}) {
-            emit scope.appState().currentCompanyChanged(company);
+            emit scope.session().currentCompanyChanged(company);
             const auto settled = [&] {
                 return !clients.isLoading() && !vendors.isLoading() && !payments.isLoading() && !jobs.isLoading() &&
                        !business.isLoading();

@@ -115,16 +115,16 @@ private slots:
     void startsWithDefaults()
     {
         const auto state = started();
-        QCOMPARE(state->isGstEnabled(), true);
-        QCOMPARE(state->defaultGstPercentage(), 18.0);
-        QCOMPARE(state->isSidebarCollapsed(), false);
-        QVERIFY(!state->defaultPrinterName());
-        QCOMPARE(state->enableDirectPrint(), false);
-        QCOMPARE(state->geminiApiKey(), QString());
-        QVERIFY(!state->currentCompany());
-        QCOMPARE(state->versionText(), QStringLiteral("v1.2.3"));
-        QCOMPARE(state->companies().size(), 2);
-        QCOMPARE(state->companies().first().name, QStringLiteral("Other Shop")); // ordered by name
+        QCOMPARE(state->pcSettings().isGstEnabled(), true);
+        QCOMPARE(state->pcSettings().defaultGstPercentage(), 18.0);
+        QCOMPARE(state->navigation().isSidebarCollapsed(), false);
+        QVERIFY(!state->pcSettings().defaultPrinterName());
+        QCOMPARE(state->pcSettings().enableDirectPrint(), false);
+        QCOMPARE(state->pcSettings().geminiApiKey(), QString());
+        QVERIFY(!state->session().currentCompany());
+        QCOMPARE(state->pcSettings().versionText(), QStringLiteral("v1.2.3"));
+        QCOMPARE(state->companies().companies().size(), 2);
+        QCOMPARE(state->companies().companies().first().name, QStringLiteral("Other Shop")); // ordered by name
         QVERIFY(m_sync.calls.isEmpty());
     }
 
@@ -133,7 +133,7 @@ private slots:
         platform::Preferences* prefs = await(platform::Preferences::instance());
         await(prefs->setString("geminiApiKey", "AIza-secret"));
         const auto state = started();
-        QCOMPARE(state->geminiApiKey(), QStringLiteral("AIza-secret"));
+        QCOMPARE(state->pcSettings().geminiApiKey(), QStringLiteral("AIza-secret"));
         QVERIFY(!await(platform::Preferences::instance())->contains("geminiApiKey"));
         QVERIFY(!preferencesText().contains("AIza-secret"));
     }
@@ -165,26 +165,26 @@ private slots:
                  QStringLiteral("Exception: Database is currently being restored. Please wait."));
         QVERIFY(m_lines.contains(
             "Error initializing AppState: Exception: Database is currently being restored. Please wait."));
-        QVERIFY(state->companies().isEmpty());
+        QVERIFY(state->companies().companies().isEmpty());
 
         data::AppDatabase::instance().setRestoring(false);
         await(state->initAppState());
         QVERIFY(state->databaseError().isEmpty());
-        QCOMPARE(state->companies().size(), 2);
+        QCOMPARE(state->companies().companies().size(), 2);
     }
 
     void ownerLoginUpgradesThePlainPassword()
     {
         const auto state = started();
-        QSignalSpy sessionSpy(state.get(), &shell::AppState::sessionChanged);
-        QSignalSpy companySpy(state.get(), &shell::AppState::currentCompanyChanged);
-        QVERIFY(await(state->login("Sharma Repairs", "  owner ", "plain-old")));
+        QSignalSpy sessionSpy(&state->session(), &shell::SessionState::sessionChanged);
+        QSignalSpy companySpy(&state->session(), &shell::SessionState::currentCompanyChanged);
+        QVERIFY(await(state->session().login("Sharma Repairs", "  owner ", "plain-old")));
         QCOMPARE(sessionSpy.count(), 1);
         QCOMPARE(companySpy.count(), 1);
         QCOMPARE(companySpy.at(0).at(0).toLongLong(), m_companyId);
-        QCOMPARE(state->currentCompany()->id, std::optional<qint64>(m_companyId));
-        QCOMPARE(state->pageKey(), QStringLiteral("dashboard"));
-        QVERIFY(state->hasPagePermission("admin_panel"));
+        QCOMPARE(state->session().currentCompany()->id, std::optional<qint64>(m_companyId));
+        QCOMPARE(state->navigation().pageKey(), QStringLiteral("dashboard"));
+        QVERIFY(state->navigation().hasPagePermission("admin_panel"));
 
         const auto company = await(data::CompanyRepository().findCompanyById(m_companyId));
         QVERIFY(shell::isPasswordHash(company->password));
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(!m_lines.join('\n').contains("plain-old"));
 
         // The stored hash still lets the owner in.
-        QVERIFY(await(state->login("Sharma Repairs", "owner", "plain-old")));
+        QVERIFY(await(state->session().login("Sharma Repairs", "owner", "plain-old")));
     }
 
     void loginChecks_data()
@@ -234,39 +234,38 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, accepted);
         const auto state = started();
-        QCOMPARE(await(state->login(company, username, password)), accepted);
-        QCOMPARE(state->currentCompany().has_value(), accepted);
+        QCOMPARE(await(state->session().login(company, username, password)), accepted);
+        QCOMPARE(state->session().currentCompany().has_value(), accepted);
     }
 
     void technicianSessionAndItsRestore()
     {
         auto state = started();
-        QVERIFY(await(state->login("Sharma Repairs", "tech", "tech-pass")));
-        QCOMPARE(state->pageKey(), QStringLiteral("inwards"));
-        QCOMPARE(state->currentUser()->id, std::optional<qint64>(m_techId));
+        QVERIFY(await(state->session().login("Sharma Repairs", "tech", "tech-pass")));
+        QCOMPARE(state->navigation().pageKey(), QStringLiteral("inwards"));
+        QCOMPARE(state->session().currentUser()->id, std::optional<qint64>(m_techId));
 
         // A refused page changes nothing and tells nobody; the shown page chosen again is announced as such.
-        QSignalSpy changedSpy(state.get(), &shell::AppState::changed);
-        QSignalSpy pageSpy(state.get(), &shell::AppState::pageChanged);
-        QSignalSpy reselectedSpy(state.get(), &shell::AppState::pageReselected);
-        state->selectPage("billing");
-        QCOMPARE(changedSpy.count() + pageSpy.count() + reselectedSpy.count(), 0);
-        state->selectPage("inwards");
+        QSignalSpy pageSpy(&state->navigation(), &shell::NavigationState::pageChanged);
+        QSignalSpy reselectedSpy(&state->navigation(), &shell::NavigationState::pageReselected);
+        state->navigation().selectPage("billing");
+        QCOMPARE(pageSpy.count() + reselectedSpy.count(), 0);
+        state->navigation().selectPage("inwards");
         QCOMPARE(reselectedSpy.count(), 1);
         QCOMPARE(pageSpy.count(), 0);
-        QCOMPARE(state->pageKey(), QStringLiteral("inwards"));
+        QCOMPARE(state->navigation().pageKey(), QStringLiteral("inwards"));
 
         state = started();
-        QCOMPARE(state->currentCompany()->id, std::optional<qint64>(m_companyId));
-        QCOMPARE(state->currentUser()->username, QStringLiteral("tech"));
+        QCOMPARE(state->session().currentCompany()->id, std::optional<qint64>(m_companyId));
+        QCOMPARE(state->session().currentUser()->username, QStringLiteral("tech"));
 
-        QSignalSpy companySpy(state.get(), &shell::AppState::currentCompanyChanged);
-        await(state->logout());
-        QVERIFY(!state->currentCompany());
+        QSignalSpy companySpy(&state->session(), &shell::SessionState::currentCompanyChanged);
+        await(state->session().logout());
+        QVERIFY(!state->session().currentCompany());
         QCOMPARE(companySpy.count(), 1);
         QCOMPARE(companySpy.at(0).at(0).toLongLong(), qint64(-1));
         QCOMPARE(activity().last(), QStringLiteral("LOGOUT|tech|User logged out: tech"));
-        QVERIFY(!started()->currentCompany());
+        QVERIFY(!started()->session().currentCompany());
     }
 
     // The company's owner is a user while logged in: an "Admin" with every page, never stored, who is logged out
@@ -274,8 +273,9 @@ private slots:
     void ownerIsAnAdministratorUntilLogout()
     {
         auto state = started();
-        QVERIFY(await(state->login("Sharma Repairs", "owner", "plain-old")));
-        for (const std::optional<data::User>& owner : {state->currentUser(), started()->currentUser()}) {
+        QVERIFY(await(state->session().login("Sharma Repairs", "owner", "plain-old")));
+        for (const std::optional<data::User>& owner :
+             {state->session().currentUser(), started()->session().currentUser()}) {
             QVERIFY(owner);
             QVERIFY(!owner->id);
             QCOMPARE(owner->companyId, m_companyId);
@@ -285,7 +285,7 @@ private slots:
             QCOMPARE(owner->permissions, QStringList{"all"});
         }
         state = started();
-        await(state->logout());
+        await(state->session().logout());
         QCOMPARE(activity(),
                  (QStringList{"LOGIN|owner|Company owner logged in: owner", "LOGOUT|owner|User logged out: owner"}));
         const auto users = await(m_db->database().rawQuery("SELECT count(*) AS n FROM users"));
@@ -298,36 +298,51 @@ private slots:
         const auto state = started();
         platform::Preferences* prefs = await(platform::Preferences::instance());
         QList<std::optional<qint64>> storedAtAnnouncement;
-        connect(state.get(), &shell::AppState::sessionChanged, this,
+        connect(&state->session(), &shell::SessionState::sessionChanged, this,
                 [&] { storedAtAnnouncement << prefs->getInt("loggedInUserId"); });
-        QVERIFY(await(state->login("Sharma Repairs", "tech", "tech-pass")));
-        await(state->logout());
+        QVERIFY(await(state->session().login("Sharma Repairs", "tech", "tech-pass")));
+        await(state->session().logout());
         QCOMPARE(storedAtAnnouncement, (QList<std::optional<qint64>>{m_techId, std::nullopt}));
         QCOMPARE(prefs->getBool("isLoggedIn"), std::optional(false));
+    }
+
+    // A session's start page is in place when the session is announced, and its move is told after it: whoever
+    // builds the page on the announcement builds the new session's page, once.
+    void sessionStartPageIsPlacedBeforeTheAnnouncement()
+    {
+        const auto state = started();
+        QStringList heard;
+        connect(&state->session(), &shell::SessionState::sessionChanged, this,
+                [&] { heard << "session at " + state->navigation().pageKey(); });
+        connect(&state->navigation(), &shell::NavigationState::pageChanged, this,
+                [&] { heard << "page " + state->navigation().pageKey(); });
+        QVERIFY(await(state->session().login("Sharma Repairs", "tech", "tech-pass")));
+        await(state->session().logout());
+        QCOMPARE(heard, (QStringList{"session at inwards", "page inwards", "session at dashboard", "page dashboard"}));
     }
 
     void editedPreferencesRestoreNothing()
     {
         auto state = started();
-        QVERIFY(await(state->login("Sharma Repairs", "owner", "plain-old")));
+        QVERIFY(await(state->session().login("Sharma Repairs", "owner", "plain-old")));
         // Someone points the stored session at another company by editing the preferences.
         platform::Preferences* prefs = await(platform::Preferences::instance());
         await(prefs->setInt("loggedInCompanyId", m_otherCompanyId));
-        QVERIFY(!started()->currentCompany());
+        QVERIFY(!started()->session().currentCompany());
 
         // Without any token at all, nothing either.
         prefs = await(platform::Preferences::instance());
         await(prefs->setInt("loggedInCompanyId", m_companyId));
-        QVERIFY(started()->currentCompany());
+        QVERIFY(started()->session().currentCompany());
         await(platform::SecretStore::instance().remove("sessionToken"));
-        QVERIFY(!started()->currentCompany());
+        QVERIFY(!started()->session().currentCompany());
 
         // A technician's session turned into the owner's by removing the user's id.
         state = started();
-        QVERIFY(await(state->login("Sharma Repairs", "tech", "tech-pass")));
+        QVERIFY(await(state->session().login("Sharma Repairs", "tech", "tech-pass")));
         prefs = await(platform::Preferences::instance());
         await(prefs->remove("loggedInUserId"));
-        QVERIFY(!started()->currentCompany());
+        QVERIFY(!started()->session().currentCompany());
     }
 
     // Without protected storage the program says once that logins are not remembered, and stays quiet at every
@@ -336,36 +351,36 @@ private slots:
     {
         NoProtectedStorage none;
         auto state = started();
-        QVERIFY(await(state->login("Sharma Repairs", "tech", "tech-pass")));
-        QVERIFY(await(state->login("Sharma Repairs", "owner", "plain-old")));
+        QVERIFY(await(state->session().login("Sharma Repairs", "tech", "tech-pass")));
+        QVERIFY(await(state->session().login("Sharma Repairs", "owner", "plain-old")));
         QCOMPARE(m_lines.filter("protected storage", Qt::CaseInsensitive),
                  QStringList{"No protected storage on this PC: logins will not be remembered after the application "
                              "closes."});
-        QVERIFY(state->currentCompany());
-        QVERIFY(!started()->currentCompany());
+        QVERIFY(state->session().currentCompany());
+        QVERIFY(!started()->session().currentCompany());
     }
 
     void celebrationsAreAnnouncedOneByOne()
     {
         const auto state = started();
-        QSignalSpy spy(state.get(), &shell::AppState::celebrationRequested);
-        state->triggerCelebration();
-        state->triggerCelebration();
+        QSignalSpy spy(&state->navigation(), &shell::NavigationState::celebrationRequested);
+        state->navigation().triggerCelebration();
+        state->navigation().triggerCelebration();
         QCOMPARE(spy.count(), 2);
     }
 
     void sidebarStateIsRemembered()
     {
         auto state = started();
-        await(state->toggleSidebar());
-        QVERIFY(state->isSidebarCollapsed());
-        QVERIFY(started()->isSidebarCollapsed());
+        await(state->navigation().toggleSidebar());
+        QVERIFY(state->navigation().isSidebarCollapsed());
+        QVERIFY(started()->navigation().isSidebarCollapsed());
     }
 
     void activityNeedsACompany()
     {
         const auto state = started();
-        await(state->logActivity("TAKE_BACKUP", "Manual Google Drive backup taken"));
+        await(state->session().logActivity("TAKE_BACKUP", "Manual Google Drive backup taken"));
         QVERIFY(activity().isEmpty());
     }
 

@@ -173,7 +173,7 @@ private slots:
 
         await(screen->submit());
         QCOMPARE(fieldLabelled<ui::TextField>(screen, field)->message(), message);
-        QCOMPARE(state().companies().size(), message.isEmpty() ? 1 : 0);
+        QCOMPARE(state().companies().companies().size(), message.isEmpty() ? 1 : 0);
     }
 
     // A short window scrolls the form: with every message shown, no input, label or message is squeezed.
@@ -215,7 +215,7 @@ private slots:
 
         fill(screen, {});
         await(screen->submit());
-        QCOMPARE(state().companies().first().country, QStringLiteral("Nepal"));
+        QCOMPARE(state().companies().companies().first().country, QStringLiteral("Nepal"));
     }
 
     void registerCompanyOpensTheOwnersSession()
@@ -223,15 +223,15 @@ private slots:
         startState();
         platform::Preferences* prefs = await(platform::Preferences::instance());
         await(prefs->setInt("loggedInUserId", 7)); // left by an earlier user's login
-        QSignalSpy sessionSpy(&state(), &shell::AppState::sessionChanged);
+        QSignalSpy sessionSpy(&state().session(), &shell::SessionState::sessionChanged);
 
-        QVERIFY(
-            await(state().registerCompany("Asha Repairs", "owner", " pw ", "asha@example.in", "9876543210", "India")));
-        const std::optional<data::Company> asha = state().currentCompany();
+        QVERIFY(await(state().companies().registerCompany("Asha Repairs", "owner", " pw ", "asha@example.in",
+                                                          "9876543210", "India")));
+        const std::optional<data::Company> asha = state().session().currentCompany();
         QVERIFY(asha && asha->id);
         QCOMPARE(asha->name, QStringLiteral("Asha Repairs"));
-        QVERIFY(!state().currentUser());
-        QCOMPARE(state().pageKey(), QStringLiteral("dashboard"));
+        QVERIFY(!state().session().currentUser());
+        QCOMPARE(state().navigation().pageKey(), QStringLiteral("dashboard"));
         QCOMPARE(sessionSpy.count(), 1);
         QCOMPARE(prefs->getBool("isLoggedIn"), std::optional(true));
         QCOMPARE(prefs->getInt("loggedInCompanyId"), asha->id);
@@ -251,22 +251,26 @@ private slots:
         QVERIFY(data::parseDateTimeText(row.value("created_at").toString()));
 
         // Later companies are not the default; names differ by letter case, and a name is taken only once.
-        QVERIFY(await(state().registerCompany("Zeta Mobiles", "zeta", "pw", "z@z.in", "1234567890", "India")));
-        QVERIFY(await(state().registerCompany("asha repairs", "asha", "pw", "a@a.in", "1234567890", "India")));
-        QVERIFY(!await(state().registerCompany("Asha Repairs", "other", "pw", "o@o.in", "1234567890", "India")));
-        QCOMPARE(state().currentCompany()->name, QStringLiteral("asha repairs"));
+        QVERIFY(
+            await(state().companies().registerCompany("Zeta Mobiles", "zeta", "pw", "z@z.in", "1234567890", "India")));
+        QVERIFY(
+            await(state().companies().registerCompany("asha repairs", "asha", "pw", "a@a.in", "1234567890", "India")));
+        QVERIFY(!await(
+            state().companies().registerCompany("Asha Repairs", "other", "pw", "o@o.in", "1234567890", "India")));
+        QCOMPARE(state().session().currentCompany()->name, QStringLiteral("asha repairs"));
         const auto defaults =
             await(m_db->database().rawQuery("SELECT name FROM companies WHERE is_default = 1 ORDER BY id"));
         QCOMPARE(defaults.size(), 1);
         QCOMPARE(defaults.first().value("name").toString(), QStringLiteral("Asha Repairs"));
-        QCOMPARE(state().companies().size(), 3);
+        QCOMPARE(state().companies().companies().size(), 3);
     }
 
     void duplicateNameKeepsTheInputs()
     {
         startState();
-        QVERIFY(await(state().registerCompany("Asha Repairs", "owner", "pw", "a@a.in", "1234567890", "India")));
-        await(state().logout());
+        QVERIFY(
+            await(state().companies().registerCompany("Asha Repairs", "owner", "pw", "a@a.in", "1234567890", "India")));
+        await(state().session().logout());
         auto* screen = showScreen(false);
         fill(screen, {});
 
@@ -274,12 +278,12 @@ private slots:
         auto* frame = screen->findChild<shell::WelcomeFrame*>();
         QCOMPARE(frame->errorText(), QStringLiteral("Company name already exists or registration failed."));
         QCOMPARE(fieldLabelled<ui::TextField>(screen, "Company Name")->text(), QStringLiteral("Asha Repairs"));
-        QVERIFY(!state().currentCompany());
+        QVERIFY(!state().session().currentCompany());
 
         fieldLabelled<ui::TextField>(screen, "Company Name")->setText("Asha Repairs 2");
         await(screen->submit());
         QCOMPARE(frame->errorText(), QString());
-        QCOMPARE(state().companies().size(), 2);
+        QCOMPARE(state().companies().companies().size(), 2);
     }
 
     // The new company carries the owner contact of the first company by name, and after the registration
@@ -287,9 +291,11 @@ private slots:
     void newCompanyModeTakesTheFirstContactAndLeavesNoSession()
     {
         startState();
-        QVERIFY(await(state().registerCompany("Zeta Mobiles", "zeta", "pw", "z@z.in", "1111111111", "India")));
-        QVERIFY(await(state().registerCompany("Asha Repairs", "owner", "pw", "a@a.in", "2222222222", "India")));
-        await(state().logout());
+        QVERIFY(
+            await(state().companies().registerCompany("Zeta Mobiles", "zeta", "pw", "z@z.in", "1111111111", "India")));
+        QVERIFY(
+            await(state().companies().registerCompany("Asha Repairs", "owner", "pw", "a@a.in", "2222222222", "India")));
+        await(state().session().logout());
 
         auto* screen = showScreen(false);
         QCOMPARE(formTitle(screen), QStringLiteral("Register New Company"));
@@ -308,8 +314,8 @@ private slots:
         QPointer<shell::CompanyRegistrationScreen> shown(screen);
         await(screen->submit());
 
-        QCOMPARE(state().companies().size(), 3);
-        QVERIFY(!state().currentCompany());
+        QCOMPARE(state().companies().companies().size(), 3);
+        QVERIFY(!state().session().currentCompany());
         platform::Preferences* prefs = await(platform::Preferences::instance());
         QCOMPARE(prefs->getBool("isLoggedIn"), std::optional(false));
         QVERIFY(!prefs->contains("loggedInCompanyId"));
@@ -323,7 +329,7 @@ private slots:
         screen = showScreen(false);
         buttonLabelled(screen, "Back to Login")->click();
         QCOMPARE(m_navigator->depth(), 1);
-        QCOMPARE(state().companies().size(), 3);
+        QCOMPARE(state().companies().companies().size(), 3);
     }
 
     // From an empty database to the first login, through the application's own start screen.
@@ -350,11 +356,11 @@ private slots:
         QTRY_VERIFY(surface.findChild<ui::MessageBar*>());
         QCOMPARE(surface.findChild<ui::MessageBar*>()->text(),
                  QStringLiteral("Company registered successfully! Please login."));
-        shell::AppState& appState = root->scope().appState();
+        shell::AppScope& scope = root->scope();
         QCOMPARE(gate->face(), shell::HomeGate::Face::Login);
-        QVERIFY(!appState.currentCompany());
-        QCOMPARE(appState.companies().size(), 1);
-        QVERIFY(appState.companies().first().isDefault);
+        QVERIFY(!scope.session().currentCompany());
+        QCOMPARE(scope.companies().companies().size(), 1);
+        QVERIFY(scope.companies().companies().first().isDefault);
 
         auto* login = gate->findChild<shell::LoginScreen*>();
         QTRY_VERIFY(!gate->findChild<shell::CompanyRegistrationScreen*>());
@@ -364,7 +370,7 @@ private slots:
         fieldLabelled<ui::TextField>(login, "Password")->setText("secret pw");
         buttonLabelled(login, "Log In")->click();
         QTRY_COMPARE(gate->face(), shell::HomeGate::Face::Shell);
-        QCOMPARE(appState.currentCompany()->name, QStringLiteral("Asha Repairs"));
+        QCOMPARE(scope.session().currentCompany()->name, QStringLiteral("Asha Repairs"));
     }
 
 private:

@@ -239,7 +239,7 @@ private slots:
         shell::DashboardScreen& screen = dashboard();
         QCOMPARE(counterText(&screen, "Total Clients"), QStringLiteral("0"));
         const int loads = screen.trendLoads();
-        QVERIFY(await(m_scope->appState().login("Verma Mobiles", "owner", "owner-pass")));
+        QVERIFY(await(m_scope->session().login("Verma Mobiles", "owner", "owner-pass")));
         QTRY_COMPARE(counterText(&screen, "Total Clients"), QStringLiteral("1"));
         QTRY_COMPARE(screen.trendLoads(), loads + 1);
     }
@@ -250,15 +250,15 @@ private slots:
         for (QToolButton* tile : screen.findChildren<QToolButton*>("dashboardTile"))
             if (tile->text() == "Repair Jobs")
                 tile->click();
-        QCOMPARE(m_scope->appState().pageKey(), QStringLiteral("inwards"));
+        QCOMPARE(m_scope->navigation().pageKey(), QStringLiteral("inwards"));
         for (QToolButton* tile : screen.findChildren<QToolButton*>("dashboardTile"))
             if (tile->text() == "Profit && Loss")
                 tile->click();
-        QCOMPARE(m_scope->appState().pageKey(), QStringLiteral("profit_loss"));
+        QCOMPARE(m_scope->navigation().pageKey(), QStringLiteral("profit_loss"));
         for (QPushButton* button : screen.findChildren<QPushButton*>())
             if (button->text() == "Sync Data")
                 button->click();
-        QCOMPARE(m_scope->appState().pageKey(), QStringLiteral("sync_settings"));
+        QCOMPARE(m_scope->navigation().pageKey(), QStringLiteral("sync_settings"));
     }
 
 private:

@@ -69,7 +69,7 @@ private slots:
         m_surface->show();
         QVERIFY(QTest::qWaitFor([] { return gate() && gate()->face() == shell::HomeGate::Face::Login; }));
         QVERIFY(await(
-            shell::AppRoot::instance()->scope().appState().login("Sharma Repairs", "owner", test::kOwnerPassword)));
+            shell::AppRoot::instance()->scope().session().login("Sharma Repairs", "owner", test::kOwnerPassword)));
         QTRY_VERIFY(settings());
     }
 
@@ -85,7 +85,7 @@ private slots:
         importThroughTheScreen(m_both);
         QVERIFY(QTest::qWaitFor([before] { return gate() && gate() != before && settings(); }));
         QCOMPARE(gate()->face(), shell::HomeGate::Face::Shell);
-        QCOMPARE(shell::AppRoot::instance()->scope().appState().currentCompany()->name, "Sharma Repairs");
+        QCOMPARE(shell::AppRoot::instance()->scope().session().currentCompany()->name, "Sharma Repairs");
         QCOMPARE(messageText(m_surface.get()), "Database restored successfully!");
         QVERIFY(QFile::exists(data::previousDatabasePath(await(data::resolveDatabasePath()))));
     }
@@ -96,9 +96,9 @@ private slots:
         importThroughTheScreen(m_vermaOnly);
         QVERIFY(QTest::qWaitFor(
             [before] { return gate() && gate() != before && gate()->face() == shell::HomeGate::Face::Login; }));
-        QVERIFY(!shell::AppRoot::instance()->scope().appState().currentCompany());
+        QVERIFY(!shell::AppRoot::instance()->scope().session().currentCompany());
         QCOMPARE(messageText(m_surface.get()), "Database restored successfully!");
-        QCOMPARE(shell::AppRoot::instance()->scope().appState().companies().size(), 1);
+        QCOMPARE(shell::AppRoot::instance()->scope().companies().companies().size(), 1);
     }
 
     void aRefusedImportSaysWhyAndChangesNothing()
@@ -109,7 +109,7 @@ private slots:
         importThroughTheScreen(text);
         QTRY_COMPARE(messageText(m_surface.get()), "Import failed: The file is not a Larkmend database backup.");
         QCOMPARE(gate(), before);
-        QCOMPARE(shell::AppRoot::instance()->scope().appState().companies().size(), 2);
+        QCOMPARE(shell::AppRoot::instance()->scope().companies().companies().size(), 2);
     }
 
     void cancellingTheConfirmationImportsNothing()

@@ -51,7 +51,7 @@ QString shownPage(const shell::HomeShell& shell)
 
 // What a menu offers, as a user finds it by unfolding each group in turn: "Dashboard", then each group shown
 // as "Title: Entry|Entry".
-QStringList offeredEntries(const QWidget* menu, const shell::AppState& state)
+QStringList offeredEntries(const QWidget* menu, const shell::NavigationState& navigation)
 {
     QStringList offered;
     if (menu->findChild<shell::MenuRow*>("dashboardEntry")->isVisible())
@@ -59,7 +59,7 @@ QStringList offeredEntries(const QWidget* menu, const shell::AppState& state)
     for (shell::SideMenuGroup* group : menu->findChildren<shell::SideMenuGroup*>()) {
         if (!group->isVisible())
             continue;
-        if (state.expandedMenuGroup() != group->title())
+        if (navigation.expandedMenuGroup() != group->title())
             group->findChild<shell::MenuRow*>("groupHeader")->click();
         QStringList labels;
         for (shell::MenuRow* row : group->findChildren<shell::MenuRow*>("menuEntry"))
@@ -80,13 +80,13 @@ shell::MenuRow* entryRow(const QWidget* menu, const QString& label)
 }
 
 // Unfolds the group that holds the entry and clicks it.
-void chooseEntry(const QWidget* menu, const shell::AppState& state, const QString& label)
+void chooseEntry(const QWidget* menu, const shell::NavigationState& navigation, const QString& label)
 {
     shell::MenuRow* row = entryRow(menu, label);
     QVERIFY(row);
     if (!row->isVisible()) {
         auto* group = qobject_cast<shell::SideMenuGroup*>(row->parentWidget()->parentWidget());
-        QVERIFY(state.expandedMenuGroup() != group->title());
+        QVERIFY(navigation.expandedMenuGroup() != group->title());
         group->findChild<shell::MenuRow*>("groupHeader")->click();
     }
     QVERIFY(row->isVisible());
@@ -163,20 +163,20 @@ private slots:
             shell.findChild<QToolButton*>("drawerButton")->click();
             menu = shell.drawer()->menu();
         }
-        QCOMPARE(offeredEntries(menu, state), offered);
+        QCOMPARE(offeredEntries(menu, state.navigation()), offered);
     }
 
     void technicianStartsInTheUnfoldedOperations()
     {
         shell::AppState& state = loggedIn("tech");
         showShell(1024);
-        QCOMPARE(state.expandedMenuGroup(), std::optional<QString>("Operations"));
+        QCOMPARE(state.navigation().expandedMenuGroup(), std::optional<QString>("Operations"));
 
         // Once every group is folded, none unfolds by itself until one is created anew.
-        state.setExpandedMenuGroup(std::nullopt);
-        state.selectPage("inwards");
+        state.navigation().setExpandedMenuGroup(std::nullopt);
+        state.navigation().selectPage("inwards");
         QCoreApplication::processEvents();
-        QCOMPARE(state.expandedMenuGroup(), std::nullopt);
+        QCOMPARE(state.navigation().expandedMenuGroup(), std::nullopt);
     }
 
     void layoutChangesAt768Pixels_data()
@@ -219,12 +219,12 @@ private slots:
         const QWidget* menu = shell.findChild<shell::NavigationMenu*>();
         QCOMPARE(shownPage(shell), QStringLiteral("Shop Overview"));
 
-        chooseEntry(menu, state, "Clients");
-        QCOMPARE(state.pageKey(), QStringLiteral("clients"));
+        chooseEntry(menu, state.navigation(), "Clients");
+        QCOMPARE(state.navigation().pageKey(), QStringLiteral("clients"));
         QCOMPARE(shownPage(shell), QStringLiteral("Clients Management"));
 
         const QPointer<QWidget> clients = shell.pageArea()->page();
-        chooseEntry(menu, state, "Clients");
+        chooseEntry(menu, state.navigation(), "Clients");
         QTRY_VERIFY(!clients);
         QCOMPARE(shownPage(shell), QStringLiteral("Clients Management"));
 
@@ -232,14 +232,14 @@ private slots:
         menu->findChild<shell::MenuRow*>("dashboardEntry")->click();
         const QPointer<QWidget> dashboard = shell.pageArea()->page();
         QCOMPARE(shownPage(shell), QStringLiteral("Shop Overview"));
-        QSignalSpy reselected(&state, &shell::AppState::pageReselected);
+        QSignalSpy reselected(&state.navigation(), &shell::NavigationState::pageReselected);
         menu->findChild<shell::MenuRow*>("dashboardEntry")->click();
         QCOMPARE(reselected.count(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(shell.pageArea()->page(), dashboard.data());
 
         // A key of no page leads to the dashboard, which stays.
-        state.selectPage("no_such_page");
+        state.navigation().selectPage("no_such_page");
         QCoreApplication::processEvents();
         QCOMPARE(shell.pageArea()->page(), dashboard.data());
     }
@@ -251,7 +251,7 @@ private slots:
         QWidget* sidebar = shell.findChild<QWidget*>("sidebar");
         QCOMPARE(sidebar->width(), 260);
         visibleChild<QToolButton>(sidebar, "sidebarToggle")->click();
-        QVERIFY(state.isSidebarCollapsed());
+        QVERIFY(state.navigation().isSidebarCollapsed());
         QTRY_COMPARE(sidebar->width(), 78);
 
         const QString file = await(platform::Preferences::instance())->filePath();
@@ -260,7 +260,7 @@ private slots:
         m_shell.reset();
         platform::Preferences::resetForTests();
         startState();
-        QVERIFY(m_scope->appState().isSidebarCollapsed());
+        QVERIFY(m_scope->navigation().isSidebarCollapsed());
         QCOMPARE(showShell(1024).findChild<QWidget*>("sidebar")->width(), 78);
     }
 
@@ -288,11 +288,11 @@ private slots:
                 QCoreApplication::processEvents();
         };
         for (const shell::MenuGroupInfo& group : shell::menuGroups()) {
-            state.setExpandedMenuGroup(group.title);
+            state.navigation().setExpandedMenuGroup(group.title);
             settled();
             QVERIFY2(!scrollBar->isVisible(), qPrintable(group.title));
         }
-        state.setExpandedMenuGroup("Accounts");
+        state.navigation().setExpandedMenuGroup("Accounts");
         shell.resize(width, 460);
         settled();
         QVERIFY(scrollBar->isVisible());
@@ -301,7 +301,7 @@ private slots:
     void collapsedGroupOffersItsShownEntriesInAPopUp()
     {
         shell::AppState& state = loggedIn("desk");
-        await(state.toggleSidebar());
+        await(state.navigation().toggleSidebar());
         shell::HomeShell& shell = showShell(1024);
         QVERIFY(!visibleChild<shell::MenuRow>(&shell, "menuEntry"));
 
@@ -334,7 +334,7 @@ private slots:
         // A clicked tab takes no keyboard focus, so no focus frame is drawn on it.
         QTest::mouseClick(visibleButton(bar, "Billing"), Qt::LeftButton);
         QVERIFY(!visibleButton(bar, "Billing")->hasFocus());
-        QCOMPARE(state.pageKey(), QStringLiteral("inwards"));
+        QCOMPARE(state.navigation().pageKey(), QStringLiteral("inwards"));
         QCOMPARE(shownPage(shell), QStringLiteral("Jobs / Inwards"));
     }
 
@@ -345,9 +345,9 @@ private slots:
         shell::HomeShell& shell = showShell(700);
         shell.findChild<QToolButton*>("drawerButton")->click();
         QVERIFY(shell.drawer()->isOpen());
-        chooseEntry(shell.drawer()->menu(), state, "Sales Returns");
+        chooseEntry(shell.drawer()->menu(), state.navigation(), "Sales Returns");
         QVERIFY(!shell.drawer()->isOpen());
-        QCOMPARE(state.pageKey(), QStringLiteral("dashboard"));
+        QCOMPARE(state.navigation().pageKey(), QStringLiteral("dashboard"));
     }
 
     // Only the role opens the pages that act on the whole installation, whatever a stored list names.
@@ -364,12 +364,13 @@ private slots:
         addUser(m_shopId, "sly", "Technician", {"inwards", "admin_panel", "backup_settings"});
         shell::AppState& state = loggedIn("sly");
         shell::HomeShell& shell = showShell(1024);
-        QCOMPARE(offeredEntries(shell.findChild<shell::NavigationMenu*>(), state), QStringList{"Operations: Inwards"});
-        QVERIFY(!state.hasPagePermission(pageKey));
-        QSignalSpy changed(&state, &shell::AppState::pageChanged);
-        state.selectPage(pageKey);
+        QCOMPARE(offeredEntries(shell.findChild<shell::NavigationMenu*>(), state.navigation()),
+                 QStringList{"Operations: Inwards"});
+        QVERIFY(!state.navigation().hasPagePermission(pageKey));
+        QSignalSpy changed(&state.navigation(), &shell::NavigationState::pageChanged);
+        state.navigation().selectPage(pageKey);
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(state.pageKey(), QStringLiteral("inwards"));
+        QCOMPARE(state.navigation().pageKey(), QStringLiteral("inwards"));
         QCOMPARE(shownPage(shell), QStringLiteral("Jobs / Inwards"));
     }
 
@@ -385,9 +386,9 @@ private slots:
     {
         QFETCH(int, width);
         shell::AppState& state = loggedIn("owner");
-        data::Company company = *state.currentCompany();
+        data::Company company = *state.session().currentCompany();
         company.name = "Sharma Mobile Repairs and Computer Services of Greater Bengaluru Private Limited";
-        await(state.updateCompany(company));
+        await(state.companies().updateCompany(company));
         shell::HomeShell& shell = showShell(width);
         auto* name = visibleChild<QLabel>(&shell, "companyName");
         QVERIFY(name);
@@ -404,7 +405,7 @@ private slots:
         QVERIFY(!visibleChild<shell::CompanySwitcher>(&shell, "companySwitcher"));
 
         addCompany("Verma Electronics");
-        await(state.loadCompanies());
+        await(state.companies().loadCompanies());
         QCOMPARE(visibleChild<shell::CompanySwitcher>(&shell, "companySwitcher")->text(),
                  QStringLiteral("Switch Company"));
         shell.resize(700, 700);
@@ -459,7 +460,7 @@ private slots:
             QTRY_VERIFY(shell.findChild<ui::MessageBar*>());
             QCOMPARE(shell.findChild<ui::MessageBar*>()->text(), message);
         }
-        QCOMPARE(state.currentCompany()->name, switched ? "Verma Electronics" : "Sharma Repairs");
+        QCOMPARE(state.session().currentCompany()->name, switched ? "Verma Electronics" : "Sharma Repairs");
         if (switched) {
             QTRY_VERIFY(!dialog);
             QCOMPARE(shownPage(shell), QStringLiteral("Jobs / Inwards"));
@@ -489,16 +490,16 @@ private slots:
 
         visibleButton(gate, "Logout")->click();
         QTRY_COMPARE(gate->face(), shell::HomeGate::Face::Login);
-        QVERIFY(!state.currentCompany());
+        QVERIFY(!state.session().currentCompany());
     }
 
     void celebrationPlaysWhenAskedFor()
     {
         shell::AppState& state = loggedIn("desk");
-        state.triggerCelebration(); // before the shell: never played
+        state.navigation().triggerCelebration(); // before the shell: never played
         shell::HomeShell& shell = showShell(1024);
         QVERIFY(!shell.celebrationOverlay()->isPlaying());
-        state.triggerCelebration();
+        state.navigation().triggerCelebration();
         QVERIFY(shell.celebrationOverlay()->isPlaying());
     }
 
@@ -546,7 +547,7 @@ private:
     {
         startState();
         shell::AppState& state = m_scope->appState();
-        if (!await(state.login("Sharma Repairs", username, username + "-pass")))
+        if (!await(state.session().login("Sharma Repairs", username, username + "-pass")))
             qFatal("login failed");
         return state;
     }

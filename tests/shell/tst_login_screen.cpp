@@ -157,7 +157,7 @@ private slots:
                                 fieldLabelled<ui::TextField>(m_screen.get(), "Password")->message()};
         QCOMPARE(shown, messages);
         QCOMPARE(loginFrame()->errorText(), error);
-        QCOMPARE(state().currentCompany().has_value(), loggedIn);
+        QCOMPARE(state().session().currentCompany().has_value(), loggedIn);
         QCOMPARE(fieldLabelled<ui::TextField>(m_screen.get(), "Username")->text(), username);
     }
 
@@ -171,7 +171,7 @@ private slots:
         QLineEdit* password = fieldLabelled<ui::TextField>(m_screen.get(), "Password")->lineEdit();
         QTest::keyClick(password, Qt::Key_Return);
         QTest::keyClick(password, Qt::Key_Return);
-        QTRY_VERIFY(state().currentCompany());
+        QTRY_VERIFY(state().session().currentCompany());
         QTest::qWait(100);
         const auto rows = await(m_db->database().rawQuery("SELECT id FROM activity_logs WHERE action_type = 'LOGIN'"));
         QCOMPARE(rows.size(), 1);
@@ -214,9 +214,9 @@ private slots:
 
         await(m_screen->submitLogin());
         QCOMPARE(defaultCompanies(), QStringList{defaultCompany});
-        QCOMPARE(defaultCompanies(state().companies()), QStringList{defaultCompany});
-        if (state().currentCompany())
-            QCOMPARE(state().currentCompany()->isDefault, defaultCompany == "Asha Repairs");
+        QCOMPARE(defaultCompanies(state().companies().companies()), QStringList{defaultCompany});
+        if (state().session().currentCompany())
+            QCOMPARE(state().session().currentCompany()->isDefault, defaultCompany == "Asha Repairs");
     }
 
     void setDefaultCompanyIsOneTransaction()
@@ -227,7 +227,7 @@ private slots:
         // Lets the clearing of every flag through and fails the second step.
         await(m_db->database().execute("CREATE TRIGGER refuse_default BEFORE UPDATE OF is_default ON companies "
                                        "WHEN NEW.is_default = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        QVERIFY_THROWS_EXCEPTION(sqlite::DatabaseError, await(state().setDefaultCompany(asha)));
+        QVERIFY_THROWS_EXCEPTION(sqlite::DatabaseError, await(state().companies().setDefaultCompany(asha)));
         QCOMPARE(defaultCompanies(), QStringList{"Zeta Mobiles"});
 
         // From the login screen, the session opens all the same and the failure is reported.
@@ -235,7 +235,7 @@ private slots:
         fillLogin("owner", "pw");
         m_screen->findChild<QCheckBox*>()->setChecked(true);
         await(m_screen->submitLogin());
-        QCOMPARE(state().currentCompany()->id, std::optional(asha));
+        QCOMPARE(state().session().currentCompany()->id, std::optional(asha));
         QCOMPARE(defaultCompanies(), QStringList{"Zeta Mobiles"});
         QCOMPARE(m_lines.filter("Error setting the default company: ").size(), 1);
     }

@@ -97,17 +97,17 @@ private slots:
     void theTabsAreFilledFromTheCompanyAndThisPc()
     {
         startSession();
-        data::Company company = *state().currentCompany();
+        data::Company company = *state().session().currentCompany();
         company.address = "12 MG Road";
         company.mobile = "9876543210";
         company.gstin = "27ABCDE1234F1Z5";
         company.jobIdStyle = "JOB-";
         company.jobIdStart = 40;
         company.termsBill = "Goods once sold are not taken back.";
-        await(state().updateCompany(company));
-        await(state().setGstSettings(true, 7.5));
-        await(state().savePrinterSettings(QString("Old Printer"), true));
-        await(state().setGeminiApiKey("AIzaSyStoredKey"));
+        await(state().companies().updateCompany(company));
+        await(state().pcSettings().setGstSettings(true, 7.5));
+        await(state().pcSettings().savePrinterSettings(QString("Old Printer"), true));
+        await(state().pcSettings().setGeminiApiKey("AIzaSyStoredKey"));
 
         shell::SettingsScreen& screen = openScreen();
         QStringList tabs;
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(messageText(&screen), "Settings saved successfully!");
         QCOMPARE(preferences().getDouble("defaultGstPercentage").value_or(-1), 7.5);
         QCOMPARE(preferences().getString("defaultPrinterName").value_or(QString()), "Old Printer");
-        QCOMPARE(state().defaultPrinterName().value_or(QString()), "Old Printer");
+        QCOMPARE(state().pcSettings().defaultPrinterName().value_or(QString()), "Old Printer");
     }
 
     void theFieldsAreCheckedOnSave_data()
@@ -235,9 +235,9 @@ private slots:
         shell::SettingsScreen& screen = openScreen();
         text(&screen, "Mobile")->setText("9876543210");
         // A bill saved while the page is open raises the bill counter.
-        data::Company raised = *state().currentCompany();
+        data::Company raised = *state().session().currentCompany();
         raised.billingIdStart = 42;
-        await(state().updateCompany(raised));
+        await(state().companies().updateCompany(raised));
 
         text(&screen, "Job ID Start Number")->setText("7");
         save(screen);
@@ -246,7 +246,7 @@ private slots:
             *await(data::CompanyRepository().findCompanyById(data::CompanyId(m_session->companyId())));
         QCOMPARE(stored.jobIdStart, 7);
         QCOMPARE(stored.billingIdStart, 42);
-        QCOMPARE(state().currentCompany()->billingIdStart, 42);
+        QCOMPARE(state().session().currentCompany()->billingIdStart, 42);
 
         // Emptied, a counter starts again at 1.
         text(&screen, "Billing ID Start Number")->setText("");
@@ -256,9 +256,9 @@ private slots:
         QCOMPARE(stored.billingIdStart, 1);
 
         // A job saved meanwhile raises the job counter; a save that did not touch its field keeps it.
-        raised = *state().currentCompany();
+        raised = *state().session().currentCompany();
         raised.jobIdStart = 30;
-        await(state().updateCompany(raised));
+        await(state().companies().updateCompany(raised));
         text(&screen, "Mobile")->setText("9876500000");
         save(screen);
         stored = *await(data::CompanyRepository().findCompanyById(data::CompanyId(m_session->companyId())));
@@ -279,7 +279,7 @@ private slots:
                                        "choose a unique name.");
         QVERIFY(!m_db->secrets().values().contains("geminiApiKey"));
         QVERIFY(!preferences().contains("isGstEnabled"));
-        QCOMPARE(state().currentCompany()->name, "Sharma Repairs");
+        QCOMPARE(state().session().currentCompany()->name, "Sharma Repairs");
         QVERIFY(screen.findChild<QPushButton*>("saveSettings")->isEnabled());
     }
 
@@ -306,7 +306,7 @@ private slots:
         const data::Company stored =
             *await(data::CompanyRepository().findCompanyById(data::CompanyId(m_session->companyId())));
         QCOMPARE(stored.mobile, "9876500000");
-        QVERIFY(state().geminiApiKey().isEmpty());
+        QVERIFY(state().pcSettings().geminiApiKey().isEmpty());
         QVERIFY(screen.findChild<QPushButton*>("saveSettings")->isEnabled());
     }
 
@@ -338,7 +338,7 @@ private slots:
         save(screen);
         QCOMPARE(preferences().getBool("isGstEnabled"), std::optional<bool>(false));
         QCOMPARE(preferences().getDouble("defaultGstPercentage").value_or(-1), 5.0);
-        QVERIFY(!state().isGstEnabled());
+        QVERIFY(!state().pcSettings().isGstEnabled());
     }
 
     void thePrinterPickedIsStoredAndNoneRemovesIt()
@@ -365,7 +365,7 @@ private slots:
         save(screen);
         QVERIFY(!preferences().contains("defaultPrinterName"));
         QCOMPARE(preferences().getBool("enableDirectPrint"), std::optional<bool>(true));
-        QVERIFY(!state().defaultPrinterName());
+        QVERIFY(!state().pcSettings().defaultPrinterName());
     }
 
     void theAiKeyIsTrimmedAndKeptOnlyInProtectedStorage()
@@ -376,7 +376,7 @@ private slots:
         text(&screen, "Gemini API Key")->setText("  AIzaSyTyped  ");
         save(screen);
         QCOMPARE(m_db->secrets().values().value("geminiApiKey"), "AIzaSyTyped");
-        QCOMPARE(state().geminiApiKey(), "AIzaSyTyped");
+        QCOMPARE(state().pcSettings().geminiApiKey(), "AIzaSyTyped");
         const QString preferencesFile = await(platform::Preferences::instance())->filePath();
         QVERIFY(!test::readFile(preferencesFile).contains("AIzaSyTyped"));
 
@@ -408,7 +408,7 @@ private slots:
         await(data::UserRepository().insertUser(staff));
         const std::unique_ptr<shell::AppScope> scope =
             test::loggedInScope("Sharma Repairs", "staff", test::kOwnerPassword);
-        QVERIFY(scope->appState().hasPagePermission("settings"));
+        QVERIFY(scope->navigation().hasPagePermission("settings"));
 
         shell::SettingsScreen screen(*scope);
         screen.show();

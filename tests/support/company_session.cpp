@@ -36,7 +36,7 @@ std::unique_ptr<shell::AppScope> loggedInScope(const QString& companyName, const
     auto scope = std::make_unique<shell::AppScope>();
     if (!QTest::qWaitFor([&scope] { return !scope->appState().isLoading(); }, 10000))
         qFatal("AppState did not finish starting");
-    if (!await(scope->appState().login(companyName, username, password)))
+    if (!await(scope->session().login(companyName, username, password)))
         qFatal("login failed");
     return scope;
 }

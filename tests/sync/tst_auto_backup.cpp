@@ -105,7 +105,7 @@ private slots:
         m_root->resize(1200, 680);
         m_root->show();
         QTRY_VERIFY(!m_root->scope().appState().isLoading());
-        QVERIFY(await(m_root->scope().appState().login("Sharma Repairs", "owner", test::kOwnerPassword)));
+        QVERIFY(await(m_root->scope().session().login("Sharma Repairs", "owner", test::kOwnerPassword)));
         const QDateTime now = at(15, 0);
         platform::Clock::setForTests([now] { return now; });
         await(sync::saveAutoBackupTimes(timesOf({"9:0", "13:0"})));

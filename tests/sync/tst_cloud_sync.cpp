@@ -420,7 +420,7 @@ private slots:
         QFETCH(bool, back);
         const std::unique_ptr<shell::AppScope> scope = test::loggedInScope("Sharma Repairs");
         shell::AppState& state = scope->appState();
-        state.selectPage("dashboard");
+        state.navigation().selectPage("dashboard");
         ui::Navigator window;
         window.push(new QWidget);
         QPointer<QWidget> page = sync::makeCloudSyncScreen(*scope);
@@ -430,7 +430,7 @@ private slots:
             page->findChild<QToolButton*>("back")->click();
         else
             test::buttonLabelled(page, "Cancel / Settings")->click();
-        QCOMPARE(state.pageKey(), QStringLiteral("sync_settings"));
+        QCOMPARE(state.navigation().pageKey(), QStringLiteral("sync_settings"));
         QCOMPARE(window.depth(), 1);
         QTRY_VERIFY(!page);
     }
@@ -547,9 +547,9 @@ private:
         shell::AppState& state = root.scope().appState();
         if (!QTest::qWaitFor([&state] { return !state.isLoading(); }, 10000))
             return -1;
-        if (!state.currentCompany())
-            await(state.login("Sharma Repairs", "owner", test::kOwnerPassword));
-        return state.currentCompany() ? *state.currentCompany()->id : -1;
+        if (!state.session().currentCompany())
+            await(state.session().login("Sharma Repairs", "owner", test::kOwnerPassword));
+        return state.session().currentCompany() ? *state.session().currentCompany()->id : -1;
     }
 
     std::unique_ptr<test::DatabaseFixture> m_db;

@@ -239,9 +239,9 @@ private slots:
     {
         m_session = std::make_unique<test::CompanySession>();
         shell::AppState& state = m_session->scope().appState();
-        state.selectPage("dashboard");
+        state.navigation().selectPage("dashboard");
         sync::LocalSyncServer server(loopbackServer());
-        QPointer<sync::LanHostQrDialog> dialog = openDialog(server, &state);
+        QPointer<sync::LanHostQrDialog> dialog = openDialog(server, &state.navigation());
         QVERIFY(server.isRunning());
         QVERIFY(shownLabel(dialog, "Scan this QR code from the Android app"));
         QVERIFY(shownLabel(dialog, "Host IP: 192.168.1.20:8080"));
@@ -249,7 +249,7 @@ private slots:
                                               sync::LocalSyncServer::syncAccessKey()});
 
         dialog->findChild<QToolButton*>("close")->click();
-        QCOMPARE(state.pageKey(), QStringLiteral("sync_settings"));
+        QCOMPARE(state.navigation().pageKey(), QStringLiteral("sync_settings"));
         delete dialog.data();
         QVERIFY(!server.isRunning());
     }
@@ -317,9 +317,9 @@ private:
     }
 
     static QPointer<sync::LanHostQrDialog> openDialog(sync::LocalSyncServer& server,
-                                                      QPointer<shell::AppState> state = nullptr)
+                                                      QPointer<shell::NavigationState> navigation = nullptr)
     {
-        QPointer<sync::LanHostQrDialog> dialog = new sync::LanHostQrDialog(server, state);
+        QPointer<sync::LanHostQrDialog> dialog = new sync::LanHostQrDialog(server, navigation);
         dialog->show();
         [&] { QTRY_VERIFY(!dialog->isLoading()); }();
         return dialog;

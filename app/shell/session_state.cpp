@@ -1,6 +1,4 @@
-// The session operations of AppState: login, logout and the activity log.
-
-#include "shell/app_state.h"
+#include "shell/session_state.h"
 
 #include "data/activity_log_repository.h"
 #include "data/company_repository.h"
@@ -9,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/preferences.h"
 #include "platform/secret_store.h"
+#include "shell/navigation_state.h"
 #include "shell/page_permissions.h"
 #include "shell/page_registry.h"
 #include "shell/password_hash.h"
@@ -19,6 +18,8 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace larkmend::shell {
 
@@ -48,27 +49,31 @@ data::User companyOwner(const data::Company& company)
     return owner;
 }
 
-void AppState::setSession(std::optional<data::Company> company, std::optional<data::User> user, QString pageKey)
+SessionState::SessionState(NavigationState& navigation, QObject* parent)
+    : QObject(parent)
+    , m_navigation(navigation)
+{
+}
+
+void SessionState::setSession(std::optional<data::Company> company, std::optional<data::User> user, QString pageKey)
 {
     const qint64 previousCompanyId = m_currentCompany ? m_currentCompany->id.value_or(-1) : -1;
-    const bool pageMoves = pageKey != m_pageKey;
     m_currentCompany = std::move(company);
     m_currentUser = std::move(user);
-    m_pageKey = std::move(pageKey);
+    const bool pageMoves = m_navigation.placePage(std::move(pageKey));
     // The page area builds its page anew on a session change, so no page shows the previous company's data.
     emit sessionChanged();
     if (pageMoves)
-        emit pageChanged();
-    emit changed();
+        m_navigation.announcePageMove();
     const qint64 companyId = m_currentCompany ? m_currentCompany->id.value_or(-1) : -1;
     if (companyId != previousCompanyId)
         emit currentCompanyChanged(companyId);
 }
 
 // The keys that carry the session across a restart, and the token without which they restore nothing.
-QCoro::Task<void> AppState::storeSession(qint64 companyId, std::optional<qint64> userId)
+QCoro::Task<void> SessionState::storeSession(qint64 companyId, std::optional<qint64> userId)
 {
-    QPointer<AppState> self(this);
+    QPointer<SessionState> self(this);
     platform::Preferences* preferences = co_await platform::Preferences::instance();
     co_await writePreference(*preferences, prefs::isLoggedIn, true);
     co_await writePreference(*preferences, prefs::loggedInCompanyId, companyId);
@@ -87,9 +92,9 @@ QCoro::Task<void> AppState::storeSession(qint64 companyId, std::optional<qint64>
     }
 }
 
-QCoro::Task<void> AppState::beginSession(data::Company company, std::optional<data::User> user, QString pageKey)
+QCoro::Task<void> SessionState::beginSession(data::Company company, std::optional<data::User> user, QString pageKey)
 {
-    QPointer<AppState> self(this);
+    QPointer<SessionState> self(this);
     const qint64 companyId = company.id.value_or(0);
     const std::optional<qint64> userId = user ? user->id : std::nullopt;
     const data::User loggedIn = user.value_or(companyOwner(company));
@@ -110,9 +115,9 @@ QCoro::Task<void> AppState::beginSession(data::Company company, std::optional<da
     });
 }
 
-QCoro::Task<bool> AppState::login(QString companyName, QString username, QString password)
+QCoro::Task<bool> SessionState::login(QString companyName, QString username, QString password)
 {
-    QPointer<AppState> self(this);
+    QPointer<SessionState> self(this);
     const data::CompanyRepository companies;
     const std::optional<data::Company> company = co_await companies.findCompanyByName(companyName);
     if (!self || !company)
@@ -127,9 +132,9 @@ QCoro::Task<bool> AppState::login(QString companyName, QString username, QString
     co_return asOwner;
 }
 
-QCoro::Task<bool> AppState::loginAsUser(data::Company company, QString username, QString password)
+QCoro::Task<bool> SessionState::loginAsUser(data::Company company, QString username, QString password)
 {
-    QPointer<AppState> self(this);
+    QPointer<SessionState> self(this);
     std::optional<data::User> user;
     try {
         const data::UserRepository users;
@@ -154,9 +159,9 @@ QCoro::Task<bool> AppState::loginAsUser(data::Company company, QString username,
     co_return true;
 }
 
-QCoro::Task<bool> AppState::loginAsOwner(data::Company company, QString username, QString password)
+QCoro::Task<bool> SessionState::loginAsOwner(data::Company company, QString username, QString password)
 {
-    QPointer<AppState> self(this);
+    QPointer<SessionState> self(this);
     if (company.username != username)
         co_return false;
     const bool matches = co_await verifyPassword(password, company.password);
@@ -172,9 +177,9 @@ QCoro::Task<bool> AppState::loginAsOwner(data::Company company, QString username
     co_return true;
 }
 
-QCoro::Task<void> AppState::logout()
+QCoro::Task<void> SessionState::logout()
 {
-    QPointer<AppState> self(this);
+    QPointer<SessionState> self(this);
     if (m_currentUser) {
         const QString username = m_currentUser->username;
         co_await logActivity(QStringLiteral("LOGOUT"), QStringLiteral("User logged out: ") + username);
@@ -195,7 +200,7 @@ QCoro::Task<void> AppState::logout()
         setSession(std::nullopt, std::nullopt, page::dashboard);
 }
 
-QCoro::Task<void> AppState::logActivity(QString actionType, QString details)
+QCoro::Task<void> SessionState::logActivity(QString actionType, QString details)
 {
     if (!m_currentCompany || !m_currentCompany->id)
         co_return;
@@ -213,6 +218,65 @@ QCoro::Task<void> AppState::logActivity(QString actionType, QString details)
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error logging activity: ") + platform::describeError(error));
     }
+}
+
+void SessionState::noteSessionsNotRemembered()
+{
+    if (m_toldSessionsNotRemembered)
+        return;
+    m_toldSessionsNotRemembered = true;
+    platform::consoleLine(
+        QStringLiteral("No protected storage on this PC: logins will not be remembered after the application closes."));
+}
+
+QCoro::Task<void> SessionState::restoreSession()
+{
+    QPointer<SessionState> self(this);
+    platform::Preferences* preferences = co_await platform::Preferences::instance();
+    const std::optional<qint64> companyId = readPreference(*preferences, prefs::loggedInCompanyId);
+    if (!readPreference(*preferences, prefs::isLoggedIn).value_or(false) || !companyId)
+        co_return;
+    const std::optional<qint64> userId = readPreference(*preferences, prefs::loggedInUserId);
+
+    // Without the token that the login made, the preferences alone restore nothing.
+    const bool trusted = co_await hasValidSessionToken(*companyId, userId);
+    if (!self || !trusted)
+        co_return;
+    const std::optional<data::Company> company = co_await data::CompanyRepository().findCompanyById(*companyId);
+    if (!self || !company)
+        co_return;
+    std::optional<data::User> user;
+    if (userId) {
+        user = co_await data::UserRepository().findUserById(*companyId, data::Id<data::User>(*userId));
+        if (!self || !user)
+            co_return;
+    } else {
+        user = companyOwner(*company);
+    }
+    m_currentCompany = company;
+    m_currentUser = user;
+    emit sessionChanged();
+    emit currentCompanyChanged(*companyId);
+}
+
+void SessionState::takeCompanyRow(const QList<data::Company>& companies)
+{
+    if (!m_currentCompany || !m_currentCompany->id)
+        return;
+    const qint64 id = *m_currentCompany->id;
+    const auto found =
+        std::find_if(companies.cbegin(), companies.cend(), [id](const data::Company& c) { return c.id == id; });
+    if (found == companies.cend())
+        return;
+    m_currentCompany = *found;
+    emit sessionChanged();
+}
+
+std::optional<data::CompanyId> SessionState::currentCompanyId() const
+{
+    if (!m_currentCompany || !m_currentCompany->id)
+        return std::nullopt;
+    return data::CompanyId(*m_currentCompany->id);
 }
 
 } // namespace larkmend::shell
