@@ -45,7 +45,7 @@ std::optional<QString> amountsProblem(const BillEditorState& state)
     return std::nullopt;
 }
 
-const bool registered = registerBillSaver(std::make_shared<BillSaveService>());
+const bool billSaveServiceRegistered = registerBillSaver(std::make_shared<BillSaveService>());
 
 // Offers the saved bill's document; an edited bill's page closes once the output dialog is done.
 QCoro::Task<void> offerDocument(QPointer<BillEditorScreen> editor, data::Invoice invoice,

@@ -44,13 +44,23 @@ struct InvoiceFigures {
 
 namespace {
 
-enum Column { ActionsColumn, DateColumn, NumberColumn, CustomerColumn, JobColumn, TotalColumn, PaidColumn, DueColumn };
+enum InvoiceListColumn {
+    InvoiceActionsColumn,
+    InvoiceDateColumn,
+    InvoiceNumberColumn,
+    InvoiceCustomerColumn,
+    InvoiceJobColumn,
+    InvoiceTotalColumn,
+    InvoicePaidColumn,
+    InvoiceDueColumn
+};
 
 // From this window width the bills are a table, below it cards.
 constexpr int kTableWidth = 900;
-constexpr QColor kOrange{245, 124, 0};
+constexpr QColor kPartialColor{245, 124, 0};
 
-const bool registered = shell::registerPageScreen(shell::page::billing, &shell::makeScreen<InvoiceListScreen>);
+const bool invoiceListScreenRegistered =
+    shell::registerPageScreen(shell::page::billing, &shell::makeScreen<InvoiceListScreen>);
 
 double balanceDue(const data::Invoice& invoice)
 {
@@ -66,7 +76,7 @@ QColor statusColor(const QString& status)
 {
     if (status == QLatin1String("Paid"))
         return ui::Theme::success;
-    return status == QLatin1String("Partial") ? kOrange : ui::Theme::error;
+    return status == QLatin1String("Partial") ? kPartialColor : ui::Theme::error;
 }
 
 // A caption over an amount in the card's strip.
@@ -179,13 +189,13 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     });
     m_binder->redrawWhenChanged(m_businessData.bills());
     m_binder->setRowWidgets(
-        ActionsColumn, [this](const data::Invoice& invoice) { return actionButtons(invoice, false); },
+        InvoiceActionsColumn, [this](const data::Invoice& invoice) { return actionButtons(invoice, false); },
         [this](const data::Invoice& invoice) { return invoiceCard(invoice); });
     QTableView* table = m_binder->view()->table();
     table->setObjectName(QStringLiteral("invoicesTable"));
     // The customer takes the width that is left; the amounts and the row actions never give way.
-    ui::setListColumns(table, {140, 110, 120, 0, 100, 120, 120, 120}, CustomerColumn,
-                       {ActionsColumn, TotalColumn, PaidColumn, DueColumn});
+    ui::setListColumns(table, {140, 110, 120, 0, 100, 120, 120, 120}, InvoiceCustomerColumn,
+                       {InvoiceActionsColumn, InvoiceTotalColumn, InvoicePaidColumn, InvoiceDueColumn});
     m_binder->view()->setEmptyState(ui::Glyph::ReceiptLong, QStringLiteral("No invoices found"),
                                     QStringLiteral("Create a new bill or invoice to get started."));
 

@@ -21,11 +21,6 @@ namespace larkmend::billing {
 
 namespace {
 
-QString rupees(double amount)
-{
-    return QStringLiteral("₹") + data::amountText(amount);
-}
-
 QLabel* cell(const QString& text, QWidget* parent, Qt::Alignment alignment = Qt::AlignLeft, bool bold = false)
 {
     auto* label = new QLabel(text, parent);
@@ -53,9 +48,9 @@ PaymentBreakupDialog::PaymentBreakupDialog(const data::PaymentsState& payments, 
     auto* figuresColumn = new QVBoxLayout(figures);
     figuresColumn->setContentsMargins(0, 0, 0, 0);
     figuresColumn->addWidget(cell(QStringLiteral("Client: ") + clientName, figures, Qt::AlignLeft, true));
-    figuresColumn->addWidget(
-        cell(QStringLiteral("Total Amount: ") + rupees(m_payment.amount) + QStringLiteral(" | Date: ") + m_payment.date,
-             figures));
+    figuresColumn->addWidget(cell(QStringLiteral("Total Amount: ") + paymentAmountText(m_payment.amount) +
+                                      QStringLiteral(" | Date: ") + m_payment.date,
+                                  figures));
     auto* kind =
         cell(QStringLiteral("Type: ") + m_payment.type + QStringLiteral(" | Mode: ") + m_payment.paymentMode, figures);
     kind->setWordWrap(true);
@@ -139,9 +134,10 @@ void PaymentBreakupDialog::showRows(const sqlite::Rows& rows)
             const double amount = row.value(QStringLiteral("amount_adjusted")).toDouble();
             adjusted += amount;
             grid->addWidget(cell(number.isEmpty() ? QStringLiteral("N/A") : number, page), line, 0);
-            grid->addWidget(cell(rupees(row.value(QStringLiteral("total_amount")).toDouble()), page, Qt::AlignRight),
-                            line, 1);
-            grid->addWidget(cell(rupees(amount), page, Qt::AlignRight), line, 2);
+            grid->addWidget(
+                cell(paymentAmountText(row.value(QStringLiteral("total_amount")).toDouble()), page, Qt::AlignRight),
+                line, 1);
+            grid->addWidget(cell(paymentAmountText(amount), page, Qt::AlignRight), line, 2);
             ++line;
         }
         for (int i = 0; i < 3; ++i)
@@ -149,7 +145,7 @@ void PaymentBreakupDialog::showRows(const sqlite::Rows& rows)
         column->addLayout(grid);
         auto* total = new QHBoxLayout;
         total->addWidget(cell(QStringLiteral("Total Adjusted:"), page, Qt::AlignLeft, true), 1);
-        auto* sum = cell(rupees(adjusted), page, Qt::AlignRight, true);
+        auto* sum = cell(paymentAmountText(adjusted), page, Qt::AlignRight, true);
         sum->setObjectName(QStringLiteral("totalAdjusted"));
         sum->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::success)));
         total->addWidget(sum);

@@ -1,5 +1,6 @@
 #include "billing/payment_entry_dialog.h"
 
+#include "billing/payment_rules.h"
 #include "data/clients_state.h"
 #include "data/date_time_text.h"
 #include "data/money.h"
@@ -50,11 +51,6 @@ QLabel* sectionLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setFont(ui::boldFont(label->font()));
     return label;
-}
-
-QString rupees(double amount)
-{
-    return QStringLiteral("₹") + data::amountText(amount);
 }
 
 } // namespace
@@ -400,16 +396,17 @@ void PaymentEntryDialog::showDues()
 
 void PaymentEntryDialog::showTotals()
 {
-    m_pendingDues->setText(rupees(m_pendingTotal));
+    m_pendingDues->setText(paymentAmountText(m_pendingTotal));
     m_totalPaying->setText(data::amountText(amountPaying(m_entry.breakdown)));
     const AdjustmentTotals sums = totals();
-    m_adjustedTotal->setText(rupees(sums.adjusted));
-    m_advance->setText(rupees(sums.advance));
+    m_adjustedTotal->setText(paymentAmountText(sums.adjusted));
+    m_advance->setText(paymentAmountText(sums.advance));
     const bool advance = data::toPaise(sums.advance) > 0;
     m_advance->setStyleSheet(
         advance ? QStringLiteral("color: %1; font-weight: bold;").arg(ui::cssColor(ui::Theme::success)) : QString());
     m_advanceNote->setVisible(advance);
-    m_advanceNote->setText(rupees(sums.advance) + QStringLiteral(" will be added as advance to the client's account."));
+    m_advanceNote->setText(paymentAmountText(sums.advance) +
+                           QStringLiteral(" will be added as advance to the client's account."));
 }
 
 QCoro::Task<void> PaymentEntryDialog::savePayment()

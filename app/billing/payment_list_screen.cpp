@@ -39,21 +39,25 @@ namespace larkmend::billing {
 namespace {
 
 // The width from which the payments show as a table.
-constexpr int kTableWidth = 600;
+constexpr int kPaymentTableWidth = 600;
 
-enum Column { ActionColumn, DateColumn, ClientColumn, AmountColumn, ModeColumn, TypeColumn, RemarksColumn };
+enum PaymentListColumn {
+    PaymentActionColumn,
+    PaymentDateColumn,
+    PaymentClientColumn,
+    PaymentAmountColumn,
+    PaymentModeColumn,
+    PaymentTypeColumn,
+    PaymentRemarksColumn
+};
 
 QColor typeColor(const QString& type)
 {
     return type == PaymentType::advance ? ui::Theme::primary : ui::Theme::success;
 }
 
-QString rupees(double amount)
-{
-    return QStringLiteral("₹") + data::amountText(amount);
-}
-
-const bool registered = shell::registerPageScreen(shell::page::payments, &shell::makeScreen<PaymentListScreen>);
+const bool paymentListScreenRegistered =
+    shell::registerPageScreen(shell::page::payments, &shell::makeScreen<PaymentListScreen>);
 
 } // namespace
 
@@ -86,17 +90,18 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
         {.title = QStringLiteral("Remarks"), .text = [](const data::Payment& payment) { return payment.remarks; }},
     };
     m_binder = std::make_unique<shell::ListBinder<data::Payment>>(m_payments.pagedPayments(), m_session, m_search,
-                                                                  columns, kTableWidth, this);
+                                                                  columns, kPaymentTableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
     m_binder->setStartHook([this](data::CompanyId company) { loadNames(company); });
-    m_list->setCellWidgetFactory(ActionColumn, [this](int row) { return actionButtons(m_model->recordAt(row), true); });
+    m_list->setCellWidgetFactory(PaymentActionColumn,
+                                 [this](int row) { return actionButtons(m_model->recordAt(row), true); });
     m_list->setCardFactory([this](int row) { return paymentCard(m_model->recordAt(row)); });
     QTableView* table = m_list->table();
     table->setObjectName(QStringLiteral("paymentsTable"));
-    table->setItemDelegateForColumn(TypeColumn, new ui::ChipDelegate(table));
-    ui::setListColumns(table, {150, 110, 180, 110, 220, 150, 0}, RemarksColumn,
-                       {ActionColumn, DateColumn, AmountColumn});
+    table->setItemDelegateForColumn(PaymentTypeColumn, new ui::ChipDelegate(table));
+    ui::setListColumns(table, {150, 110, 180, 110, 220, 150, 0}, PaymentRemarksColumn,
+                       {PaymentActionColumn, PaymentDateColumn, PaymentAmountColumn});
 
     connect(m_addButton, &QPushButton::clicked, this, [this] { addPayment(); });
     // The payers' names come apart from the page.
@@ -198,7 +203,7 @@ QWidget* PaymentListScreen::paymentCard(const data::Payment& payment)
                                card);
     details->setWordWrap(true);
     details->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
-    auto* amount = new QLabel(rupees(payment.amount), card);
+    auto* amount = new QLabel(paymentAmountText(payment.amount), card);
     amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ui::cssColor(ui::Theme::success)));
     auto* last = new QHBoxLayout;
     last->addWidget(amount, 1);

@@ -159,6 +159,11 @@ double outstandingBalance(double openingBalance, const data::ClientAccountSums& 
     return openingBalance + sums.billed - (sums.paid + sums.refunded);
 }
 
+QString paymentAmountText(double amount)
+{
+    return QStringLiteral("₹") + data::amountText(amount);
+}
+
 QString totalPayableText(double balance)
 {
     return QStringLiteral("Total Payable: ₹") + data::amountText(std::round(data::roundMoney(balance)));

@@ -108,6 +108,9 @@ QString singleModeLine(const QString& paymentMode);
 // What the client still owes: the opening balance and the bills, less the payments and the refunds.
 double outstandingBalance(double openingBalance, const data::ClientAccountSums& sums);
 
+// "₹2500.00", "₹-300.00": an amount as the payment screens show it, the rupee sign before the figure.
+QString paymentAmountText(double amount);
+
 // "Total Payable: ₹2500.00": the balance rounded to whole rupees, halves away from zero.
 QString totalPayableText(double balance);
 

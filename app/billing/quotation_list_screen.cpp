@@ -38,13 +38,20 @@ namespace larkmend::billing {
 
 namespace {
 
-enum Column { ActionsColumn, DateColumn, NumberColumn, CustomerColumn, TotalColumn };
+enum QuotationListColumn {
+    QuotationActionsColumn,
+    QuotationDateColumn,
+    QuotationNumberColumn,
+    QuotationCustomerColumn,
+    QuotationTotalColumn
+};
 
 // From this window width the quotations are a table, below it cards.
 constexpr int kTableWidth = 900;
-constexpr QColor kOrange{245, 124, 0};
+constexpr QColor kEstimatesCardColor{245, 124, 0};
 
-const bool registered = shell::registerPageScreen(shell::page::quotations, &shell::makeScreen<QuotationListScreen>);
+const bool quotationListScreenRegistered =
+    shell::registerPageScreen(shell::page::quotations, &shell::makeScreen<QuotationListScreen>);
 
 } // namespace
 
@@ -62,7 +69,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
 {
     setObjectName(QStringLiteral("quotationListScreen"));
     m_cards->addCard(QStringLiteral("Total Estimated Value"), ui::Glyph::RequestQuote, ui::Theme::primary);
-    m_cards->addCard(QStringLiteral("Total Estimates Sent"), ui::Glyph::Description, kOrange);
+    m_cards->addCard(QStringLiteral("Total Estimates Sent"), ui::Glyph::Description, kEstimatesCardColor);
     m_cards->setMaxColumns(2);
 
     QList<ui::RecordColumn<data::Quotation>> columns = clientDocumentColumns<data::Quotation>(
@@ -82,11 +89,11 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
                      {m_cards, m_search});
     ui::RecordListView* list = m_binder->view();
     list->table()->setObjectName(QStringLiteral("quotationsTable"));
-    ui::setListColumns(list->table(), {170, 120, 170, 0, 150}, CustomerColumn);
+    ui::setListColumns(list->table(), {170, 120, 170, 0, 150}, QuotationCustomerColumn);
     list->setEmptyState(ui::Glyph::RequestQuote, QStringLiteral("No quotations found"),
                         QStringLiteral("Create a new quotation to get started."));
     m_binder->setRowWidgets(
-        ActionsColumn, [this](const data::Quotation& quotation) { return actionButtons(quotation, true); },
+        QuotationActionsColumn, [this](const data::Quotation& quotation) { return actionButtons(quotation, true); },
         [this](const data::Quotation& quotation) { return quotationCard(quotation); });
     followClients(*m_binder, m_businessData, m_clients, [this] {
         summarizeWhenChanged();

@@ -27,8 +27,15 @@ namespace larkmend::billing {
 
 namespace {
 
-enum Column { ActionsColumn, DateColumn, NumberColumn, ClientColumn, AmountColumn, StatusColumn };
-constexpr QColor kOrange{245, 124, 0};
+enum RecentQuotationColumn {
+    RecentActionsColumn,
+    RecentDateColumn,
+    RecentNumberColumn,
+    RecentClientColumn,
+    RecentAmountColumn,
+    RecentStatusColumn
+};
+constexpr QColor kUnbilledColor{245, 124, 0};
 constexpr int kIconSize = 20;
 constexpr int kIconGap = 8;
 
@@ -126,24 +133,26 @@ RecentQuotationsDialog::RecentQuotationsDialog(QList<RecentQuotation> rows, QWid
                      },
                  .weight = QFont::DemiBold,
                  .color =
-                     [](const RecentQuotation& row) { return row.quotation.isBilled ? ui::Theme::success : kOrange; }},
+                     [](const RecentQuotation& row) {
+                         return row.quotation.isBilled ? ui::Theme::success : kUnbilledColor;
+                     }},
             },
             this);
         m_table = new QTableView;
         m_table->setObjectName(QStringLiteral("recentQuotationsTable"));
         m_table->setModel(model);
-        m_table->setItemDelegateForColumn(ActionsColumn, new RowButtonsDelegate(this));
+        m_table->setItemDelegateForColumn(RecentActionsColumn, new RowButtonsDelegate(this));
         m_table->setSelectionMode(QAbstractItemView::NoSelection);
         m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_table->setWordWrap(false);
         m_table->verticalHeader()->hide();
         m_table->verticalHeader()->setDefaultSectionSize(36);
         m_table->horizontalHeader()->setStretchLastSection(true);
-        m_table->setColumnWidth(ActionsColumn, 90);
-        m_table->setColumnWidth(DateColumn, 110);
-        m_table->setColumnWidth(NumberColumn, 150);
-        m_table->setColumnWidth(ClientColumn, 200);
-        m_table->setColumnWidth(AmountColumn, 120);
+        m_table->setColumnWidth(RecentActionsColumn, 90);
+        m_table->setColumnWidth(RecentDateColumn, 110);
+        m_table->setColumnWidth(RecentNumberColumn, 150);
+        m_table->setColumnWidth(RecentClientColumn, 200);
+        m_table->setColumnWidth(RecentAmountColumn, 120);
         contentLayout->addWidget(m_table);
     }
     layout->addWidget(content);

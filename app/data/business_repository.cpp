@@ -1,5 +1,6 @@
 #include "data/business_repository.h"
 
+#include "data/business_tables.h"
 #include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
@@ -13,13 +14,8 @@ const QString kEquipments = QStringLiteral("equipments");
 const QString kProblems = QStringLiteral("problems");
 const QString kCategories = QStringLiteral("categories");
 const QString kLocations = QStringLiteral("locations");
-const QString kProducts = QStringLiteral("products");
-const QString kPurchases = QStringLiteral("purchases");
 const QString kQuotations = QStringLiteral("quotations");
 const QString kQuotationItems = QStringLiteral("quotation_items");
-const QString kInvoices = QStringLiteral("invoices");
-const QString kInvoiceItems = QStringLiteral("invoice_items");
-const QString kIsDeleted = QStringLiteral("is_deleted");
 
 const QString kLiveOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0");
 const QString kBillsOfCompany = QStringLiteral("company_id = ? AND is_deleted = 0 AND is_draft = 0");

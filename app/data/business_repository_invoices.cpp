@@ -1,6 +1,7 @@
 // Bills: their transactions with the input-GST allocation, and their soft delete.
 #include "data/business_repository.h"
 
+#include "data/business_tables.h"
 #include "data/data_change.h"
 #include "data/input_gst_allocation.h"
 #include "data/repository_queries.h"
@@ -13,8 +14,6 @@ namespace larkmend::data {
 
 namespace {
 
-const QString kInvoices = QStringLiteral("invoices");
-const QString kInvoiceItems = QStringLiteral("invoice_items");
 const QString kInvoiceLink = QStringLiteral("invoice_id");
 const QString kSalesAllocations = QStringLiteral("sales_allocations");
 const QString kInvoiceRecord = QStringLiteral("Invoice");

@@ -1,5 +1,6 @@
 #include "data/business_repository.h"
 
+#include "data/business_tables.h"
 #include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
@@ -10,10 +11,6 @@
 namespace larkmend::data {
 
 namespace {
-
-const QString kProducts = QStringLiteral("products");
-const QString kPurchases = QStringLiteral("purchases");
-const QString kIsDeleted = QStringLiteral("is_deleted");
 
 // "?, ?, ?" for that many values.
 QString placeholders(qsizetype count)

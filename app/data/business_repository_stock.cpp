@@ -1,6 +1,7 @@
 // Stock of products: its computation, the opening-stock row and the removal of a product.
 #include "data/business_repository.h"
 
+#include "data/business_tables.h"
 #include "data/data_change.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
@@ -12,10 +13,6 @@
 namespace larkmend::data {
 
 namespace {
-
-const QString kProducts = QStringLiteral("products");
-const QString kPurchases = QStringLiteral("purchases");
-const QString kIsDeleted = QStringLiteral("is_deleted");
 
 // The opening-stock row of a product is the purchases row with this number and seller.
 const QString kOpeningInvoiceNo = QStringLiteral("OP-STOCK");

@@ -21,9 +21,6 @@ namespace larkmend::data {
 
 namespace {
 
-// The first bytes of every SQLite database file.
-const QByteArray kSqliteHeader("SQLite format 3\0", 16);
-
 // Beside the database: the snapshot of an export, the backup an import checks, the file an import replaces
 // while the backup is being opened.
 QString exportStagingPath(const QString& databasePath)

@@ -21,8 +21,6 @@ namespace larkmend::data {
 namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("LMENC");
-// Every non-empty SQLite database file starts with these 16 bytes.
-const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 // Large enough to keep the cipher busy, small enough that a file of any size costs the same memory.
 constexpr int kChunkSize = 1 << 20;
 constexpr int kBlockSize = 16;

@@ -8,6 +8,9 @@
 
 namespace larkmend::data {
 
+// Every non-empty SQLite database file starts with these 16 bytes.
+inline const QByteArray kSqliteHeader("SQLite format 3\0", 16);
+
 // The database file lies on disk encrypted while the application is not using it: "LMENC" followed by the
 // AES-256-CBC ciphertext (PKCS#7 padding) of the whole plain file. Other PCs, backups and the cloud exchange
 // these files, so the format and the key derivation never change.

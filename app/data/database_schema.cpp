@@ -10,14 +10,14 @@ namespace larkmend::data {
 
 namespace {
 
-struct Column {
+struct SchemaColumn {
     QString name;
     QString definition;
 };
 
-struct Table {
+struct SchemaTable {
     QString name;
-    QList<Column> columns;
+    QList<SchemaColumn> columns;
     QStringList constraints;
 };
 
@@ -32,7 +32,7 @@ QString optionalParent(const char* table)
     return QStringLiteral("INTEGER REFERENCES %1(id) ON DELETE SET NULL").arg(QLatin1String(table));
 }
 
-Table masterTable(const char* name)
+SchemaTable masterTable(const char* name)
 {
     return {QLatin1String(name),
             {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
@@ -42,7 +42,7 @@ Table masterTable(const char* name)
             {}};
 }
 
-Table lineTable(const char* name, const char* parentColumn, const char* parentTable)
+SchemaTable lineTable(const char* name, const char* parentColumn, const char* parentTable)
 {
     return {QLatin1String(name),
             {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
@@ -57,9 +57,9 @@ Table lineTable(const char* name, const char* parentColumn, const char* parentTa
 }
 
 // The tables of the current version, in creation order (a table's parents come before it).
-const QList<Table>& tables()
+const QList<SchemaTable>& tables()
 {
-    static const QList<Table> all = {
+    static const QList<SchemaTable> all = {
         {"companies",
          {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
           {"name", "TEXT UNIQUE NOT NULL"},
@@ -306,25 +306,25 @@ const QList<Table>& tables()
 }
 
 // Names come from the code, so an unknown one is a fault of the caller.
-const Table& table(const QString& name)
+const SchemaTable& table(const QString& name)
 {
-    for (const Table& candidate : tables()) {
+    for (const SchemaTable& candidate : tables()) {
         if (candidate.name == name)
             return candidate;
     }
     throw std::logic_error("no table " + name.toStdString() + " in the schema");
 }
 
-QString columnDefinition(const Table& table, const QString& name)
+QString columnDefinition(const SchemaTable& table, const QString& name)
 {
-    for (const Column& column : table.columns) {
+    for (const SchemaColumn& column : table.columns) {
         if (column.name == name)
             return column.name + QLatin1Char(' ') + column.definition;
     }
     throw std::logic_error("no column " + name.toStdString() + " in the schema's table " + table.name.toStdString());
 }
 
-QString createStatement(const Table& table, const QStringList& columns, IfTableExists ifExists)
+QString createStatement(const SchemaTable& table, const QStringList& columns, IfTableExists ifExists)
 {
     QStringList parts;
     for (const QString& column : columns)
@@ -355,7 +355,7 @@ QString addColumnStatement(const QString& name, const QString& column)
 QStringList columnNames(const QString& name)
 {
     QStringList names;
-    for (const Column& column : table(name).columns)
+    for (const SchemaColumn& column : table(name).columns)
         names.append(column.name);
     return names;
 }
@@ -363,14 +363,14 @@ QStringList columnNames(const QString& name)
 QStringList tableNames()
 {
     QStringList names;
-    for (const Table& each : tables())
+    for (const SchemaTable& each : tables())
         names.append(each.name);
     return names;
 }
 
 void onCreateDatabase(sqlite::Executor& db, int /*version*/)
 {
-    for (const Table& each : tables())
+    for (const SchemaTable& each : tables())
         db.execute(createTableStatement(each.name));
 }
 

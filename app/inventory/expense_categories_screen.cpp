@@ -27,7 +27,7 @@ namespace larkmend::inventory {
 
 namespace {
 
-const bool registered =
+const bool expenseCategoriesScreenRegistered =
     shell::registerPageScreen(shell::page::expenseCategories, &shell::makeScreen<ExpenseCategoriesScreen>);
 
 QString nameOf(const sqlite::Row& category)

@@ -54,7 +54,8 @@ constexpr int kFloatingButtonHeight = 48;
 constexpr int kFloatingButtonMargin = 16;
 constexpr int kFloatingBand = kFloatingButtonHeight + 2 * kFloatingButtonMargin;
 
-const bool registered = shell::registerPageScreen(shell::page::expenses, &shell::makeScreen<ExpensesScreen>);
+const bool expensesScreenRegistered =
+    shell::registerPageScreen(shell::page::expenses, &shell::makeScreen<ExpensesScreen>);
 
 QString text(const sqlite::Row& row, const char* column)
 {

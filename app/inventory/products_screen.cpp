@@ -52,18 +52,14 @@ enum Column { Actions, Name, CategoryColumn, LocationColumn, Hsn, Price, Stock }
 // Below this width the products are cards rather than a table.
 constexpr int kNarrowWidth = 600;
 
-QString orDash(const QString& text)
-{
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
 // The stock's tint in the table and on the cards: red when low, green otherwise.
 QColor stockTone(const data::Product& product)
 {
     return isLowStock(product) ? ui::Theme::error : ui::Theme::success;
 }
 
-const bool registered = shell::registerPageScreen(shell::page::inventory, &shell::makeScreen<ProductsScreen>);
+const bool productsScreenRegistered =
+    shell::registerPageScreen(shell::page::inventory, &shell::makeScreen<ProductsScreen>);
 
 // The add or the edit with its opening stock, as one write to report.
 QCoro::Task<void> storeProduct(data::BusinessDataState* businessData, bool edit, ProductFormValues values)
@@ -227,7 +223,7 @@ ProductsScreen::ProductsScreen(shell::AppScope& scope, QWidget* parent)
              [this](const data::Product& product) {
                  return liveName(m_businessData.allLocations(), product.locationId);
              }},
-            {QStringLiteral("HSN Code"), [](const data::Product& product) { return orDash(product.hsnCode); }},
+            {QStringLiteral("HSN Code"), [](const data::Product& product) { return ui::orDash(product.hsnCode); }},
             {QStringLiteral("Price (₹)"),
              [](const data::Product& product) { return data::shownRupeeText(product.price); },
              Qt::AlignRight | Qt::AlignVCenter},

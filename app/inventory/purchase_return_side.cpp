@@ -11,7 +11,7 @@ namespace larkmend::inventory {
 
 namespace {
 
-const QColor kOrange{0xE6, 0x51, 0x00};
+const QColor kNoteAccent{0xE6, 0x51, 0x00};
 const QColor kLightOrange{0xFF, 0xF3, 0xE0};
 
 // Goods the shop sends back to a vendor from one of the vendor's purchase bills; its note is the debit note.
@@ -144,7 +144,7 @@ public:
         ReturnNote note = sharedNoteParts(company, entry, vendor, std::move(lines.rows), QStringLiteral("Debit Note"),
                                           debitNoteNumber(entry.id));
         note.partyHeading = QStringLiteral("Vendor Details:");
-        note.accent = kOrange;
+        note.accent = kNoteAccent;
         note.columnShares = {0.5, 2.5, 1, 0.5, 1.2, 1.2, 1.2};
         note.alignments = {Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignHCenter, Qt::AlignHCenter,
                            Qt::AlignRight,   Qt::AlignRight, Qt::AlignRight};

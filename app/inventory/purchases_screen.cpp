@@ -33,21 +33,17 @@ namespace {
 
 // The width from which the entries show as a table.
 constexpr int kTableFromWidth = 900;
-constexpr QColor kOrange{245, 158, 11};
+constexpr QColor kTransactionsCardColor{245, 158, 11};
 // The primary colour's pale tint behind the table's headings.
 constexpr QColor kHeadingTint{221, 226, 243};
 
-const bool registered = shell::registerPageScreen(shell::page::purchases, &shell::makeScreen<PurchasesScreen>);
+const bool purchasesScreenRegistered =
+    shell::registerPageScreen(shell::page::purchases, &shell::makeScreen<PurchasesScreen>);
 
 QString entryDate(const PurchaseListEntry& entry)
 {
     return QLocale::c().toString(entry.rows.constFirst().date.moment.toLocalTime(),
                                  QStringLiteral("dd MMM yyyy, hh:mm AP"));
-}
-
-QString orDash(const QString& text)
-{
-    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
 QLabel* mutedLabel(const QString& text)
@@ -75,7 +71,7 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
 {
     m_cards->addCard(QStringLiteral("Total Purchase Amount"), ui::Glyph::ShoppingCart, ui::Theme::primary);
     m_cards->addCard(QStringLiteral("Total Items Inward"), ui::Glyph::Inventory, ui::Theme::success);
-    m_cards->addCard(QStringLiteral("Transactions"), ui::Glyph::ReceiptLong, kOrange);
+    m_cards->addCard(QStringLiteral("Transactions"), ui::Glyph::ReceiptLong, kTransactionsCardColor);
 
     m_binder = std::make_unique<shell::ListBinder<PurchaseListEntry, data::HeldPagedList<PurchaseListEntry>>>(
         m_entries, m_session, m_searchField,
@@ -92,9 +88,9 @@ PurchasesScreen::PurchasesScreen(shell::AppScope& scope, QWidget* parent)
              [](const PurchaseListEntry& entry) { return data::shownRupeeText(entry.total); },
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Supplier"),
-             [](const PurchaseListEntry& entry) { return orDash(entry.rows.constFirst().sellerName); }},
+             [](const PurchaseListEntry& entry) { return ui::orDash(entry.rows.constFirst().sellerName); }},
             {QStringLiteral("Invoice No"),
-             [](const PurchaseListEntry& entry) { return orDash(entry.rows.constFirst().invoiceNo); }},
+             [](const PurchaseListEntry& entry) { return ui::orDash(entry.rows.constFirst().invoiceNo); }},
             {QStringLiteral("Serial / IMEI"),
              [](const PurchaseListEntry& entry) { return shortened(entry.serials, 20); }},
         },

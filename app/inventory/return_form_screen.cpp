@@ -40,7 +40,7 @@ namespace larkmend::inventory {
 namespace {
 
 // From this width the header fields stand in one row and the total beside the remarks.
-constexpr int kWideFrom = 900;
+constexpr int kFormWideFrom = 900;
 enum ItemsPage { MessagePage, LoadingPage, RowsPage, NoItemsPage };
 
 QLabel* captionLabel(const QString& text)
@@ -190,7 +190,7 @@ void ReturnFormScreen::showEvent(QShowEvent* event)
 void ReturnFormScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool wide = width() >= kWideFrom;
+    const bool wide = width() >= kFormWideFrom;
     m_header->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_footer->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }

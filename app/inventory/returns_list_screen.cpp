@@ -36,7 +36,7 @@ namespace larkmend::inventory {
 namespace {
 
 // From this width the list is a table and the search stands beside the title.
-constexpr int kWideFrom = 900;
+constexpr int kListWideFrom = 900;
 
 QWidget* makePurchaseReturnsScreen(shell::AppScope& scope)
 {
@@ -92,7 +92,7 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
              Qt::AlignRight | Qt::AlignVCenter, QFont::Bold},
             {QStringLiteral("Remarks"), [](const ReturnEntry& entry) { return entry.remarks; }},
         },
-        kWideFrom, this);
+        kListWideFrom, this);
     m_binding->setStartHook([this](data::CompanyId company) { loadParties(company); });
     m_list = m_binding->view();
     QTableView* table = m_list->table();
@@ -202,7 +202,7 @@ void ReturnsListScreen::resizeEvent(QResizeEvent* event)
 
 void ReturnsListScreen::place()
 {
-    const bool wide = width() >= kWideFrom;
+    const bool wide = width() >= kListWideFrom;
     m_heading->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_search->setMinimumWidth(wide ? 300 : 0);
     m_search->setMaximumWidth(wide ? 300 : QWIDGETSIZE_MAX);

@@ -18,7 +18,7 @@ namespace {
 constexpr qreal kRowHeight = 24;
 const QColor kHeaderFill{0xEE, 0xEE, 0xEE};
 
-QString amountOrDash(double amount)
+QString rupeesOrDash(double amount)
 {
     return data::isPositiveAmount(amount) ? data::rupeeText(amount) : QStringLiteral("-");
 }
@@ -86,7 +86,7 @@ std::vector<PageFlow> clientLedgerDocument(const data::Client& client, const dat
     body.reserve(rows.size());
     const TextStyle rowStyle{.size = 9};
     for (const StatementRow& each : rows)
-        body.push_back(tableRow({each.date, each.type, each.ref, amountOrDash(each.debit), amountOrDash(each.credit),
+        body.push_back(tableRow({each.date, each.type, each.ref, rupeesOrDash(each.debit), rupeesOrDash(each.credit),
                                  data::rupeeText(each.balance)},
                                 rowStyle));
     // The total goes with the table as its trailer, so it is never parted from the last row.

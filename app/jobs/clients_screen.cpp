@@ -41,9 +41,7 @@ namespace larkmend::jobs {
 
 namespace {
 
-enum Column { ActionsColumn, NameColumn, TypeColumn };
-
-const QString kUnset = QStringLiteral("-");
+enum ClientListColumn { ActionsColumn, NameColumn, TypeColumn };
 
 QColor typeColor(const QString& type)
 {
@@ -101,11 +99,6 @@ QWidget* iconLine(ui::Glyph glyph, const QString& text, QWidget* parent)
     layout->addWidget(icon);
     layout->addWidget(label, 1);
     return line;
-}
-
-QString orDash(const QString& text)
-{
-    return text.isEmpty() ? kUnset : text;
 }
 
 QPushButton* headerButton(ui::Glyph glyph, const QString& text, bool prominent, QWidget* parent)
@@ -199,7 +192,7 @@ QDialog* uploadSummaryDialog(const ClientUploadCheck& check, QWidget* parent)
     return dialog;
 }
 
-const bool registered = shell::registerPageScreen(shell::page::clients, &shell::makeScreen<ClientsScreen>);
+const bool clientsScreenRegistered = shell::registerPageScreen(shell::page::clients, &shell::makeScreen<ClientsScreen>);
 
 } // namespace
 
@@ -222,8 +215,8 @@ ClientsScreen::ClientsScreen(shell::AppScope& scope, QWidget* parent)
         {.title = QStringLiteral("Type"), .text = [](const data::Client&) { return QVariant(); }},
         {.title = QStringLiteral("Mobile"), .text = [](const data::Client& client) { return client.mobile; }},
         {.title = QStringLiteral("State"), .text = [](const data::Client& client) { return client.state; }},
-        {.title = QStringLiteral("Email"), .text = [](const data::Client& client) { return orDash(client.email); }},
-        {.title = QStringLiteral("GSTIN"), .text = [](const data::Client& client) { return orDash(client.gstin); }},
+        {.title = QStringLiteral("Email"), .text = [](const data::Client& client) { return ui::orDash(client.email); }},
+        {.title = QStringLiteral("GSTIN"), .text = [](const data::Client& client) { return ui::orDash(client.gstin); }},
         {.title = QStringLiteral("Bal (₹)"),
          .text = [](const data::Client& client) { return data::amountText(client.openingBalance); },
          .alignment = Qt::AlignRight | Qt::AlignVCenter},

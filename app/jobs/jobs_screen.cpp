@@ -34,7 +34,7 @@ namespace larkmend::jobs {
 
 namespace {
 
-enum Column { ActionColumn, JobIdColumn, DateColumn, ClientColumn, EquipmentColumn, SerialColumn, StatusColumn };
+enum JobListColumn { ActionColumn, JobIdColumn, DateColumn, ClientColumn, EquipmentColumn, SerialColumn, StatusColumn };
 
 const QString kOutwarded = QStringLiteral("Outwarded");
 
@@ -69,7 +69,7 @@ private:
     std::function<void()> m_open;
 };
 
-const bool registered = shell::registerPageScreen(shell::page::inwards, &shell::makeScreen<JobsScreen>);
+const bool jobsScreenRegistered = shell::registerPageScreen(shell::page::inwards, &shell::makeScreen<JobsScreen>);
 
 } // namespace
 

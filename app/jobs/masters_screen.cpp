@@ -78,7 +78,7 @@ const QList<MasterKind>& masterKinds()
     return kinds;
 }
 
-const bool registered = shell::registerPageScreen(shell::page::masters, &shell::makeScreen<MastersScreen>);
+const bool mastersScreenRegistered = shell::registerPageScreen(shell::page::masters, &shell::makeScreen<MastersScreen>);
 
 } // namespace
 
@@ -233,7 +233,7 @@ MastersScreen::MastersScreen(shell::AppScope& scope, QWidget* parent)
     , m_body(new QStackedWidget(this))
     , m_tabs(new QTabWidget)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(mastersScreenRegistered);
     auto* title = new QLabel(QStringLiteral("Masters"), this);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = title->font();

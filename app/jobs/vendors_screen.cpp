@@ -46,7 +46,7 @@ QList<ui::RecordColumn<data::Vendor>> vendorColumns()
     };
 }
 
-const bool registered = shell::registerPageScreen(shell::page::vendors, &shell::makeScreen<VendorsScreen>);
+const bool vendorsScreenRegistered = shell::registerPageScreen(shell::page::vendors, &shell::makeScreen<VendorsScreen>);
 
 } // namespace
 
@@ -56,7 +56,7 @@ VendorsScreen::VendorsScreen(shell::AppScope& scope, QWidget* parent)
     , m_vendors(scope.vendors())
     , m_search(new ui::SearchField(QStringLiteral("Search by Name, Mobile, Email..."), this))
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(vendorsScreenRegistered);
     auto* add = new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add Vendor"), this);
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 

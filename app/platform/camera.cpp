@@ -6,7 +6,7 @@ namespace larkmend::platform {
 
 namespace {
 
-CameraService*& replacement()
+CameraService*& cameraReplacement()
 {
     static CameraService* service = nullptr;
     return service;
@@ -17,12 +17,12 @@ CameraService*& replacement()
 CameraService& CameraService::instance()
 {
     static SystemCameras system;
-    return replacement() ? *replacement() : system;
+    return cameraReplacement() ? *cameraReplacement() : system;
 }
 
 void CameraService::setInstanceForTests(CameraService* service)
 {
-    replacement() = service;
+    cameraReplacement() = service;
 }
 
 } // namespace larkmend::platform

@@ -4,7 +4,7 @@ namespace larkmend::platform {
 
 namespace {
 
-std::function<QDateTime()>& replacement()
+std::function<QDateTime()>& clockReplacement()
 {
     static std::function<QDateTime()> now;
     return now;
@@ -14,12 +14,12 @@ std::function<QDateTime()>& replacement()
 
 QDateTime Clock::now()
 {
-    return replacement() ? replacement()() : QDateTime::currentDateTime();
+    return clockReplacement() ? clockReplacement()() : QDateTime::currentDateTime();
 }
 
 void Clock::setForTests(std::function<QDateTime()> now)
 {
-    replacement() = std::move(now);
+    clockReplacement() = std::move(now);
 }
 
 } // namespace larkmend::platform

@@ -10,7 +10,7 @@ namespace larkmend::platform {
 
 namespace {
 
-ImagePicker*& replacement()
+ImagePicker*& imagePickerReplacement()
 {
     static ImagePicker* picker = nullptr;
     return picker;
@@ -21,12 +21,12 @@ ImagePicker*& replacement()
 ImagePicker& ImagePicker::instance()
 {
     static FileImagePicker desktop;
-    return replacement() ? *replacement() : desktop;
+    return imagePickerReplacement() ? *imagePickerReplacement() : desktop;
 }
 
 void ImagePicker::setInstanceForTests(ImagePicker* picker)
 {
-    replacement() = picker;
+    imagePickerReplacement() = picker;
 }
 
 QCoro::Task<std::optional<QString>> FileImagePicker::pickImage(ImagePickRequest)

@@ -7,7 +7,7 @@ namespace larkmend::platform {
 
 namespace {
 
-Printers*& replacement()
+Printers*& printersReplacement()
 {
     static Printers* printers = nullptr;
     return printers;
@@ -31,12 +31,12 @@ std::unique_ptr<QPrinter> Printers::open(const QString& name) const
 Printers& Printers::instance()
 {
     static Printers system;
-    return replacement() ? *replacement() : system;
+    return printersReplacement() ? *printersReplacement() : system;
 }
 
 void Printers::setInstanceForTests(Printers* printers)
 {
-    replacement() = printers;
+    printersReplacement() = printers;
 }
 
 } // namespace larkmend::platform

@@ -14,7 +14,7 @@ namespace larkmend::platform {
 
 namespace {
 
-ShareSheet*& replacement()
+ShareSheet*& shareSheetReplacement()
 {
     static ShareSheet* sheet = nullptr;
     return sheet;
@@ -25,12 +25,12 @@ ShareSheet*& replacement()
 ShareSheet& ShareSheet::instance()
 {
     static FolderShareSheet desktop;
-    return replacement() ? *replacement() : desktop;
+    return shareSheetReplacement() ? *shareSheetReplacement() : desktop;
 }
 
 void ShareSheet::setInstanceForTests(ShareSheet* sheet)
 {
-    replacement() = sheet;
+    shareSheetReplacement() = sheet;
 }
 
 FolderShareSheet::FolderShareSheet(FolderOpener openFolder)

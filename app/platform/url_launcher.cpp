@@ -12,7 +12,7 @@ public:
     bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
-UrlLauncher*& replacement()
+UrlLauncher*& urlLauncherReplacement()
 {
     static UrlLauncher* launcher = nullptr;
     return launcher;
@@ -23,12 +23,12 @@ UrlLauncher*& replacement()
 UrlLauncher& UrlLauncher::instance()
 {
     static DesktopUrlLauncher desktop;
-    return replacement() ? *replacement() : desktop;
+    return urlLauncherReplacement() ? *urlLauncherReplacement() : desktop;
 }
 
 void UrlLauncher::setInstanceForTests(UrlLauncher* launcher)
 {
-    replacement() = launcher;
+    urlLauncherReplacement() = launcher;
 }
 
 } // namespace larkmend::platform

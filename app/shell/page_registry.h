@@ -96,7 +96,7 @@ const QList<PageInfo>& pageRegistry();
 bool registerPageScreen(QLatin1String key, PageFactory factory);
 
 // The factory of a screen made from the scope alone, for registerPageScreen:
-//     const bool registered = shell::registerPageScreen(shell::page::clients, &shell::makeScreen<ClientsScreen>);
+//     const bool clientsRegistered = registerPageScreen(page::clients, &makeScreen<ClientsScreen>);
 template<typename Screen>
 QWidget* makeScreen(AppScope& scope)
 {

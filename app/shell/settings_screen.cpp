@@ -65,7 +65,7 @@ const std::array<QString, 5> kRateChoices = {QStringLiteral("0.0"), QStringLiter
                                              QStringLiteral("18.0"), QStringLiteral("28.0")};
 const QString kFallbackRate = QStringLiteral("18.0");
 
-const bool registered = registerPageScreen(page::settings, &makeScreen<SettingsScreen>);
+const bool settingsScreenRegistered = registerPageScreen(page::settings, &makeScreen<SettingsScreen>);
 
 ui::TextField* textField(const QString& label, const QString& hint = {})
 {

@@ -492,7 +492,7 @@ QCoro::Task<void> BackupSettingsScreen::removeAutoBackupTime(TimeOfDay time)
 }
 
 namespace {
-const bool registered =
+const bool backupSettingsScreenRegistered =
     shell::registerPageScreen(shell::page::backupSettings, &shell::makeScreen<BackupSettingsScreen>);
 } // namespace
 

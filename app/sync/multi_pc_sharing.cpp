@@ -16,7 +16,6 @@ const QString kFolderRefused = QStringLiteral("The database folder \"%1\" cannot
                                               "letters, digits, spaces and _ - . : \\");
 const QString kShareFailed = QStringLiteral("Windows Folder Sharing could not be configured. Please accept the "
                                             "administrator prompt and try again.");
-const QString kShareError = QStringLiteral("Error configuring folder share: ");
 const QString kShareDone = QStringLiteral("Windows Folder Sharing & Firewall rules configured successfully!");
 const QString kNoRulesMatch = QStringLiteral("No rules match");
 const QString kRuleFailed = QStringLiteral("Failed: ");
@@ -70,6 +69,11 @@ QString firewallStatusText(FirewallStatus status)
         break;
     }
     return QStringLiteral("Unknown");
+}
+
+SharingOutcome shareFailure(const std::exception& error)
+{
+    return {false, QStringLiteral("Error configuring folder share: ") + platform::describeError(error)};
 }
 
 bool isShareableFolder(const QString& folder)
@@ -128,7 +132,7 @@ QCoro::Task<SharingOutcome> shareDatabaseFolder(QString databasePath, QString ac
         if (found.exitCode != 0 || !QString::fromLocal8Bit(found.standardOutput).contains(folder, Qt::CaseInsensitive))
             co_return failed;
     } catch (const std::exception& error) {
-        co_return SharingOutcome{false, kShareError + platform::describeError(error)};
+        co_return shareFailure(error);
     }
     co_return SharingOutcome{true, kShareDone};
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <exception>
 
 namespace larkmend::sync {
 
@@ -20,6 +21,9 @@ struct SharingOutcome {
     bool succeeded = false;
     QString message;
 };
+
+// "Error configuring folder share: " and what went wrong.
+SharingOutcome shareFailure(const std::exception& error);
 
 // A Windows command: the program and its arguments, run without any shell.
 struct Command {

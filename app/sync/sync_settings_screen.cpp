@@ -51,7 +51,6 @@ constexpr std::chrono::seconds kMessageTime{4};
 const QString kSaved = QStringLiteral("Settings saved successfully.");
 const QString kCloudConnected = QStringLiteral("Firebase Connected Successfully!");
 const QString kCloudSetupError = QStringLiteral("Firebase Setup Error: ");
-const QString kShareError = QStringLiteral("Error configuring folder share: ");
 
 struct ModeOption {
     SyncMode mode;
@@ -609,7 +608,7 @@ QCoro::Task<void> SyncSettingsScreen::shareFolder()
         auto sharing = shareDatabaseFolder(databasePath, currentUserAccount());
         outcome = co_await sharing;
     } catch (const std::exception& error) {
-        outcome = {false, kShareError + platform::describeError(error)};
+        outcome = shareFailure(error);
     }
     if (!self)
         co_return;
@@ -656,7 +655,7 @@ QWidget* makeSyncSettingsScreen(shell::AppScope& scope)
 }
 
 namespace {
-const bool registered = shell::registerPageScreen(shell::page::syncSettings, &makeSyncSettingsScreen);
+const bool syncSettingsScreenRegistered = shell::registerPageScreen(shell::page::syncSettings, &makeSyncSettingsScreen);
 } // namespace
 
 } // namespace larkmend::sync

@@ -12,7 +12,7 @@ namespace larkmend::ui {
 
 namespace {
 
-constexpr int kProgressDiameter = 16;
+constexpr int kPickerProgressDiameter = 16;
 
 } // namespace
 
@@ -23,7 +23,7 @@ public:
     PickerBox(std::function<void()> open, QWidget* parent)
         : QComboBox(parent)
         , m_open(std::move(open))
-        , m_progress(new ProgressCircle(kProgressDiameter, this))
+        , m_progress(new ProgressCircle(kPickerProgressDiameter, this))
     {
         m_progress->hide();
     }

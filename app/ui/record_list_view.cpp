@@ -18,7 +18,7 @@ namespace larkmend::ui {
 namespace {
 
 constexpr int kEmptyIconSize = 64;
-constexpr int kProgressDiameter = 40;
+constexpr int kLoadingProgressDiameter = 40;
 
 QWidget* centred(QWidget* content, QWidget* parent)
 {
@@ -45,7 +45,7 @@ RecordListView::RecordListView(QAbstractItemModel* model, int pageSize, int brea
     , m_emptyText(new QLabel(this))
     , m_pager(new Pager(pageSize, this))
 {
-    m_loadingPage = centred(new ProgressCircle(kProgressDiameter, this), this);
+    m_loadingPage = centred(new ProgressCircle(kLoadingProgressDiameter, this), this);
     m_loadingPage->setObjectName(QStringLiteral("listLoading"));
 
     m_table->setObjectName(QStringLiteral("recordTable"));

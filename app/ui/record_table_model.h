@@ -13,6 +13,12 @@
 
 namespace larkmend::ui {
 
+// A cell's text: the text, or "-" where it is empty.
+inline QString orDash(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
 // One column of a record table: its header and how a record shows in it.
 template<typename Record>
 struct RecordColumn {

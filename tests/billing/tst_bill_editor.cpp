@@ -3,6 +3,7 @@
 #include "console_capture.h"
 #include "database_fixture.h"
 #include "record_keys.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/bill_editor_dialogs.h"
@@ -1078,5 +1079,5 @@ private:
     int m_quotations = 0;
 };
 
-QTEST_MAIN(BillEditorTest)
+LARKMEND_TEST_MAIN(BillEditorTest)
 #include "tst_bill_editor.moc"

@@ -1,4 +1,5 @@
 #include "console_capture.h"
+#include "test_registry.h"
 
 #include "billing/bill_arithmetic.h"
 #include "billing/bill_choices.h"
@@ -48,7 +49,7 @@ data::InwardEntry job(const QString& jobId, const QString& parts, qint64 clientI
     return job;
 }
 
-QString describe(const QList<InvoiceEditorLine>& lines)
+QString describeLines(const QList<InvoiceEditorLine>& lines)
 {
     QStringList out;
     for (const InvoiceEditorLine& each : lines)
@@ -144,7 +145,7 @@ private slots:
         QList<InvoiceEditorLine> lines = before;
         const billing::StockRefusal refusal = billing::addBillLine(lines, added, kHeld);
         QCOMPARE(refusal.value_or(-1), refusedAt);
-        QCOMPARE(describe(lines), after.isEmpty() ? describe(before) : after);
+        QCOMPARE(describeLines(lines), after.isEmpty() ? describeLines(before) : after);
         if (refusal)
             QCOMPARE(billing::stockRefusalMessage(*refusal),
                      QStringLiteral("Cannot exceed available stock (%1)").arg(refusedAt));
@@ -178,17 +179,17 @@ private slots:
         edited.quantity = 3;
         edited.serial = QStringLiteral("H-9");
         QVERIFY(!billing::replaceBillLine(lines, 0, edited, kHeld));
-        QCOMPARE(describe(lines), QStringLiteral("Hingex3@300 #H-9 [J1], Keyboardx1@450, Keyboardx2@400"));
+        QCOMPARE(describeLines(lines), QStringLiteral("Hingex3@300 #H-9 [J1], Keyboardx1@450, Keyboardx2@400"));
         // Edited into an equal line, it merges with it.
         edited = lines.at(2);
         edited.unitPrice = 450;
         QVERIFY(!billing::replaceBillLine(lines, 2, edited, kHeld));
-        QCOMPARE(describe(lines), QStringLiteral("Hingex3@300 #H-9 [J1], Keyboardx3@450"));
+        QCOMPARE(describeLines(lines), QStringLiteral("Hingex3@300 #H-9 [J1], Keyboardx3@450"));
         // Refused by the stock: nothing changes.
         edited = lines.at(1);
         edited.quantity = 11;
         QCOMPARE(billing::replaceBillLine(lines, 1, edited, kHeld), billing::StockRefusal(10));
-        QCOMPARE(describe(lines), QStringLiteral("Hingex3@300 #H-9 [J1], Keyboardx3@450"));
+        QCOMPARE(describeLines(lines), QStringLiteral("Hingex3@300 #H-9 [J1], Keyboardx3@450"));
     }
 
     void jobPartsBecomeLines()
@@ -201,7 +202,7 @@ private slots:
         billing::addJobPartLines(lines, repair, kHeld);
         // A part named as a held product (case ignored) sells that product beyond its stock; a part of no product
         // gets one without id at its price; equal parts merge; the labour charge is not billable.
-        QCOMPARE(describe(lines), QStringLiteral("LCD Screenx1@1500, LCD Screenx2@1500 [J1], Hingex2@0 [J1]"));
+        QCOMPARE(describeLines(lines), QStringLiteral("LCD Screenx1@1500, LCD Screenx2@1500 [J1], Hingex2@0 [J1]"));
         QVERIFY(lines.at(1).product.id == 3);
         QVERIFY(!lines.at(2).product.id);
         QCOMPARE(lines.at(2).product.companyId, 1);
@@ -209,9 +210,9 @@ private slots:
         // Taking up the job again adds only what is missing, without merging.
         lines.removeAt(1);
         billing::addBillablePartsFromJob(lines, repair, kHeld);
-        QCOMPARE(describe(lines), QStringLiteral("LCD Screenx1@1500, Hingex2@0 [J1], LCD Screenx2@1500 [J1]"));
+        QCOMPARE(describeLines(lines), QStringLiteral("LCD Screenx1@1500, Hingex2@0 [J1], LCD Screenx2@1500 [J1]"));
         billing::removeJobLines(lines, QStringLiteral("J1"));
-        QCOMPARE(describe(lines), QStringLiteral("LCD Screenx1@1500"));
+        QCOMPARE(describeLines(lines), QStringLiteral("LCD Screenx1@1500"));
     }
 
     void unreadablePartsAreReported()
@@ -393,5 +394,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BillRulesTest)
+LARKMEND_TEST_MAIN(BillRulesTest)
 #include "tst_bill_rules.moc"

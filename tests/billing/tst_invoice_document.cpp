@@ -3,6 +3,7 @@
 #include "document_lines.h"
 #include "image_bytes.h"
 #include "pdf_reading.h"
+#include "test_registry.h"
 
 #include "billing/invoice_document.h"
 
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InvoiceDocumentTest)
+LARKMEND_TEST_MAIN(InvoiceDocumentTest)
 #include "tst_invoice_document.moc"

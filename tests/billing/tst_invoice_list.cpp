@@ -1,5 +1,6 @@
 #include "await.h"
 #include "session_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/bill_editor_screen.h"
@@ -288,5 +289,5 @@ private:
     qint64 m_router = 0;
 };
 
-QTEST_MAIN(InvoiceListTest)
+LARKMEND_TEST_MAIN(InvoiceListTest)
 #include "tst_invoice_list.moc"

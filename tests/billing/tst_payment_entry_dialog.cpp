@@ -1,4 +1,5 @@
 #include "payment_shop.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/payment_entry_dialog.h"
@@ -358,5 +359,5 @@ private:
     qint64 m_client = 0;
 };
 
-QTEST_MAIN(PaymentEntryDialogTest)
+LARKMEND_TEST_MAIN(PaymentEntryDialogTest)
 #include "tst_payment_entry_dialog.moc"

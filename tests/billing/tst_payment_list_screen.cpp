@@ -1,4 +1,5 @@
 #include "payment_shop.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/payment_breakup_dialog.h"
@@ -357,5 +358,5 @@ private:
     qint64 m_client = 0;
 };
 
-QTEST_MAIN(PaymentListScreenTest)
+LARKMEND_TEST_MAIN(PaymentListScreenTest)
 #include "tst_payment_list_screen.moc"

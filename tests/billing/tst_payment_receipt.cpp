@@ -1,5 +1,6 @@
 #include "payment_shop.h"
 #include "pdf_reading.h"
+#include "test_registry.h"
 
 #include "billing/payment_receipt_document.h"
 #include "data/app_database.h"
@@ -138,5 +139,5 @@ private:
     data::Company m_company;
 };
 
-QTEST_MAIN(PaymentReceiptTest)
+LARKMEND_TEST_MAIN(PaymentReceiptTest)
 #include "tst_payment_receipt.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "billing/payment_rules.h"
 
 #include "data/money.h"
@@ -268,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PaymentRulesTest)
+LARKMEND_TEST_GUILESS_MAIN(PaymentRulesTest)
 #include "tst_payment_rules.moc"

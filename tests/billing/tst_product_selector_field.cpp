@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/product_selector_field.h"
@@ -146,5 +147,5 @@ private:
     std::unique_ptr<billing::ProductSelectorField> m_field;
 };
 
-QTEST_MAIN(ProductSelectorFieldTest)
+LARKMEND_TEST_MAIN(ProductSelectorFieldTest)
 #include "tst_product_selector_field.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "document_lines.h"
 #include "pdf_reading.h"
+#include "test_registry.h"
 
 #include "billing/quotation_document.h"
 
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(QuotationDocumentTest)
+LARKMEND_TEST_MAIN(QuotationDocumentTest)
 #include "tst_quotation_document.moc"

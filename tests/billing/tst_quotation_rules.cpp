@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "billing/quotation_rules.h"
 
 #include "billing/bill_choices.h"
@@ -10,7 +12,7 @@ using billing::QuotationEditorLine;
 
 namespace {
 
-data::Product product(std::optional<qint64> id, const QString& name, double price = 0)
+data::Product quotedProduct(std::optional<qint64> id, const QString& name, double price = 0)
 {
     data::Product result;
     result.id = id;
@@ -22,7 +24,7 @@ data::Product product(std::optional<qint64> id, const QString& name, double pric
 QuotationEditorLine line(std::optional<qint64> id, const QString& name, qint64 quantity, double price,
                          const QString& serial = {})
 {
-    return {.product = product(id, name), .quantity = quantity, .unitPrice = price, .serial = serial};
+    return {.product = quotedProduct(id, name), .quantity = quantity, .unitPrice = price, .serial = serial};
 }
 
 QString describe(const QList<QuotationEditorLine>& lines)
@@ -237,9 +239,9 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QStringList, found);
-        data::Product router = product(1, "Router", 1500);
+        data::Product router = quotedProduct(1, "Router", 1500);
         router.description = "WiFi 6";
-        const QList<data::Product> products{router, product(2, "Phone", 9000), product(3, "Charger", 400)};
+        const QList<data::Product> products{router, quotedProduct(2, "Phone", 9000), quotedProduct(3, "Charger", 400)};
         data::Purchase imei;
         imei.productId = 2;
         imei.serialNo = "IMEI-55";
@@ -253,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(QuotationRulesTest)
+LARKMEND_TEST_GUILESS_MAIN(QuotationRulesTest)
 #include "tst_quotation_rules.moc"

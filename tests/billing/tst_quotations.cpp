@@ -1,6 +1,7 @@
 #include "await.h"
 #include "company_session.h"
 #include "session_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/product_selector_field.h"
@@ -725,5 +726,5 @@ private:
     qint64 m_cable = 0;
 };
 
-QTEST_MAIN(QuotationsTest)
+LARKMEND_TEST_MAIN(QuotationsTest)
 #include "tst_quotations.moc"

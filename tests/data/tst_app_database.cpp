@@ -1,6 +1,8 @@
 #include "await.h"
+#include "file_contents.h"
 #include "memory_secret_store.h"
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "data/database_encryption.h"
@@ -19,6 +21,7 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::readFile;
 
 namespace {
 
@@ -26,12 +29,6 @@ QByteArray head(const QString& path, int bytes)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int intValue(const sqlite::Database& db, const QString& sql)
@@ -133,7 +130,7 @@ private slots:
         file.write("plain bytes");
         file.close();
         await(m_database->closeAndEncryptDatabase());
-        QCOMPARE(readAll(m_path), QByteArray("plain bytes"));
+        QCOMPARE(readFile(m_path), QByteArray("plain bytes"));
         QVERIFY(m_lines.isEmpty());
     }
 
@@ -156,11 +153,11 @@ private slots:
     {
         await(m_database->getDatabase());
         await(m_database->closeAndEncryptDatabase());
-        const QByteArray encrypted = readAll(m_path);
+        const QByteArray encrypted = readFile(m_path);
 
         await(m_secrets->write("databasePassphrase", "a different passphrase"));
         QVERIFY_THROWS_EXCEPTION(std::exception, await(m_database->getDatabase()));
-        QCOMPARE(readAll(m_path), encrypted);
+        QCOMPARE(readFile(m_path), encrypted);
 
         await(m_secrets->write("databasePassphrase", ""));
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(m_database->getDatabase()));
@@ -226,7 +223,7 @@ private slots:
         }
         QCOMPARE(refusal, QStringLiteral(
                               "The host PC has closed the shared database. Start Larkmend on the host and try again."));
-        QCOMPARE(readAll(hostFile), QByteArray("LMENC0123456789abcdef"));
+        QCOMPARE(readFile(hostFile), QByteArray("LMENC0123456789abcdef"));
         QCOMPARE(QDir(QFileInfo(hostFile).absolutePath()).entryList(QDir::Files), QStringList{"larkmend.db"});
         QVERIFY(QFile::remove(hostFile));
 
@@ -252,13 +249,13 @@ private slots:
     {
         await(m_database->getDatabase());
         await(m_database->closeAndEncryptDatabase());
-        const QByteArray encrypted = readAll(m_path);
+        const QByteArray encrypted = readFile(m_path);
 
         // The first copy still runs (its database closed while it is paused): the lock stays.
         data::AppDatabase second;
         QVERIFY(!await(second.claimDatabase()).claimed);
         QVERIFY_THROWS_EXCEPTION(data::DatabaseInUseError, await(second.getDatabase()));
-        QCOMPARE(readAll(m_path), encrypted);
+        QCOMPARE(readFile(m_path), encrypted);
         QCOMPARE(second.lastOpenFailure()->path, m_path);
 
         // Once the first copy has ended, the next start opens it.
@@ -285,7 +282,7 @@ private slots:
         {
             QLockFile ours(m_path + ".lock");
             QVERIFY(ours.tryLock(0));
-            contents = readAll(m_path + ".lock");
+            contents = readFile(m_path + ".lock");
         }
         QProcess gone;
         gone.start("true");
@@ -298,7 +295,7 @@ private slots:
 
         QVERIFY(await(m_database->claimDatabase()).claimed);
         await(m_database->getDatabase());
-        QVERIFY(readAll(m_path + ".lock").startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+        QVERIFY(readFile(m_path + ".lock").startsWith(QByteArray::number(QCoreApplication::applicationPid())));
     }
 
     void aFailedOpenLeavesTheFileEncrypted_data()
@@ -314,11 +311,11 @@ private slots:
     {
         QFETCH(QStringList, statements);
         writeEncryptedDatabase(m_path, statements);
-        const QByteArray encrypted = readAll(m_path);
+        const QByteArray encrypted = readFile(m_path);
         m_lines.clear();
 
         QVERIFY_THROWS_EXCEPTION(std::exception, await(m_database->getDatabase()));
-        QCOMPARE(readAll(m_path), encrypted);
+        QCOMPARE(readFile(m_path), encrypted);
         QCOMPARE(filesBeside(m_path), QStringList{"larkmend.db.lock"});
         QVERIFY(m_lines.filter("decrypted").isEmpty());
         QCOMPARE(m_database->lastOpenFailure()->path, m_path);
@@ -395,12 +392,12 @@ private slots:
         const QStringList drives = m_env->makeDrives(2);
         const QString path = drives[1] + "/Larkmend/larkmend.db";
         writeEncryptedDatabase(path, {"CREATE TABLE shop (id INTEGER)"});
-        const QByteArray encrypted = readAll(path);
+        const QByteArray encrypted = readFile(path);
         QVERIFY(QDir().mkpath(drives[1] + "/Larkmend/.test_write")); // a folder where the probe writes its file
 
         QVERIFY_THROWS_EXCEPTION(data::DatabaseFolderError, await(m_database->getDatabase()));
         QVERIFY(!QFileInfo::exists(drives[0] + "/Larkmend/larkmend.db"));
-        QCOMPARE(readAll(path), encrypted);
+        QCOMPARE(readFile(path), encrypted);
         const data::OpenFailure failure = *m_database->lastOpenFailure();
         QVERIFY2(failure.reason.startsWith("The database folder is read-only"), qPrintable(failure.reason));
         QCOMPARE(failure.path, QDir::toNativeSeparators(path));
@@ -469,5 +466,5 @@ private:
     QStringList m_lines;
 };
 
-QTEST_GUILESS_MAIN(AppDatabaseTest)
+LARKMEND_TEST_GUILESS_MAIN(AppDatabaseTest)
 #include "tst_app_database.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "console_capture.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/bills_state.h"
@@ -23,17 +24,13 @@
 
 using namespace larkmend;
 using data::BusinessDataState;
+using larkmend::test::at;
 using larkmend::test::await;
 
 namespace {
 
-const QString kRestoring =
+const QString kRestoringFetchError =
     QStringLiteral("Critical error in fetchAll: Exception: Database is currently being restored. Please wait.");
-
-data::DateTime at(const QString& text)
-{
-    return *data::parseDateTimeText(text);
-}
 
 QString day(int n)
 {
@@ -726,7 +723,7 @@ private slots:
 
         data::AppDatabase::instance().setRestoring(true);
         await(state.fetchAll());
-        QCOMPARE(m_lines, QStringList{kRestoring});
+        QCOMPARE(m_lines, QStringList{kRestoringFetchError});
         QCOMPARE(changed.count(), 2);
         QVERIFY(!state.isLoading());
 
@@ -1108,5 +1105,5 @@ private:
     std::optional<test::ConsoleCapture> m_console;
 };
 
-QTEST_GUILESS_MAIN(BusinessDataStateTest)
+LARKMEND_TEST_GUILESS_MAIN(BusinessDataStateTest)
 #include "tst_business_data_state.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "console_capture.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/business_repository.h"
@@ -15,6 +16,7 @@
 #include <functional>
 
 using namespace larkmend;
+using larkmend::test::at;
 using larkmend::test::await;
 
 namespace {
@@ -24,11 +26,6 @@ const QStringList kBusinessTables{
     "products",          "purchases",          "invoices",         "invoice_items",
     "sales_allocations", "quotations",         "quotation_items",  "inward_entries",
     "sales_returns",     "sales_return_items", "purchase_returns", "purchase_return_items"};
-
-data::DateTime at(const QString& text)
-{
-    return *data::parseDateTimeText(text);
-}
 
 data::InvoiceItem line(qint64 productId, qint64 quantity, double gstPercentage = 0.0)
 {
@@ -1055,5 +1052,5 @@ private:
     QHash<qint64, QString> m_purchaseNames;
 };
 
-QTEST_GUILESS_MAIN(BusinessRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(BusinessRepositoryTest)
 #include "tst_business_repository.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "console_capture.h"
 #include "record_keys.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/client_repository.h"
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ClientRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(ClientRepositoryTest)
 #include "tst_client_repository.moc"

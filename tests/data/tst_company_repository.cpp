@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 
 #include "data/company_repository.h"
 #include "platform/sqlite/database_error.h"
@@ -146,5 +147,5 @@ private:
     std::unique_ptr<test::DatabaseFixture> m_fixture;
 };
 
-QTEST_GUILESS_MAIN(CompanyRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(CompanyRepositoryTest)
 #include "tst_company_repository.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/billing_records.h"
@@ -119,5 +120,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(DashboardRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(DashboardRepositoryTest)
 #include "tst_dashboard_repository.moc"

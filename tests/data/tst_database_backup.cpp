@@ -1,6 +1,7 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "file_contents.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "data/database_backup.h"
@@ -249,5 +250,5 @@ private:
     QString m_backups;
 };
 
-QTEST_MAIN(DatabaseBackupTest)
+LARKMEND_TEST_MAIN(DatabaseBackupTest)
 #include "tst_database_backup.moc"

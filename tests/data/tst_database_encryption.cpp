@@ -1,5 +1,6 @@
 #include "await.h"
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include "data/database_encryption.h"
 #include "platform/app_error.h"
@@ -315,5 +316,5 @@ private:
     platform::ConsoleSink m_previousSink;
 };
 
-QTEST_GUILESS_MAIN(DatabaseEncryptionTest)
+LARKMEND_TEST_GUILESS_MAIN(DatabaseEncryptionTest)
 #include "tst_database_encryption.moc"

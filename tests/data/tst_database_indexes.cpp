@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "data/database_schema.h"
@@ -151,5 +152,5 @@ private:
     sqlite::Database m_db;
 };
 
-QTEST_GUILESS_MAIN(DatabaseIndexesTest)
+LARKMEND_TEST_GUILESS_MAIN(DatabaseIndexesTest)
 #include "tst_database_indexes.moc"

@@ -1,5 +1,7 @@
 #include "await.h"
+#include "file_contents.h"
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include "data/database_location.h"
 #include "platform/console.h"
@@ -11,6 +13,7 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::readFile;
 
 namespace {
 
@@ -20,12 +23,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -170,5 +167,5 @@ private:
     QStringList m_lines;
 };
 
-QTEST_GUILESS_MAIN(DatabaseLocationTest)
+LARKMEND_TEST_GUILESS_MAIN(DatabaseLocationTest)
 #include "tst_database_location.moc"

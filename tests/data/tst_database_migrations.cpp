@@ -1,6 +1,7 @@
 #include "await.h"
 #include "schema_description.h"
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include "data/database_schema.h"
 #include "platform/sqlite/database.h"
@@ -500,5 +501,5 @@ private:
     std::unique_ptr<test::TestEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(DatabaseMigrationsTest)
+LARKMEND_TEST_GUILESS_MAIN(DatabaseMigrationsTest)
 #include "tst_database_migrations.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "schema_description.h"
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include "data/database_schema.h"
 #include "platform/sqlite/database.h"
@@ -316,5 +317,5 @@ private:
     std::unique_ptr<test::TestEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(DatabaseSchemaTest)
+LARKMEND_TEST_GUILESS_MAIN(DatabaseSchemaTest)
 #include "tst_database_schema.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "data/date_time_text.h"
 #include "platform/app_error.h"
 
@@ -122,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DateTimeTextTest)
+LARKMEND_TEST_GUILESS_MAIN(DateTimeTextTest)
 #include "tst_date_time_text.moc"

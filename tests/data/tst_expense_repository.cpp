@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/expense_repository.h"
@@ -107,5 +108,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(ExpenseRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(ExpenseRepositoryTest)
 #include "tst_expense_repository.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "data/input_gst_allocation.h"
 
 #include <QtTest>
@@ -80,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(InputGstAllocationTest)
+LARKMEND_TEST_GUILESS_MAIN(InputGstAllocationTest)
 #include "tst_input_gst_allocation.moc"

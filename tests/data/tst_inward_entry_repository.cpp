@@ -1,5 +1,6 @@
 #include "await.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/company_records.h"
@@ -12,12 +13,12 @@ using larkmend::test::await;
 
 namespace {
 
-struct JobFields {
+struct InwardJobFields {
     QString jobId;
     int day = 1; // day of March 2025 it was created
 };
 
-data::InwardEntry job(qint64 companyId, qint64 clientId, const JobFields& fields)
+data::InwardEntry job(qint64 companyId, qint64 clientId, const InwardJobFields& fields)
 {
     data::InwardEntry job;
     job.companyId = companyId;
@@ -94,5 +95,5 @@ private:
     qint64 m_otherClient = 0;
 };
 
-QTEST_GUILESS_MAIN(InwardEntryRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(InwardEntryRepositoryTest)
 #include "tst_inward_entry_repository.moc"

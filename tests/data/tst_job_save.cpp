@@ -1,5 +1,6 @@
 #include "await.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/app_database.h"
@@ -194,5 +195,5 @@ private:
     qint64 m_client = 0;
 };
 
-QTEST_GUILESS_MAIN(JobSaveTest)
+LARKMEND_TEST_GUILESS_MAIN(JobSaveTest)
 #include "tst_job_save.moc"

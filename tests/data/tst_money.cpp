@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "data/money.h"
 
 #include <QTest>
@@ -128,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoney)
+LARKMEND_TEST_GUILESS_MAIN(TestMoney)
 #include "tst_money.moc"

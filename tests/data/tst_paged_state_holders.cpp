@@ -1,6 +1,7 @@
 #include "await.h"
 #include "console_capture.h"
 #include "record_keys.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/app_database.h"
@@ -33,7 +34,7 @@ using larkmend::test::await;
 
 namespace {
 
-const QString kRestoring = QStringLiteral("Exception: Database is currently being restored. Please wait.");
+const QString kRestoringError = QStringLiteral("Exception: Database is currently being restored. Please wait.");
 
 // Rows are keyed "K01", "K02", ... in the order they were stored, each newer than the one before.
 QString key(int number)
@@ -89,7 +90,7 @@ data::InwardEntry job(qint64 companyId, qint64 clientId, int number, const QStri
     return job;
 }
 
-qint64 storeClient(qint64 companyId, const QString& name, int number = 0)
+qint64 storeNumberedClient(qint64 companyId, const QString& name, int number = 0)
 {
     return await(data::ClientRepository().insertClient(client(companyId, name, number)));
 }
@@ -172,7 +173,7 @@ Holder makeHolder(const QString& name, qint64 company)
         holder.table = QStringLiteral("clients");
         holder.seed = [company](int count) {
             for (int number = 1; number <= count; ++number)
-                storeClient(company, key(number), number);
+                storeNumberedClient(company, key(number), number);
         };
         holder.reload = [state, company] { return state->pagedClients().fetch(company); };
         holder.next = [state, company] { return state->pagedClients().nextPage(company); };
@@ -206,7 +207,7 @@ Holder makeHolder(const QString& name, qint64 company)
         auto* state = new data::PaymentsState;
         holder.object.reset(state);
         holder.table = QStringLiteral("payments");
-        const qint64 payer = storeClient(company, QStringLiteral("Asha Traders"));
+        const qint64 payer = storeNumberedClient(company, QStringLiteral("Asha Traders"));
         holder.seed = [company, payer](int count) {
             for (int number = 1; number <= count; ++number)
                 await(data::PaymentRepository().insertPaymentWithAdjustments(payment(company, payer, number), {}));
@@ -228,7 +229,7 @@ Holder makeHolder(const QString& name, qint64 company)
         auto* state = new data::InwardEntriesState;
         holder.object.reset(state);
         holder.table = QStringLiteral("inward_entries");
-        const qint64 owner = storeClient(company, QStringLiteral("Asha Traders"));
+        const qint64 owner = storeNumberedClient(company, QStringLiteral("Asha Traders"));
         holder.seed = [company, owner](int count) {
             for (int number = 1; number <= count; ++number)
                 storeJob(job(company, owner, number));
@@ -550,10 +551,12 @@ private slots:
         QTest::addColumn<QString>("holder");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("lastError");
-        QTest::newRow("clients") << "clients" << QStringList{"Error fetching clients: " + kRestoring} << QString();
-        QTest::newRow("vendors") << "vendors" << QStringList{"Error fetching vendors: " + kRestoring} << QString();
-        QTest::newRow("payments") << "payments" << QStringList{"Error fetching payments: " + kRestoring} << QString();
-        QTest::newRow("jobs") << "jobs" << QStringList{"Error fetching inward entries: " + kRestoring} << kRestoring;
+        QTest::newRow("clients") << "clients" << QStringList{"Error fetching clients: " + kRestoringError} << QString();
+        QTest::newRow("vendors") << "vendors" << QStringList{"Error fetching vendors: " + kRestoringError} << QString();
+        QTest::newRow("payments") << "payments" << QStringList{"Error fetching payments: " + kRestoringError}
+                                  << QString();
+        QTest::newRow("jobs") << "jobs" << QStringList{"Error fetching inward entries: " + kRestoringError}
+                              << kRestoringError;
     }
 
     void aFailedLoadKeepsWhatWasShown()
@@ -655,8 +658,8 @@ private slots:
     void clientWritesReloadThePageAndAllClients()
     {
         data::ClientsState state;
-        storeClient(m_company, "Asha Traders", 1);
-        storeClient(m_other, "Ravi Kumar", 2);
+        storeNumberedClient(m_company, "Asha Traders", 1);
+        storeNumberedClient(m_other, "Ravi Kumar", 2);
         await(state.pagedClients().fetch(m_company));
         await(state.fetchAllClients(m_company));
 
@@ -681,20 +684,20 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("line");
         QTest::newRow("add") << "add"
-                             << "Error adding client: " + kRestoring;
+                             << "Error adding client: " + kRestoringError;
         QTest::newRow("update") << "update"
-                                << "Error updating client: " + kRestoring;
+                                << "Error updating client: " + kRestoringError;
         QTest::newRow("soft delete") << "soft delete"
-                                     << "Error soft deleting client: " + kRestoring;
+                                     << "Error soft deleting client: " + kRestoringError;
         QTest::newRow("all clients") << "all clients"
-                                     << "Error fetching all clients: " + kRestoring;
+                                     << "Error fetching all clients: " + kRestoringError;
     }
 
     void failedClientOperationsAreLogged()
     {
         QFETCH(QString, operation);
         data::ClientsState state;
-        const qint64 id = storeClient(m_company, "Asha Traders", 1);
+        const qint64 id = storeNumberedClient(m_company, "Asha Traders", 1);
         await(state.pagedClients().fetch(m_company));
         await(state.fetchAllClients(m_company));
         QSignalSpy changes(&state, &data::ClientsState::changed);
@@ -742,7 +745,7 @@ private slots:
     void paymentWritesReloadThePage()
     {
         data::PaymentsState state;
-        const qint64 payer = storeClient(m_company, "Asha Traders");
+        const qint64 payer = storeNumberedClient(m_company, "Asha Traders");
         QSignalSpy changes(&state, &data::PaymentsState::changed);
 
         QVERIFY(await(state.createPayment(payment(m_company, payer, 1), {})));
@@ -781,11 +784,11 @@ private slots:
     void aBillWriteReachesThePaymentsAndJobsItChanged()
     {
         QFETCH(QString, write);
-        const qint64 owner = storeClient(m_company, "Asha Traders");
+        const qint64 owner = storeNumberedClient(m_company, "Asha Traders");
         const qint64 first = storeJob(job(m_company, owner, 1));
         const qint64 second = storeJob(job(m_company, owner, 2));
         storeJob(job(m_company, owner, 3));
-        storeJob(job(m_other, storeClient(m_other, "Ravi Kumar"), 4));
+        storeJob(job(m_other, storeNumberedClient(m_other, "Ravi Kumar"), 4));
         const auto following = [](qint64 companyId) {
             auto payments = std::make_unique<data::PaymentsState>();
             auto jobs = std::make_unique<data::InwardEntriesState>();
@@ -874,11 +877,11 @@ private slots:
     void aWriteElsewhereReachesTheHoldersOfItsCompany()
     {
         QFETCH(QString, write);
-        const qint64 payer = storeClient(m_company, "Asha Traders", 1);
-        storeClient(m_company, "Ravi Kumar", 2);
+        const qint64 payer = storeNumberedClient(m_company, "Asha Traders", 1);
+        storeNumberedClient(m_company, "Ravi Kumar", 2);
         await(data::PaymentRepository().insertPaymentWithAdjustments(payment(m_company, payer, 3), {}));
         await(data::VendorRepository().insertVendor(vendor(m_company, 4)));
-        const qint64 otherPayer = storeClient(m_other, "Meena Stores", 5);
+        const qint64 otherPayer = storeNumberedClient(m_other, "Meena Stores", 5);
         await(data::PaymentRepository().insertPaymentWithAdjustments(payment(m_other, otherPayer, 6), {}));
         const Shop shop = storeShop(m_company, payer);
         storeShop(m_other, otherPayer);
@@ -1025,8 +1028,8 @@ private slots:
     void jobListsFollowTheirCompany()
     {
         data::InwardEntriesState state;
-        const qint64 owner = storeClient(m_company, "Asha Traders");
-        const qint64 otherOwner = storeClient(m_other, "Ravi Kumar");
+        const qint64 owner = storeNumberedClient(m_company, "Asha Traders");
+        const qint64 otherOwner = storeNumberedClient(m_other, "Ravi Kumar");
         storeJob(job(m_company, owner, 1));
         storeJob(job(m_company, owner, 2, "BILLED"));
         storeJob(job(m_company, owner, 3, "billed "));
@@ -1053,8 +1056,8 @@ private slots:
     // A company switch during a reload shows the company asked for last.
     void aCompanySwitchShowsTheLastCompanyAskedFor()
     {
-        const qint64 owner = storeClient(m_company, "Asha Traders", 1);
-        const qint64 otherOwner = storeClient(m_other, "Ravi Kumar", 2);
+        const qint64 owner = storeNumberedClient(m_company, "Asha Traders", 1);
+        const qint64 otherOwner = storeNumberedClient(m_other, "Ravi Kumar", 2);
         storeJob(job(m_company, owner, 1));
         storeJob(job(m_other, otherOwner, 2));
         data::InwardEntriesState jobs;
@@ -1077,7 +1080,7 @@ private slots:
     void bothJobListsComeFromOneRead()
     {
         data::InwardEntriesState state;
-        const qint64 owner = storeClient(m_company, "Asha Traders");
+        const qint64 owner = storeNumberedClient(m_company, "Asha Traders");
         storeJob(job(m_company, owner, 1));
         storeJob(job(m_company, owner, 2, "Billed"));
         const sqlite::Database database = m_fixture->database();
@@ -1102,8 +1105,8 @@ private slots:
     void jobLookupsStayInTheirCompany()
     {
         data::InwardEntriesState state;
-        const qint64 owner = storeClient(m_company, "Asha Traders");
-        const qint64 otherOwner = storeClient(m_other, "Ravi Kumar");
+        const qint64 owner = storeNumberedClient(m_company, "Asha Traders");
+        const qint64 otherOwner = storeNumberedClient(m_other, "Ravi Kumar");
         const qint64 held = storeJob(job(m_company, owner, 1));
         await(state.loadAllAndUnbilledInwardEntries(m_company));
         const qint64 later = storeJob(job(m_company, owner, 2));
@@ -1125,14 +1128,14 @@ private slots:
         data::AppDatabase::instance().setRestoring(true);
         QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->id, held);
         QVERIFY(!await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(later))));
-        QCOMPARE(state.lastError(), std::optional<QString>(kRestoring));
+        QCOMPARE(state.lastError(), std::optional<QString>(kRestoringError));
         QCOMPARE(changes.size(), 0);
     }
 
     void aFailedJobStoreKeepsItsError()
     {
         data::InwardEntriesState state;
-        const qint64 owner = storeClient(m_company, "Asha Traders");
+        const qint64 owner = storeNumberedClient(m_company, "Asha Traders");
         storeJob(job(m_company, owner, 1));
         await(state.loadAllAndUnbilledInwardEntries(m_company));
         await(state.fetchInwardEntriesPage(m_company));
@@ -1141,7 +1144,7 @@ private slots:
         data::AppDatabase::instance().setRestoring(true);
         QVERIFY(!await(state.saveJob(job(m_company, owner, 2), {})));
         // The store's own words, as the editor shows them.
-        QCOMPARE(state.lastError(), std::optional<QString>(kRestoring.mid(QStringLiteral("Exception: ").size())));
+        QCOMPARE(state.lastError(), std::optional<QString>(kRestoringError.mid(QStringLiteral("Exception: ").size())));
         QVERIFY(!state.isLoading());
         QCOMPARE(changes.size(), 2);
         QVERIFY(!await(state.lookupInwardEntryByJobId(m_company, "K02")));
@@ -1154,5 +1157,5 @@ private:
     std::optional<test::ConsoleCapture> m_console;
 };
 
-QTEST_GUILESS_MAIN(PagedStateHoldersTest)
+LARKMEND_TEST_GUILESS_MAIN(PagedStateHoldersTest)
 #include "tst_paged_state_holders.moc"

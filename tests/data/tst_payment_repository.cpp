@@ -1,6 +1,7 @@
 #include "await.h"
 #include "record_keys.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/company_records.h"
@@ -255,5 +256,5 @@ private:
     qint64 m_otherBill = 0;
 };
 
-QTEST_GUILESS_MAIN(PaymentRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(PaymentRepositoryTest)
 #include "tst_payment_repository.moc"

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/business_data_state.h"
@@ -13,8 +14,8 @@ using larkmend::test::await;
 
 namespace {
 
-data::Purchase purchaseRow(qint64 companyId, qint64 productId, const QString& invoice, const QString& seller,
-                           qint64 quantity, const QString& serial = {})
+data::Purchase storedPurchase(qint64 companyId, qint64 productId, const QString& invoice, const QString& seller,
+                              qint64 quantity, const QString& serial = {})
 {
     data::Purchase purchase;
     purchase.companyId = companyId;
@@ -53,9 +54,9 @@ private slots:
         data::Product battery = newProduct("Battery");
         battery.companyId = m_company;
         m_battery = await(repository.insertProduct(battery));
-        await(repository.insertPurchase(purchaseRow(m_company, m_battery, "B1", "Ravi", 2)));
-        await(repository.insertPurchase(purchaseRow(m_company, m_battery, "B1", "Ravi", 3)));
-        await(repository.insertPurchase(purchaseRow(m_company, m_battery, "B1", "Mohan", 4)));
+        await(repository.insertPurchase(storedPurchase(m_company, m_battery, "B1", "Ravi", 2)));
+        await(repository.insertPurchase(storedPurchase(m_company, m_battery, "B1", "Ravi", 3)));
+        await(repository.insertPurchase(storedPurchase(m_company, m_battery, "B1", "Mohan", 4)));
         await(m_state->fetchAll());
     }
 
@@ -72,8 +73,8 @@ private slots:
         data::PurchaseBill bill{.companyId = data::CompanyId(m_company),
                                 .lines = {},
                                 .replaces = data::ReplacedPurchaseBill{"B1", "Ravi", std::nullopt}};
-        bill.lines << data::PurchaseBillLine{purchaseRow(m_company, m_battery, "B2", "Ravi", 1), std::nullopt};
-        bill.lines << data::PurchaseBillLine{purchaseRow(m_company, 0, "B2", "Ravi", 6, "SN"), newProduct("Cable")};
+        bill.lines << data::PurchaseBillLine{storedPurchase(m_company, m_battery, "B2", "Ravi", 1), std::nullopt};
+        bill.lines << data::PurchaseBillLine{storedPurchase(m_company, 0, "B2", "Ravi", 6, "SN"), newProduct("Cable")};
         const data::SavedPurchaseBill saved = await(m_state->savePurchaseBill(bill));
         QCOMPARE(saved.productIds.size(), 2);
         QCOMPARE(saved.productIds.at(0), m_battery);
@@ -100,8 +101,9 @@ private slots:
         data::PurchaseBill bill{.companyId = data::CompanyId(m_company),
                                 .lines = {},
                                 .replaces = data::ReplacedPurchaseBill{"B1", "Ravi", std::nullopt}};
-        bill.lines << data::PurchaseBillLine{purchaseRow(m_company, 0, "B2", "Ravi", 1), newProduct("Cable")};
-        bill.lines << data::PurchaseBillLine{purchaseRow(m_company, m_battery, "B2", "Ravi", 1, "BOOM"), std::nullopt};
+        bill.lines << data::PurchaseBillLine{storedPurchase(m_company, 0, "B2", "Ravi", 1), newProduct("Cable")};
+        bill.lines << data::PurchaseBillLine{storedPurchase(m_company, m_battery, "B2", "Ravi", 1, "BOOM"),
+                                             std::nullopt};
         bool failed = false;
         try {
             await(m_state->savePurchaseBill(bill));
@@ -117,12 +119,12 @@ private slots:
     void editOfABillWithoutNumber()
     {
         const data::BusinessRepository repository;
-        const qint64 loose = await(repository.insertPurchase(purchaseRow(m_company, m_battery, "", "Ravi", 7)));
-        const qint64 twin = await(repository.insertPurchase(purchaseRow(m_company, m_battery, "", "Ravi", 8)));
+        const qint64 loose = await(repository.insertPurchase(storedPurchase(m_company, m_battery, "", "Ravi", 7)));
+        const qint64 twin = await(repository.insertPurchase(storedPurchase(m_company, m_battery, "", "Ravi", 8)));
         data::PurchaseBill bill{.companyId = data::CompanyId(m_company),
                                 .lines = {},
                                 .replaces = data::ReplacedPurchaseBill{"", "Ravi", loose}};
-        bill.lines << data::PurchaseBillLine{purchaseRow(m_company, m_battery, "B9", "Ravi", 1), std::nullopt};
+        bill.lines << data::PurchaseBillLine{storedPurchase(m_company, m_battery, "B9", "Ravi", 1), std::nullopt};
         await(repository.savePurchaseBill(bill));
         const sqlite::Rows rows = await(m_db.rawQuery("SELECT id FROM purchases WHERE is_deleted = 1 ORDER BY id"));
         QCOMPARE(rows.size(), 1);
@@ -134,7 +136,7 @@ private slots:
     void groupDelete()
     {
         const data::BusinessRepository repository;
-        const qint64 foreign = await(repository.insertPurchase(purchaseRow(m_other, m_battery, "B1", "Ravi", 1)));
+        const qint64 foreign = await(repository.insertPurchase(storedPurchase(m_other, m_battery, "B1", "Ravi", 1)));
         QList<data::Id<data::Purchase>> ids;
         for (const data::Purchase& purchase : m_state->allPurchases()) {
             if (purchase.sellerName == "Ravi")
@@ -161,5 +163,5 @@ private:
     qint64 m_battery = 0;
 };
 
-QTEST_GUILESS_MAIN(PurchaseBillsTest)
+LARKMEND_TEST_GUILESS_MAIN(PurchaseBillsTest)
 #include "tst_purchase_bills.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "data/records.h"
 #include "platform/app_error.h"
 
@@ -103,187 +105,187 @@ void checkRoundTrip()
     }
 }
 
-const Row company{{"id", 1LL},
-                  {"name", "Sharma Repairs"},
-                  {"username", "owner"},
-                  {"password", "salt$hash"},
-                  {"is_default", 1LL},
-                  {"created_at", "2024-05-17T14:03:22.123456"},
-                  {"country", "Nepal"},
-                  {"address", "12 MG Road"},
-                  {"email", "shop@example.in"},
-                  {"mobile", "9876543210"},
-                  {"state", "Karnataka"},
-                  {"gstin", "29ABCDE1234F1Z5"},
-                  {"upi_id", "shop@upi"},
-                  {"website", "example.in"},
-                  {"logo_base64", "TG9nbw=="},
-                  {"signature_base64", "data:image/png;base64,U2ln"},
-                  {"job_id_style", "JOB-"},
-                  {"job_id_start", 41LL},
-                  {"billing_id_style", "INV-"},
-                  {"billing_id_start", 7LL},
-                  {"google_review_link", "https://g.page/r"},
-                  {"terms_inward", "ti"},
-                  {"terms_outward", "to"},
-                  {"terms_payment", "tp"},
-                  {"terms_bill", "tb"}};
+const Row companyRow{{"id", 1LL},
+                     {"name", "Sharma Repairs"},
+                     {"username", "owner"},
+                     {"password", "salt$hash"},
+                     {"is_default", 1LL},
+                     {"created_at", "2024-05-17T14:03:22.123456"},
+                     {"country", "Nepal"},
+                     {"address", "12 MG Road"},
+                     {"email", "shop@example.in"},
+                     {"mobile", "9876543210"},
+                     {"state", "Karnataka"},
+                     {"gstin", "29ABCDE1234F1Z5"},
+                     {"upi_id", "shop@upi"},
+                     {"website", "example.in"},
+                     {"logo_base64", "TG9nbw=="},
+                     {"signature_base64", "data:image/png;base64,U2ln"},
+                     {"job_id_style", "JOB-"},
+                     {"job_id_start", 41LL},
+                     {"billing_id_style", "INV-"},
+                     {"billing_id_start", 7LL},
+                     {"google_review_link", "https://g.page/r"},
+                     {"terms_inward", "ti"},
+                     {"terms_outward", "to"},
+                     {"terms_payment", "tp"},
+                     {"terms_bill", "tb"}};
 
-const Row user{{"id", 3LL},
-               {"company_id", 1LL},
-               {"full_name", "Ravi Kumar"},
-               {"mobile", "9000000001"},
-               {"email", "ravi@example.in"},
-               {"username", "ravi"},
-               {"password", "salt$hash"},
-               {"role", "Front Desk"},
-               {"permissions", R"(["dashboard","clients"])"},
-               {"created_at", "2024-05-17T14:03:22.123"}};
-
-const Row client{{"id", 5LL},
-                 {"company_id", 1LL},
-                 {"type", "Dealer"},
-                 {"name", "Asha"},
-                 {"address", "Pune"},
-                 {"state", "Maharashtra"},
-                 {"email", "a@example.in"},
-                 {"mobile", "9"},
-                 {"gstin", ""},
-                 {"dob", "1990-01-31"},
-                 {"opening_balance", 250.5},
-                 {"source", "Google"},
-                 {"is_deleted", 0LL},
-                 {"created_at", "2024-05-17T14:03:22.123Z"}};
-
-const Row vendor{{"id", 2LL},
-                 {"company_id", 1LL},
-                 {"name", "Parts Hub"},
-                 {"mobile", "9"},
-                 {"email", "p@example.in"},
-                 {"gstin", "27X"},
-                 {"address", "Pune"},
-                 {"state", "Maharashtra"},
-                 {"opening_balance", 1000.0},
-                 {"created_at", "2024-05-17T14:03:22.123"},
-                 {"is_deleted", 1LL}};
-
-const Row master{{"id", 4LL}, {"company_id", 1LL}, {"name", "Laptop"}, {"is_deleted", 1LL}};
-
-const Row invoice{{"id", 9LL},
+const Row userRow{{"id", 3LL},
                   {"company_id", 1LL},
-                  {"client_id", 5LL},
-                  {"invoice_number", "INV-2024-8"},
-                  {"total_amount", 1180.0},
-                  {"paid_amount", 500.0},
-                  {"date", "2024-05-17T00:00:00.000"},
-                  {"job_id", "JOB-42"},
-                  {"inward_id", 42LL},
-                  {"is_deleted", 0LL},
-                  {"is_draft", 1LL},
-                  {"discount_percentage", 5.0},
-                  {"tax_percentage", 18.0},
-                  {"delivery_charge", 50.0}};
+                  {"full_name", "Ravi Kumar"},
+                  {"mobile", "9000000001"},
+                  {"email", "ravi@example.in"},
+                  {"username", "ravi"},
+                  {"password", "salt$hash"},
+                  {"role", "Front Desk"},
+                  {"permissions", R"(["dashboard","clients"])"},
+                  {"created_at", "2024-05-17T14:03:22.123"}};
 
-const Row invoiceItem{
+const Row clientRow{{"id", 5LL},
+                    {"company_id", 1LL},
+                    {"type", "Dealer"},
+                    {"name", "Asha"},
+                    {"address", "Pune"},
+                    {"state", "Maharashtra"},
+                    {"email", "a@example.in"},
+                    {"mobile", "9"},
+                    {"gstin", ""},
+                    {"dob", "1990-01-31"},
+                    {"opening_balance", 250.5},
+                    {"source", "Google"},
+                    {"is_deleted", 0LL},
+                    {"created_at", "2024-05-17T14:03:22.123Z"}};
+
+const Row vendorRow{{"id", 2LL},
+                    {"company_id", 1LL},
+                    {"name", "Parts Hub"},
+                    {"mobile", "9"},
+                    {"email", "p@example.in"},
+                    {"gstin", "27X"},
+                    {"address", "Pune"},
+                    {"state", "Maharashtra"},
+                    {"opening_balance", 1000.0},
+                    {"created_at", "2024-05-17T14:03:22.123"},
+                    {"is_deleted", 1LL}};
+
+const Row masterRow{{"id", 4LL}, {"company_id", 1LL}, {"name", "Laptop"}, {"is_deleted", 1LL}};
+
+const Row invoiceRow{{"id", 9LL},
+                     {"company_id", 1LL},
+                     {"client_id", 5LL},
+                     {"invoice_number", "INV-2024-8"},
+                     {"total_amount", 1180.0},
+                     {"paid_amount", 500.0},
+                     {"date", "2024-05-17T00:00:00.000"},
+                     {"job_id", "JOB-42"},
+                     {"inward_id", 42LL},
+                     {"is_deleted", 0LL},
+                     {"is_draft", 1LL},
+                     {"discount_percentage", 5.0},
+                     {"tax_percentage", 18.0},
+                     {"delivery_charge", 50.0}};
+
+const Row invoiceItemRow{
     {"id", 11LL},          {"invoice_id", 9LL},      {"product_id", 3LL},          {"quantity", 2LL},
     {"unit_price", 450.0}, {"gst_percentage", 18.0}, {"consumed_input_gst", 12.5}, {"serial_no", "SN-1"}};
 
-const Row quotation{{"id", 6LL},
-                    {"company_id", 1LL},
-                    {"client_id", 5LL},
-                    {"quotation_number", "QTN-2024-3"},
-                    {"total_amount", 990.0},
-                    {"date", "2024-05-17T10:15:00.000"},
-                    {"is_deleted", 0LL},
-                    {"is_billed", 1LL},
-                    {"discount_percentage", 0.0},
-                    {"tax_percentage", 18.0},
-                    {"delivery_charge", 0.0}};
+const Row quotationRow{{"id", 6LL},
+                       {"company_id", 1LL},
+                       {"client_id", 5LL},
+                       {"quotation_number", "QTN-2024-3"},
+                       {"total_amount", 990.0},
+                       {"date", "2024-05-17T10:15:00.000"},
+                       {"is_deleted", 0LL},
+                       {"is_billed", 1LL},
+                       {"discount_percentage", 0.0},
+                       {"tax_percentage", 18.0},
+                       {"delivery_charge", 0.0}};
 
-const Row quotationItem{{"id", 12LL},          {"quotation_id", 6LL},    {"product_id", 3LL}, {"quantity", 1LL},
-                        {"unit_price", 990.0}, {"gst_percentage", 18.0}, {"serial_no", ""}};
+const Row quotationItemRow{{"id", 12LL},          {"quotation_id", 6LL},    {"product_id", 3LL}, {"quantity", 1LL},
+                           {"unit_price", 990.0}, {"gst_percentage", 18.0}, {"serial_no", ""}};
 
-const Row payment{{"id", 8LL},
-                  {"company_id", 1LL},
-                  {"client_id", 5LL},
-                  {"amount", 750.0},
-                  {"payment_mode", "UPI (₹500.0), Cash (₹250.0)"},
-                  {"date", "17/05/2024"},
-                  {"remarks", ""},
-                  {"type", "Partial Adjustment"},
-                  {"created_at", "2024-05-17T14:03:22.123456"}};
+const Row paymentRow{{"id", 8LL},
+                     {"company_id", 1LL},
+                     {"client_id", 5LL},
+                     {"amount", 750.0},
+                     {"payment_mode", "UPI (₹500.0), Cash (₹250.0)"},
+                     {"date", "17/05/2024"},
+                     {"remarks", ""},
+                     {"type", "Partial Adjustment"},
+                     {"created_at", "2024-05-17T14:03:22.123456"}};
 
-const Row product{{"id", 3LL},          {"company_id", 1LL},     {"category_id", 2LL},
-                  {"location_id", 7LL}, {"name", "Screen 15.6"}, {"description", "LED"},
-                  {"price", 4500.0},    {"hsn_code", "8528"},    {"min_qty_alert", 2LL}};
+const Row productRow{{"id", 3LL},          {"company_id", 1LL},     {"category_id", 2LL},
+                     {"location_id", 7LL}, {"name", "Screen 15.6"}, {"description", "LED"},
+                     {"price", 4500.0},    {"hsn_code", "8528"},    {"min_qty_alert", 2LL}};
 
-const Row purchase{{"id", 13LL},
-                   {"company_id", 1LL},
-                   {"product_id", 3LL},
-                   {"quantity", 5LL},
-                   {"unit_price", 3000.0},
-                   {"gst_percentage", 18.0},
-                   {"consumed_input_gst", 540.0},
-                   {"date", "2024-05-17T00:00:00.000"},
-                   {"seller_name", "Parts Hub"},
-                   {"invoice_no", "PH-77"},
-                   {"serial_no", "SN-9"},
-                   {"is_deleted", 0LL}};
-
-const Row salesReturn{{"id", 14LL},
+const Row purchaseRow{{"id", 13LL},
                       {"company_id", 1LL},
-                      {"client_id", 5LL},
-                      {"invoice_id", 9LL},
-                      {"return_date", "2024-05-18T09:00:00.000"},
-                      {"total_refund", 450.0},
-                      {"remarks", "damaged"}};
+                      {"product_id", 3LL},
+                      {"quantity", 5LL},
+                      {"unit_price", 3000.0},
+                      {"gst_percentage", 18.0},
+                      {"consumed_input_gst", 540.0},
+                      {"date", "2024-05-17T00:00:00.000"},
+                      {"seller_name", "Parts Hub"},
+                      {"invoice_no", "PH-77"},
+                      {"serial_no", "SN-9"},
+                      {"is_deleted", 0LL}};
 
-const Row salesReturnItem{{"id", 15LL},      {"sales_return_id", 14LL}, {"product_id", 3LL},
-                          {"quantity", 1LL}, {"refund_amount", 450.0},  {"gst_deducted", 81.0}};
-
-const Row purchaseReturn{{"id", 16LL},
+const Row salesReturnRow{{"id", 14LL},
                          {"company_id", 1LL},
-                         {"vendor_id", 2LL},
-                         {"purchase_id", 13LL},
+                         {"client_id", 5LL},
+                         {"invoice_id", 9LL},
                          {"return_date", "2024-05-18T09:00:00.000"},
-                         {"total_refund", 3000.0},
-                         {"remarks", ""}};
+                         {"total_refund", 450.0},
+                         {"remarks", "damaged"}};
 
-const Row purchaseReturnItem{{"id", 17LL},      {"purchase_return_id", 16LL}, {"product_id", 3LL},
-                             {"quantity", 1LL}, {"refund_amount", 3000.0},    {"gst_reversed", 540.0}};
+const Row salesReturnItemRow{{"id", 15LL},      {"sales_return_id", 14LL}, {"product_id", 3LL},
+                             {"quantity", 1LL}, {"refund_amount", 450.0},  {"gst_deducted", 81.0}};
 
-const Row inwardEntry{{"id", 42LL},
-                      {"company_id", 1LL},
-                      {"client_id", 5LL},
-                      {"job_id", "JOB-42"},
-                      {"equipment", "Laptop"},
-                      {"product_name_model", "Dell | Inspiron 15"},
-                      {"serial_no_imei", "SN-42"},
-                      {"received_on", "2024-05-17"},
-                      {"part_no", ""},
-                      {"problems", R"(["No Display"])"},
-                      {"problem_description", "Blank screen"},
-                      {"remarks", "Scratches"},
-                      {"receiving_components", R"({"Adapter":"Yes"})"},
-                      {"status", "Received"},
-                      {"created_at", "2024-05-17T14:03:22.123456"},
-                      {"job_status", "Repaired"},
-                      {"job_status_date", "2024-05-19"},
-                      {"engg_returned_on", "2024-05-20"},
-                      {"amount_by_engg", 800.0},
-                      {"outwarded_on", "2024-05-21"},
-                      {"final_bill_amount", 1200.0},
-                      {"action_taken", "Panel replaced"},
-                      {"is_outwarded", 1LL},
-                      {"delivery_status", "Delivered"},
-                      {"person_name_to_deliver", "Asha"},
-                      {"courier_name", ""},
-                      {"courier_docket_no", ""},
-                      {"is_return_case", 0LL},
-                      {"parts_consumed", R"([{"part":"Screen","qty":1,"price":450.0,"isBillable":true}])"},
-                      {"estimate_details", R"({"amount":"1200","remarks":""})"},
-                      {"images", R"(["https://example.in/a.jpg"])"},
-                      {"assigned_to", 3LL}};
+const Row purchaseReturnRow{{"id", 16LL},
+                            {"company_id", 1LL},
+                            {"vendor_id", 2LL},
+                            {"purchase_id", 13LL},
+                            {"return_date", "2024-05-18T09:00:00.000"},
+                            {"total_refund", 3000.0},
+                            {"remarks", ""}};
+
+const Row purchaseReturnItemRow{{"id", 17LL},      {"purchase_return_id", 16LL}, {"product_id", 3LL},
+                                {"quantity", 1LL}, {"refund_amount", 3000.0},    {"gst_reversed", 540.0}};
+
+const Row inwardEntryRow{{"id", 42LL},
+                         {"company_id", 1LL},
+                         {"client_id", 5LL},
+                         {"job_id", "JOB-42"},
+                         {"equipment", "Laptop"},
+                         {"product_name_model", "Dell | Inspiron 15"},
+                         {"serial_no_imei", "SN-42"},
+                         {"received_on", "2024-05-17"},
+                         {"part_no", ""},
+                         {"problems", R"(["No Display"])"},
+                         {"problem_description", "Blank screen"},
+                         {"remarks", "Scratches"},
+                         {"receiving_components", R"({"Adapter":"Yes"})"},
+                         {"status", "Received"},
+                         {"created_at", "2024-05-17T14:03:22.123456"},
+                         {"job_status", "Repaired"},
+                         {"job_status_date", "2024-05-19"},
+                         {"engg_returned_on", "2024-05-20"},
+                         {"amount_by_engg", 800.0},
+                         {"outwarded_on", "2024-05-21"},
+                         {"final_bill_amount", 1200.0},
+                         {"action_taken", "Panel replaced"},
+                         {"is_outwarded", 1LL},
+                         {"delivery_status", "Delivered"},
+                         {"person_name_to_deliver", "Asha"},
+                         {"courier_name", ""},
+                         {"courier_docket_no", ""},
+                         {"is_return_case", 0LL},
+                         {"parts_consumed", R"([{"part":"Screen","qty":1,"price":450.0,"isBillable":true}])"},
+                         {"estimate_details", R"({"amount":"1200","remarks":""})"},
+                         {"images", R"(["https://example.in/a.jpg"])"},
+                         {"assigned_to", 3LL}};
 
 const QStringList inwardColumnsWithDefaults{
     "job_status",      "job_status_date",        "engg_returned_on", "amount_by_engg",
@@ -301,34 +303,34 @@ private slots:
     void companyRecords_data()
     {
         addRoundTripColumns();
-        addRow("company: every column", "Company", company, company);
+        addRow("company: every column", "Company", companyRow, companyRow);
         addRow("company: defaults, date alone, other integers are false", "Company",
-               without(with(company, {{"country", {}},
-                                      {"job_id_start", {}},
-                                      {"billing_id_start", {}},
-                                      {"created_at", "2024-03-05"},
-                                      {"is_default", 2LL}}),
+               without(with(companyRow, {{"country", {}},
+                                         {"job_id_start", {}},
+                                         {"billing_id_start", {}},
+                                         {"created_at", "2024-03-05"},
+                                         {"is_default", 2LL}}),
                        {"id", "address", "terms_bill"}),
-               without(with(company, {{"country", "India"},
-                                      {"job_id_start", 1LL},
-                                      {"billing_id_start", 1LL},
-                                      {"created_at", "2024-03-05T00:00:00.000"},
-                                      {"is_default", 0LL},
-                                      {"address", ""},
-                                      {"terms_bill", ""}}),
+               without(with(companyRow, {{"country", "India"},
+                                         {"job_id_start", 1LL},
+                                         {"billing_id_start", 1LL},
+                                         {"created_at", "2024-03-05T00:00:00.000"},
+                                         {"is_default", 0LL},
+                                         {"address", ""},
+                                         {"terms_bill", ""}}),
                        {"id"}));
-        addFailure("company: is_default null", "Company", with(company, {{"is_default", {}}}),
+        addFailure("company: is_default null", "Company", with(companyRow, {{"is_default", {}}}),
                    "Cannot read Company: is_default must be an integer");
-        addFailure("company: name missing", "Company", without(company, {"name"}),
+        addFailure("company: name missing", "Company", without(companyRow, {"name"}),
                    "Cannot read Company: name must be a text");
-        addFailure("company: created_at unreadable", "Company", with(company, {{"created_at", "17/05/2024"}}),
+        addFailure("company: created_at unreadable", "Company", with(companyRow, {{"created_at", "17/05/2024"}}),
                    "Cannot read Company: created_at must be a date-time text");
-        addFailure("company: counter of another kind", "Company", with(company, {{"job_id_start", "41"}}),
+        addFailure("company: counter of another kind", "Company", with(companyRow, {{"job_id_start", "41"}}),
                    "Cannot read Company: job_id_start must be an integer");
 
-        addRow("user: every column", "User", user, user);
-        addRow("user: defaults", "User", without(with(user, {{"role", {}}}), {"full_name", "mobile", "email"}),
-               with(user, {{"role", "Technician"}, {"full_name", ""}, {"mobile", ""}, {"email", ""}}));
+        addRow("user: every column", "User", userRow, userRow);
+        addRow("user: defaults", "User", without(with(userRow, {{"role", {}}}), {"full_name", "mobile", "email"}),
+               with(userRow, {{"role", "Technician"}, {"full_name", ""}, {"mobile", ""}, {"email", ""}}));
         const struct {
             const char* name;
             QVariant stored;
@@ -345,35 +347,36 @@ private slots:
             {"user: permissions not text", 1LL, "[]"},
         };
         for (const auto& [name, stored, written] : permissions)
-            addRow(name, "User", with(user, {{"permissions", stored}}), with(user, {{"permissions", written}}));
-        addFailure("user: username null", "User", with(user, {{"username", {}}}),
+            addRow(name, "User", with(userRow, {{"permissions", stored}}), with(userRow, {{"permissions", written}}));
+        addFailure("user: username null", "User", with(userRow, {{"username", {}}}),
                    "Cannot read User: username must be a text");
 
-        addRow("client: every column", "Client", client, client);
+        addRow("client: every column", "Client", clientRow, clientRow);
         addRow("client: new, integer balance, flag 1", "Client",
-               without(with(client, {{"opening_balance", 250LL}, {"is_deleted", 1LL}}), {"id"}),
-               without(with(client, {{"opening_balance", 250.0}, {"is_deleted", 1LL}}), {"id"}));
-        addFailure("client: dob null", "Client", with(client, {{"dob", {}}}), "Cannot read Client: dob must be a text");
-        addFailure("client: is_deleted null", "Client", with(client, {{"is_deleted", {}}}),
+               without(with(clientRow, {{"opening_balance", 250LL}, {"is_deleted", 1LL}}), {"id"}),
+               without(with(clientRow, {{"opening_balance", 250.0}, {"is_deleted", 1LL}}), {"id"}));
+        addFailure("client: dob null", "Client", with(clientRow, {{"dob", {}}}),
+                   "Cannot read Client: dob must be a text");
+        addFailure("client: is_deleted null", "Client", with(clientRow, {{"is_deleted", {}}}),
                    "Cannot read Client: is_deleted must be an integer");
-        addFailure("client: balance as text", "Client", with(client, {{"opening_balance", "250"}}),
+        addFailure("client: balance as text", "Client", with(clientRow, {{"opening_balance", "250"}}),
                    "Cannot read Client: opening_balance must be a number");
-        addFailure("client: real company id", "Client", with(client, {{"company_id", 1.0}}),
+        addFailure("client: real company id", "Client", with(clientRow, {{"company_id", 1.0}}),
                    "Cannot read Client: company_id must be an integer");
 
-        addRow("vendor: every column", "Vendor", vendor, vendor);
+        addRow("vendor: every column", "Vendor", vendorRow, vendorRow);
         addRow("vendor: defaults", "Vendor",
-               without(with(vendor, {{"state", {}}, {"opening_balance", {}}}), {"mobile", "is_deleted"}),
-               with(vendor, {{"state", ""}, {"opening_balance", 0.0}, {"mobile", ""}, {"is_deleted", 0LL}}));
-        addRow("vendor: flag as text is false", "Vendor", with(vendor, {{"is_deleted", "1"}}),
-               with(vendor, {{"is_deleted", 0LL}}));
+               without(with(vendorRow, {{"state", {}}, {"opening_balance", {}}}), {"mobile", "is_deleted"}),
+               with(vendorRow, {{"state", ""}, {"opening_balance", 0.0}, {"mobile", ""}, {"is_deleted", 0LL}}));
+        addRow("vendor: flag as text is false", "Vendor", with(vendorRow, {{"is_deleted", "1"}}),
+               with(vendorRow, {{"is_deleted", 0LL}}));
 
-        addRow("equipment: every column", "Equipment", master, master);
-        addRow("problem: new, flag absent", "Problem", without(master, {"id", "is_deleted"}),
-               without(with(master, {{"is_deleted", 0LL}}), {"id"}));
-        addRow("category: flag 2 is false", "Category", with(master, {{"is_deleted", 2LL}}),
-               with(master, {{"is_deleted", 0LL}}));
-        addFailure("location: name null", "Location", with(master, {{"name", {}}}),
+        addRow("equipment: every column", "Equipment", masterRow, masterRow);
+        addRow("problem: new, flag absent", "Problem", without(masterRow, {"id", "is_deleted"}),
+               without(with(masterRow, {{"is_deleted", 0LL}}), {"id"}));
+        addRow("category: flag 2 is false", "Category", with(masterRow, {{"is_deleted", 2LL}}),
+               with(masterRow, {{"is_deleted", 0LL}}));
+        addFailure("location: name null", "Location", with(masterRow, {{"name", {}}}),
                    "Cannot read Location: name must be a text");
     }
 
@@ -382,55 +385,55 @@ private slots:
     void billingRecords_data()
     {
         addRoundTripColumns();
-        addRow("invoice: every column", "Invoice", invoice, invoice);
+        addRow("invoice: every column", "Invoice", invoiceRow, invoiceRow);
         addRow("invoice: new, defaults, integer total, lenient date", "Invoice",
-               without(with(invoice, {{"total_amount", 1180LL},
-                                      {"paid_amount", {}},
-                                      {"discount_percentage", {}},
-                                      {"tax_percentage", {}},
-                                      {"delivery_charge", {}},
-                                      {"is_draft", {}},
-                                      {"date", "2024-05-17 10:15"}}),
+               without(with(invoiceRow, {{"total_amount", 1180LL},
+                                         {"paid_amount", {}},
+                                         {"discount_percentage", {}},
+                                         {"tax_percentage", {}},
+                                         {"delivery_charge", {}},
+                                         {"is_draft", {}},
+                                         {"date", "2024-05-17 10:15"}}),
                        {"id", "job_id", "inward_id", "is_deleted"}),
-               without(with(invoice, {{"total_amount", 1180.0},
-                                      {"paid_amount", 0.0},
-                                      {"discount_percentage", 0.0},
-                                      {"tax_percentage", 0.0},
-                                      {"delivery_charge", 0.0},
-                                      {"is_draft", 0LL},
-                                      {"date", "2024-05-17T10:15:00.000"},
-                                      {"job_id", {}},
-                                      {"inward_id", {}}}),
+               without(with(invoiceRow, {{"total_amount", 1180.0},
+                                         {"paid_amount", 0.0},
+                                         {"discount_percentage", 0.0},
+                                         {"tax_percentage", 0.0},
+                                         {"delivery_charge", 0.0},
+                                         {"is_draft", 0LL},
+                                         {"date", "2024-05-17T10:15:00.000"},
+                                         {"job_id", {}},
+                                         {"inward_id", {}}}),
                        {"id"}));
-        addRow("invoice: empty job number is not none", "Invoice", with(invoice, {{"job_id", ""}}),
-               with(invoice, {{"job_id", ""}}));
-        addFailure("invoice: number null", "Invoice", with(invoice, {{"invoice_number", {}}}),
+        addRow("invoice: empty job number is not none", "Invoice", with(invoiceRow, {{"job_id", ""}}),
+               with(invoiceRow, {{"job_id", ""}}));
+        addFailure("invoice: number null", "Invoice", with(invoiceRow, {{"invoice_number", {}}}),
                    "Cannot read Invoice: invoice_number must be a text");
-        addFailure("invoice: date missing", "Invoice", without(invoice, {"date"}),
+        addFailure("invoice: date missing", "Invoice", without(invoiceRow, {"date"}),
                    "Cannot read Invoice: date must be a date-time text");
 
-        addRow("invoice item: every column", "InvoiceItem", invoiceItem, invoiceItem);
+        addRow("invoice item: every column", "InvoiceItem", invoiceItemRow, invoiceItemRow);
         addRow("invoice item: defaults", "InvoiceItem",
-               with(invoiceItem, {{"gst_percentage", {}}, {"consumed_input_gst", {}}, {"serial_no", {}}}),
-               with(invoiceItem, {{"gst_percentage", 0.0}, {"consumed_input_gst", 0.0}, {"serial_no", ""}}));
-        addFailure("invoice item: fractional quantity", "InvoiceItem", with(invoiceItem, {{"quantity", 2.5}}),
+               with(invoiceItemRow, {{"gst_percentage", {}}, {"consumed_input_gst", {}}, {"serial_no", {}}}),
+               with(invoiceItemRow, {{"gst_percentage", 0.0}, {"consumed_input_gst", 0.0}, {"serial_no", ""}}));
+        addFailure("invoice item: fractional quantity", "InvoiceItem", with(invoiceItemRow, {{"quantity", 2.5}}),
                    "Cannot read InvoiceItem: quantity must be an integer");
 
-        addRow("quotation: every column", "Quotation", quotation, quotation);
+        addRow("quotation: every column", "Quotation", quotationRow, quotationRow);
         addRow("quotation: flags and reals absent", "Quotation",
-               without(quotation, {"is_deleted", "is_billed", "discount_percentage", "delivery_charge"}),
-               with(quotation, {{"is_billed", 0LL}}));
+               without(quotationRow, {"is_deleted", "is_billed", "discount_percentage", "delivery_charge"}),
+               with(quotationRow, {{"is_billed", 0LL}}));
         addRow("quotation item: consumed input GST is left to the table", "QuotationItem",
-               with(quotationItem, {{"consumed_input_gst", 5.0}, {"gst_percentage", {}}}),
-               with(quotationItem, {{"gst_percentage", 0.0}}));
-        addFailure("quotation item: unit price missing", "QuotationItem", without(quotationItem, {"unit_price"}),
+               with(quotationItemRow, {{"consumed_input_gst", 5.0}, {"gst_percentage", {}}}),
+               with(quotationItemRow, {{"gst_percentage", 0.0}}));
+        addFailure("quotation item: unit price missing", "QuotationItem", without(quotationItemRow, {"unit_price"}),
                    "Cannot read QuotationItem: unit_price must be a number");
 
-        addRow("payment: texts kept as stored", "Payment", payment, payment);
+        addRow("payment: texts kept as stored", "Payment", paymentRow, paymentRow);
         addRow("payment: new carries a null id, amount defaults", "Payment",
-               without(with(payment, {{"amount", {}}}), {"id"}), with(payment, {{"id", {}}, {"amount", 0.0}}));
-        addRow("payment: integer amount", "Payment", with(payment, {{"amount", 750LL}}), payment);
-        addFailure("payment: remarks null", "Payment", with(payment, {{"remarks", {}}}),
+               without(with(paymentRow, {{"amount", {}}}), {"id"}), with(paymentRow, {{"id", {}}, {"amount", 0.0}}));
+        addRow("payment: integer amount", "Payment", with(paymentRow, {{"amount", 750LL}}), paymentRow);
+        addFailure("payment: remarks null", "Payment", with(paymentRow, {{"remarks", {}}}),
                    "Cannot read Payment: remarks must be a text");
     }
 
@@ -439,53 +442,54 @@ private slots:
     void stockRecords_data()
     {
         addRoundTripColumns();
-        addRow("product: every column", "Product", product, product);
+        addRow("product: every column", "Product", productRow, productRow);
         addRow("product: links cleared, defaults", "Product",
-               without(with(product, {{"category_id", {}}, {"price", 4500LL}, {"min_qty_alert", {}}}),
+               without(with(productRow, {{"category_id", {}}, {"price", 4500LL}, {"min_qty_alert", {}}}),
                        {"location_id", "description", "hsn_code"}),
-               with(product, {{"category_id", {}},
-                              {"location_id", {}},
-                              {"description", ""},
-                              {"hsn_code", ""},
-                              {"min_qty_alert", 0LL}}));
-        addFailure("product: name null", "Product", with(product, {{"name", {}}}),
+               with(productRow, {{"category_id", {}},
+                                 {"location_id", {}},
+                                 {"description", ""},
+                                 {"hsn_code", ""},
+                                 {"min_qty_alert", 0LL}}));
+        addFailure("product: name null", "Product", with(productRow, {{"name", {}}}),
                    "Cannot read Product: name must be a text");
 
-        addRow("purchase: every column", "Purchase", purchase, purchase);
+        addRow("purchase: every column", "Purchase", purchaseRow, purchaseRow);
         addRow("purchase: defaults, date with a space", "Purchase",
-               with(purchase, {{"gst_percentage", {}},
-                               {"consumed_input_gst", {}},
-                               {"seller_name", {}},
-                               {"invoice_no", {}},
-                               {"serial_no", {}},
-                               {"is_deleted", {}},
-                               {"date", "2024-05-17 10:15:30"}}),
-               with(purchase, {{"gst_percentage", 0.0},
-                               {"consumed_input_gst", 0.0},
-                               {"seller_name", ""},
-                               {"invoice_no", ""},
-                               {"serial_no", ""},
-                               {"is_deleted", 0LL},
-                               {"date", "2024-05-17T10:15:30.000"}}));
-        addFailure("purchase: quantity null", "Purchase", with(purchase, {{"quantity", {}}}),
+               with(purchaseRow, {{"gst_percentage", {}},
+                                  {"consumed_input_gst", {}},
+                                  {"seller_name", {}},
+                                  {"invoice_no", {}},
+                                  {"serial_no", {}},
+                                  {"is_deleted", {}},
+                                  {"date", "2024-05-17 10:15:30"}}),
+               with(purchaseRow, {{"gst_percentage", 0.0},
+                                  {"consumed_input_gst", 0.0},
+                                  {"seller_name", ""},
+                                  {"invoice_no", ""},
+                                  {"serial_no", ""},
+                                  {"is_deleted", 0LL},
+                                  {"date", "2024-05-17T10:15:30.000"}}));
+        addFailure("purchase: quantity null", "Purchase", with(purchaseRow, {{"quantity", {}}}),
                    "Cannot read Purchase: quantity must be an integer");
 
-        addRow("sales return: every column", "SalesReturn", salesReturn, salesReturn);
+        addRow("sales return: every column", "SalesReturn", salesReturnRow, salesReturnRow);
         addRow("sales return: no bill, integer refund", "SalesReturn",
-               without(with(salesReturn, {{"total_refund", 450LL}, {"remarks", {}}}), {"invoice_id"}),
-               with(salesReturn, {{"invoice_id", {}}, {"remarks", ""}}));
-        addRow("sales return item: GST absent", "SalesReturnItem", with(salesReturnItem, {{"gst_deducted", {}}}),
-               with(salesReturnItem, {{"gst_deducted", 0.0}}));
-        addFailure("sales return item: refund null", "SalesReturnItem", with(salesReturnItem, {{"refund_amount", {}}}),
+               without(with(salesReturnRow, {{"total_refund", 450LL}, {"remarks", {}}}), {"invoice_id"}),
+               with(salesReturnRow, {{"invoice_id", {}}, {"remarks", ""}}));
+        addRow("sales return item: GST absent", "SalesReturnItem", with(salesReturnItemRow, {{"gst_deducted", {}}}),
+               with(salesReturnItemRow, {{"gst_deducted", 0.0}}));
+        addFailure("sales return item: refund null", "SalesReturnItem",
+                   with(salesReturnItemRow, {{"refund_amount", {}}}),
                    "Cannot read SalesReturnItem: refund_amount must be a number");
 
-        addRow("purchase return: every column", "PurchaseReturn", purchaseReturn, purchaseReturn);
-        addRow("purchase return: no purchase", "PurchaseReturn", with(purchaseReturn, {{"purchase_id", {}}}),
-               with(purchaseReturn, {{"purchase_id", {}}}));
-        addFailure("purchase return: vendor missing", "PurchaseReturn", without(purchaseReturn, {"vendor_id"}),
+        addRow("purchase return: every column", "PurchaseReturn", purchaseReturnRow, purchaseReturnRow);
+        addRow("purchase return: no purchase", "PurchaseReturn", with(purchaseReturnRow, {{"purchase_id", {}}}),
+               with(purchaseReturnRow, {{"purchase_id", {}}}));
+        addFailure("purchase return: vendor missing", "PurchaseReturn", without(purchaseReturnRow, {"vendor_id"}),
                    "Cannot read PurchaseReturn: vendor_id must be an integer");
-        addRow("purchase return item: GST absent", "PurchaseReturnItem", without(purchaseReturnItem, {"gst_reversed"}),
-               with(purchaseReturnItem, {{"gst_reversed", 0.0}}));
+        addRow("purchase return item: GST absent", "PurchaseReturnItem",
+               without(purchaseReturnItemRow, {"gst_reversed"}), with(purchaseReturnItemRow, {{"gst_reversed", 0.0}}));
     }
 
     void stockRecords() { checkRoundTrip(); }
@@ -493,36 +497,36 @@ private slots:
     void inwardEntries_data()
     {
         addRoundTripColumns();
-        addRow("every column", "InwardEntry", inwardEntry, inwardEntry);
-        Row nulls = inwardEntry;
+        addRow("every column", "InwardEntry", inwardEntryRow, inwardEntryRow);
+        Row nulls = inwardEntryRow;
         for (const QString& column : inwardColumnsWithDefaults)
             nulls.insert(column, QVariant());
         addRow("columns with defaults null", "InwardEntry", nulls,
-               with(inwardEntry, {{"job_status", ""},
-                                  {"job_status_date", ""},
-                                  {"engg_returned_on", ""},
-                                  {"amount_by_engg", 0.0},
-                                  {"outwarded_on", ""},
-                                  {"final_bill_amount", 0.0},
-                                  {"action_taken", ""},
-                                  {"is_outwarded", 0LL},
-                                  {"delivery_status", ""},
-                                  {"person_name_to_deliver", ""},
-                                  {"courier_name", ""},
-                                  {"courier_docket_no", ""},
-                                  {"is_return_case", 0LL},
-                                  {"parts_consumed", ""},
-                                  {"estimate_details", ""},
-                                  {"images", ""},
-                                  {"assigned_to", {}}}));
-        addRow("new job: all 32 columns, id null", "InwardEntry", without(inwardEntry, {"id"}),
-               with(inwardEntry, {{"id", {}}}));
+               with(inwardEntryRow, {{"job_status", ""},
+                                     {"job_status_date", ""},
+                                     {"engg_returned_on", ""},
+                                     {"amount_by_engg", 0.0},
+                                     {"outwarded_on", ""},
+                                     {"final_bill_amount", 0.0},
+                                     {"action_taken", ""},
+                                     {"is_outwarded", 0LL},
+                                     {"delivery_status", ""},
+                                     {"person_name_to_deliver", ""},
+                                     {"courier_name", ""},
+                                     {"courier_docket_no", ""},
+                                     {"is_return_case", 0LL},
+                                     {"parts_consumed", ""},
+                                     {"estimate_details", ""},
+                                     {"images", ""},
+                                     {"assigned_to", {}}}));
+        addRow("new job: all 32 columns, id null", "InwardEntry", without(inwardEntryRow, {"id"}),
+               with(inwardEntryRow, {{"id", {}}}));
         addRow("flags stay integers, empty texts read", "InwardEntry",
-               with(inwardEntry, {{"is_outwarded", 2LL}, {"received_on", ""}, {"amount_by_engg", 800LL}}),
-               with(inwardEntry, {{"is_outwarded", 2LL}, {"received_on", ""}}));
-        addFailure("received_on null", "InwardEntry", with(inwardEntry, {{"received_on", {}}}),
+               with(inwardEntryRow, {{"is_outwarded", 2LL}, {"received_on", ""}, {"amount_by_engg", 800LL}}),
+               with(inwardEntryRow, {{"is_outwarded", 2LL}, {"received_on", ""}}));
+        addFailure("received_on null", "InwardEntry", with(inwardEntryRow, {{"received_on", {}}}),
                    "Cannot read InwardEntry: received_on must be a text");
-        addFailure("status null", "InwardEntry", with(inwardEntry, {{"status", {}}}),
+        addFailure("status null", "InwardEntry", with(inwardEntryRow, {{"status", {}}}),
                    "Cannot read InwardEntry: status must be a text");
     }
 
@@ -530,24 +534,25 @@ private slots:
 
     void fieldsAsRead()
     {
-        QCOMPARE(data::User::fromRow(with(user, {{"permissions", "all"}})).permissions, QStringList{"all"});
-        const data::Client read = data::Client::fromRow(client);
+        QCOMPARE(data::User::fromRow(with(userRow, {{"permissions", "all"}})).permissions, QStringList{"all"});
+        const data::Client read = data::Client::fromRow(clientRow);
         QCOMPARE(read.createdAt.moment, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 22, 123), Qt::UTC));
-        const data::InwardEntry job = data::InwardEntry::fromRow(inwardEntry);
+        const data::InwardEntry job = data::InwardEntry::fromRow(inwardEntryRow);
         QCOMPARE(job.createdAt.microsecond, 456);
         QCOMPARE(job.createdAt.moment.timeSpec(), Qt::LocalTime);
-        QCOMPARE(data::Product::fromRow(product).stock, 0);
-        QCOMPARE(data::Invoice::fromRow(without(invoice, {"job_id"})).jobId, std::nullopt);
+        QCOMPARE(data::Product::fromRow(productRow).stock, 0);
+        QCOMPARE(data::Invoice::fromRow(without(invoiceRow, {"job_id"})).jobId, std::nullopt);
     }
 
     void companyCopyWithReplacesOnlyTheGivenCounters()
     {
-        const data::Company original = data::Company::fromRow(company);
+        const data::Company original = data::Company::fromRow(companyRow);
         const data::Company billed = original.copyWith({.billingIdStart = 8});
         QCOMPARE(billed.billingIdStart, 8);
-        QCOMPARE(describe(with(billed.toRow(), {{"billing_id_start", 7LL}})), describe(company));
+        QCOMPARE(describe(with(billed.toRow(), {{"billing_id_start", 7LL}})), describe(companyRow));
         const data::Company both = original.copyWith({.jobIdStart = 42, .billingIdStart = 9});
-        QCOMPARE(describe(both.toRow()), describe(with(company, {{"job_id_start", 42LL}, {"billing_id_start", 9LL}})));
+        QCOMPARE(describe(both.toRow()),
+                 describe(with(companyRow, {{"job_id_start", 42LL}, {"billing_id_start", 9LL}})));
     }
 
     void paymentAdjustmentRowNamesTheStoredPayment()
@@ -714,5 +719,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RecordsTest)
+LARKMEND_TEST_GUILESS_MAIN(RecordsTest)
 #include "tst_records.moc"

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "record_keys.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/client_repository.h"
@@ -396,7 +397,7 @@ QList<std::pair<const char*, PagedRepository>> pagedRepositories()
             {"jobs", jobs()}};
 }
 
-QString key(int number)
+QString rowKey(int number)
 {
     return QStringLiteral("R%1").arg(number, 2, 10, QLatin1Char('0'));
 }
@@ -418,9 +419,9 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         for (const auto& [name, repository] : pagedRepositories()) {
             QTest::addRow("%s, first page", name)
-                << repository << 0
-                << QStringList{key(12), key(11), key(10), key(9), key(8), key(7), key(6), key(5), key(4), key(3)};
-            QTest::addRow("%s, second page", name) << repository << 10 << QStringList{key(2), key(1)};
+                << repository << 0 << QStringList{rowKey(12), rowKey(11), rowKey(10), rowKey(9), rowKey(8),
+                                                  rowKey(7),  rowKey(6),  rowKey(5),  rowKey(4), rowKey(3)};
+            QTest::addRow("%s, second page", name) << repository << 10 << QStringList{rowKey(2), rowKey(1)};
             QTest::addRow("%s, past the end", name) << repository << 20 << QStringList{};
         }
     }
@@ -436,7 +437,7 @@ private slots:
         const QList<int> days = repository.byDate ? QList<int>{3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8}
                                                   : QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         for (const int day : days) {
-            repository.store(m_company, client, key(day), day);
+            repository.store(m_company, client, rowKey(day), day);
             if (day == 6) {
                 repository.store(m_other, otherClient, QStringLiteral("Other company"), 20);
                 if (repository.remove)
@@ -471,5 +472,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RepositoryContractTest)
+LARKMEND_TEST_GUILESS_MAIN(RepositoryContractTest)
 #include "tst_repository_contract.moc"

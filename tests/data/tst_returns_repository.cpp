@@ -1,5 +1,6 @@
 #include "await.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/business_repository.h"
@@ -10,16 +11,12 @@
 #include <QtTest>
 
 using namespace larkmend;
+using larkmend::test::at;
 using larkmend::test::await;
 
 namespace {
 
 const QStringList kReturnTables{"sales_returns", "sales_return_items", "purchase_returns", "purchase_return_items"};
-
-data::DateTime at(const QString& text)
-{
-    return *data::parseDateTimeText(text);
-}
 
 // One return as the tests write and read it, whichever its kind: a party, a date, remarks, a refund and the
 // quantities of its items.
@@ -395,5 +392,5 @@ private:
     qint64 m_otherProduct = 0;
 };
 
-QTEST_GUILESS_MAIN(ReturnsRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(ReturnsRepositoryTest)
 #include "tst_returns_repository.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "record_keys.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/business_data_state.h"
@@ -274,5 +275,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(SearchIndexTest)
+LARKMEND_TEST_GUILESS_MAIN(SearchIndexTest)
 #include "tst_search_index.moc"

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 
 #include "data/business_repository.h"
 #include "data/client_repository.h"
@@ -74,5 +75,5 @@ private:
     qint64 m_company = 0;
 };
 
-QTEST_GUILESS_MAIN(UnsetDatesTest)
+LARKMEND_TEST_GUILESS_MAIN(UnsetDatesTest)
 #include "tst_unset_dates.moc"

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "record_keys.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/user_repository.h"
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(UserRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(UserRepositoryTest)
 #include "tst_user_repository.moc"

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "record_keys.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "data/vendor_repository.h"
@@ -84,5 +85,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(VendorRepositoryTest)
+LARKMEND_TEST_GUILESS_MAIN(VendorRepositoryTest)
 #include "tst_vendor_repository.moc"

@@ -1,5 +1,6 @@
 #include "console_capture.h"
 #include "image_bytes.h"
+#include "test_registry.h"
 
 #include "documents/document_file_name.h"
 #include "documents/pdf_document_service.h"
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DocumentKitTest)
+LARKMEND_TEST_MAIN(DocumentKitTest)
 #include "tst_document_kit.moc"

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "test_environment.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "documents/document_output.h"
@@ -477,5 +478,5 @@ private:
     QWidget* m_screen = nullptr;
 };
 
-QTEST_MAIN(DocumentOutputTest)
+LARKMEND_TEST_MAIN(DocumentOutputTest)
 #include "tst_document_output.moc"

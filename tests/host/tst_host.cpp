@@ -1,4 +1,5 @@
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -154,5 +155,5 @@ private:
     larkmend::test::TestEnvironment m_env;
 };
 
-QTEST_GUILESS_MAIN(HostTest)
+LARKMEND_TEST_GUILESS_MAIN(HostTest)
 #include "tst_host.moc"

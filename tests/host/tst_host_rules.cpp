@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "utf8_text.h"
 #include "window_geometry.h"
 
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(HostRulesTest)
+LARKMEND_TEST_APPLESS_MAIN(HostRulesTest)
 #include "tst_host_rules.moc"

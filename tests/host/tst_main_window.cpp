@@ -1,6 +1,7 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "engine_host_window.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "platform/plugins/plugins.h"
@@ -95,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+LARKMEND_TEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"

@@ -1,4 +1,5 @@
 #include "plugin_set.h"
+#include "test_registry.h"
 
 #include "test_environment.h"
 
@@ -42,5 +43,5 @@ private:
     larkmend::test::TestEnvironment m_env;
 };
 
-QTEST_MAIN(PluginSetTest)
+LARKMEND_TEST_MAIN(PluginSetTest)
 #include "tst_plugin_set.moc"

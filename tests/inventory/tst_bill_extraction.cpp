@@ -1,6 +1,7 @@
 #include "await.h"
 #include "canned_http_server.h"
 #include "console_capture.h"
+#include "test_registry.h"
 
 #include "inventory/bill_extraction_service.h"
 #include "platform/app_error.h"
@@ -212,5 +213,5 @@ private:
     QString m_bill;
 };
 
-QTEST_GUILESS_MAIN(BillExtractionTest)
+LARKMEND_TEST_GUILESS_MAIN(BillExtractionTest)
 #include "tst_bill_extraction.moc"

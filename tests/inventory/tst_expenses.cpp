@@ -1,5 +1,6 @@
 #include "await.h"
 #include "shop_session.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/expense_repository.h"
@@ -357,5 +358,5 @@ private:
     qint64 m_company = 0;
 };
 
-QTEST_MAIN(ExpensesTest)
+LARKMEND_TEST_MAIN(ExpensesTest)
 #include "tst_expenses.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "inventory/product_rules.h"
 
 #include "data/money.h"
@@ -174,6 +176,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProductRulesTest)
+LARKMEND_TEST_GUILESS_MAIN(ProductRulesTest)
 #include "data/money.h"
 #include "tst_product_rules.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "shop_session.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/business_data_state.h"
@@ -26,16 +27,12 @@
 #include <QtTest>
 
 using namespace larkmend;
+using larkmend::test::at;
 using larkmend::test::await;
 using larkmend::test::clearMessages;
 using larkmend::test::lastMessage;
 
 namespace {
-
-data::DateTime at(const QString& text)
-{
-    return *data::parseDateTimeText(text);
-}
 
 } // namespace
 
@@ -469,5 +466,5 @@ private:
     qint64 m_company = 0;
 };
 
-QTEST_MAIN(ProductsScreenTest)
+LARKMEND_TEST_MAIN(ProductsScreenTest)
 #include "tst_products_screen.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "inventory/purchase_rules.h"
 
 #include <QJsonDocument>
@@ -340,5 +342,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PurchaseRulesTest)
+LARKMEND_TEST_GUILESS_MAIN(PurchaseRulesTest)
 #include "tst_purchase_rules.moc"

@@ -2,6 +2,7 @@
 #include "canned_http_server.h"
 #include "shop_session.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/business_data_state.h"
@@ -42,7 +43,7 @@ using larkmend::test::openedDialog;
 
 namespace {
 
-const QString kKey = QStringLiteral("test-key-42");
+const QString kServiceKey = QStringLiteral("test-key-42");
 
 QString stored(const sqlite::Database& db, const QString& sql)
 {
@@ -56,7 +57,7 @@ QString stored(const sqlite::Database& db, const QString& sql)
     return lines.join(", ");
 }
 
-QByteArray replyWith(const QString& text)
+QByteArray scanReplyWith(const QString& text)
 {
     const QJsonObject part{{"text", text}};
     const QJsonObject content{{"parts", QJsonArray{part}}};
@@ -74,7 +75,7 @@ private slots:
 
     void init()
     {
-        m_session = std::make_unique<test::ShopSession>(kKey);
+        m_session = std::make_unique<test::ShopSession>(kServiceKey);
         m_company = m_session->companyId();
         m_navigator = std::make_unique<ui::Navigator>();
         m_navigator->resize(1200, 800);
@@ -466,7 +467,7 @@ private slots:
         file.write("%PDF-1.4");
         file.close();
         server.setDefaultAnswer({.status = 200,
-                                 .body = replyWith(R"({"supplier_name": "Guest Supplier", "invoice_no": "G-7",
+                                 .body = scanReplyWith(R"({"supplier_name": "Guest Supplier", "invoice_no": "G-7",
                                                 "date": "2025-03-05", "items": [
                                                 {"name": "cable", "quantity": 2, "unit_price": 35},
                                                 {"name": "Speaker", "quantity": "1", "unit_price": "450.50"}]})"),
@@ -479,7 +480,7 @@ private slots:
         QMetaObject::invokeMethod(chooser, "accept");
         QTRY_COMPARE(lastMessage(&entry), "green: AI Extraction Complete!");
         QCOMPARE(server.requests().size(), 1);
-        QCOMPARE(server.requests().at(0).headers.value("x-goog-api-key"), kKey.toUtf8());
+        QCOMPARE(server.requests().at(0).headers.value("x-goog-api-key"), kServiceKey.toUtf8());
         QCOMPARE(entry.attachedBillPath(), bill);
         QVERIFY(!entry.isExtracting());
         const inventory::PurchaseForm form = entry.form();
@@ -573,5 +574,5 @@ private:
     qint64 m_company = 0;
 };
 
-QTEST_MAIN(PurchasesScreensTest)
+LARKMEND_TEST_MAIN(PurchasesScreensTest)
 #include "tst_purchases_screens.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "inventory/return_rules.h"
 
 #include <QtTest>
@@ -169,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ReturnRulesTest)
+LARKMEND_TEST_GUILESS_MAIN(ReturnRulesTest)
 #include "tst_return_rules.moc"

@@ -1,6 +1,8 @@
 #include "await.h"
 #include "pdf_reading.h"
 #include "shop_session.h"
+#include "stored_rows.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/business_data_state.h"
@@ -34,14 +36,10 @@ using namespace larkmend;
 using inventory::ReturnEntry;
 using inventory::ReturnFormScreen;
 using inventory::ReturnsListScreen;
+using test::at;
 using test::await;
 
 namespace {
-
-data::DateTime at(const QString& text)
-{
-    return *data::parseDateTimeText(text);
-}
 
 QList<qint64> limitsOf(const ReturnFormScreen& form)
 {
@@ -612,5 +610,5 @@ private:
     qint64 m_invoice = 0;
 };
 
-QTEST_MAIN(ReturnsScreensTest)
+LARKMEND_TEST_MAIN(ReturnsScreensTest)
 #include "tst_returns_screens.moc"

@@ -4,6 +4,7 @@
 #include "database_fixture.h"
 #include "pdf_reading.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "documents/document_output.h"
@@ -276,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ClientLedgerTest)
+LARKMEND_TEST_MAIN(ClientLedgerTest)
 #include "tst_client_ledger.moc"

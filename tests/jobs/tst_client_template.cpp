@@ -1,5 +1,6 @@
 #include "await.h"
 #include "sheet_row_text.h"
+#include "test_registry.h"
 #include "zip_archive.h"
 
 #include "jobs/client_template.h"
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ClientTemplateTest)
+LARKMEND_TEST_GUILESS_MAIN(ClientTemplateTest)
 #include "tst_client_template.moc"

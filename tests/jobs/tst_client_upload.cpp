@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 #include "zip_archive.h"
 
 #include "jobs/client_upload.h"
@@ -321,5 +322,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ClientUploadTest)
+LARKMEND_TEST_GUILESS_MAIN(ClientUploadTest)
 #include "tst_client_upload.moc"

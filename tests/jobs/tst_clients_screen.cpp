@@ -2,6 +2,7 @@
 #include "company_session.h"
 #include "console_capture.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -278,5 +279,5 @@ private:
     std::unique_ptr<jobs::ClientsScreen> m_screen;
 };
 
-QTEST_MAIN(ClientsScreenTest)
+LARKMEND_TEST_MAIN(ClientsScreenTest)
 #include "tst_clients_screen.moc"

@@ -3,6 +3,7 @@
 #include "database_fixture.h"
 #include "file_contents.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/bill_editor_screen.h"
@@ -491,5 +492,5 @@ private:
     qint64 m_technicianId = 0;
 };
 
-QTEST_MAIN(JobEditorTest)
+LARKMEND_TEST_MAIN(JobEditorTest)
 #include "tst_job_editor.moc"

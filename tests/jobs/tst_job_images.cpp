@@ -2,6 +2,7 @@
 #include "fake_cameras.h"
 #include "file_contents.h"
 #include "test_environment.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "jobs/job_images_tab.h"
@@ -408,5 +409,5 @@ private:
     QStringList m_lines;
 };
 
-QTEST_MAIN(JobImagesTest)
+LARKMEND_TEST_MAIN(JobImagesTest)
 #include "tst_job_images.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "file_contents.h"
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include "jobs/job_photo_files.h"
 #include "platform/app_error.h"
@@ -188,5 +189,5 @@ private:
     QStringList m_lines;
 };
 
-QTEST_MAIN(JobImageFilesTest)
+LARKMEND_TEST_MAIN(JobImageFilesTest)
 #include "tst_job_images_files.moc"

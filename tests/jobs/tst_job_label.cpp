@@ -1,6 +1,7 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "pdf_reading.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "documents/document_output.h"
@@ -23,14 +24,15 @@ using jobs::JobLabelKind;
 
 namespace {
 
-data::Client client(const QString& name = QStringLiteral("Anil Kumar"))
+data::Client labelClient(const QString& name = QStringLiteral("Anil Kumar"))
 {
     data::Client result;
     result.name = name;
     return result;
 }
 
-sqlite::Row job(const QVariant& jobId = QStringLiteral("JOB-0042"), const QString& serial = QStringLiteral("SN-778"))
+sqlite::Row labelJob(const QVariant& jobId = QStringLiteral("JOB-0042"),
+                     const QString& serial = QStringLiteral("SN-778"))
 {
     sqlite::Row row{{QStringLiteral("job_id"), jobId},
                     {QStringLiteral("equipment"), QStringLiteral("Laptop")},
@@ -39,7 +41,7 @@ sqlite::Row job(const QVariant& jobId = QStringLiteral("JOB-0042"), const QStrin
     return row;
 }
 
-QByteArray sheet(JobLabelKind kind, const sqlite::Row& job, const data::Client& owner = client())
+QByteArray sheet(JobLabelKind kind, const sqlite::Row& job, const data::Client& owner = labelClient())
 {
     return jobs::jobLabelSheetPdfBytes(kind, owner, job);
 }
@@ -69,7 +71,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QVariant, jobId);
         QFETCH(QString, scanned);
-        const QByteArray pdf = sheet(JobLabelKind(kind), job(jobId));
+        const QByteArray pdf = sheet(JobLabelKind(kind), labelJob(jobId));
         QCOMPARE(test::pdfPageTexts(pdf).size(), 1);
         const QSizeF page = test::pdfPageSize(pdf, 0);
         QVERIFY(qAbs(page.width() - 595.28) < 0.5 && qAbs(page.height() - 841.89) < 0.5);
@@ -109,7 +111,7 @@ private slots:
         QFETCH(QString, model);
         QFETCH(QString, equipmentLine);
         // A job number without a dash: the equipment line of neither is a lone "-".
-        sqlite::Row row = job(QStringLiteral("JOB7"), serial);
+        sqlite::Row row = labelJob(QStringLiteral("JOB7"), serial);
         row.insert(QStringLiteral("equipment"), equipment);
         row.insert(QStringLiteral("product_name_model"), model);
         const QString text = test::pdfPageTexts(sheet(JobLabelKind(kind), row)).first();
@@ -123,7 +125,8 @@ private slots:
     void longLinesStayOnOneLineOfTheirSticker()
     {
         // A name far wider than a sticker keeps the sheet one page of 20 stickers that still scan.
-        const QByteArray pdf = sheet(JobLabelKind::Barcode, job(), client(QString(12, QLatin1Char('W')).repeated(8)));
+        const QByteArray pdf =
+            sheet(JobLabelKind::Barcode, labelJob(), labelClient(QString(12, QLatin1Char('W')).repeated(8)));
         QCOMPARE(test::pdfPageTexts(pdf).size(), 1);
         QCOMPARE(test::decodeCodesOnPage(pdf, 0).value(0), QStringLiteral("JOB-0042"));
     }
@@ -153,7 +156,7 @@ private slots:
         const QString jobNumber = QStringLiteral("JOB-ABCDEFGHIJKLMNOPQRSTUVWXYZ-abcdefghijk").left(length);
         QCOMPARE(jobNumber.size(), length);
         QCOMPARE(jobs::barcodeModuleWidth(jobNumber).has_value(), inBars);
-        const QByteArray pdf = sheet(JobLabelKind::Barcode, job(jobNumber));
+        const QByteArray pdf = sheet(JobLabelKind::Barcode, labelJob(jobNumber));
         const QString text = test::pdfPageTexts(pdf).first();
         QCOMPARE(text.count(jobs::tooLongForBarcodeNote()), inBars ? 0 : 20);
         // The top left sticker: 10 mm in from the page's corner, 47.5 by 55.4 mm.
@@ -185,7 +188,7 @@ private slots:
 
     void unencodableJobNumberIsSaidNotBuilt()
     {
-        const sqlite::Row accented = job(QStringLiteral("JOB-é1"));
+        const sqlite::Row accented = labelJob(QStringLiteral("JOB-é1"));
         try {
             sheet(JobLabelKind::Barcode, accented);
             QFAIL("the barcode sheet was built");
@@ -210,7 +213,7 @@ private slots:
         data::InwardEntry entry;
         entry.jobId = QStringLiteral("JOB-é1");
         entry.createdAt = {QDateTime::currentDateTime()};
-        test::await(jobs::exportBarcodeLabels(screen, appState.pcSettings(), entry, client()));
+        test::await(jobs::exportBarcodeLabels(screen, appState.pcSettings(), entry, labelClient()));
         auto* bar = screen->window()->findChild<ui::MessageBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->text(), QStringLiteral("Job number cannot be encoded as a barcode"));
@@ -255,9 +258,10 @@ private slots:
         entry.jobId = jobId;
         entry.createdAt = {QDateTime::currentDateTime()};
 
-        QCoro::Task<void> exporting = JobLabelKind(kind) == JobLabelKind::Barcode
-                                          ? jobs::exportBarcodeLabels(screen, appState.pcSettings(), entry, client())
-                                          : jobs::exportQrLabels(screen, appState.pcSettings(), entry, client());
+        QCoro::Task<void> exporting =
+            JobLabelKind(kind) == JobLabelKind::Barcode
+                ? jobs::exportBarcodeLabels(screen, appState.pcSettings(), entry, labelClient())
+                : jobs::exportQrLabels(screen, appState.pcSettings(), entry, labelClient());
         if (screenGone)
             delete screen;
         test::await(std::move(exporting));
@@ -281,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(JobLabelTest)
+LARKMEND_TEST_MAIN(JobLabelTest)
 #include "tst_job_label.moc"

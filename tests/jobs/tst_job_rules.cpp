@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "jobs/job_rules.h"
 #include "parties/client_rules.h"
 
@@ -146,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(JobRulesTest)
+LARKMEND_TEST_GUILESS_MAIN(JobRulesTest)
 #include "tst_job_rules.moc"

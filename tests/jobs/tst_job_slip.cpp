@@ -1,6 +1,7 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "pdf_reading.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "documents/document_output.h"
@@ -20,7 +21,7 @@ using jobs::JobSlipKind;
 
 namespace {
 
-data::Client client()
+data::Client slipClient()
 {
     data::Client result;
     result.name = QStringLiteral("Anil Kumar");
@@ -41,7 +42,7 @@ data::Company company()
 }
 
 // A laptop booked in with two problems and two accessories, repaired and delivered.
-sqlite::Row job()
+sqlite::Row slipJob()
 {
     data::InwardEntry entry;
     entry.jobId = QStringLiteral("JOB-12");
@@ -71,7 +72,7 @@ sqlite::Row with(sqlite::Row row, const QString& key, const QVariant& value)
 // PDF text extraction breaks lines where the layout does; compare with the white space squeezed.
 QString slipText(JobSlipKind kind, const sqlite::Row& job, const data::Company& shop = company())
 {
-    return test::pdfPageTexts(jobs::jobSlipPdfBytes(kind, client(), shop, job)).join(QLatin1Char(' ')).simplified();
+    return test::pdfPageTexts(jobs::jobSlipPdfBytes(kind, slipClient(), shop, job)).join(QLatin1Char(' ')).simplified();
 }
 
 QString dayText(const QDate& date)
@@ -87,7 +88,7 @@ class JobSlipTest : public QObject {
 private slots:
     void inwardSlipPrintsTheIntake()
     {
-        const QString text = slipText(JobSlipKind::Inward, job());
+        const QString text = slipText(JobSlipKind::Inward, slipJob());
         for (const QString& expected :
              {QStringLiteral("JOB RECEIPT (INWARD)"), QStringLiteral("Doc No: JOB-12"),
               QStringLiteral("Date: 05 Mar 2025"), QStringLiteral("Equipment: Laptop"),
@@ -105,7 +106,7 @@ private slots:
 
     void outwardSlipPrintsTheDelivery()
     {
-        const QString text = slipText(JobSlipKind::Outward, job());
+        const QString text = slipText(JobSlipKind::Outward, slipJob());
         for (const QString& expected :
              {QStringLiteral("DELIVERY CHALLAN (OUTWARD)"), QStringLiteral("Date: 09 Mar 2025"),
               QStringLiteral("Action Taken: Screen replaced"), QStringLiteral("Problems Handled"),
@@ -126,11 +127,11 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString head = QStringLiteral("Job ID: JOB-12\nClient: Anil Kumar\nMobile: 9847000000\n"
                                             "Equip: Laptop - Dell | Inspiron 15\n");
-        QTest::newRow("inward") << int(JobSlipKind::Inward) << job()
+        QTest::newRow("inward") << int(JobSlipKind::Inward) << slipJob()
                                 << head + QStringLiteral("SN: SN-778\nStatus: Received");
-        QTest::newRow("outward") << int(JobSlipKind::Outward) << job()
+        QTest::newRow("outward") << int(JobSlipKind::Outward) << slipJob()
                                  << head + QStringLiteral("Action: Screen replaced\nBill: ₹ 1250.00");
-        sqlite::Row noAmount = job();
+        sqlite::Row noAmount = slipJob();
         noAmount.remove(QStringLiteral("final_bill_amount"));
         QTest::newRow("outward, amount absent")
             << int(JobSlipKind::Outward) << noAmount << head + QStringLiteral("Action: Screen replaced\nBill: ₹ 0.00");
@@ -141,8 +142,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(sqlite::Row, job);
         QFETCH(QString, expected);
-        QCOMPARE(jobs::jobSlipQrText(JobSlipKind(kind), client(), job), expected);
-        const QByteArray pdf = jobs::jobSlipPdfBytes(JobSlipKind(kind), client(), company(), job);
+        QCOMPARE(jobs::jobSlipQrText(JobSlipKind(kind), slipClient(), job), expected);
+        const QByteArray pdf = jobs::jobSlipPdfBytes(JobSlipKind(kind), slipClient(), company(), job);
         QCOMPARE(test::decodeOnlyCodeOnPage(pdf, 0), expected);
     }
 
@@ -187,9 +188,9 @@ private slots:
         QFETCH(QString, components);
         QFETCH(QStringList, printed);
         QFETCH(QStringList, absent);
-        sqlite::Row row = with(
-            with(with(job(), QStringLiteral("problems"), problems), QStringLiteral("problem_description"), description),
-            QStringLiteral("receiving_components"), components);
+        sqlite::Row row = with(with(with(slipJob(), QStringLiteral("problems"), problems),
+                                    QStringLiteral("problem_description"), description),
+                               QStringLiteral("receiving_components"), components);
         const QString text = slipText(JobSlipKind::Inward, row);
         for (const QString& expected : printed)
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in: ") + text));
@@ -199,11 +200,11 @@ private slots:
 
     void emptyRemarksLeaveOutTheirSection()
     {
-        const QString text = slipText(JobSlipKind::Inward, with(job(), QStringLiteral("remarks"), QString()));
+        const QString text = slipText(JobSlipKind::Inward, with(slipJob(), QStringLiteral("remarks"), QString()));
         QVERIFY(!text.contains(QStringLiteral("Remarks Scratch")));
         QVERIFY(!text.contains(QStringLiteral("Scratch on lid")));
         // With remarks, the section stands between the accessories and the terms.
-        const QString full = slipText(JobSlipKind::Inward, job());
+        const QString full = slipText(JobSlipKind::Inward, slipJob());
         const qsizetype remarks = full.indexOf(QStringLiteral("Remarks Scratch on lid"));
         QVERIFY(remarks > full.indexOf(QStringLiteral("2 RAM 8 GB")));
         QVERIFY(remarks < full.indexOf(QStringLiteral("Terms & Conditions:")));
@@ -220,7 +221,7 @@ private slots:
     void missingOrUnreadableDateIsToday()
     {
         QFETCH(QVariant, receivedOn);
-        const QString text = slipText(JobSlipKind::Inward, with(job(), QStringLiteral("received_on"), receivedOn));
+        const QString text = slipText(JobSlipKind::Inward, with(slipJob(), QStringLiteral("received_on"), receivedOn));
         QVERIFY2(text.contains(QStringLiteral("Date: ") + dayText(QDate::currentDate())), qPrintable(text));
     }
 
@@ -228,7 +229,7 @@ private slots:
     {
         data::Company shop = company();
         shop.termsInward.clear();
-        QVERIFY(slipText(JobSlipKind::Inward, job(), shop)
+        QVERIFY(slipText(JobSlipKind::Inward, slipJob(), shop)
                     .contains(QStringLiteral("Standard terms and conditions apply.")));
     }
 
@@ -238,8 +239,8 @@ private slots:
         for (int i = 1; i <= 30; ++i)
             problems << QStringLiteral("\"Problem number %1\"").arg(i);
         const QByteArray pdf =
-            jobs::jobSlipPdfBytes(JobSlipKind::Inward, client(), company(),
-                                  with(job(), QStringLiteral("problems"),
+            jobs::jobSlipPdfBytes(JobSlipKind::Inward, slipClient(), company(),
+                                  with(slipJob(), QStringLiteral("problems"),
                                        QLatin1Char('[') + problems.join(QLatin1Char(',')) + QLatin1Char(']')));
         const QStringList pages = test::pdfPageTexts(pdf);
         QCOMPARE(pages.size(), 2);
@@ -275,9 +276,10 @@ private slots:
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
 
-        data::InwardEntry entry = data::InwardEntry::fromRow(job());
+        data::InwardEntry entry = data::InwardEntry::fromRow(slipJob());
         entry.jobId = QStringLiteral("JOB/12");
-        test::await(jobs::exportJobSlip(screen, appState.session(), appState.pcSettings(), entry, client(), outward));
+        test::await(
+            jobs::exportJobSlip(screen, appState.session(), appState.pcSettings(), entry, slipClient(), outward));
 
         auto* dialog = test::shownTopLevel<billing::DocumentOutputDialog>();
         QVERIFY(dialog);
@@ -293,5 +295,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(JobSlipTest)
+LARKMEND_TEST_MAIN(JobSlipTest)
 #include "tst_job_slip.moc"

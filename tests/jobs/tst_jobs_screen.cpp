@@ -2,6 +2,7 @@
 #include "company_session.h"
 #include "database_fixture.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 
 #include "data/inward_entries_state.h"
 #include "data/inward_entry_repository.h"
@@ -140,5 +141,5 @@ private:
     qint64 m_clientId = 0;
 };
 
-QTEST_MAIN(JobsScreenTest)
+LARKMEND_TEST_MAIN(JobsScreenTest)
 #include "tst_jobs_screen.moc"

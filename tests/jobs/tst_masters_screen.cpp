@@ -1,5 +1,6 @@
 #include "await.h"
 #include "session_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -246,5 +247,5 @@ private:
     qint64 m_company = 0;
 };
 
-QTEST_MAIN(MastersScreenTest)
+LARKMEND_TEST_MAIN(MastersScreenTest)
 #include "tst_masters_screen.moc"

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/business_data_state.h"
@@ -295,5 +296,5 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
-QTEST_MAIN(PickersTest)
+LARKMEND_TEST_MAIN(PickersTest)
 #include "tst_pickers.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "data/inward_entry.h"
 #include "jobs/product_name_model_rules.h"
 
@@ -75,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProductNameModelRulesTest)
+LARKMEND_TEST_MAIN(ProductNameModelRulesTest)
 #include "tst_product_name_model_rules.moc"

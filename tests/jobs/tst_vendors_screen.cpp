@@ -1,5 +1,6 @@
 #include "await.h"
 #include "session_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/vendor_repository.h"
@@ -207,5 +208,5 @@ private:
     qint64 m_company = 0;
 };
 
-QTEST_MAIN(VendorsScreenTest)
+LARKMEND_TEST_MAIN(VendorsScreenTest)
 #include "tst_vendors_screen.moc"

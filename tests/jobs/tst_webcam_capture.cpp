@@ -1,6 +1,7 @@
 #include "await.h"
 #include "fake_cameras.h"
 #include "test_environment.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "jobs/webcam_capture_screen.h"
@@ -225,5 +226,5 @@ private:
     QString m_imagesFolder;
 };
 
-QTEST_MAIN(WebcamCaptureTest)
+LARKMEND_TEST_MAIN(WebcamCaptureTest)
 #include "tst_webcam_capture.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "parties/client_form_dialog.h"
@@ -234,5 +235,5 @@ private:
     }
 };
 
-QTEST_MAIN(ClientFormDialogTest)
+LARKMEND_TEST_MAIN(ClientFormDialogTest)
 #include "tst_client_form_dialog.moc"

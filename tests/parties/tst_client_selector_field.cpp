@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "parties/client_selector_field.h"
@@ -139,5 +140,5 @@ private:
     std::unique_ptr<ui::ClientSelectorField> m_field;
 };
 
-QTEST_MAIN(ClientSelectorFieldTest)
+LARKMEND_TEST_MAIN(ClientSelectorFieldTest)
 #include "tst_client_selector_field.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "console_capture.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -284,5 +285,5 @@ private:
     qint64 m_other = 0;
 };
 
-QTEST_MAIN(VendorFormTest)
+LARKMEND_TEST_MAIN(VendorFormTest)
 #include "tst_vendor_form.moc"

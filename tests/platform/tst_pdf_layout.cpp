@@ -1,5 +1,6 @@
 #include "await.h"
 #include "pdf_reading.h"
+#include "test_registry.h"
 
 #include "platform/app_error.h"
 
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PdfLayoutTest)
+LARKMEND_TEST_MAIN(PdfLayoutTest)
 #include "tst_pdf_layout.moc"

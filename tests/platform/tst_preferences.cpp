@@ -1,5 +1,6 @@
 #include "await.h"
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include "platform/app_error.h"
 #include "platform/preferences.h"
@@ -83,5 +84,5 @@ private:
     std::unique_ptr<test::TestEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(PreferencesTest)
+LARKMEND_TEST_GUILESS_MAIN(PreferencesTest)
 #include "tst_preferences.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "platform/shutdown_requests.h"
 
 #include <QtTest>
@@ -32,5 +34,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ShutdownRequestsTest)
+LARKMEND_TEST_GUILESS_MAIN(ShutdownRequestsTest)
 #include "tst_shutdown_requests.moc"

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "test_environment.h"
+#include "test_registry.h"
 
 #include "platform/app_error.h"
 #include "platform/sqlite/database.h"
@@ -50,7 +51,7 @@ int storedVersion(const QString& path)
 QStringList tables(const Database& db)
 {
     QStringList names;
-    for (const Row& row :
+    for (const sqlite::Row& row :
          await(db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))))
         names << row.value("name").toString();
     return names;
@@ -156,7 +157,8 @@ private slots:
         // Started without waiting: the worker still runs them in the order received.
         std::vector<QCoro::Task<qint64>> inserts;
         for (int i = 0; i < 50; ++i)
-            inserts.push_back(db.insert(QStringLiteral("items"), Row{{"name", QStringLiteral("item %1").arg(i)}}));
+            inserts.push_back(
+                db.insert(QStringLiteral("items"), sqlite::Row{{"name", QStringLiteral("item %1").arg(i)}}));
         const Rows rows = await(db.query(QStringLiteral("items"), {.orderBy = QStringLiteral("id")}));
         QCOMPARE(rows.size(), 50);
         for (int i = 0; i < 50; ++i)
@@ -166,7 +168,7 @@ private slots:
 
         await(db.rawInsert(QStringLiteral("INSERT INTO value_types VALUES (?, ?, ?, ?, ?)"),
                            {qint64(1) << 40, 450.0, QStringLiteral("₹ text"), QByteArray("\x00\x01", 2), QVariant()}));
-        const Row row = await(db.rawQuery(QStringLiteral("SELECT * FROM value_types"))).first();
+        const sqlite::Row row = await(db.rawQuery(QStringLiteral("SELECT * FROM value_types"))).first();
         QCOMPARE(row.value("i").typeId(), int(QMetaType::LongLong));
         QCOMPARE(row.value("i").toLongLong(), qint64(1) << 40);
         QCOMPARE(row.value("r").typeId(), int(QMetaType::Double));
@@ -185,7 +187,7 @@ private slots:
         await(db.execute(QStringLiteral("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1)")));
         QCOMPARE(await(db.rawQuery("SELECT * FROM t")).first().columns(), QStringList{"a"});
         await(db.execute(QStringLiteral("ALTER TABLE t ADD COLUMN b TEXT DEFAULT 'x'")));
-        const Row row = await(db.rawQuery("SELECT * FROM t")).first();
+        const sqlite::Row row = await(db.rawQuery("SELECT * FROM t")).first();
         QCOMPARE(row.columns(), (QStringList{"a", "b"}));
         QCOMPARE(row.value("b").toString(), QStringLiteral("x"));
         await(db.close());
@@ -196,8 +198,9 @@ private slots:
         CallbackLog log;
         Database db = await(Database::open(m_env->filePath("structured.db"), log.options(1)));
         for (int i = 1; i <= 5; ++i)
-            QCOMPARE(await(db.insert("items", Row{{"name", QStringLiteral("n%1").arg(i)}, {"price", i * 10.0}})),
-                     qint64(i));
+            QCOMPARE(
+                await(db.insert("items", sqlite::Row{{"name", QStringLiteral("n%1").arg(i)}, {"price", i * 10.0}})),
+                qint64(i));
 
         // A value that looks like SQL stays a value.
         QCOMPARE(await(db.query("items", {.where = "name = ?", .whereArgs = {"n1' OR '1'='1"}})).size(), 0);
@@ -212,17 +215,18 @@ private slots:
         QCOMPARE(page[0].value("name").toString(), QStringLiteral("n4"));
         QCOMPARE(page[0].columns(), QStringList{"name"});
 
-        QCOMPARE(await(db.update("items", Row{{"price", 1.5}}, "price >= ?", {30.0})), 3);
+        QCOMPARE(await(db.update("items", sqlite::Row{{"price", 1.5}}, "price >= ?", {30.0})), 3);
         QCOMPARE(await(db.remove("items", "name = ?", {"n1"})), 1);
-        QCOMPARE(await(db.insert("items", Row{{"name", "n2"}}, ConflictAlgorithm::Ignore)), qint64(0));
-        QVERIFY(await(db.insert("items", Row{{"name", "n2"}, {"price", 99.0}}, ConflictAlgorithm::Replace)) > 0);
+        QCOMPARE(await(db.insert("items", sqlite::Row{{"name", "n2"}}, ConflictAlgorithm::Ignore)), qint64(0));
+        QVERIFY(await(db.insert("items", sqlite::Row{{"name", "n2"}, {"price", 99.0}}, ConflictAlgorithm::Replace)) >
+                0);
         const Rows counted = await(
             db.query("items", {.columns = {"price", "COUNT(*) AS n"}, .groupBy = "price", .having = "COUNT(*) > 1"}));
         QCOMPARE(counted.size(), 1);
         QCOMPARE(counted[0].value("n").toInt(), 3);
 
         try {
-            await(db.insert("items", Row{{"name", "n3"}}));
+            await(db.insert("items", sqlite::Row{{"name", "n3"}}));
             QFAIL("a duplicate name should fail");
         } catch (const DatabaseError& error) {
             QVERIFY2(error.message().contains("UNIQUE constraint failed: items.name"), qPrintable(error.message()));
@@ -235,14 +239,14 @@ private slots:
         CallbackLog log;
         Database db = await(Database::open(m_env->filePath("tx.db"), log.options(1)));
         const qint64 id = await(db.transaction([](Executor& e) {
-            e.insert("items", Row{{"name", "a"}});
-            return e.insert("items", Row{{"name", "b"}});
+            e.insert("items", sqlite::Row{{"name", "a"}});
+            return e.insert("items", sqlite::Row{{"name", "b"}});
         }));
         QCOMPARE(id, qint64(2));
 
         try {
             await(db.transaction([](Executor& e) {
-                e.insert("items", Row{{"name", "c"}});
+                e.insert("items", sqlite::Row{{"name", "c"}});
                 throw platform::AppError(QStringLiteral("stop"));
             }));
             QFAIL("the transaction should fail");
@@ -251,8 +255,8 @@ private slots:
         }
         try {
             await(db.transaction([](Executor& e) {
-                e.insert("items", Row{{"name", "d"}});
-                e.insert("items", Row{{"name", "a"}});
+                e.insert("items", sqlite::Row{{"name", "d"}});
+                e.insert("items", sqlite::Row{{"name", "a"}});
             }));
             QFAIL("the transaction should fail");
         } catch (const DatabaseError&) {
@@ -260,7 +264,7 @@ private slots:
         const Rows rows = await(db.query("items", {.orderBy = "id"}));
         QCOMPARE(rows.size(), 2);
         // The connection is usable again after a rollback.
-        QCOMPARE(await(db.insert("items", Row{{"name", "e"}})), qint64(3));
+        QCOMPARE(await(db.insert("items", sqlite::Row{{"name", "e"}})), qint64(3));
         await(db.close());
     }
 
@@ -281,7 +285,7 @@ private slots:
         options.busyTimeout = std::chrono::milliseconds(50);
         db = await(Database::open(path, options));
         try {
-            await(db.transaction([](Executor& e) { return e.insert("items", Row{{"name", "a"}}); }));
+            await(db.transaction([](Executor& e) { return e.insert("items", sqlite::Row{{"name", "a"}}); }));
             QFAIL("the write should fail while the other connection holds the file");
         } catch (const DatabaseError& error) {
             QVERIFY(error.isBusy());
@@ -289,7 +293,7 @@ private slots:
         }
         QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
-        QCOMPARE(await(db.insert("items", Row{{"name", "a"}})), qint64(1));
+        QCOMPARE(await(db.insert("items", sqlite::Row{{"name", "a"}})), qint64(1));
         await(db.close());
     }
 
@@ -298,7 +302,7 @@ private slots:
         CallbackLog log;
         Database db = await(Database::open(m_env->filePath("batch.db"), log.options(1)));
         Batch ok;
-        ok.insert("items", Row{{"name", "a"}});
+        ok.insert("items", sqlite::Row{{"name", "a"}});
         ok.rawUpdate("UPDATE items SET price = ? WHERE name = ?", {2.0, "a"});
         ok.rawQuery("SELECT name, price FROM items");
         const auto results = await(db.batch(ok));
@@ -308,14 +312,14 @@ private slots:
         QCOMPARE(std::get<Rows>(results[2].value).first().value("price").toDouble(), 2.0);
 
         Batch failing;
-        failing.insert("items", Row{{"name", "b"}});
-        failing.insert("items", Row{{"name", "a"}});
+        failing.insert("items", sqlite::Row{{"name", "b"}});
+        failing.insert("items", sqlite::Row{{"name", "a"}});
         QVERIFY_THROWS_EXCEPTION(DatabaseError, await(db.batch(failing)));
         QCOMPARE(await(db.query("items")).size(), 1);
 
         Batch tolerant;
-        tolerant.insert("items", Row{{"name", "a"}});
-        tolerant.insert("items", Row{{"name", "c"}});
+        tolerant.insert("items", sqlite::Row{{"name", "a"}});
+        tolerant.insert("items", sqlite::Row{{"name", "c"}});
         const auto mixed = await(db.batch(tolerant, true));
         QVERIFY(mixed[0].error.has_value());
         QVERIFY(!mixed[1].error.has_value());
@@ -382,7 +386,7 @@ private slots:
 
         const Rows visited = await(db.run([&select](Executor& e) {
             Rows rows;
-            e.forEachRow(select, {}, [&rows](const Row& row) { rows.append(row); });
+            e.forEachRow(select, {}, [&rows](const sqlite::Row& row) { rows.append(row); });
             return rows;
         }));
         QCOMPARE(visited.size(), 7000);
@@ -398,7 +402,7 @@ private slots:
             int seen = 0;
             try {
                 await(db.run([&](Executor& e) {
-                    e.forEachRow(select, {}, [&](const Row& row) {
+                    e.forEachRow(select, {}, [&](const sqlite::Row& row) {
                         if (row.value("i").toInt() == failingRow)
                             throw std::runtime_error("unreadable row");
                         ++seen;
@@ -455,5 +459,5 @@ private:
     std::unique_ptr<test::TestEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(SqliteLayerTest)
+LARKMEND_TEST_GUILESS_MAIN(SqliteLayerTest)
 #include "tst_sqlite.moc"

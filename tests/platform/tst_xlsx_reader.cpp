@@ -1,5 +1,6 @@
 #include "await.h"
 #include "sheet_row_text.h"
+#include "test_registry.h"
 #include "zip_archive.h"
 
 #include "platform/app_error.h"
@@ -200,5 +201,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(XlsxReaderTest)
+LARKMEND_TEST_GUILESS_MAIN(XlsxReaderTest)
 #include "tst_xlsx_reader.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "zip_archive.h"
 
 #include "platform/app_error.h"
@@ -72,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(XlsxWriterTest)
+LARKMEND_TEST_GUILESS_MAIN(XlsxWriterTest)
 #include "tst_xlsx_writer.moc"

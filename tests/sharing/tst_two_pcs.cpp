@@ -4,6 +4,7 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 
 #include "platform/drive_roots.h"
 
@@ -94,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TwoPcsTest)
+LARKMEND_TEST_GUILESS_MAIN(TwoPcsTest)
 #include "tst_two_pcs.moc"

@@ -2,6 +2,7 @@
 #include "company_session.h"
 #include "console_capture.h"
 #include "sheet_row_text.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 #include "zip_archive.h"
 
@@ -299,5 +300,5 @@ private:
     QPointer<shell::ActivityLogView> m_view;
 };
 
-QTEST_MAIN(ActivityLogTest)
+LARKMEND_TEST_MAIN(ActivityLogTest)
 #include "tst_activity_log.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "company_session.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/company_repository.h"
@@ -419,5 +420,5 @@ private:
     qint64 m_adminId = 0;
 };
 
-QTEST_MAIN(AdminPanelTest)
+LARKMEND_TEST_MAIN(AdminPanelTest)
 #include "tst_admin_panel.moc"

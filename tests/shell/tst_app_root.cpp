@@ -1,6 +1,8 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "fake_window_manager.h"
+#include "file_contents.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "data/clients_state.h"
@@ -25,6 +27,8 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::fileHead;
+using larkmend::test::readFile;
 
 namespace {
 
@@ -35,18 +39,6 @@ public:
     QCoro::Task<void> startLocalSyncServer() override { co_return; }
     void scheduleAutoBackupCheck() override { ++backupChecks; }
 };
-
-QByteArray head(const QString& path, int bytes = 5)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 template<typename Widget>
 Widget* findTopLevel(const QString& name)
@@ -124,7 +116,7 @@ private slots:
         m_windows->calls.clear();
         m_windows->pressClose();
         QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
-        QCOMPARE(head(path), QByteArray("LMENC"));
+        QCOMPARE(fileHead(path), QByteArray("LMENC"));
     }
 
     void restartBuildsAFreshGeneration()
@@ -202,7 +194,7 @@ private slots:
             QVERIFY(label->wordWrap());
             QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
         }
-        QCOMPARE(head(path), QByteArray("LMENC"));
+        QCOMPARE(fileHead(path), QByteArray("LMENC"));
         pageTextsFitAt(gate, {QSize(1200, 680), QSize(700, 680)});
 
         // Another try that fails again says so, with its time, rather than looking as if nothing ran.
@@ -228,7 +220,7 @@ private slots:
         m_windows->calls.clear();
         std::raise(SIGTERM);
         QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
-        QCOMPARE(head(path), QByteArray("LMENC"));
+        QCOMPARE(fileHead(path), QByteArray("LMENC"));
     }
 
     void aFailedEncryptionIsShownBeforeTheEnd()
@@ -246,7 +238,7 @@ private slots:
         QCOMPARE(m_windows->calls, QStringList{"hide"});
         box->button(QMessageBox::Ok)->click();
         QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
-        QCOMPARE(head(path, 15), QByteArray("SQLite format 3"));
+        QCOMPARE(fileHead(path, 15), QByteArray("SQLite format 3"));
     }
 
     // A host's paired PCs lose the database at its end: whoever closes the window is told before it goes.
@@ -266,10 +258,10 @@ private slots:
                                              "here, the database is encrypted and the paired PCs cannot use it until "
                                              "Larkmend runs on this PC again."));
         QVERIFY(m_windows->calls.isEmpty());
-        QCOMPARE(head(path, 15), QByteArray("SQLite format 3"));
+        QCOMPARE(fileHead(path, 15), QByteArray("SQLite format 3"));
         box->button(QMessageBox::Ok)->click();
         QTRY_COMPARE(m_windows->calls, (QStringList{"hide", "destroy"}));
-        QCOMPARE(head(path), QByteArray("LMENC"));
+        QCOMPARE(fileHead(path), QByteArray("LMENC"));
     }
 
     void aSecondStartBringsTheFirstWindowForward()
@@ -287,7 +279,7 @@ private slots:
         const QString path = m_db->database().path();
         QVERIFY(!await(data::AppDatabase::instance().closeForShutdown()));
         data::AppDatabase::instance().resetShutdownForTests();
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         QLockFile otherCopy(path + ".lock");
         QVERIFY(otherCopy.tryLock(0));
 
@@ -299,7 +291,7 @@ private slots:
         QVERIFY(m_windows->calls.isEmpty());
         box->button(QMessageBox::Ok)->click();
         await(std::move(starting));
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
         QCOMPARE(m_firstFrames, 0);
     }
 
@@ -350,5 +342,5 @@ private:
     int m_firstFrames = 0;
 };
 
-QTEST_MAIN(AppRootTest)
+LARKMEND_TEST_MAIN(AppRootTest)
 #include "tst_app_root.moc"

@@ -2,6 +2,7 @@
 #include "database_fixture.h"
 #include "record_keys.h"
 #include "stored_rows.h"
+#include "test_registry.h"
 
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
@@ -91,5 +92,5 @@ private:
     qint64 m_verma = 0;
 };
 
-QTEST_MAIN(AppScopeTest)
+LARKMEND_TEST_MAIN(AppScopeTest)
 #include "tst_app_scope.moc"

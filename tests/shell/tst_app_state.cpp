@@ -1,6 +1,7 @@
 #include "await.h"
 #include "console_capture.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "data/company_repository.h"
@@ -415,5 +416,5 @@ private:
     qint64 m_techId = 0;
 };
 
-QTEST_GUILESS_MAIN(AppStateTest)
+LARKMEND_TEST_GUILESS_MAIN(AppStateTest)
 #include "tst_app_state.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "fake_window_manager.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -37,6 +38,7 @@ using namespace larkmend;
 using larkmend::test::await;
 using larkmend::test::buttonLabelled;
 using larkmend::test::fieldLabelled;
+using larkmend::test::formTitle;
 
 namespace {
 
@@ -55,11 +57,6 @@ void fill(const QWidget* screen, const Registration& registration)
     fieldLabelled<ui::TextField>(screen, "Owner's Mobile")->setText(registration.mobile);
     fieldLabelled<ui::TextField>(screen, "Admin Username")->setText(registration.username);
     fieldLabelled<ui::TextField>(screen, "Admin Password")->setText(registration.password);
-}
-
-QString formTitle(const QWidget* screen)
-{
-    return screen->findChild<QLabel*>("title")->text();
 }
 
 // Opens the country picker by clicking the field and answers the dialog, picking `country` or, when it is
@@ -407,5 +404,5 @@ private:
     std::unique_ptr<ui::Navigator> m_navigator;
 };
 
-QTEST_MAIN(CompanyRegistrationTest)
+LARKMEND_TEST_MAIN(CompanyRegistrationTest)
 #include "tst_company_registration.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "company_session.h"
 #include "console_capture.h"
+#include "test_registry.h"
 #include "two_company_fixture.h"
 
 #include "shell/app_scope.h"
@@ -336,5 +337,5 @@ private:
     QPointer<shell::DashboardScreen> m_screen;
 };
 
-QTEST_MAIN(DashboardTest)
+LARKMEND_TEST_MAIN(DashboardTest)
 #include "tst_dashboard.moc"

@@ -2,6 +2,7 @@
 #include "company_session.h"
 #include "database_fixture.h"
 #include "file_contents.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -27,15 +28,10 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::messageText;
 using larkmend::test::openedDialog;
 
 namespace {
-
-QString messageText(const QWidget* window)
-{
-    const auto* bar = window->findChild<ui::MessageBar*>();
-    return bar ? bar->text() : QString();
-}
 
 } // namespace
 
@@ -192,5 +188,5 @@ private:
     QString m_both;
 };
 
-QTEST_MAIN(DatabaseImportTest)
+LARKMEND_TEST_MAIN(DatabaseImportTest)
 #include "tst_database_import.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "fake_window_manager.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/bill_editor_screen.h"
@@ -43,6 +44,7 @@ using namespace larkmend;
 using larkmend::test::await;
 using larkmend::test::buttonLabelled;
 using larkmend::test::fieldLabelled;
+using larkmend::test::formTitle;
 using larkmend::test::visibleButton;
 using larkmend::test::visibleChild;
 using Face = shell::HomeGate::Face;
@@ -86,11 +88,6 @@ bool showsNewMessage(const QWidget* window, const MessageBars& earlier, const QS
         if (!earlier.contains(bar) && bar->isVisible() && bar->text() == text)
             return true;
     return false;
-}
-
-QString formTitle(const QWidget* screen)
-{
-    return screen->findChild<QLabel*>(QStringLiteral("title"))->text();
 }
 
 // The title of the page that the shell's page area shows.
@@ -495,5 +492,5 @@ private:
     std::unique_ptr<QWidget> m_surface;
 };
 
-QTEST_MAIN(EndToEndTest)
+LARKMEND_TEST_MAIN(EndToEndTest)
 #include "tst_end_to_end.moc"

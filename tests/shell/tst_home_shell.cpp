@@ -1,5 +1,6 @@
 #include "await.h"
 #include "database_fixture.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/company_repository.h"
@@ -577,5 +578,5 @@ private:
     QHash<QString, QString> m_hashes;
 };
 
-QTEST_MAIN(HomeShellTest)
+LARKMEND_TEST_MAIN(HomeShellTest)
 #include "tst_home_shell.moc"

@@ -1,6 +1,7 @@
 #include "await.h"
 #include "database_fixture.h"
 #include "fake_window_manager.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "billing/bill_editor_screen.h"
@@ -40,7 +41,7 @@ using Face = shell::HomeGate::Face;
 namespace {
 
 // Passwords are hashed slowly on purpose.
-constexpr int kPatienceMs = 20000;
+constexpr int kWalkPatienceMs = 20000;
 // More presses than any screen has stops between two controls.
 constexpr int kMostTabs = 80;
 
@@ -193,7 +194,7 @@ private slots:
     void aFirstBillFromTheKeyboardAlone()
     {
         test::await(shell::startApplication({}, m_surface.get(), [] {}));
-        QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Login), kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Login), kWalkPatienceMs);
         QPointer<shell::CompanyRegistrationScreen> registration =
             gate()->findChild<shell::CompanyRegistrationScreen*>();
         QVERIFY(registration);
@@ -209,7 +210,7 @@ private slots:
         tabToField(registration, "Admin Password");
         typeHere("secret pw");
         press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!registration, kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!registration, kWalkPatienceMs);
 
         // The registration restarts the application: the login is looked up anew until it has settled.
         const auto companyField = [this]() -> ui::DropDownField* {
@@ -217,7 +218,7 @@ private slots:
             return screen ? fieldLabelled<ui::DropDownField>(screen, "Select Company") : nullptr;
         };
         QTRY_VERIFY_WITH_TIMEOUT(companyField() && companyField()->currentText() == QStringLiteral("Asha Repairs"),
-                                 kPatienceMs);
+                                 kWalkPatienceMs);
         QTRY_VERIFY2(hasFocusIn(companyField()), qPrintable(focusName()));
         const QPointer<shell::LoginScreen> login = gate()->findChild<shell::LoginScreen*>();
         tabToField(login, "Username");
@@ -226,7 +227,7 @@ private slots:
         QVERIFY(hasFocusIn(fieldLabelled<ui::TextField>(login, "Password")));
         typeHere("secret pw");
         press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Shell), kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Shell), kWalkPatienceMs);
         shell::HomeShell* home = gate()->findChild<shell::HomeShell*>();
         const QWidget* sidebar = nullptr;
         QTRY_VERIFY((sidebar = test::visibleChild<QWidget>(home, "sidebar")));
@@ -263,7 +264,8 @@ private slots:
         press(Qt::Key_Return);
         QVERIFY(hasFocusIn(fieldLabelled<ui::TextField>(clientForm, "Opening Balance")));
         press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(showsMessage(m_surface.get(), "Client 'Ravi Kumar' added successfully."), kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(showsMessage(m_surface.get(), "Client 'Ravi Kumar' added successfully."),
+                                 kWalkPatienceMs);
         QTRY_VERIFY(!clientForm || !clientForm->isVisible());
 
         // A product: its form opens in the name, Tab walks its fields, Enter saves.
@@ -284,7 +286,7 @@ private slots:
         tabToField(productForm, "HSN Code *");
         typeHere("8517");
         press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(showsMessage(m_surface.get(), "Product 'Router' added"), kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(showsMessage(m_surface.get(), "Product 'Router' added"), kWalkPatienceMs);
 
         // The bill: the client and the product from their pickers, 400 paid, generated with the keys.
         openPage(sidebar, "Operations", "Billing");
@@ -294,7 +296,7 @@ private slots:
         QPointer<billing::BillEditorScreen> editor;
         QTRY_VERIFY((editor = qobject_cast<billing::BillEditorScreen*>(navigator.currentPage())));
         // The number shows first; the client field takes the focus once the lists are in.
-        QTRY_VERIFY_WITH_TIMEOUT(editor->state().isStarted(), kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->state().isStarted(), kWalkPatienceMs);
         QVERIFY(!editor->state().invoiceNumberText().isEmpty());
         auto* client = editor->findChild<ui::ClientSelectorField*>();
         QTRY_VERIFY(hasFocusIn(client));
@@ -311,7 +313,7 @@ private slots:
         const QString number = editor->state().invoiceNumberText();
         tabTo(buttonLabelled(editor, "GENERATE BILL"));
         press(Qt::Key_Space);
-        auto* output = test::openedDialog<billing::DocumentOutputDialog>(nullptr, kPatienceMs);
+        auto* output = test::openedDialog<billing::DocumentOutputDialog>(nullptr, kWalkPatienceMs);
         QVERIFY(output);
         QVERIFY(showsMessage(m_surface.get(), "Invoice " + number + " generated successfully!"));
 
@@ -321,7 +323,7 @@ private slots:
         press(Qt::Key_Space);
         QPointer<billing::PdfPreviewScreen> preview;
         QTRY_VERIFY_WITH_TIMEOUT((preview = qobject_cast<billing::PdfPreviewScreen*>(navigator.currentPage())),
-                                 kPatienceMs);
+                                 kWalkPatienceMs);
         QTRY_VERIFY(preview->document()->pageCount() > 0);
         QVERIFY(preview->document()->getAllText(0).text().contains(number));
         press(Qt::Key_Escape);
@@ -348,5 +350,5 @@ private:
     std::unique_ptr<QWidget> m_surface;
 };
 
-QTEST_MAIN(KeyboardWalkTest)
+LARKMEND_TEST_MAIN(KeyboardWalkTest)
 #include "tst_keyboard_walk.moc"

@@ -2,6 +2,8 @@
 #include "console_capture.h"
 #include "database_fixture.h"
 #include "fake_window_manager.h"
+#include "file_contents.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -32,19 +34,10 @@ using namespace larkmend;
 using larkmend::test::await;
 using larkmend::test::buttonLabelled;
 using larkmend::test::fieldLabelled;
+using larkmend::test::fileHead;
+using larkmend::test::formTitle;
 
 namespace {
-
-QString formTitle(const QWidget* frame)
-{
-    return frame->findChild<QLabel*>("title")->text();
-}
-
-QByteArray head(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(5) : QByteArray();
-}
 
 } // namespace
 
@@ -290,7 +283,7 @@ private slots:
         await(std::move(confirmed));
         QCOMPARE(prefs->getBool("isPairedClient"), std::optional(false));
         QCOMPARE(prefs->getString("pairedHostIp"), std::optional(QString()));
-        QCOMPARE(head(path), QByteArray("LMENC")); // closed and encrypted
+        QCOMPARE(fileHead(path), QByteArray("LMENC")); // closed and encrypted
         QCOMPARE(surface.findChild<ui::MessageBar*>()->text(), QStringLiteral("Disconnected. Restarting app..."));
         QCOMPARE(generations, 1);
 
@@ -349,5 +342,5 @@ private:
     std::optional<test::ConsoleCapture> m_console;
 };
 
-QTEST_MAIN(LoginScreenTest)
+LARKMEND_TEST_MAIN(LoginScreenTest)
 #include "tst_login_screen.moc"

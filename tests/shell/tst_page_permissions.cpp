@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "shell/page_permissions.h"
 #include "shell/page_registry.h"
 
@@ -84,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PagePermissionsTest)
+LARKMEND_TEST_GUILESS_MAIN(PagePermissionsTest)
 #include "tst_page_permissions.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 
 #include "shell/password_hash.h"
 
@@ -52,5 +53,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PasswordHashTest)
+LARKMEND_TEST_GUILESS_MAIN(PasswordHashTest)
 #include "tst_password_hash.moc"

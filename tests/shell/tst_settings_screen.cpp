@@ -4,6 +4,7 @@
 #include "database_fixture.h"
 #include "file_contents.h"
 #include "image_bytes.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/company_repository.h"
@@ -28,6 +29,7 @@
 using namespace larkmend;
 using larkmend::test::await;
 using larkmend::test::fieldLabelled;
+using larkmend::test::messageText;
 
 namespace {
 
@@ -58,12 +60,6 @@ public:
     }
     QCoro::Task<void> remove(QString) override { co_return; }
 };
-
-QString messageText(const QWidget* screen)
-{
-    const auto* bar = screen->window()->findChild<ui::MessageBar*>();
-    return bar ? bar->text() : QString();
-}
 
 ui::TextField* text(const QWidget* screen, const QString& label)
 {
@@ -499,5 +495,5 @@ private:
     FakeImagePicker m_picker;
 };
 
-QTEST_MAIN(SettingsScreenTest)
+LARKMEND_TEST_MAIN(SettingsScreenTest)
 #include "tst_settings_screen.moc"

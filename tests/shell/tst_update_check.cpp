@@ -3,6 +3,7 @@
 #include "console_capture.h"
 #include "database_fixture.h"
 #include "file_contents.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -313,5 +314,5 @@ private:
     RecordingRunner m_runner;
 };
 
-QTEST_MAIN(UpdateCheckTest)
+LARKMEND_TEST_MAIN(UpdateCheckTest)
 #include "tst_update_check.moc"

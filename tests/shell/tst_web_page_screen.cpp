@@ -1,4 +1,5 @@
 #include "console_capture.h"
+#include "test_registry.h"
 
 #include "platform/console.h"
 #include "shell/web_page_screen.h"
@@ -237,5 +238,5 @@ private:
     std::optional<test::ConsoleCapture> m_console;
 };
 
-QTEST_MAIN(WebPageScreenTest)
+LARKMEND_TEST_MAIN(WebPageScreenTest)
 #include "tst_web_page_screen.moc"

@@ -59,6 +59,15 @@ inline QToolButton* visibleButton(const QWidget* parent, const QString& text)
     return nullptr;
 }
 
+// Whether a label under `parent` with this text is visible.
+inline bool shownLabel(const QWidget* parent, const QString& text)
+{
+    for (const QLabel* label : parent->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == text)
+            return true;
+    return false;
+}
+
 // The labels under `parent` with this text that show when `parent` does.
 inline QList<QLabel*> shownLabels(const QWidget* parent, const QString& text)
 {
@@ -126,6 +135,19 @@ T* shownTopLevel()
         if (auto* each = qobject_cast<T*>(widget); each && each->isVisible())
             found = each;
     return found;
+}
+
+// The text of a form's title (the label named "title").
+inline QString formTitle(const QWidget* form)
+{
+    return form->findChild<QLabel*>(QStringLiteral("title"))->text();
+}
+
+// The text of the first message bar in the widget's window; empty when there is none.
+inline QString messageText(const QWidget* widget)
+{
+    const auto* bar = widget->window()->findChild<ui::MessageBar*>();
+    return bar ? bar->text() : QString();
 }
 
 // The newest message bar's text in the widget's window, with a mark of its tone ("green: ", "red: ", "plain: ");

@@ -3,6 +3,7 @@
 #include "console_capture.h"
 #include "database_fixture.h"
 #include "fake_google_drive.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -212,5 +213,5 @@ private:
     std::unique_ptr<shell::AppRoot> m_root;
 };
 
-QTEST_MAIN(AutoBackupTest)
+LARKMEND_TEST_MAIN(AutoBackupTest)
 #include "tst_auto_backup.moc"

@@ -2,6 +2,7 @@
 #include "company_session.h"
 #include "database_fixture.h"
 #include "fake_google_drive.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/user_repository.h"
@@ -21,18 +22,11 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::shownLabel;
 
 namespace {
 
 const QString kTimesKey = QStringLiteral("gdrive_auto_backup_times");
-
-bool shownLabel(const QWidget* parent, const QString& text)
-{
-    for (const QLabel* label : parent->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == text)
-            return true;
-    return false;
-}
 
 QStringList storedTimes()
 {
@@ -297,5 +291,5 @@ private:
     std::unique_ptr<sync::BackupSettingsScreen> m_screen;
 };
 
-QTEST_MAIN(BackupSettingsScreenTest)
+LARKMEND_TEST_MAIN(BackupSettingsScreenTest)
 #include "tst_backup_settings_screen.moc"

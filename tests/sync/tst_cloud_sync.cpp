@@ -4,6 +4,7 @@
 #include "console_capture.h"
 #include "database_fixture.h"
 #include "file_contents.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -27,6 +28,7 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::fileChecksum;
 using Request = larkmend::test::CannedHttpServer::Request;
 using Answer = larkmend::test::CannedHttpServer::Answer;
 
@@ -104,11 +106,6 @@ private:
 
     test::CannedHttpServer m_server;
 };
-
-QByteArray checksum(const QString& path)
-{
-    return QCryptographicHash::hash(test::readFile(path), QCryptographicHash::Sha256);
-}
 
 QStringList companyNames()
 {
@@ -336,9 +333,9 @@ private slots:
 
         m_storage->objects.insert(prefix + "larkmend.db", QByteArray(sync::kMaxCloudDatabaseBytes + 1, 'd'));
         await(data::AppDatabase::instance().getDatabase());
-        const QByteArray before = checksum(m_path);
+        const QByteArray before = fileChecksum(m_path);
         QCOMPARE(failureOf(cloud.cloudPull(m_companyId)), QStringLiteral("The object is larger than 52428800 bytes."));
-        QCOMPARE(checksum(m_path), before);
+        QCOMPARE(fileChecksum(m_path), before);
 
         m_storage->objects.insert(prefix + "larkmend.db", pushed);
         QCOMPARE(await(cloud.cloudPull(m_companyId)), 1);
@@ -387,13 +384,13 @@ private slots:
             m_storage->objects.insert(object, test::readFile(plain));
         }
         m_db->addCompany("Verma Electronics");
-        const QByteArray before = checksum(m_path);
+        const QByteArray before = fileChecksum(m_path);
 
         const QString reason = failureOf(cloud.cloudPull(m_companyId));
         QVERIFY(!reason.isEmpty());
         if (!failure.isEmpty())
             QCOMPARE(reason, failure);
-        QCOMPARE(checksum(m_path), before);
+        QCOMPARE(fileChecksum(m_path), before);
         QCOMPARE(companyNames(), (QStringList{"Sharma Repairs", "Verma Electronics"}));
         QVERIFY(!QFile::exists(m_path + ".local_backup"));
     }
@@ -563,5 +560,5 @@ private:
     QString m_images;
 };
 
-QTEST_MAIN(CloudSyncTest)
+LARKMEND_TEST_MAIN(CloudSyncTest)
 #include "tst_cloud_sync.moc"

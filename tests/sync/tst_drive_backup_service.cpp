@@ -3,6 +3,7 @@
 #include "database_fixture.h"
 #include "fake_google_drive.h"
 #include "file_contents.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "data/database_backup.h"
@@ -24,12 +25,13 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::fileChecksum;
 using Google = larkmend::test::FakeGoogleDrive;
 
 namespace {
 
 const QString kCredentialsKey = QStringLiteral("google_drive_credentials");
-const QString kRestoring = QStringLiteral("Database is currently being restored. Please wait.");
+const QString kRestoringRefusal = QStringLiteral("Database is currently being restored. Please wait.");
 
 QStringList companyNames(const sqlite::Database& db)
 {
@@ -37,11 +39,6 @@ QStringList companyNames(const sqlite::Database& db)
     for (const sqlite::Row& row : await(db.rawQuery("SELECT name FROM companies ORDER BY name")))
         names << row.value("name").toString();
     return names;
-}
-
-QByteArray checksum(const QString& path)
-{
-    return QCryptographicHash::hash(test::readFile(path), QCryptographicHash::Sha256);
 }
 
 // While a restore holds the database, asks for it once and keeps the refusal.
@@ -297,7 +294,7 @@ private slots:
         probe.start(0);
         QVERIFY(await(m_service->restoreDriveBackup(backup)));
         probe.stop();
-        QCOMPARE(refusal, kRestoring);
+        QCOMPARE(refusal, kRestoringRefusal);
 
         QVERIFY(!data::AppDatabase::instance().isRestoring());
         QCOMPARE(companyNames(m_db->database()), QStringList{"Sharma Repairs"});
@@ -354,11 +351,11 @@ private slots:
                            .appProperties = {{"larkmend", "backup"}},
                            .content = content});
         const sync::DriveFileEntry backup = await(m_service->listDriveBackups()).first();
-        const QByteArray before = checksum(m_path);
+        const QByteArray before = fileChecksum(m_path);
 
         QVERIFY(!await(m_service->restoreDriveBackup(backup)));
         QVERIFY(!data::AppDatabase::instance().isRestoring());
-        QCOMPARE(checksum(m_path), before);
+        QCOMPARE(fileChecksum(m_path), before);
         QCOMPARE(companyNames(m_db->database()), QStringList{"Sharma Repairs"});
         QVERIFY(!QFile::exists(m_path + ".local_backup"));
         QVERIFY(m_console->lines().last().startsWith("Error restoring database: "));
@@ -406,5 +403,5 @@ private:
 
 Q_DECLARE_METATYPE(larkmend::test::FakeGoogleDrive::Browser)
 
-QTEST_MAIN(DriveBackupServiceTest)
+LARKMEND_TEST_MAIN(DriveBackupServiceTest)
 #include "tst_drive_backup_service.moc"

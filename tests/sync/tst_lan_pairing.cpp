@@ -2,6 +2,7 @@
 #include "console_capture.h"
 #include "database_fixture.h"
 #include "file_contents.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "data/app_database.h"
@@ -410,5 +411,5 @@ private:
     QDateTime m_now;
 };
 
-QTEST_MAIN(TestLanPairing)
+LARKMEND_TEST_MAIN(TestLanPairing)
 #include "tst_lan_pairing.moc"

@@ -2,6 +2,7 @@
 #include "console_capture.h"
 #include "database_fixture.h"
 #include "file_contents.h"
+#include "test_registry.h"
 
 #include "data/app_database.h"
 #include "data/database_backup.h"
@@ -27,10 +28,11 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::fileChecksum;
 
 namespace {
 
-struct Answer {
+struct ServerAnswer {
     int status = 0;
     QByteArray body;
     QHash<QByteArray, QByteArray> headers; // lower-case names
@@ -38,13 +40,13 @@ struct Answer {
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
-QCoro::Task<Answer> exchange(QNetworkAccessManager* network, QNetworkRequest request, QByteArray method,
-                             QByteArray body)
+QCoro::Task<ServerAnswer> exchange(QNetworkAccessManager* network, QNetworkRequest request, QByteArray method,
+                                   QByteArray body)
 {
     QNetworkReply* reply =
         method == "HEAD" ? network->head(request) : network->sendCustomRequest(request, method, body);
     co_await reply;
-    Answer answer;
+    ServerAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reply->readAll();
     for (const auto& [name, value] : reply->rawHeaderPairs())
@@ -94,11 +96,6 @@ QByteArray bearer()
     return "Bearer " + sync::LocalSyncServer::syncAccessKey().toLatin1();
 }
 
-QByteArray checksum(const QString& path)
-{
-    return QCryptographicHash::hash(test::readFile(path), QCryptographicHash::Sha256);
-}
-
 QByteArray queryBody(const QString& method, const QJsonObject& params = {}, const QJsonValue& txId = QJsonValue())
 {
     QJsonObject request{{"method", method}, {"params", params}};
@@ -113,8 +110,8 @@ class LocalSyncServerTest : public QObject {
     Q_OBJECT
 
 private:
-    Answer send(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                std::optional<QByteArray> authorization = bearer())
+    ServerAnswer send(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                      std::optional<QByteArray> authorization = bearer())
     {
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()) + path));
         if (authorization)
@@ -126,7 +123,7 @@ private:
 
     QJsonObject query(const QString& method, const QJsonObject& params = {}, const QJsonValue& txId = QJsonValue())
     {
-        const Answer answer = send("POST", "/db-query", queryBody(method, params, txId));
+        const ServerAnswer answer = send("POST", "/db-query", queryBody(method, params, txId));
         [&] { QCOMPARE(answer.status, 200); }();
         return answer.json();
     }
@@ -212,16 +209,16 @@ private slots:
                                                          "Bearer  " + key,
                                                          "Bearer " + key + "0",
                                                          "Bearer " + key.left(31)};
-        const QByteArray before = checksum(m_path);
+        const QByteArray before = fileChecksum(m_path);
         const QByteArray body =
             path == "/db-query" ? queryBody("execute", {{"sql", "DELETE FROM notes"}}) : QByteArray("not a db");
         for (const std::optional<QByteArray>& authorization : wrongKeys) {
-            const Answer answer = send(method, path, method == "POST" ? body : QByteArray(), authorization);
+            const ServerAnswer answer = send(method, path, method == "POST" ? body : QByteArray(), authorization);
             QCOMPARE(answer.status, 401);
             QVERIFY(answer.body.isEmpty());
         }
         QCOMPARE(noteCount(), 1);
-        QCOMPARE(checksum(m_path), before);
+        QCOMPARE(fileChecksum(m_path), before);
         QVERIFY(!QFile::exists(QDir(m_images).filePath("a.jpg")));
     }
 
@@ -332,7 +329,7 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        const Answer answer = send("POST", "/db-query", body);
+        const ServerAnswer answer = send("POST", "/db-query", body);
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.headers.value("content-type"), QByteArray("application/json"));
         QCOMPARE(answer.json().value("success"), QJsonValue(false));
@@ -501,12 +498,12 @@ private slots:
                 await(data::encryptDatabaseFile(made, "another shop's passphrase"));
         }
         m_db->database(); // open
-        const QByteArray before = checksum(m_path);
-        const Answer answer = send("POST", "/db", test::readFile(made));
+        const QByteArray before = fileChecksum(m_path);
+        const ServerAnswer answer = send("POST", "/db", test::readFile(made));
         QCOMPARE(answer.status, 500);
         QVERIFY2(answer.body.startsWith("Failed to replace database: "), answer.body.constData());
         QVERIFY2(QString::fromUtf8(answer.body).contains(reason), answer.body.constData());
-        QCOMPARE(checksum(m_path), before);
+        QCOMPARE(fileChecksum(m_path), before);
         QCOMPARE(noteCount(), 1);
     }
 
@@ -514,7 +511,7 @@ private slots:
     {
         const QString made = m_db->environment().filePath("upload.db");
         m_db->addCompany("Verma Electronics");
-        const Answer download = send("GET", "/db");
+        const ServerAnswer download = send("GET", "/db");
         QCOMPARE(download.status, 200);
         test::writeFile(made, download.body);
         // A replacement holds the application's tables and no others: the test's own table goes.
@@ -526,7 +523,7 @@ private slots:
         const QString id = result("txBegin").toString();
         result("rawInsert", {{"sql", "INSERT INTO notes (body) VALUES ('Peer')"}}, id);
 
-        const Answer answer = send("POST", "/db", test::readFile(made));
+        const ServerAnswer answer = send("POST", "/db", test::readFile(made));
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.body, QByteArray("Database replaced successfully"));
         QCOMPARE(result("rawQuery", {{"sql", "SELECT COUNT(*) AS n FROM companies"}})[0]["n"], QJsonValue(2));
@@ -538,12 +535,12 @@ private slots:
 
     void aReplacementOverTheCapIsRefusedUnread()
     {
-        const QByteArray before = checksum(m_path);
+        const QByteArray before = fileChecksum(m_path);
         const QByteArray head =
             "POST /db HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + bearer() +
             "\r\nContent-Length: " + QByteArray::number(sync::LocalSyncServer::kMaxDatabaseBody + 1) + "\r\n\r\n";
         QVERIFY(rawExchange(m_server->port(), head + "SQLite format 3").startsWith("HTTP/1.1 413"));
-        QCOMPARE(checksum(m_path), before);
+        QCOMPARE(fileChecksum(m_path), before);
     }
 
     void theDownloadIsAConsistentPlainCopy()
@@ -551,7 +548,7 @@ private slots:
         // A peer's transaction is half way through its writes.
         const QString id = result("txBegin").toString();
         result("rawInsert", {{"sql", "INSERT INTO notes (body) VALUES ('Uncommitted')"}}, id);
-        const Answer answer = send("GET", "/db");
+        const ServerAnswer answer = send("GET", "/db");
         result("txCommit", {}, id);
 
         QCOMPARE(answer.status, 200);
@@ -568,7 +565,7 @@ private slots:
         // The copy made for the answer is gone.
         QTRY_VERIFY(QDir::temp().entryList({"larkmend-db-*"}).isEmpty());
 
-        const Answer head = send("HEAD", "/db");
+        const ServerAnswer head = send("HEAD", "/db");
         QCOMPARE(head.status, 200);
         QVERIFY(head.body.isEmpty());
         QVERIFY(head.headers.value("content-length").toLongLong() > 0);
@@ -592,12 +589,12 @@ private slots:
         QByteArray bytes(300 * 1024, '\0');
         for (char& byte : bytes)
             byte = char(QRandomGenerator::global()->generate());
-        const Answer upload = send("POST", "/upload-image/" + encoded, bytes);
+        const ServerAnswer upload = send("POST", "/upload-image/" + encoded, bytes);
         QCOMPARE(upload.status, 200);
         QCOMPARE(upload.body, QByteArray("Image uploaded successfully"));
         QCOMPARE(test::readFile(QDir(m_images).filePath(name)), bytes);
 
-        const Answer download = send("GET", "/images/" + encoded);
+        const ServerAnswer download = send("GET", "/images/" + encoded);
         QCOMPARE(download.status, 200);
         QCOMPARE(download.headers.value("content-type"), type);
         QCOMPARE(download.body, bytes);
@@ -774,5 +771,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LocalSyncServerTest)
+LARKMEND_TEST_MAIN(LocalSyncServerTest)
 #include "tst_local_sync_server.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 
 #include "platform/app_error.h"
 #include "platform/process_runner.h"
@@ -225,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMultiPcSharing)
+LARKMEND_TEST_MAIN(TestMultiPcSharing)
 #include "tst_multi_pc_sharing.moc"

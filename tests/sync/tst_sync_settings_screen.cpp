@@ -2,6 +2,7 @@
 #include "company_session.h"
 #include "database_fixture.h"
 #include "pdf_reading.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "platform/network_info.h"
@@ -25,6 +26,7 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::shownLabel;
 
 Q_DECLARE_METATYPE(larkmend::sync::SyncMode)
 
@@ -38,14 +40,6 @@ sync::LocalSyncServer::Options loopbackServer(quint16 port = 0)
     options.address = QHostAddress(QHostAddress::LocalHost);
     options.port = port;
     return options;
-}
-
-bool shownLabel(const QWidget* parent, const QString& text)
-{
-    for (const QLabel* label : parent->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == text)
-            return true;
-    return false;
 }
 
 // The codes zbarimg reads on the widget as it is drawn on the screen.
@@ -339,5 +333,5 @@ private:
     std::unique_ptr<sync::SyncSettingsScreen> m_screen;
 };
 
-QTEST_MAIN(SyncSettingsScreenTest)
+LARKMEND_TEST_MAIN(SyncSettingsScreenTest)
 #include "tst_sync_settings_screen.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/break_point.h"
 
 #include <QtTest>
@@ -30,5 +32,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BreakPointTest)
+LARKMEND_TEST_GUILESS_MAIN(BreakPointTest)
 #include "tst_break_point.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 
 #include "platform/console.h"
 #include "shell/country_picker.h"
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CountryStatesTest)
+LARKMEND_TEST_GUILESS_MAIN(CountryStatesTest)
 #include "tst_country_states.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/drop_down_field.h"
 #include "ui/form.h"
 #include "ui/text_field.h"
@@ -156,5 +158,5 @@ private:
     ui::Form m_form;
 };
 
-QTEST_MAIN(FormTest)
+LARKMEND_TEST_MAIN(FormTest)
 #include "tst_form.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "ui/line_item_dialog.h"
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LineItemDialogTest)
+LARKMEND_TEST_MAIN(LineItemDialogTest)
 #include "tst_line_item_dialog.moc"

@@ -1,4 +1,5 @@
 #include "console_capture.h"
+#include "test_registry.h"
 
 #include "data/paged_list_state.h"
 #include "platform/app_error.h"
@@ -244,5 +245,5 @@ private:
     std::unique_ptr<Binder> m_binder;
 };
 
-QTEST_MAIN(ListPageBinderTest)
+LARKMEND_TEST_MAIN(ListPageBinderTest)
 #include "tst_list_page_binder.moc"

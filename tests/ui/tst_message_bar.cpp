@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/message_bar.h"
 #include "ui/theme.h"
 
@@ -104,5 +106,5 @@ private:
     QWidget* m_screen = nullptr;
 };
 
-QTEST_MAIN(MessageBarTest)
+LARKMEND_TEST_MAIN(MessageBarTest)
 #include "tst_message_bar.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/navigator.h"
 
 #include <QPushButton>
@@ -141,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(NavigatorTest)
+LARKMEND_TEST_MAIN(NavigatorTest)
 #include "tst_navigator.moc"

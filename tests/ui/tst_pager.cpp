@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/pager.h"
 
 #include <QLabel>
@@ -148,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PagerTest)
+LARKMEND_TEST_MAIN(PagerTest)
 #include "tst_pager.moc"

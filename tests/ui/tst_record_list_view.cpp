@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/pager.h"
 #include "ui/record_list_view.h"
 
@@ -114,5 +116,5 @@ private:
     std::unique_ptr<ui::RecordListView> m_view;
 };
 
-QTEST_MAIN(RecordListViewTest)
+LARKMEND_TEST_MAIN(RecordListViewTest)
 #include "tst_record_list_view.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 
 #include "data/paged_list_state.h"
 #include "ui/record_table_model.h"
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RecordTableModelTest)
+LARKMEND_TEST_MAIN(RecordTableModelTest)
 #include "tst_record_table_model.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/search_field.h"
 
 #include <QSignalSpy>
@@ -46,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SearchFieldTest)
+LARKMEND_TEST_MAIN(SearchFieldTest)
 #include "tst_search_field.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "ui/searchable_list_dialog.h"
@@ -131,5 +132,5 @@ private:
     std::unique_ptr<QWidget> m_screen;
 };
 
-QTEST_MAIN(SearchableListDialogTest)
+LARKMEND_TEST_MAIN(SearchableListDialogTest)
 #include "tst_searchable_list_dialog.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 
 #include "ui/confirm_dialog.h"
 #include "ui/show_dialog.h"
@@ -122,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ShowDialogTest)
+LARKMEND_TEST_MAIN(ShowDialogTest)
 #include "tst_show_dialog.moc"

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "ui/signature_dialog.h"
@@ -187,5 +188,5 @@ private:
     std::unique_ptr<QWidget> m_screen;
 };
 
-QTEST_MAIN(SignatureDialogTest)
+LARKMEND_TEST_MAIN(SignatureDialogTest)
 #include "tst_signature_dialog.moc"

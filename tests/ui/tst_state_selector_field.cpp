@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "widget_lookup.h"
 
 #include "ui/country_states.h"
@@ -245,5 +246,5 @@ private:
     std::unique_ptr<QWidget> m_form;
 };
 
-QTEST_MAIN(StateSelectorFieldTest)
+LARKMEND_TEST_MAIN(StateSelectorFieldTest)
 #include "tst_state_selector_field.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/theme.h"
 
 #include "ui/dialog_parts.h"
@@ -116,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ThemeTest)
+LARKMEND_TEST_MAIN(ThemeTest)
 #include "tst_theme.moc"

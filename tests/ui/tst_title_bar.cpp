@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "ui/navigator.h"
 #include "ui/title_bar.h"
 
@@ -64,5 +66,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TitleBarTest)
+LARKMEND_TEST_MAIN(TitleBarTest)
 #include "tst_title_bar.moc"
