@@ -1,5 +1,6 @@
 #include "platform/cloud_storage_client.h"
 
+#include "platform/owned_reply.h"
 #include "platform/secure_address.h"
 #include "platform/service_error.h"
 
@@ -47,11 +48,9 @@ QString failureText(const Answer& answer)
 QCoro::Task<Answer> finished(std::unique_ptr<QNetworkReply> reply, std::chrono::milliseconds timeout,
                              std::optional<qint64> maxBytes = std::nullopt)
 {
-    // A cancelled reply resumes this coroutine from inside its abort(), which goes on using the reply after that:
-    // the reply is deleted once control is back in the event loop, never here.
+    // A cancelled reply resumes this coroutine from inside its abort().
     QNetworkReply* pending = reply.release();
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> ending(pending,
-                                                                          [](QNetworkReply* r) { r->deleteLater(); });
+    const OwnedReply ending(pending);
     auto timedOut = std::make_shared<bool>(false);
     auto tooLarge = std::make_shared<bool>(false);
     auto body = std::make_shared<QByteArray>();

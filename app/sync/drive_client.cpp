@@ -1,6 +1,7 @@
 #include "sync/drive_client.h"
 
 #include "platform/app_error.h"
+#include "platform/owned_reply.h"
 #include "platform/service_error.h"
 
 #include <QCoroNetworkReply>
@@ -32,8 +33,9 @@ QNetworkRequest authorised(const QUrl& url, const QString& accessToken)
 }
 
 // Waits for the reply and answers its body; a failure raises Drive's message or the HTTP status.
-QCoro::Task<QByteArray> finished(std::unique_ptr<QNetworkReply> reply)
+QCoro::Task<QByteArray> finished(std::unique_ptr<QNetworkReply> handed)
 {
+    const platform::OwnedReply reply(handed.release());
     QNetworkReply* pending = reply.get();
     co_await pending;
     const QByteArray body = reply->readAll();
