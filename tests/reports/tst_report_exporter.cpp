@@ -98,6 +98,16 @@ QStringList labelTexts(const QWidget* parent)
     return texts;
 }
 
+// Picks the format in the chooser that the export opened over the page; false when no chooser opened.
+bool pickFormat(QWidget* page, const char* option)
+{
+    auto* chooser = test::openedDialog<QDialog>(page);
+    auto* button = chooser ? chooser->findChild<QPushButton*>(option) : nullptr;
+    if (button)
+        button->click();
+    return button != nullptr;
+}
+
 QCoro::Task<void> briefExport()
 {
     auto waiting = QCoro::sleepFor(50ms);
@@ -317,9 +327,7 @@ private slots:
         if (outcome == "write fails")
             QVERIFY(QDir().mkpath(target));
         reports::exportReport(m_page, shop(), {{"1", "a,b"}}, {"No", "Party"}, kTitle);
-        auto* chooser = test::openedDialog<QDialog>(m_page);
-        QVERIFY(chooser);
-        chooser->findChild<QPushButton*>("csvOption")->click();
+        QVERIFY(pickFormat(m_page, "csvOption"));
 
         auto* picker = test::openedDialog<QFileDialog>(m_page);
         QVERIFY(picker);
@@ -353,9 +361,7 @@ private slots:
         const QString target =
             QDir(platform::StandardFolders::documents()).filePath("Daybook_-_2026-12-14_20261214.pdf");
         reports::exportReport(m_page, shop(), numberedRows(3, 7), columnNames(7), kTitle);
-        auto* chooser = test::openedDialog<QDialog>(m_page);
-        QVERIFY(chooser);
-        chooser->findChild<QPushButton*>("pdfOption")->click();
+        QVERIFY(pickFormat(m_page, "pdfOption"));
 
         auto* picker = test::openedDialog<QFileDialog>(m_page);
         QVERIFY(picker);
@@ -378,9 +384,7 @@ private slots:
     {
         const int rows = 3000;
         reports::exportReport(m_page, shop(), numberedRows(rows, 6), columnNames(6), kTitle);
-        auto* chooser = test::openedDialog<QDialog>(m_page);
-        QVERIFY(chooser);
-        chooser->findChild<QPushButton*>("pdfOption")->click();
+        QVERIFY(pickFormat(m_page, "pdfOption"));
         QTRY_COMPARE(progressDialogs().size(), 1);
         billing::PdfProgressDialog* progress = progressDialogs().first();
         const auto* count = progress->findChild<QLabel*>("progress");
