@@ -166,13 +166,10 @@ QCoro::Task<void> openShop(QString folder, bool build)
     data::AppDatabase& database = data::AppDatabase::instance();
     const sqlite::Database db = co_await database.getDatabase();
     if (build) {
-        auto tuning = db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-        co_await tuning;
-        auto generating = bench::generateShop(bench::ShopSize().scaled(kDefaultScale), 26);
+        auto generating = bench::generateScratchShop(bench::ShopSize().scaled(kDefaultScale), 26);
         co_await generating;
     }
-    const data::CompanyRepository companies;
-    auto finding = companies.findCompanyByName(QLatin1String(bench::kLargeShopName));
+    auto finding = data::CompanyRepository().findCompanyByName(QLatin1String(bench::kLargeShopName));
     const std::optional<data::Company> company = co_await finding;
     g_shop.companyId = company ? company->id.value_or(0) : 0;
     auto parts = db.execute(QStringLiteral("UPDATE inward_entries SET parts_consumed = "
