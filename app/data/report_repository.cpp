@@ -148,17 +148,20 @@ QCoro::Task<QList<CategoryTotal>> ReportRepository::expenseTotalsByCategory(Comp
 QCoro::Task<QStringList> ReportRepository::partsConsumedJson(CompanyId companyId, QDate first, QDate last) const
 {
     const DayRange range = dayRange(QStringLiteral("created_at"), first, last, {companyId.value()});
-    const sqlite::Rows rows = co_await rawQueryRows(
-        m_database,
+    const QString sql =
         QStringLiteral("SELECT parts_consumed FROM inward_entries\n"
                        "WHERE company_id = ? AND %1 AND parts_consumed IS NOT NULL AND parts_consumed != ''")
-            .arg(range.condition),
-        range.args);
-    QStringList texts;
-    texts.reserve(rows.size());
-    for (const sqlite::Row& row : rows)
-        texts << row.value(QStringLiteral("parts_consumed")).toString();
-    co_return texts;
+            .arg(range.condition);
+    const sqlite::Database db = co_await m_database.getDatabase();
+    // A year of a busy shop's jobs: the texts are gathered on the worker, as they are stepped through.
+    auto reading = db.run([sql, args = range.args](sqlite::Executor& e) {
+        QStringList texts;
+        e.forEachRow(sql, args, [&texts](const sqlite::Row& row) {
+            texts << row.value(QStringLiteral("parts_consumed")).toString();
+        });
+        return texts;
+    });
+    co_return co_await reading;
 }
 
 } // namespace larkmend::data

@@ -2,6 +2,7 @@
 
 #include "data/money.h"
 #include "platform/app_error.h"
+#include "platform/background_task.h"
 #include "platform/console.h"
 
 #include <nlohmann/json.hpp>
@@ -71,7 +72,11 @@ QCoro::Task<ProfitLoss> loadProfitLoss(data::ReportRepository repository, data::
     for (const data::CategoryTotal& line : figures.expenses)
         figures.totalExpenses += line.total;
     try {
-        figures.partsCost = nonBillablePartsCost(co_await repository.partsConsumedJson(companyId, first, last));
+        auto reading = repository.partsConsumedJson(companyId, first, last);
+        const QStringList texts = co_await reading;
+        // Thousands of texts over a year: read off the UI thread.
+        auto costing = platform::runInBackground<double>([texts] { return nonBillablePartsCost(texts); });
+        figures.partsCost = co_await costing;
     } catch (const std::exception& error) {
         platform::consoleLine(QStringLiteral("Error reading parts consumed: ") + platform::describeError(error));
     }
