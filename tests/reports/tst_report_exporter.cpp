@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "await.h"
 #include "image_bytes.h"
 #include "pdf_reading.h"
@@ -454,5 +456,5 @@ private:
     QStringList m_console;
 };
 
-QTEST_MAIN(ReportExporterTest)
+LARKMEND_TEST_MAIN(ReportExporterTest)
 #include "tst_report_exporter.moc"

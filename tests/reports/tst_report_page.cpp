@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "await.h"
 #include "company_session.h"
 #include "console_capture.h"
@@ -26,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const reports::ReportPeriod kJanuary{QDate(2025, 1, 1), QDate(2025, 1, 31)};
+const reports::ReportPeriod kPageJanuary{QDate(2025, 1, 1), QDate(2025, 1, 31)};
 
 // One load's answer: the rows after a delay, or a failure.
 struct Answer {
@@ -49,7 +51,7 @@ public:
         : ReportPage(session, QStringLiteral("Text Report"))
         , m_body(new QLabel(this))
     {
-        addPeriodFilter(kJanuary);
+        addPeriodFilter(kPageJanuary);
         m_body->setObjectName(QStringLiteral("reportBody"));
         setBody(m_body);
         setLoader<QStringList>(
@@ -124,7 +126,7 @@ private slots:
         QVERIFY(!m_page->isLoading());
         QVERIFY(!showsProgress(*m_page));
         QCOMPARE(m_page->m_rows, (QStringList{"a", "b"}));
-        QCOMPARE(m_page->m_periodsLoaded, QList{kJanuary});
+        QCOMPARE(m_page->m_periodsLoaded, QList{kPageJanuary});
     }
 
     // A failure ends the loading with an empty body, a red bar and a console line.
@@ -183,13 +185,13 @@ private slots:
         QTRY_VERIFY((dialog = m_page->findChild<ui::DateRangeDialog*>()) && dialog->isVisible());
         dialog->reject();
         QTRY_VERIFY(!m_page->findChild<ui::DateRangeDialog*>());
-        QCOMPARE(m_page->period(), kJanuary);
+        QCOMPARE(m_page->period(), kPageJanuary);
         QVERIFY(m_page->m_periodsLoaded.isEmpty());
         QVERIFY(!m_page->isLoading());
 
         filter->click();
         QTRY_VERIFY((dialog = m_page->findChild<ui::DateRangeDialog*>()) && dialog->isVisible());
-        QCOMPARE(dialog->start(), kJanuary.start);
+        QCOMPARE(dialog->start(), kPageJanuary.start);
         dialog->setRange(QDate(2025, 3, 1), QDate(2025, 3, 15));
         dialog->accept();
         QVERIFY(loaded.wait());
@@ -217,5 +219,5 @@ private:
     std::unique_ptr<TextReport> m_page;
 };
 
-QTEST_MAIN(ReportPageTest)
+LARKMEND_TEST_MAIN(ReportPageTest)
 #include "tst_report_page.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "reports/report_pager.h"
 
 #include <QLabel>
@@ -130,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ReportPagerTest)
+LARKMEND_TEST_MAIN(ReportPagerTest)
 #include "tst_report_pager.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "reports/report_period.h"
 
 #include "ui/date_range_dialog.h"
@@ -111,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ReportPeriodTest)
+LARKMEND_TEST_MAIN(ReportPeriodTest)
 #include "tst_report_period.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include "company_session.h"
 #include "database_fixture.h"
 #include "stored_rows.h"
@@ -191,5 +193,5 @@ private:
     std::unique_ptr<test::CompanySession> m_session;
 };
 
-QTEST_MAIN(ReportsHubTest)
+LARKMEND_TEST_MAIN(ReportsHubTest)
 #include "tst_reports_hub.moc"
