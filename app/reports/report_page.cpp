@@ -1,6 +1,7 @@
 #include "reports/report_page.h"
 
 #include "platform/app_error.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
@@ -37,7 +38,7 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     , m_periodLine(new QLabel(this))
     , m_stack(new QStackedWidget(this))
     , m_progress(ui::progressPage(40, m_stack))
-    , m_period(ReportPeriod::monthOf(QDate::currentDate()))
+    , m_period(ReportPeriod::monthOf(platform::Clock::now().date()))
 {
     setAutoFillBackground(true);
     m_titleBar->addTrailingWidget(m_export);
