@@ -14,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -188,17 +187,6 @@ ProfitLossScreen::ProfitLossScreen(shell::AppScope& scope, QWidget* parent)
         },
         [this](ProfitLoss figures) { showFigures(std::move(figures)); });
     showFigures({});
-    load();
-}
-
-QCoro::Task<void> ProfitLossScreen::pickPeriod()
-{
-    const QPointer<ProfitLossScreen> self(this);
-    auto picking = pickReportPeriod(this, period());
-    const std::optional<ReportPeriod> picked = co_await picking;
-    if (!self || !picked)
-        co_return;
-    setPeriod(*picked);
     load();
 }
 

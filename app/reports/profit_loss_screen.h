@@ -3,8 +3,6 @@
 #include "reports/profit_loss_figures.h"
 #include "reports/report_page.h"
 
-#include <QCoroTask>
-
 class QFrame;
 class QLabel;
 class QVBoxLayout;
@@ -30,7 +28,6 @@ public:
     const ProfitLoss& figures() const { return m_figures; }
 
 private:
-    QCoro::Task<void> pickPeriod();
     void showFigures(ProfitLoss figures);
 
     const shell::SessionState& m_session;

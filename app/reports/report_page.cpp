@@ -63,7 +63,7 @@ void ReportPage::addPeriodFilter(ReportPeriod initial)
     QToolButton* filter = titleBarButton(ui::Glyph::CalendarToday, QStringLiteral("Filter by Date Range"),
                                          QStringLiteral("filterByDateRange"), this);
     m_titleBar->addTrailingWidget(filter);
-    connect(filter, &QToolButton::clicked, this, [this] { runPeriodPicker(); });
+    connect(filter, &QToolButton::clicked, this, [this] { pickPeriod(); });
     setPeriod(initial);
     m_periodLine->show();
 }
@@ -102,7 +102,7 @@ void ReportPage::endLoad(const std::exception_ptr& failure)
     emit loaded();
 }
 
-QCoro::Task<void> ReportPage::runPeriodPicker()
+QCoro::Task<void> ReportPage::pickPeriod()
 {
     const QPointer<ReportPage> self(this);
     auto picking = pickReportPeriod(this, m_period);
