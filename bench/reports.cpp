@@ -18,20 +18,26 @@
 #include "data/app_database.h"
 #include "data/report_repository.h"
 #include "data/repository_queries.h"
+#include "platform/background_task.h"
+#include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_fonts.h"
 #include "reports/daybook.h"
 #include "reports/export_progress.h"
 #include "reports/payment_mode_figures.h"
 #include "reports/profit_loss_figures.h"
 #include "reports/report_csv.h"
+#include "reports/report_exporter.h"
 #include "reports/report_pdf.h"
 #include "reports/reports_section.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -248,6 +254,56 @@ QCoro::Task<void> prepareReads(QString folder)
     sqlite3_open_v2(path.toUtf8().constData(), &g_reads.bare, SQLITE_OPEN_READONLY, nullptr);
 }
 
+// The UI thread's longest wait between two ticks of a 5 ms timer while an export of `rows` runs as the page runs
+// it: behind the progress dialog (its rows done of rows), the CSV text or the PDF built on a worker. Only the save
+// dialog, which the user answers, is left out.
+QCoro::Task<void> csvOnWorker(QStringList headers, QList<QStringList> rows,
+                              std::shared_ptr<reports::ExportProgress> progress)
+{
+    auto writing = platform::runInBackground<QByteArray>(
+        [headers, rows, progress] { return reports::reportCsvText(headers, rows, *progress).toUtf8(); });
+    benchmark::DoNotOptimize(co_await writing);
+}
+
+QCoro::Task<void> pdfOnWorker(reports::ReportDocument report, std::shared_ptr<reports::ExportProgress> progress)
+{
+    auto building = platform::pdf::buildOnWorker(
+        [report = std::move(report), progress] { return reports::reportPdf(report, *progress); });
+    benchmark::DoNotOptimize(co_await building);
+}
+
+void UiThreadDuringExport(benchmark::State& state, bool pdf)
+{
+    const int count = int(state.range(0));
+    reports::ReportDocument report;
+    report.company.name = QStringLiteral("Bright Repairs");
+    report.title = QStringLiteral("Daybook - 2026-12-14");
+    report.headers = kExportHeaders;
+    report.rows = daybookShapedRows(count);
+    report.generatedAt = QDateTime(QDate(2026, 12, 14), QTime(15, 5));
+    QWidget page;
+    page.resize(1200, 680);
+    page.show();
+    for (auto _ : state) {
+        double longestGap = 0.0;
+        auto last = Clock::now();
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, millisecondsSince(last));
+            last = Clock::now();
+        });
+        ticks.start(5);
+        const auto start = Clock::now();
+        reports::ExportAction action = [&report, pdf](std::shared_ptr<reports::ExportProgress> progress) {
+            return pdf ? pdfOnWorker(report, std::move(progress))
+                       : csvOnWorker(report.headers, report.rows, std::move(progress));
+        };
+        QCoro::waitFor(reports::runExportWithProgress(&page, report.rows.size(), std::move(action)));
+        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+        state.counters["ui_longest_gap_ms"] = std::max(longestGap, millisecondsSince(last));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -265,6 +321,8 @@ int main(int argc, char** argv)
         bench::registerTimed("HubOpens", HubOpens, 20);
         benchmark::RegisterBenchmark("ReportCsv", ReportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("ReportPdf", ReportPdf)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+        bench::registerTimed("UiThreadDuringExport/csv", UiThreadDuringExport, 1, false)->Arg(100000);
+        bench::registerTimed("UiThreadDuringExport/pdf", UiThreadDuringExport, 1, true)->Arg(5000);
     });
     if (g_reads.bare)
         sqlite3_close(g_reads.bare);
