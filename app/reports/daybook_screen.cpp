@@ -75,14 +75,15 @@ DaybookScreen::DaybookScreen(shell::AppScope& scope, QWidget* parent)
     layout->setSpacing(16);
 
     auto* band = new QFrame(body);
-    band->setStyleSheet(
-        QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(ui::cssColor(ui::Theme::primary, 20)));
+    band->setObjectName(QStringLiteral("dateBand"));
+    band->setStyleSheet(QStringLiteral("QFrame#dateBand { background: %1; border-radius: 8px; }")
+                            .arg(ui::cssColor(ui::Theme::primary, 20)));
     auto* bandRow = new QHBoxLayout(band);
     m_dateLine->setObjectName(QStringLiteral("dateLine"));
     m_dateLine->setFont(ui::boldFont(m_dateLine->font(), 1.1));
     auto* change = new QPushButton(ui::glyphIcon(ui::Glyph::CalendarToday, ui::Theme::primary),
                                    QStringLiteral("Change Date"), band);
-    change->setFlat(true);
+    change->setProperty("variant", QStringLiteral("text"));
     connect(change, &QPushButton::clicked, this, [this] { pickDaybookDate(); });
     bandRow->addWidget(m_dateLine, 1);
     bandRow->addWidget(change);
