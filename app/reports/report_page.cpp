@@ -3,6 +3,7 @@
 #include "platform/app_error.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "reports/month_bar.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -36,6 +37,7 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     , m_export(
           titleBarButton(ui::Glyph::Download, QStringLiteral("Export Report"), QStringLiteral("exportReport"), this))
     , m_periodLine(new QLabel(this))
+    , m_header(new QVBoxLayout)
     , m_stack(new QStackedWidget(this))
     , m_progress(ui::progressPage(40, m_stack))
     , m_period(ReportPeriod::monthOf(platform::Clock::now().date()))
@@ -51,10 +53,9 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
-    auto* lineRow = new QVBoxLayout;
-    lineRow->setContentsMargins(24, 4, 24, 4);
-    lineRow->addWidget(m_periodLine);
-    layout->addLayout(lineRow);
+    m_header->setContentsMargins(24, 4, 24, 4);
+    m_header->addWidget(m_periodLine);
+    layout->addLayout(m_header);
     layout->addWidget(m_stack, 1);
 }
 
@@ -72,6 +73,18 @@ void ReportPage::setPeriod(ReportPeriod period)
 {
     m_period = period;
     m_periodLine->setText(m_period.line());
+}
+
+MonthBar* ReportPage::addMonthBar(QDate today)
+{
+    auto* bar = new MonthBar(today, this);
+    m_header->addWidget(bar);
+    setPeriod(ReportPeriod::monthOf(bar->month()));
+    connect(bar, &MonthBar::monthChanged, this, [this](QDate month) {
+        setPeriod(ReportPeriod::monthOf(month));
+        load();
+    });
+    return bar;
 }
 
 void ReportPage::setBody(QWidget* body)

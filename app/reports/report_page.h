@@ -15,6 +15,7 @@
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace larkmend::shell {
 class SessionState;
@@ -35,6 +36,8 @@ namespace larkmend::reports {
 // ran) is dropped whole, so the newest load decides what shows. A failing load ends the loading too: the page
 // shows its empty result and the red message bar "Could not load the report: <reason>". Without a current company
 // the page stays loading.
+class MonthBar;
+
 class ReportPage : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +63,10 @@ protected:
     void addPeriodFilter(ReportPeriod initial);
     // The period from the page's own date button (the page loads it with load()).
     void setPeriod(ReportPeriod period);
+
+    // The month bar of a monthly return under the title bar: the page's period is the month it shows, and a
+    // change of month loads the page again.
+    MonthBar* addMonthBar(QDate today);
 
     // The widget the page shows once loaded.
     void setBody(QWidget* body);
@@ -103,6 +110,7 @@ private:
     ui::TitleBar* m_titleBar;
     QToolButton* m_export;
     QLabel* m_periodLine;
+    QVBoxLayout* m_header;
     QStackedWidget* m_stack;
     QWidget* m_progress;
     ReportPeriod m_period;
