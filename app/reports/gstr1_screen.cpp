@@ -15,7 +15,6 @@
 #include "ui/theme.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,13 +88,8 @@ Gstr1Screen::Gstr1Screen(shell::AppScope& scope, QWidget* parent)
                      gstr1ExportHeaders(), gstr1ExportTitle(period().start));
     });
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = setScrollingBody();
+    QWidget* body = layout->parentWidget();
     m_cards->setSidewaysBelow(600);
     m_cards->addCard(QStringLiteral("B2B Sales"), ui::Glyph::Business, ui::Theme::primary);
     m_cards->addCard(QStringLiteral("B2C Sales"), ui::Glyph::People, ui::Theme::success);
@@ -115,8 +109,6 @@ Gstr1Screen::Gstr1Screen(shell::AppScope& scope, QWidget* parent)
     ui::setListColumns(m_returnsTable->view(), {120, 220, 180, 140}, 1, {3});
     layout->addWidget(m_returnsTable);
     layout->addStretch(1);
-    scroll->setWidget(body);
-    setBody(scroll);
 
     setLoader<Gstr1Month>([this](data::CompanyId company) { return readGstr1Month(company, period()); },
                           [this](Gstr1Month month) { showMonth(std::move(month)); });

@@ -13,7 +13,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace larkmend::reports {
@@ -102,12 +101,8 @@ Gstr3bScreen::Gstr3bScreen(shell::AppScope& scope, QWidget* parent)
                      gstr3bExportTitle(period().start));
     });
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
+    QVBoxLayout* layout = setScrollingBody();
+    QWidget* body = layout->parentWidget();
     QFrame* card = ui::card(body);
     auto* inside = new QVBoxLayout(card);
     inside->setContentsMargins(20, 16, 20, 16);
@@ -129,8 +124,6 @@ Gstr3bScreen::Gstr3bScreen(shell::AppScope& scope, QWidget* parent)
     m_note->setWordWrap(true);
     layout->addWidget(m_note);
     layout->addStretch(1);
-    scroll->setWidget(body);
-    setBody(scroll);
 
     setLoader<data::GstPeriodData>([this](data::CompanyId company) { return readGstr3bMonth(company, period()); },
                                    [this](data::GstPeriodData data) { showData(data); });

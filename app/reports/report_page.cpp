@@ -12,6 +12,7 @@
 #include "ui/title_bar.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,6 +92,20 @@ void ReportPage::setBody(QWidget* body)
 {
     m_stack->addWidget(body);
     showLoading(m_loading);
+}
+
+QVBoxLayout* ReportPage::setScrollingBody()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 8, 24, 16);
+    layout->setSpacing(12);
+    scroll->setWidget(body);
+    setBody(scroll);
+    return layout;
 }
 
 void ReportPage::load()

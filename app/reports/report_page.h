@@ -70,6 +70,9 @@ protected:
 
     // The widget the page shows once loaded.
     void setBody(QWidget* body);
+    // A body that scrolls vertically, its parts top to bottom within the pages' margins; answers its layout (its
+    // widget is the parts' parent).
+    QVBoxLayout* setScrollingBody();
 
     // How the page loads: `fetch` reads the result for the company (the page's period as it is when the load
     // starts), `show` takes it into the page's state and redraws. A failed fetch shows Result{}.

@@ -14,7 +14,6 @@
 #include "ui/title_bar.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,13 +58,8 @@ SuppressedItcScreen::SuppressedItcScreen(shell::AppScope& scope, QWidget* parent
     titleBar()->addTrailingWidget(refresh);
     connect(refresh, &QToolButton::clicked, this, &ReportPage::load);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = setScrollingBody();
+    QWidget* body = layout->parentWidget();
     QFrame* summary = ui::card(body);
     auto* summaryLayout = new QVBoxLayout(summary);
     summaryLayout->setContentsMargins(20, 16, 20, 16);
@@ -92,8 +86,6 @@ SuppressedItcScreen::SuppressedItcScreen(shell::AppScope& scope, QWidget* parent
     tableLayout->addWidget(m_table);
     layout->addWidget(tableCard);
     layout->addStretch(1);
-    scroll->setWidget(body);
-    setBody(scroll);
 
     setLoader<QList<data::SuppressedItcRow>>(
         [](data::CompanyId company) { return data::ReportRepository().suppressedItcRows(company); },

@@ -14,7 +14,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 
@@ -89,13 +88,8 @@ TaxLiabilityScreen::TaxLiabilityScreen(shell::AppScope& scope, QWidget* parent)
                      QStringLiteral("Tax Liability Summary"));
     });
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = setScrollingBody();
+    QWidget* body = layout->parentWidget();
 
     QFrame* tableCard = ui::card(body);
     m_tableCard = tableCard;
@@ -137,8 +131,6 @@ TaxLiabilityScreen::TaxLiabilityScreen(shell::AppScope& scope, QWidget* parent)
     m_note->setWordWrap(true);
     layout->addWidget(m_note);
     layout->addStretch(1);
-    scroll->setWidget(body);
-    setBody(scroll);
 
     setLoader<data::GstPeriodData>(
         [this](data::CompanyId company) { return readTaxLiabilityPeriod(company, period()); },
