@@ -1,7 +1,8 @@
 // The reports on a large shop:
 // - the report pages' loads, each beside the same statements on the bare C API on the same file in the same run:
 //   the daybook of a busy day, the payment modes and the profit and loss of a month and of a year (the figures
-//   included), and the clients that owe;
+//   included), and the clients that owe; the GST sales register of a month and a year, GSTR-1 and GSTR-3B of a
+//   month, the tax liability of a year and the suppressed sales of all months;
 // - the reports section opened on its hub, as the shell builds it for "reports";
 // - the exports' worker part: the CSV text of 100,000 rows and the PDF of 5,000 rows, in the shape of a daybook.
 //
@@ -23,6 +24,7 @@
 #include "platform/pdf/pdf_fonts.h"
 #include "reports/daybook.h"
 #include "reports/export_progress.h"
+#include "reports/gst_figures.h"
 #include "reports/payment_mode_figures.h"
 #include "reports/profit_loss_figures.h"
 #include "reports/report_csv.h"
@@ -176,6 +178,130 @@ void ClientOutstanding(benchmark::State& state)
             [&] { return size_t(QCoro::waitFor(repository.clientOutstandingRows(company)).size()); });
 }
 
+// The GST reports: the bills of a range with their item rows (two statements), the returns' lines with the rates
+// they go under, the purchases rows, and the suppressed sales of all months.
+const char* const kGstBills =
+    "SELECT i.*, c.id AS client_found, c.name AS client_name, c.gstin AS client_gstin, c.state AS client_state, "
+    "j.id AS job_found, j.final_bill_amount AS job_amount FROM invoices i "
+    "LEFT JOIN clients c ON c.id = i.client_id AND c.company_id = i.company_id AND c.is_deleted = 0 "
+    "LEFT JOIN inward_entries j ON j.id = CASE "
+    "WHEN i.inward_id IS NOT NULL THEN (SELECT e.id FROM inward_entries e WHERE e.id = i.inward_id AND "
+    "e.company_id = i.company_id) "
+    "WHEN i.job_id IS NOT NULL AND i.job_id != '' THEN (SELECT e.id FROM inward_entries e WHERE e.company_id = "
+    "i.company_id AND e.job_id = i.job_id ORDER BY e.created_at DESC LIMIT 1) END "
+    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND i.date >= ? AND i.date < ? "
+    "AND substr(i.date, 1, 10) BETWEEN ? AND ? ORDER BY i.date DESC, i.id DESC";
+const char* const kGstBillItems =
+    "SELECT ii.* FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id "
+    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND i.date >= ? AND i.date < ? "
+    "AND substr(i.date, 1, 10) BETWEEN ? AND ? ORDER BY i.date DESC, i.id DESC, ii.id";
+const char* const kGstSalesReturns =
+    "SELECT r.*, c.id AS client_found, c.name AS client_name, c.gstin AS client_gstin FROM sales_returns r "
+    "LEFT JOIN clients c ON c.id = r.client_id AND c.company_id = r.company_id AND c.is_deleted = 0 "
+    "WHERE r.company_id = ? AND r.return_date >= ? AND r.return_date < ? "
+    "AND substr(r.return_date, 1, 10) BETWEEN ? AND ? ORDER BY r.return_date DESC, r.id DESC";
+const char* const kGstSalesReturnLines =
+    "SELECT l.quantity, l.refund_amount, l.gst_deducted AS gst, COALESCE("
+    "(SELECT CASE WHEN ii.gst_percentage > 0 THEN ii.gst_percentage ELSE inv.tax_percentage END "
+    "FROM invoice_items ii JOIN invoices inv ON inv.id = ii.invoice_id WHERE ii.invoice_id = r.invoice_id "
+    "AND ii.product_id = l.product_id ORDER BY ii.id LIMIT 1), "
+    "(SELECT CASE WHEN ii.gst_percentage > 0 THEN ii.gst_percentage ELSE inv.tax_percentage END "
+    "FROM invoice_items ii JOIN invoices inv ON inv.id = ii.invoice_id WHERE ii.invoice_id = r.invoice_id "
+    "ORDER BY ii.id LIMIT 1)) AS source_rate "
+    "FROM sales_returns r JOIN sales_return_items l ON l.sales_return_id = r.id "
+    "WHERE r.company_id = ? AND r.return_date >= ? AND r.return_date < ? "
+    "AND substr(r.return_date, 1, 10) BETWEEN ? AND ? ORDER BY r.return_date DESC, r.id DESC, l.id";
+const char* const kGstPurchases =
+    "SELECT * FROM purchases WHERE company_id = ? AND is_deleted = 0 AND date >= ? AND date < ? "
+    "AND substr(date, 1, 10) BETWEEN ? AND ? ORDER BY date DESC, id DESC";
+const char* const kGstPurchaseReturnLines =
+    "SELECT l.quantity, l.refund_amount, l.gst_reversed AS gst, p.gst_percentage AS source_rate "
+    "FROM purchase_returns r JOIN purchase_return_items l ON l.purchase_return_id = r.id "
+    "LEFT JOIN purchases p ON p.id = r.purchase_id "
+    "WHERE r.company_id = ? AND r.return_date >= ? AND r.return_date < ? "
+    "AND substr(r.return_date, 1, 10) BETWEEN ? AND ? ORDER BY r.return_date DESC, r.id DESC, l.id";
+const char* const kSuppressedItc =
+    "SELECT strftime('%Y-%m', i.date) AS month, p.name AS product_name, SUM(ii.quantity) AS total_qty_sold_non_gst, "
+    "SUM(ii.consumed_input_gst) AS total_itc_accumulated FROM invoice_items ii "
+    "JOIN invoices i ON i.id = ii.invoice_id JOIN products p ON p.id = ii.product_id "
+    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND ii.gst_percentage = 0 "
+    "AND ii.consumed_input_gst > 0 GROUP BY month, p.id ORDER BY month DESC, p.name ASC, p.id";
+
+// The range of the last `days` days up to the latest day with payments.
+QDate gstFirstDay(int days)
+{
+    return g_reads.lastDay.addDays(1 - days);
+}
+
+std::vector<BareRead> gstPeriodReads(QDate first, QDate last)
+{
+    return {{kGstBills, rangeArgs(first, last)},
+            {kGstBillItems, rangeArgs(first, last)},
+            {kGstSalesReturnLines, rangeArgs(first, last)},
+            {kGstPurchases, rangeArgs(first, last)},
+            {kGstPurchaseReturnLines, rangeArgs(first, last)}};
+}
+
+void GstSalesRegister(benchmark::State& state, int days)
+{
+    const data::ReportRepository repository;
+    const QDate first = gstFirstDay(days);
+    const QDate last = g_reads.lastDay;
+    compare(state, {{kGstBills, rangeArgs(first, last)}, {kGstBillItems, rangeArgs(first, last)}}, [&] {
+        const QList<data::BillForGst> bills = QCoro::waitFor(repository.billsForGst(g_shop.companyId, first, last));
+        return size_t(reports::salesRegisterRows(bills, QStringLiteral("Kerala")).size());
+    });
+}
+
+void Gstr1(benchmark::State& state, int days)
+{
+    const data::ReportRepository repository;
+    const QDate first = gstFirstDay(days);
+    const QDate last = g_reads.lastDay;
+    compare(state,
+            {{kGstBills, rangeArgs(first, last)},
+             {kGstBillItems, rangeArgs(first, last)},
+             {kGstSalesReturns, rangeArgs(first, last)}},
+            [&] {
+                const QList<data::BillForGst> bills =
+                    QCoro::waitFor(repository.billsForGst(g_shop.companyId, first, last));
+                const QList<data::SalesReturnWithClient> returns =
+                    QCoro::waitFor(repository.salesReturnsWithClient(g_shop.companyId, first, last));
+                benchmark::DoNotOptimize(reports::gstr1Figures(bills, returns).b2bSales);
+                return size_t(bills.size() + returns.size());
+            });
+}
+
+void Gstr3b(benchmark::State& state, int days)
+{
+    const data::ReportRepository repository;
+    const QDate first = gstFirstDay(days);
+    const QDate last = g_reads.lastDay;
+    compare(state, gstPeriodReads(first, last), [&] {
+        const data::GstPeriodData period = QCoro::waitFor(repository.gstPeriodData(g_shop.companyId, first, last));
+        benchmark::DoNotOptimize(reports::gstr3bFigures(period, QStringLiteral("Kerala")).netLiability());
+        return size_t(period.bills.size() + period.purchases.size());
+    });
+}
+
+void TaxLiability(benchmark::State& state, int days)
+{
+    const data::ReportRepository repository;
+    const QDate first = gstFirstDay(days);
+    const QDate last = g_reads.lastDay;
+    compare(state, gstPeriodReads(first, last), [&] {
+        const data::GstPeriodData period = QCoro::waitFor(repository.gstPeriodData(g_shop.companyId, first, last));
+        return size_t(reports::taxLiabilityLines(period, QStringLiteral("Kerala")).size());
+    });
+}
+
+void SuppressedItc(benchmark::State& state)
+{
+    const data::ReportRepository repository;
+    compare(state, {{kSuppressedItc, {sqlite3_int64(g_shop.companyId)}}},
+            [&] { return size_t(QCoro::waitFor(repository.suppressedItcRows(g_shop.companyId)).size()); });
+}
+
 // The section built and its hub drawn at the size the program opens in (its clients' load runs after).
 void HubOpens(benchmark::State& state)
 {
@@ -318,6 +444,12 @@ int main(int argc, char** argv)
         bench::registerTimed("ProfitLoss/month", ProfitLoss, 5, 30);
         bench::registerTimed("ProfitLoss/year", ProfitLoss, 5, 365);
         bench::registerTimed("ClientOutstanding", ClientOutstanding, 5);
+        bench::registerTimed("GstSalesRegister/month", GstSalesRegister, 5, 30);
+        bench::registerTimed("GstSalesRegister/year", GstSalesRegister, 5, 365);
+        bench::registerTimed("Gstr1/month", Gstr1, 5, 30);
+        bench::registerTimed("Gstr3b/month", Gstr3b, 5, 30);
+        bench::registerTimed("TaxLiability/year", TaxLiability, 5, 365);
+        bench::registerTimed("SuppressedItc/all", SuppressedItc, 5);
         bench::registerTimed("HubOpens", HubOpens, 20);
         benchmark::RegisterBenchmark("ReportCsv", ReportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("ReportPdf", ReportPdf)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);

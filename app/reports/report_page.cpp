@@ -3,6 +3,7 @@
 #include "platform/app_error.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "reports/month_bar.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -11,6 +12,7 @@
 #include "ui/title_bar.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +38,7 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     , m_export(
           titleBarButton(ui::Glyph::Download, QStringLiteral("Export Report"), QStringLiteral("exportReport"), this))
     , m_periodLine(new QLabel(this))
+    , m_header(new QVBoxLayout)
     , m_stack(new QStackedWidget(this))
     , m_progress(ui::progressPage(40, m_stack))
     , m_period(ReportPeriod::monthOf(platform::Clock::now().date()))
@@ -51,10 +54,9 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
-    auto* lineRow = new QVBoxLayout;
-    lineRow->setContentsMargins(24, 4, 24, 4);
-    lineRow->addWidget(m_periodLine);
-    layout->addLayout(lineRow);
+    m_header->setContentsMargins(24, 4, 24, 4);
+    m_header->addWidget(m_periodLine);
+    layout->addLayout(m_header);
     layout->addWidget(m_stack, 1);
 }
 
@@ -74,10 +76,36 @@ void ReportPage::setPeriod(ReportPeriod period)
     m_periodLine->setText(m_period.line());
 }
 
+MonthBar* ReportPage::addMonthBar(QDate today)
+{
+    auto* bar = new MonthBar(today, this);
+    m_header->addWidget(bar);
+    setPeriod(ReportPeriod::monthOf(bar->month()));
+    connect(bar, &MonthBar::monthChanged, this, [this](QDate month) {
+        setPeriod(ReportPeriod::monthOf(month));
+        load();
+    });
+    return bar;
+}
+
 void ReportPage::setBody(QWidget* body)
 {
     m_stack->addWidget(body);
     showLoading(m_loading);
+}
+
+QVBoxLayout* ReportPage::setScrollingBody()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 8, 24, 16);
+    layout->setSpacing(12);
+    scroll->setWidget(body);
+    setBody(scroll);
+    return layout;
 }
 
 void ReportPage::load()
