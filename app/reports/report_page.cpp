@@ -35,6 +35,7 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     , m_export(
           titleBarButton(ui::Glyph::Download, QStringLiteral("Export Report"), QStringLiteral("exportReport"), this))
     , m_periodLine(new QLabel(this))
+    , m_header(new QVBoxLayout)
     , m_stack(new QStackedWidget(this))
     , m_progress(ui::progressPage(40, m_stack))
     , m_period(ReportPeriod::monthOf(QDate::currentDate()))
@@ -50,10 +51,9 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
-    auto* lineRow = new QVBoxLayout;
-    lineRow->setContentsMargins(24, 4, 24, 4);
-    lineRow->addWidget(m_periodLine);
-    layout->addLayout(lineRow);
+    m_header->setContentsMargins(24, 4, 24, 4);
+    m_header->addWidget(m_periodLine);
+    layout->addLayout(m_header);
     layout->addWidget(m_stack, 1);
 }
 
@@ -77,6 +77,11 @@ void ReportPage::setBody(QWidget* body)
 {
     m_stack->addWidget(body);
     showLoading(m_loading);
+}
+
+void ReportPage::addHeader(QWidget* header)
+{
+    m_header->addWidget(header);
 }
 
 void ReportPage::load()

@@ -15,6 +15,7 @@
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace larkmend::shell {
 class SessionState;
@@ -63,6 +64,8 @@ protected:
 
     // The widget the page shows once loaded.
     void setBody(QWidget* body);
+    // A widget that stays above the body, shown while the page loads too (a search row).
+    void addHeader(QWidget* header);
 
     // How the page loads: `fetch` reads the result for the company (the page's period as it is when the load
     // starts), `show` takes it into the page's state and redraws. A failed fetch shows Result{}.
@@ -103,6 +106,7 @@ private:
     ui::TitleBar* m_titleBar;
     QToolButton* m_export;
     QLabel* m_periodLine;
+    QVBoxLayout* m_header;
     QStackedWidget* m_stack;
     QWidget* m_progress;
     ReportPeriod m_period;

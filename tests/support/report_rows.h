@@ -19,6 +19,8 @@ struct ReportRows {
     qint64 addInvoice(qint64 companyId, qint64 clientId, double total, double paid, bool deleted = false,
                       bool draft = false) const;
     qint64 addJob(qint64 companyId, qint64 clientId, const QString& createdAt, const QString& partsConsumed) const;
+    // A user of the company with the role ("Technician", "Admin", ...).
+    qint64 addUser(qint64 companyId, const QString& fullName, const QString& role) const;
 };
 
 } // namespace larkmend::test
