@@ -2,6 +2,7 @@
 
 #include "data/data_change.h"
 #include "data/money.h"
+#include "platform/clock.h"
 #include "reports/report_catalog.h"
 #include "reports/report_colors.h"
 #include "reports/report_exporter.h"
@@ -122,7 +123,7 @@ EngineerPerformanceScreen::EngineerPerformanceScreen(shell::AppScope& scope, QWi
     , m_session(scope.session())
     , m_cards(jobCards(this))
 {
-    addPeriodFilter(ReportPeriod::monthOf(QDate::currentDate()));
+    addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
     connect(exportButton(), &QToolButton::clicked, this, [this] {
         exportReport(this, m_session.currentCompany(), engineerExportRows(m_rows), engineerExportHeaders(),
                      QStringLiteral("Engineer Performance"));
@@ -170,7 +171,7 @@ JobPeriodPage::JobPeriodPage(shell::AppScope& scope, const QString& title, QWidg
     : ReportPage(scope.session(), title, parent)
     , m_session(scope.session())
 {
-    addPeriodFilter(ReportPeriod::monthOf(QDate::currentDate()));
+    addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
 }
 
 void JobPeriodPage::start(ReportSplitView* split, std::function<void(QList<data::JobReportRow>)> present)

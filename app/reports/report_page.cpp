@@ -1,6 +1,7 @@
 #include "reports/report_page.h"
 
 #include "platform/app_error.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
@@ -38,7 +39,7 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     , m_header(new QVBoxLayout)
     , m_stack(new QStackedWidget(this))
     , m_progress(ui::progressPage(40, m_stack))
-    , m_period(ReportPeriod::monthOf(QDate::currentDate()))
+    , m_period(ReportPeriod::monthOf(platform::Clock::now().date()))
 {
     setAutoFillBackground(true);
     m_titleBar->addTrailingWidget(m_export);
@@ -62,7 +63,7 @@ void ReportPage::addPeriodFilter(ReportPeriod initial)
     QToolButton* filter = titleBarButton(ui::Glyph::CalendarToday, QStringLiteral("Filter by Date Range"),
                                          QStringLiteral("filterByDateRange"), this);
     m_titleBar->addTrailingWidget(filter);
-    connect(filter, &QToolButton::clicked, this, [this] { runPeriodPicker(); });
+    connect(filter, &QToolButton::clicked, this, [this] { pickPeriod(); });
     setPeriod(initial);
     m_periodLine->show();
 }
@@ -106,7 +107,7 @@ void ReportPage::endLoad(const std::exception_ptr& failure)
     emit loaded();
 }
 
-QCoro::Task<void> ReportPage::runPeriodPicker()
+QCoro::Task<void> ReportPage::pickPeriod()
 {
     const QPointer<ReportPage> self(this);
     auto picking = pickReportPeriod(this, m_period);

@@ -61,6 +61,9 @@ protected:
     void addPeriodFilter(ReportPeriod initial);
     // The period from the page's own date button (the page loads it with load()).
     void setPeriod(ReportPeriod period);
+    // `pickReportPeriod` over the page: a picked period becomes the page's and loads; closed without one, nothing
+    // changes.
+    QCoro::Task<void> pickPeriod();
 
     // The widget the page shows once loaded.
     void setBody(QWidget* body);
@@ -99,7 +102,6 @@ private:
     }
 
     void endLoad(const std::exception_ptr& failure);
-    QCoro::Task<void> runPeriodPicker();
     void showLoading(bool loading);
 
     const shell::SessionState& m_session;
