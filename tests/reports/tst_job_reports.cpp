@@ -233,20 +233,7 @@ private slots:
         const qint64 ravi = test::ReportRows{m_db}.addUser(m_company, "Ravi", "Technician");
         const qint64 client = test::addClient(m_db, m_company, "Asha");
 
-        data::InwardEntry entry;
-        entry.companyId = m_company;
-        entry.clientId = client;
-        entry.equipment = "Laptop";
-        entry.productNameModel = "Dell | 3420";
-        entry.status = "Received";
-        entry.jobStatus = "Pending";
-        entry.deliveryStatus = "Pending";
-        entry.createdAt = {QDateTime::currentDateTime()};
-        entry.problems = "[]";
-        entry.receivingComponents = "{}";
-        entry.partsConsumed = "[]";
-        entry.estimateDetails = R"({"amount":"","remarks":""})";
-        entry.images = "[]";
+        data::InwardEntry entry = test::newJobEntry(m_company, client);
         entry.assignedTo = ravi;
         entry.amountByEngg = 800.0;
         data::InwardEntriesState jobs;

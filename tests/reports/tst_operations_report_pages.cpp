@@ -1,6 +1,7 @@
 #include "test_registry.h"
 
 #include "await.h"
+#include "card_values.h"
 #include "company_session.h"
 #include "database_fixture.h"
 #include "report_rows.h"
@@ -26,20 +27,13 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::cardValues;
 
 namespace {
 
 QString nowText(int minutesAgo = 0)
 {
     return data::dateTimeText({QDateTime::currentDateTime().addSecs(-60 * minutesAgo)});
-}
-
-QStringList cardValues(const ui::SummaryCards* cards, int count)
-{
-    QStringList values;
-    for (int card = 0; card < count; ++card)
-        values << cards->value(card);
-    return values;
 }
 
 } // namespace
@@ -119,18 +113,8 @@ private slots:
         QCOMPARE(page.table()->model()->rowCount(), 1);
         QCOMPARE(reports::jobAnalyticsExportRows(page.jobs()).size(), 41);
 
-        data::InwardEntry entry;
-        entry.companyId = company();
-        entry.clientId = client;
-        entry.status = "Received";
-        entry.createdAt = {QDateTime::currentDateTime()};
-        entry.problems = "[]";
-        entry.receivingComponents = "{}";
-        entry.partsConsumed = "[]";
-        entry.estimateDetails = "{}";
-        entry.images = "[]";
         data::InwardEntriesState jobs;
-        QVERIFY(await(jobs.saveJob(entry, {})));
+        QVERIFY(await(jobs.saveJob(test::newJobEntry(company(), client), {})));
         QTRY_COMPARE(page.figures().total, 42);
         QCOMPARE(page.pager()->page(), 3);
         QCOMPARE(page.table()->model()->rowCount(), 2);

@@ -80,6 +80,25 @@ qint64 ReportRows::addJob(qint64 companyId, qint64 clientId, const QString& crea
                                                               {"parts_consumed", partsConsumed}}));
 }
 
+data::InwardEntry newJobEntry(qint64 companyId, qint64 clientId)
+{
+    data::InwardEntry entry;
+    entry.companyId = companyId;
+    entry.clientId = clientId;
+    entry.equipment = QStringLiteral("Laptop");
+    entry.productNameModel = QStringLiteral("Dell | 3420");
+    entry.status = QStringLiteral("Received");
+    entry.jobStatus = QStringLiteral("Pending");
+    entry.deliveryStatus = QStringLiteral("Pending");
+    entry.createdAt = {QDateTime::currentDateTime()};
+    entry.problems = QStringLiteral("[]");
+    entry.receivingComponents = QStringLiteral("{}");
+    entry.partsConsumed = QStringLiteral("[]");
+    entry.estimateDetails = QStringLiteral(R"({"amount":"","remarks":""})");
+    entry.images = QStringLiteral("[]");
+    return entry;
+}
+
 qint64 ReportRows::addUser(qint64 companyId, const QString& fullName, const QString& role) const
 {
     data::User user;

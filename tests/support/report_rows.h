@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/inward_entry.h"
 #include "platform/sqlite/database.h"
 
 #include <QString>
@@ -22,5 +23,9 @@ struct ReportRows {
     // A user of the company with the role ("Technician", "Admin", ...).
     qint64 addUser(qint64 companyId, const QString& fullName, const QString& role) const;
 };
+
+// A new job as the job editor hands it to the save: "Received", pending at the workshop and at the counter, booked
+// now, its lists empty.
+data::InwardEntry newJobEntry(qint64 companyId, qint64 clientId);
 
 } // namespace larkmend::test
