@@ -17,6 +17,8 @@
 #include "shop_bench_program.h"
 
 #include "data/app_database.h"
+#include "data/business_repository.h"
+#include "data/operations_report_repository.h"
 #include "data/report_repository.h"
 #include "data/repository_queries.h"
 #include "platform/background_task.h"
@@ -25,12 +27,15 @@
 #include "reports/daybook.h"
 #include "reports/export_progress.h"
 #include "reports/gst_figures.h"
+#include "reports/job_figures.h"
 #include "reports/payment_mode_figures.h"
 #include "reports/profit_loss_figures.h"
 #include "reports/report_csv.h"
 #include "reports/report_exporter.h"
 #include "reports/report_pdf.h"
 #include "reports/reports_section.h"
+#include "reports/serial_timeline.h"
+#include "reports/stock_summary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -302,6 +307,81 @@ void SuppressedItc(benchmark::State& state)
             [&] { return size_t(QCoro::waitFor(repository.suppressedItcRows(g_shop.companyId)).size()); });
 }
 
+// The stock, serial and repair-job reports.
+const char* const kJobsCreatedIn =
+    "SELECT j.id, j.job_id, j.equipment, j.product_name_model, j.problems, j.status, j.job_status, "
+    "j.delivery_status, j.action_taken, j.created_at, j.amount_by_engg, j.final_bill_amount, j.is_return_case, "
+    "j.assigned_to, c.name AS client_name, (c.company_id = j.company_id AND c.is_deleted = 0) AS client_live "
+    "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id "
+    "WHERE j.company_id = ? AND j.created_at >= ? AND j.created_at < ? AND substr(j.created_at, 1, 10) BETWEEN ? "
+    "AND ? ORDER BY j.created_at DESC, j.id DESC";
+const char* const kCompanyUsers = "SELECT * FROM users WHERE company_id = ? ORDER BY full_name";
+const char* const kSerialSightings =
+    "SELECT 0 AS kind, pu.date AS at, pr.name AS product_name, pu.seller_name AS party, pu.invoice_no AS number, "
+    "'' AS status, '' AS equipment, '' AS product_name_model FROM purchases pu "
+    "LEFT JOIN products pr ON pr.id = pu.product_id "
+    "WHERE pu.company_id = ? AND pu.is_deleted = 0 AND instr(lower(pu.serial_no), ?) > 0 UNION ALL "
+    "SELECT 1, i.date, pr.name, CASE WHEN c.company_id = i.company_id AND c.is_deleted = 0 THEN c.name END, "
+    "i.invoice_number, '', '', '' FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
+    "LEFT JOIN products pr ON pr.id = ii.product_id LEFT JOIN clients c ON c.id = i.client_id "
+    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND instr(lower(ii.serial_no), ?) > 0 UNION ALL "
+    "SELECT 2, j.created_at, '', CASE WHEN c.company_id = j.company_id AND c.is_deleted = 0 THEN c.name END, "
+    "j.job_id, j.status, j.equipment, j.product_name_model FROM inward_entries j "
+    "LEFT JOIN clients c ON c.id = j.client_id WHERE j.company_id = ? AND instr(lower(j.serial_no_imei), ?) > 0";
+const std::vector<const char*> kStockReads{
+    "SELECT * FROM products WHERE company_id = ? ORDER BY name",
+    "SELECT * FROM categories WHERE company_id = ? AND is_deleted = 0 ORDER BY name",
+    "SELECT product_id, quantity FROM purchases NOT INDEXED WHERE company_id = ? AND is_deleted = 0",
+    "SELECT ii.product_id, ii.quantity FROM invoice_items ii NOT INDEXED CROSS JOIN invoices i ON i.id = "
+    "ii.invoice_id WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0",
+    "SELECT sri.product_id, sri.quantity FROM sales_return_items sri NOT INDEXED CROSS JOIN sales_returns sr ON "
+    "sr.id = sri.sales_return_id WHERE sr.company_id = ?",
+    "SELECT pri.product_id, pri.quantity FROM purchase_return_items pri NOT INDEXED CROSS JOIN purchase_returns pr "
+    "ON pr.id = pri.purchase_return_id WHERE pr.company_id = ?",
+};
+
+void StockSummary(benchmark::State& state)
+{
+    std::vector<BareRead> bare;
+    for (const char* sql : kStockReads)
+        bare.push_back({sql, {sqlite3_int64(g_shop.companyId)}});
+    const data::BusinessRepository repository;
+    compare(state, bare,
+            [&] { return size_t(QCoro::waitFor(reports::loadStockSummary(repository, g_shop.companyId)).size()); });
+}
+
+// A search for a text no serial holds reads every serial; a short one finds many units.
+void SerialSearch(benchmark::State& state, const char* needle)
+{
+    const sqlite3_int64 company = g_shop.companyId;
+    compare(state, {{kSerialSightings, {company, needle, company, needle, company, needle}}}, [&] {
+        return size_t(QCoro::waitFor(reports::loadSerialTimeline(g_shop.companyId, QString::fromUtf8(needle))).size());
+    });
+}
+
+void EngineerPerformance(benchmark::State& state, int days)
+{
+    const QDate first = g_reads.lastDay.addDays(1 - days);
+    const QDate last = g_reads.lastDay;
+    compare(state, {{kCompanyUsers, {sqlite3_int64(g_shop.companyId)}}, {kJobsCreatedIn, rangeArgs(first, last)}}, [&] {
+        return size_t(QCoro::waitFor(reports::loadEngineerLeaderboard(g_shop.companyId, first, last)).size());
+    });
+}
+
+// The read the analytics and the warranty pages share, with each page's figures.
+void JobPeriodReports(benchmark::State& state, int days)
+{
+    const QDate first = g_reads.lastDay.addDays(1 - days);
+    const QDate last = g_reads.lastDay;
+    const data::OperationsReportRepository repository;
+    compare(state, {{kJobsCreatedIn, rangeArgs(first, last)}}, [&] {
+        const QList<data::JobReportRow> jobs = QCoro::waitFor(repository.jobsCreatedIn(g_shop.companyId, first, last));
+        benchmark::DoNotOptimize(reports::jobFigures(jobs).completionRate());
+        benchmark::DoNotOptimize(reports::jobFigures(reports::warrantyClaims(jobs)).done);
+        return size_t(jobs.size());
+    });
+}
+
 // The section built and its hub drawn at the size the program opens in (its clients' load runs after).
 void HubOpens(benchmark::State& state)
 {
@@ -451,6 +531,11 @@ int main(int argc, char** argv)
         bench::registerTimed("TaxLiability/year", TaxLiability, 5, 365);
         bench::registerTimed("SuppressedItc/all", SuppressedItc, 5);
         bench::registerTimed("HubOpens", HubOpens, 20);
+        bench::registerTimed("StockSummary", StockSummary, 5);
+        bench::registerTimed("SerialSearch/none", SerialSearch, 5, "zz-no-such");
+        bench::registerTimed("SerialSearch/short", SerialSearch, 5, "12");
+        bench::registerTimed("EngineerPerformance/year", EngineerPerformance, 5, 365);
+        bench::registerTimed("JobPeriodReports/year", JobPeriodReports, 5, 365);
         benchmark::RegisterBenchmark("ReportCsv", ReportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("ReportPdf", ReportPdf)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
         bench::registerTimed("UiThreadDuringExport/csv", UiThreadDuringExport, 1, false)->Arg(100000);

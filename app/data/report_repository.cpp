@@ -7,25 +7,16 @@
 
 namespace larkmend::data {
 
-namespace {
-
-const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
-
-// The condition of a date column on a range of days, with its arguments after those given. The first two terms
-// are the range of texts the column's index reads; the last keeps exactly the texts that begin with a day of the
-// range (every such text sorts from the first day's text up to, not including, the day after the last).
-struct DayRange {
-    QString condition;
-    QVariantList args;
-};
-
 DayRange dayRange(const QString& column, QDate first, QDate last, QVariantList args)
 {
-    const QString from = first.toString(kDayFormat);
-    const QString to = last.toString(kDayFormat);
-    args << from << last.addDays(1).toString(kDayFormat) << from << to;
+    const QString dayFormat = QStringLiteral("yyyy-MM-dd");
+    const QString from = first.toString(dayFormat);
+    const QString to = last.toString(dayFormat);
+    args << from << last.addDays(1).toString(dayFormat) << from << to;
     return {QStringLiteral("%1 >= ? AND %1 < ? AND substr(%1, 1, 10) BETWEEN ? AND ?").arg(column), args};
 }
+
+namespace {
 
 // The final bills of a range, with the client as the client lists offer it (a live client of the bill's company)
 // and the linked repair job found as the bill's documents find it: by its id when the bill has one, else by its

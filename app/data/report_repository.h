@@ -17,6 +17,16 @@
 
 namespace larkmend::data {
 
+// The condition of a date column on a range of days, with its arguments after those given. The first two terms
+// are the range of texts the column's index reads; the last keeps exactly the texts that begin with a day of the
+// range (every such text sorts from the first day's text up to, not including, the day after the last).
+struct DayRange {
+    QString condition;
+    QVariantList args;
+};
+
+DayRange dayRange(const QString& column, QDate first, QDate last, QVariantList args);
+
 // A payment with the name of its client.
 struct PaymentWithClient {
     Payment payment;

@@ -108,6 +108,11 @@ QVBoxLayout* ReportPage::setScrollingBody()
     return layout;
 }
 
+void ReportPage::addHeader(QWidget* header)
+{
+    m_header->addWidget(header);
+}
+
 void ReportPage::load()
 {
     const quint64 ticket = m_generation.begin();

@@ -76,6 +76,8 @@ protected:
     // A body that scrolls vertically, its parts top to bottom within the pages' margins; answers its layout (its
     // widget is the parts' parent).
     QVBoxLayout* setScrollingBody();
+    // A widget that stays above the body, shown while the page loads too (a search row).
+    void addHeader(QWidget* header);
 
     // How the page loads: `fetch` reads the result for the company (the page's period as it is when the load
     // starts), `show` takes it into the page's state and redraws. A failed fetch shows Result{}.

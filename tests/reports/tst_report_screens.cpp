@@ -1,6 +1,7 @@
 #include "test_registry.h"
 
 #include "await.h"
+#include "card_values.h"
 #include "company_session.h"
 #include "database_fixture.h"
 #include "file_contents.h"
@@ -26,20 +27,13 @@
 
 using namespace larkmend;
 using larkmend::test::await;
+using larkmend::test::cardValues;
 
 namespace {
 
 // The pages open on the day and month of this moment.
 const QDateTime kScreensNow(QDate(2026, 12, 14), QTime(15, 5));
 const QString kToday = QStringLiteral("2026-12-14");
-
-QStringList cardValues(const ui::SummaryCards* cards, int count)
-{
-    QStringList values;
-    for (int i = 0; i < count; ++i)
-        values << cards->value(i);
-    return values;
-}
 
 QStringList lineTexts(const reports::AmountList* list)
 {
