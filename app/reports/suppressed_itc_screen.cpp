@@ -8,6 +8,7 @@
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/page_parts.h"
 #include "ui/record_table_model.h"
 #include "ui/theme.h"

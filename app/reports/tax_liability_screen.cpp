@@ -7,6 +7,7 @@
 #include "reports/whole_table.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
+#include "ui/list_page.h"
 #include "ui/page_parts.h"
 #include "ui/record_table_model.h"
 #include "ui/theme.h"
