@@ -62,25 +62,6 @@ const std::string kSearchPattern = "%Sharma%";
 
 // --- the bare C API, read-only on the same file ------------------------------------------------------------
 
-using BareArg = std::variant<sqlite3_int64, std::string>;
-
-// Prepare, bind, step and finalize, reading every value into memory as a caller would.
-size_t bareQuery(sqlite3* db, const char* sql, const std::vector<BareArg>& args)
-{
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const int index = int(i) + 1;
-        if (const auto* number = std::get_if<sqlite3_int64>(&args[i]))
-            sqlite3_bind_int64(statement, index, *number);
-        else
-            sqlite3_bind_text(statement, index, std::get<std::string>(args[i]).c_str(), -1, SQLITE_TRANSIENT);
-    }
-    const size_t rows = readBareRows(statement).size();
-    sqlite3_finalize(statement);
-    return rows;
-}
-
 // One statement a list's repository runs for the first page, with what it binds.
 enum class Bind { Company, Pattern, Zero, PageSize };
 struct BareStatement {

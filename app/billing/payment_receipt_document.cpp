@@ -39,7 +39,7 @@ ElementPtr modeBlock(const QString& paymentMode)
     if (!paymentMode.contains(QStringLiteral(", ")))
         return text(singleModeLine(paymentMode), {.size = 11, .bold = true}, Qt::AlignRight);
     std::vector<ElementPtr> lines{text(QStringLiteral("Payment Modes:"), {.size = 10, .bold = true}, Qt::AlignRight)};
-    for (const ModePart& part : modeParts(paymentMode)) {
+    for (const data::ModePart& part : data::modeParts(paymentMode)) {
         std::vector<RowItem> items{RowItem::natural(text(part.mode + QLatin1Char(':'), {.size = 10}))};
         if (!part.amount.isEmpty()) {
             items.push_back(RowItem::fixed(hspace(8), 8));

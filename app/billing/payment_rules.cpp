@@ -89,7 +89,7 @@ QString modeSummary(const QList<BreakdownRow>& breakdown)
     QStringList parts;
     for (const BreakdownRow& row : breakdown)
         if (data::isPositiveAmount(row.amount))
-            parts << row.mode + QStringLiteral(" (₹") + data::decimalText(row.amount) + QLatin1Char(')');
+            parts << data::modePartText(row.mode, row.amount);
     return parts.isEmpty() ? QStringLiteral("Unknown") : parts.join(QStringLiteral(", "));
 }
 
@@ -133,23 +133,9 @@ PaymentToSave paymentToSave(const PaymentEntry& entry, qint64 companyId, const Q
     return saved;
 }
 
-QList<ModePart> modeParts(const QString& paymentMode)
-{
-    QList<ModePart> parts;
-    for (const QString& part : paymentMode.split(QStringLiteral(", "))) {
-        const qsizetype open = part.indexOf(QLatin1Char('('));
-        const qsizetype close = open < 0 ? -1 : part.indexOf(QLatin1Char(')'), open);
-        if (close < 0)
-            parts.append({.mode = part, .amount = QString()});
-        else
-            parts.append({.mode = part.left(open).trimmed(), .amount = part.mid(open + 1, close - open - 1)});
-    }
-    return parts;
-}
-
 QString singleModeLine(const QString& paymentMode)
 {
-    const ModePart part = modeParts(paymentMode).value(0);
+    const data::ModePart part = data::modeParts(paymentMode).value(0);
     return QStringLiteral("Mode: ") +
            (part.amount.isEmpty() ? paymentMode : part.mode + QLatin1Char(' ') + part.amount);
 }

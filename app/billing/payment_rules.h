@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/billing_records.h"
+#include "data/payment_mode_text.h"
 #include "data/payment_repository.h"
 
 #include <QDate>
@@ -92,15 +93,6 @@ struct PaymentToSave {
 };
 
 PaymentToSave paymentToSave(const PaymentEntry& entry, qint64 companyId, const QString& createdAt);
-
-// One mode of a stored mode text, as the receipt lists it: "UPI" and "₹500.0" (no amount without brackets).
-struct ModePart {
-    QString mode;
-    QString amount;
-};
-
-// The parts of a stored mode text, split at ", ".
-QList<ModePart> modeParts(const QString& paymentMode);
 
 // The receipt's line for a single mode: "Mode: UPI ₹500.0", or "Mode: Cash" for a bare mode word.
 QString singleModeLine(const QString& paymentMode);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace larkmend::billing {
@@ -53,24 +55,40 @@ private:
 
 } // namespace
 
-PdfProgressDialog::PdfProgressDialog(QWidget* parent)
+PdfProgressDialog::PdfProgressDialog(QWidget* parent, const QString& text)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_progress(new QLabel(this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("pdfProgressDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
 
-    auto* text = new QLabel(QStringLiteral("Generating PDF..."), this);
-    QFont font = text->font();
+    auto* heading = new QLabel(text, this);
+    QFont font = heading->font();
     font.setPixelSize(16);
     font.setWeight(QFont::Medium);
-    text->setFont(font);
+    heading->setFont(font);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
+    m_progress->hide();
+    m_cancel->setProperty("variant", QStringLiteral("text"));
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &PdfProgressDialog::cancelRequested);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(heading);
+    texts->addWidget(m_progress);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kGap);
+    row->addWidget(new Spinner(this));
+    row->addLayout(texts);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(kGap);
-    layout->addWidget(new Spinner(this));
-    layout->addWidget(text);
+    layout->setSpacing(8);
+    layout->addLayout(row);
+    layout->addWidget(m_cancel, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -79,6 +97,17 @@ void PdfProgressDialog::finish()
     m_finishing = true;
     done(QDialog::Accepted);
     deleteLater();
+}
+
+void PdfProgressDialog::setProgressText(const QString& text)
+{
+    m_progress->setText(text);
+    m_progress->show();
+}
+
+void PdfProgressDialog::offerCancel()
+{
+    m_cancel->show();
 }
 
 void PdfProgressDialog::reject()
@@ -102,8 +131,8 @@ void PdfProgressDialog::paintEvent(QPaintEvent*)
     painter.fillPath(card, ui::Theme::card);
 }
 
-PdfProgress::PdfProgress(QWidget* context)
-    : m_dialog(new PdfProgressDialog(context))
+PdfProgress::PdfProgress(QWidget* context, const QString& text)
+    : m_dialog(new PdfProgressDialog(context, text))
 {
     m_dialog->open();
 }

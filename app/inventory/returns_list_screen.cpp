@@ -57,7 +57,7 @@ QString totalText(const ReturnEntry& entry)
     return QStringLiteral("₹") + data::amountText(entry.total);
 }
 
-QLabel* mutedLabel(const QString& text)
+QLabel* returnMutedLabel(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
@@ -124,9 +124,9 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
         top->addWidget(name, 1);
         top->addWidget(amount);
         layout->addLayout(top);
-        layout->addWidget(mutedLabel(QStringLiteral("Date: ") + returnDayText(entry.date)));
+        layout->addWidget(returnMutedLabel(QStringLiteral("Date: ") + returnDayText(entry.date)));
         if (!entry.remarks.isEmpty()) {
-            auto* remarks = mutedLabel(QStringLiteral("Remarks: ") + entry.remarks);
+            auto* remarks = returnMutedLabel(QStringLiteral("Remarks: ") + entry.remarks);
             remarks->setWordWrap(true);
             layout->addWidget(remarks);
         }
@@ -142,7 +142,7 @@ ReturnsListScreen::ReturnsListScreen(shell::AppScope& scope, SideFactory makeSid
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(ui::headingLabel(texts.listTitle, 1.5));
-    titles->addWidget(mutedLabel(texts.listCaption));
+    titles->addWidget(returnMutedLabel(texts.listCaption));
     m_heading->setSpacing(12);
     m_heading->addLayout(titles, 1);
     m_heading->addWidget(m_search, 0, Qt::AlignVCenter);

@@ -2,10 +2,10 @@
 
 #include "data/clients_state.h"
 #include "data/money.h"
-#include "jobs/client_ledger_screen.h"
 #include "jobs/client_template.h"
 #include "jobs/client_upload.h"
 #include "parties/client_form_dialog.h"
+#include "parties/client_ledger_screen.h"
 #include "platform/app_error.h"
 #include "platform/background_task.h"
 #include "platform/console.h"

@@ -22,7 +22,7 @@ const TextStyle kHeading{.size = 9, .bold = true};
 constexpr QColor kHeadingFill{0xEE, 0xEE, 0xEE};
 constexpr QColor kRuleColor{0xE0, 0xE0, 0xE0};
 
-QString text(const sqlite::Row& job, const QString& key)
+QString jobText(const sqlite::Row& job, const QString& key)
 {
     return jobMapText(job, key).value_or(QString());
 }
@@ -153,15 +153,15 @@ ElementPtr slipFieldPair(const QString& label1, const QString& value1, const QSt
 
 QString jobSlipQrText(JobSlipKind kind, const data::Client& client, const sqlite::Row& job)
 {
-    QStringList lines{QStringLiteral("Job ID: ") + text(job, QStringLiteral("job_id")),
+    QStringList lines{QStringLiteral("Job ID: ") + jobText(job, QStringLiteral("job_id")),
                       QStringLiteral("Client: ") + client.name, QStringLiteral("Mobile: ") + client.mobile,
-                      QStringLiteral("Equip: ") + text(job, QStringLiteral("equipment")) + QStringLiteral(" - ") +
-                          text(job, QStringLiteral("product_name_model"))};
+                      QStringLiteral("Equip: ") + jobText(job, QStringLiteral("equipment")) + QStringLiteral(" - ") +
+                          jobText(job, QStringLiteral("product_name_model"))};
     if (kind == JobSlipKind::Inward) {
-        lines << QStringLiteral("SN: ") + text(job, QStringLiteral("serial_no_imei"))
-              << QStringLiteral("Status: ") + text(job, QStringLiteral("status"));
+        lines << QStringLiteral("SN: ") + jobText(job, QStringLiteral("serial_no_imei"))
+              << QStringLiteral("Status: ") + jobText(job, QStringLiteral("status"));
     } else {
-        lines << QStringLiteral("Action: ") + text(job, QStringLiteral("action_taken"))
+        lines << QStringLiteral("Action: ") + jobText(job, QStringLiteral("action_taken"))
               << QStringLiteral("Bill: ") + billText(job);
     }
     return lines.join(QLatin1Char('\n'));
@@ -171,20 +171,20 @@ PageFlow jobSlipDocument(JobSlipKind kind, const data::Client& client, const dat
                          const sqlite::Row& job)
 {
     const bool inward = kind == JobSlipKind::Inward;
-    const QString jobId = text(job, QStringLiteral("job_id"));
+    const QString jobId = jobText(job, QStringLiteral("job_id"));
     const QDate date =
         slipDate(jobMapText(job, inward ? QStringLiteral("received_on") : QStringLiteral("outwarded_on")));
     std::vector<ElementPtr> body{
         gap(20),
         PdfDocumentService::buildClientDetailsBlock(client, jobId, date, jobSlipQrText(kind, client, job)),
         gap(20),
-        slipFieldPair(QStringLiteral("Equipment"), text(job, QStringLiteral("equipment")), QStringLiteral("Model"),
-                      text(job, QStringLiteral("product_name_model"))),
+        slipFieldPair(QStringLiteral("Equipment"), jobText(job, QStringLiteral("equipment")), QStringLiteral("Model"),
+                      jobText(job, QStringLiteral("product_name_model"))),
         gap(10),
-        inward ? slipFieldPair(QStringLiteral("Serial No / IMEI"), text(job, QStringLiteral("serial_no_imei")),
-                               QStringLiteral("Status"), text(job, QStringLiteral("status")))
-               : slipFieldPair(QStringLiteral("Serial No / IMEI"), text(job, QStringLiteral("serial_no_imei")),
-                               QStringLiteral("Action Taken"), text(job, QStringLiteral("action_taken"))),
+        inward ? slipFieldPair(QStringLiteral("Serial No / IMEI"), jobText(job, QStringLiteral("serial_no_imei")),
+                               QStringLiteral("Status"), jobText(job, QStringLiteral("status")))
+               : slipFieldPair(QStringLiteral("Serial No / IMEI"), jobText(job, QStringLiteral("serial_no_imei")),
+                               QStringLiteral("Action Taken"), jobText(job, QStringLiteral("action_taken"))),
         gap(10),
         std::make_shared<Rule>(0.5, kRuleColor),
         gap(10),
@@ -197,7 +197,7 @@ PageFlow jobSlipDocument(JobSlipKind kind, const data::Client& client, const dat
         body.push_back(slipSectionTitle(QStringLiteral("Receiving Components")));
         body.push_back(buildComponentsTable(jobMapText(job, QStringLiteral("receiving_components"))));
         body.push_back(gap(10));
-        if (const QString remarks = text(job, QStringLiteral("remarks")); !remarks.isEmpty()) {
+        if (const QString remarks = jobText(job, QStringLiteral("remarks")); !remarks.isEmpty()) {
             body.push_back(slipSectionTitle(QStringLiteral("Remarks")));
             body.push_back(platform::pdf::text(remarks));
             body.push_back(gap(10));
@@ -207,7 +207,8 @@ PageFlow jobSlipDocument(JobSlipKind kind, const data::Client& client, const dat
                                                                   QStringLiteral("Customer Signature")));
     } else {
         body.push_back(slipFieldPair(QStringLiteral("Final Bill Amount"), billText(job),
-                                     QStringLiteral("Delivery Status"), text(job, QStringLiteral("delivery_status"))));
+                                     QStringLiteral("Delivery Status"),
+                                     jobText(job, QStringLiteral("delivery_status"))));
         body.push_back(gap(30));
         body.push_back(PdfDocumentService::buildTermsAndSignature(company, company.termsOutward,
                                                                   QStringLiteral("Receiver's Signature")));
@@ -230,7 +231,7 @@ QByteArray jobSlipPdfBytes(JobSlipKind kind, const data::Client& client, const d
 {
     const QString title =
         kind == JobSlipKind::Inward ? QStringLiteral("Inward Slip ") : QStringLiteral("Outward Slip ");
-    return renderPdf({jobSlipDocument(kind, client, company, job)}, title + text(job, QStringLiteral("job_id")));
+    return renderPdf({jobSlipDocument(kind, client, company, job)}, title + jobText(job, QStringLiteral("job_id")));
 }
 
 namespace {

@@ -3,10 +3,10 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
-#include "shell/dashboard_range_dialog.h"
 #include "shell/navigation_state.h"
 #include "shell/page_registry.h"
 #include "shell/session_state.h"
+#include "ui/date_range_dialog.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/progress_circle.h"
@@ -252,8 +252,8 @@ QCoro::Task<void> DashboardScreen::chooseCustomRange()
     const QPointer<DashboardScreen> self(this);
     const QDate today = m_today();
     const ChartRange shown = m_range;
-    auto* dialog = new DashboardRangeDialog(kFirstPickableDay, today, shown.start, shown.end, this);
-    const QPointer<DashboardRangeDialog> picker(dialog);
+    auto* dialog = new ui::DateRangeDialog(kFirstPickableDay, today, shown.start, shown.end, this);
+    const QPointer<ui::DateRangeDialog> picker(dialog);
     // The chip stays as the period is until a range is picked.
     refresh();
     auto picking = ui::showDialog(dialog);

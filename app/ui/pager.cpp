@@ -14,9 +14,16 @@ namespace {
 
 constexpr int kPageButtons = 5;
 
-// The pages that the buttons show: all of them up to five; else the first, the last and the three around the
-// current page, so that either end of a long list is one press away.
-QList<int> pageWindow(int page, int pageCount)
+QToolButton* arrowButton(Qt::ArrowType arrow, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QList<int> endsAndMiddlePages(int page, int pageCount)
 {
     QList<int> pages;
     if (pageCount <= kPageButtons) {
@@ -28,20 +35,17 @@ QList<int> pageWindow(int page, int pageCount)
     return {1, middle - 1, middle, middle + 1, pageCount};
 }
 
-QToolButton* arrowButton(Qt::ArrowType arrow, const QString& name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setArrowType(arrow);
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
 
 Pager::Pager(int pageSize, QWidget* parent)
+    : Pager(pageSize, &endsAndMiddlePages, parent)
+{
+}
+
+Pager::Pager(int pageSize, PageNumbers numbers, QWidget* parent)
     : QWidget(parent)
     , m_pageSize(pageSize)
+    , m_numbers(numbers)
     , m_summary(new QLabel(this))
     , m_previous(arrowButton(Qt::LeftArrow, QStringLiteral("previousPage"), this))
     , m_next(arrowButton(Qt::RightArrow, QStringLiteral("nextPage"), this))
@@ -95,7 +99,7 @@ void Pager::setPage(int page, int totalCount, int rowsShown)
 
 void Pager::showPageButtons()
 {
-    m_window = pageWindow(m_page, pageCount());
+    m_window = m_numbers(m_page, pageCount()).mid(0, kPageButtons);
     for (int i = 0; i < m_pageButtons.size(); ++i) {
         QPushButton* button = m_pageButtons[i];
         button->setVisible(i < m_window.size());
@@ -108,9 +112,11 @@ void Pager::showPageButtons()
         button->style()->polish(button);
     }
     // "…" stands where pages are left out between the first or last page and those around the current one.
-    const bool windowed = m_window.size() == kPageButtons && m_window.last() > kPageButtons;
-    m_gapAfterFirst->setVisible(windowed && m_window.at(1) > 2);
-    m_gapBeforeLast->setVisible(windowed && m_window.at(kPageButtons - 2) < m_window.last() - 1);
+    const auto leftOutBetween = [this](int left) {
+        return left + 1 < m_window.size() && m_window.at(left + 1) > m_window.at(left) + 1;
+    };
+    m_gapAfterFirst->setVisible(leftOutBetween(0));
+    m_gapBeforeLast->setVisible(m_window.size() == kPageButtons && leftOutBetween(kPageButtons - 2));
 }
 
 } // namespace larkmend::ui

@@ -14,6 +14,21 @@
 
 namespace larkmend::ui {
 
+void drawTintedTile(QPainter& painter, const QRectF& tile, Glyph glyph, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = color;
+    tint.setAlpha(30);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(tile, 8, 8);
+    painter.restore();
+    // The glyph keeps a margin of 10 on a tile of 44.
+    const qreal inset = tile.width() * 10 / 44;
+    drawGlyph(painter, tile.adjusted(inset, inset, -inset, -inset), glyph, color);
+}
+
 namespace {
 
 // The card's icon: the glyph on a square of its colour's pale tint.
@@ -31,13 +46,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor tint = m_color;
-        tint.setAlpha(30);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawRoundedRect(rect(), 8, 8);
-        ui::drawGlyph(painter, QRectF(rect()).adjusted(10, 10, -10, -10), m_glyph, m_color);
+        ui::drawTintedTile(painter, rect(), m_glyph, m_color);
     }
 
 private:

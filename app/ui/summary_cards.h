@@ -7,9 +7,14 @@
 
 class QGridLayout;
 class QLabel;
+class QPainter;
+class QRectF;
 class QScrollArea;
 
 namespace larkmend::ui {
+
+// The icon of a card: a rounded tile of the colour's pale tint with the glyph on it, in the colour.
+void drawTintedTile(QPainter& painter, const QRectF& tile, Glyph glyph, const QColor& color);
 
 // A row of summary cards (icon on a tinted square, title, large value) sharing the width they are given: one
 // column below 500 logical pixels, two below 850, four from 850, 16 apart. A list may instead keep its cards in

@@ -17,13 +17,13 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 
-    auto* back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("back"));
-    back->setIcon(glyphIcon(Glyph::ArrowBack, palette().color(QPalette::WindowText)));
-    back->setIconSize(QSize(22, 22));
-    back->setToolTip(QStringLiteral("Back (Esc)"));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] {
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setIcon(glyphIcon(Glyph::ArrowBack, palette().color(QPalette::WindowText)));
+    m_back->setIconSize(QSize(22, 22));
+    m_back->setToolTip(QStringLiteral("Back (Esc)"));
+    m_back->setAutoRaise(true);
+    connect(m_back, &QToolButton::clicked, this, [this] {
         emit leaving();
         if (Navigator* navigator = Navigator::of(this))
             navigator->pop();
@@ -32,7 +32,7 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, back, &QToolButton::click);
+        connect(shortcut, &QShortcut::activated, m_back, &QToolButton::click);
     }
 
     m_title = new QLabel(title, this);
@@ -44,8 +44,16 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 16, 8);
-    layout->addWidget(back);
+    layout->addWidget(m_back);
     layout->addWidget(m_title, 1);
+}
+
+void TitleBar::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    // A report the shell shows as a page of its own has nothing to go back to.
+    const Navigator* navigator = Navigator::of(this);
+    m_back->setVisible(navigator && navigator->depth() > 1);
 }
 
 void TitleBar::setTitle(const QString& title)

@@ -26,3 +26,19 @@ BareRows readBareRows(sqlite3_stmt* statement)
     }
     return rows;
 }
+
+size_t bareQuery(sqlite3* db, const char* sql, const std::vector<BareArg>& args)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const int index = int(i) + 1;
+        if (const auto* number = std::get_if<sqlite3_int64>(&args[i]))
+            sqlite3_bind_int64(statement, index, *number);
+        else
+            sqlite3_bind_text(statement, index, std::get<std::string>(args[i]).c_str(), -1, SQLITE_TRANSIENT);
+    }
+    const size_t rows = readBareRows(statement).size();
+    sqlite3_finalize(statement);
+    return rows;
+}

@@ -13,3 +13,9 @@ using BareRows = std::vector<std::vector<BareValue>>;
 
 // Steps a prepared and bound statement to its end and reads every row.
 BareRows readBareRows(sqlite3_stmt* statement);
+
+// A value bound to a bare statement: a number or a text.
+using BareArg = std::variant<sqlite3_int64, std::string>;
+
+// Prepare, bind, step and finalize, reading every value into memory as a caller would; answers the rows read.
+size_t bareQuery(sqlite3* db, const char* sql, const std::vector<BareArg>& args);

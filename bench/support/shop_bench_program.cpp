@@ -35,6 +35,7 @@ int runShopBenchmarks(int argc, char** argv, ShopSize size, quint32 seed, Logged
     if (!company)
         return 1;
     shop.companyId = *company;
+    shop.folder = folder.path;
     prepare();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

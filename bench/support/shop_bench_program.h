@@ -2,6 +2,7 @@
 
 #include "large_shop_generator.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -12,10 +13,11 @@ class AppScope;
 
 namespace larkmend::bench {
 
-// What the benchmarks of a program read: the logged-in shop's scope and its company.
+// What the benchmarks of a program read: the logged-in shop's scope, its company and the folder it lies in.
 struct LoggedInShop {
     shell::AppScope* scope = nullptr;
     qint64 companyId = 0;
+    QString folder;
 };
 
 // The life of a benchmark program that opens screens on a shop: the offscreen platform unless one is set, the

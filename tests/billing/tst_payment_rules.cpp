@@ -239,7 +239,7 @@ private slots:
         QFETCH(QString, single);
         QFETCH(QStringList, parts);
         QStringList read;
-        for (const ModePart& part : modeParts(stored))
+        for (const data::ModePart& part : data::modeParts(stored))
             read << part.mode + "|" + part.amount;
         QCOMPARE(read, parts);
         QCOMPARE(singleModeLine(stored), single);

@@ -6,8 +6,8 @@
 
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
-#include "shell/dashboard_range_dialog.h"
 #include "shell/dashboard_screen.h"
+#include "ui/date_range_dialog.h"
 #include "ui/message_bar.h"
 
 #include <QLabel>
@@ -191,7 +191,7 @@ private slots:
 
         // A cancelled picker leaves the period and the chart.
         chooseChip(screen, DashboardPeriod::Custom, false);
-        shell::DashboardRangeDialog* picker = nullptr;
+        ui::DateRangeDialog* picker = nullptr;
         QTRY_VERIFY((picker = shownPicker(screen)));
         picker->reject();
         QCoreApplication::processEvents();
@@ -315,9 +315,9 @@ private:
         return *m_screen;
     }
 
-    static shell::DashboardRangeDialog* shownPicker(const QWidget& screen)
+    static ui::DateRangeDialog* shownPicker(const QWidget& screen)
     {
-        for (auto* picker : screen.findChildren<shell::DashboardRangeDialog*>())
+        for (auto* picker : screen.findChildren<ui::DateRangeDialog*>())
             if (picker->isVisible())
                 return picker;
         return nullptr;

@@ -48,6 +48,13 @@ QSizeF pdfPageSize(const QByteArray& pdf, int page)
     return document ? document->pagePointSize(page) : QSizeF();
 }
 
+QImage renderPdfPage(const QByteArray& pdf, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<QPdfDocument> document = openPdf(pdf, dir);
+    return document ? document->render(page, (document->pagePointSize(page) * dpi / 72.0).toSize()) : QImage();
+}
+
 namespace {
 
 // zbarimg's output for the page rendered at 300 dpi (or the area at `dpi`, aliased), with its options before the

@@ -15,6 +15,9 @@ QStringList pdfPageTexts(const QByteArray& pdf);
 // The size of a page in points.
 QSizeF pdfPageSize(const QByteArray& pdf, int page);
 
+// A page drawn at `dpi`; a null image when the bytes are not a PDF.
+QImage renderPdfPage(const QByteArray& pdf, int page, int dpi);
+
 // The codes zbarimg reads on a page rendered at 300 dpi, one per line. zbarimg reports a one-dimensional code
 // once however often the page repeats it, and guesses the character set of a QR code's bytes.
 QStringList decodeCodesOnPage(const QByteArray& pdf, int page);

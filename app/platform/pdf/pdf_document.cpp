@@ -4,6 +4,7 @@
 #include "platform/pdf/pdf_fonts.h"
 
 #include <QBuffer>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -19,6 +20,7 @@ struct Placed {
 
 struct Page {
     std::vector<Placed> items;
+    bool landscape = false;
     QRectF frame; // empty when the flow has no frame
     qreal frameWidth = 0;
 };
@@ -43,16 +45,17 @@ public:
     std::vector<Page> pages() && { return std::move(m_pages); }
 
 private:
-    qreal width() const { return kA4Width - m_flow->margins.left() - m_flow->margins.right(); }
+    qreal width() const { return pageSize(*m_flow).width() - m_flow->margins.left() - m_flow->margins.right(); }
     int pageNumber() const { return int(m_pages.size()); }
 
     void startPage()
     {
         m_pages.emplace_back();
+        m_pages.back().landscape = m_flow->landscape;
         const QMarginsF& margins = m_flow->margins;
         m_top = margins.top();
         m_y = m_top;
-        m_bottom = kA4Height - margins.bottom();
+        m_bottom = pageSize(*m_flow).height() - margins.bottom();
         if (m_flow->header) {
             const ElementPtr header = m_flow->header(pageNumber(), m_assumedCount);
             const qreal height = header->heightFor(width());
@@ -150,7 +153,17 @@ std::vector<Page> paginate(const std::vector<PageFlow>& flows)
     }
 }
 
+QPageLayout::Orientation orientation(const Page& page)
+{
+    return page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
 } // namespace
+
+QSizeF pageSize(const PageFlow& flow)
+{
+    return flow.landscape ? QSizeF(kA4Height, kA4Width) : QSizeF(kA4Width, kA4Height);
+}
 
 QByteArray renderPdf(const std::vector<PageFlow>& flows, const QString& title)
 {
@@ -163,13 +176,18 @@ QByteArray renderPdf(const std::vector<PageFlow>& flows, const QString& title)
         writer.setResolution(kDeviceDpi);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (!pages.empty())
+            writer.setPageOrientation(orientation(pages.front()));
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Larkmend"));
         QPainter painter(&writer);
         Canvas canvas(painter);
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0)
+            if (i > 0) {
+                // The next page's orientation is set before it is started.
+                writer.setPageOrientation(orientation(pages[i]));
                 writer.newPage();
+            }
             for (const Placed& placed : pages[i].items)
                 placed.element->paint(canvas, placed.rect);
             if (pages[i].frameWidth > 0) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QMarginsF>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -25,7 +26,12 @@ struct PageFlow {
     std::vector<ElementPtr> body;
     // A frame of this width drawn round each page's header and body; none when 0.
     qreal frameWidth = 0;
+    // The flow's pages turned on their side (A4 landscape) for tables too wide for upright pages.
+    bool landscape = false;
 };
+
+// The size in points of a page of the flow.
+QSizeF pageSize(const PageFlow& flow);
 
 // Lays the flows out on A4 pages, one after another, and writes the PDF. The page count is known before the
 // pages are painted (the layout runs until the count it assumed is the count it makes).

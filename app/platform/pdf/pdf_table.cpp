@@ -74,8 +74,13 @@ std::optional<Element::Parts> Table::splitAt(qreal width, qreal available) const
         return std::nullopt;
     std::vector<TableRow> head(m_rows.begin(), m_rows.begin() + qsizetype(fitting));
     std::vector<TableRow> tail(m_rows.begin() + qsizetype(fitting), m_rows.end());
-    return Parts{std::make_shared<Table>(m_shape, std::move(head)),
-                 std::make_shared<Table>(m_shape, std::move(tail), m_trailer)};
+    auto headPart = std::make_shared<Table>(m_shape, std::move(head));
+    auto tailPart = std::make_shared<Table>(m_shape, std::move(tail), m_trailer);
+    // The parts keep the heights measured at this width: a long table is measured once, not again on every page.
+    const auto cut = m.rowHeights.begin() + qsizetype(fitting);
+    headPart->m_metrics = {m.width, m.columnWidths, m.headerHeight, {m.rowHeights.begin(), cut}, 0};
+    tailPart->m_metrics = {m.width, m.columnWidths, m.headerHeight, {cut, m.rowHeights.end()}, m.trailerHeight};
+    return Parts{std::move(headPart), std::move(tailPart)};
 }
 
 void Table::paintRow(Canvas& canvas, const TableRow& row, const std::vector<qreal>& columnWidths,

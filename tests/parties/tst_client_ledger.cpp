@@ -8,9 +8,9 @@
 
 #include "data/app_database.h"
 #include "documents/document_output.h"
-#include "jobs/client_ledger_document.h"
-#include "jobs/client_ledger_screen.h"
-#include "jobs/client_statement.h"
+#include "parties/client_ledger_document.h"
+#include "parties/client_ledger_screen.h"
+#include "parties/client_statement.h"
 #include "shell/app_state.h"
 
 #include <QLabel>

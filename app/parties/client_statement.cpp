@@ -1,4 +1,4 @@
-#include "jobs/client_statement.h"
+#include "parties/client_statement.h"
 
 #include "data/date_time_text.h"
 #include "data/money.h"

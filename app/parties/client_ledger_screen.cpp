@@ -1,9 +1,9 @@
-#include "jobs/client_ledger_screen.h"
+#include "parties/client_ledger_screen.h"
 
 #include "data/money.h"
 #include "documents/document_output.h"
 #include "documents/pdf_progress.h"
-#include "jobs/client_ledger_document.h"
+#include "parties/client_ledger_document.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "shell/pc_settings.h"

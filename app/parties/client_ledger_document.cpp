@@ -1,4 +1,4 @@
-#include "jobs/client_ledger_document.h"
+#include "parties/client_ledger_document.h"
 
 #include "data/money.h"
 #include "documents/pdf_document_service.h"

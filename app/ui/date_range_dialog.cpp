@@ -1,4 +1,4 @@
-#include "shell/dashboard_range_dialog.h"
+#include "ui/date_range_dialog.h"
 
 #include "ui/date_picker.h"
 #include "ui/dialog_parts.h"
@@ -9,7 +9,7 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
-namespace larkmend::shell {
+namespace larkmend::ui {
 
 namespace {
 
@@ -19,19 +19,18 @@ QDateEdit* dateEdit(QDate first, QDate last, QWidget* parent)
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edit->setDateRange(first, last);
-    ui::dressCalendar(edit->calendarWidget());
+    dressCalendar(edit->calendarWidget());
     return edit;
 }
 
 } // namespace
 
-DashboardRangeDialog::DashboardRangeDialog(QDate firstAllowed, QDate lastAllowed, QDate start, QDate end,
-                                           QWidget* parent)
+DateRangeDialog::DateRangeDialog(QDate firstAllowed, QDate lastAllowed, QDate start, QDate end, QWidget* parent)
     : QDialog(parent)
     , m_start(dateEdit(firstAllowed, lastAllowed, this))
     , m_end(dateEdit(firstAllowed, lastAllowed, this))
 {
-    setObjectName(QStringLiteral("dashboardRangeDialog"));
+    setObjectName(QStringLiteral("dateRangeDialog"));
     setWindowTitle(QStringLiteral("Select Date Range"));
     m_start->setObjectName(QStringLiteral("rangeStart"));
     m_end->setObjectName(QStringLiteral("rangeEnd"));
@@ -43,32 +42,32 @@ DashboardRangeDialog::DashboardRangeDialog(QDate firstAllowed, QDate lastAllowed
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->addRow(QStringLiteral("From"), m_start);
     form->addRow(QStringLiteral("To"), m_end);
-    QDialogButtonBox* buttons = ui::okCancelButtons(this, QStringLiteral("Apply"));
+    QDialogButtonBox* buttons = okCancelButtons(this, QStringLiteral("Apply"));
     // The heading inside the dialog, as the other dialogs have it: a window title alone is cut by a narrow frame.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 20);
     layout->setSpacing(16);
-    layout->addLayout(ui::dialogTitleRow(this, windowTitle()));
+    layout->addLayout(dialogTitleRow(this, windowTitle()));
     layout->addLayout(form);
     layout->addWidget(buttons);
     setMinimumWidth(380);
     m_start->setFocus(Qt::OtherFocusReason);
 }
 
-QDate DashboardRangeDialog::start() const
+QDate DateRangeDialog::start() const
 {
     return m_start->date();
 }
 
-QDate DashboardRangeDialog::end() const
+QDate DateRangeDialog::end() const
 {
     return m_end->date();
 }
 
-void DashboardRangeDialog::setRange(QDate start, QDate end)
+void DateRangeDialog::setRange(QDate start, QDate end)
 {
     m_start->setDate(start);
     m_end->setDate(end);
 }
 
-} // namespace larkmend::shell
+} // namespace larkmend::ui

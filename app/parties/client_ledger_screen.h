@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/company_records.h"
-#include "jobs/client_statement.h"
+#include "parties/client_statement.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,0 +1,122 @@
+#include "reports/report_page.h"
+
+#include "platform/app_error.h"
+#include "platform/console.h"
+#include "shell/session_state.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/progress_circle.h"
+#include "ui/theme.h"
+#include "ui/title_bar.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace larkmend::reports {
+
+namespace {
+
+QToolButton* titleBarButton(ui::Glyph glyph, const QString& toolTip, const QString& name, QWidget* parent)
+{
+    QToolButton* button = ui::glyphButton(glyph, ui::Theme::text, toolTip, parent);
+    button->setObjectName(name);
+    button->setIconSize(QSize(22, 22));
+    return button;
+}
+
+} // namespace
+
+ReportPage::ReportPage(const shell::SessionState& session, const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_titleBar(new ui::TitleBar(title, this))
+    , m_export(
+          titleBarButton(ui::Glyph::Download, QStringLiteral("Export Report"), QStringLiteral("exportReport"), this))
+    , m_periodLine(new QLabel(this))
+    , m_stack(new QStackedWidget(this))
+    , m_progress(ui::progressPage(40, m_stack))
+    , m_period(ReportPeriod::monthOf(QDate::currentDate()))
+{
+    setAutoFillBackground(true);
+    m_titleBar->addTrailingWidget(m_export);
+    m_periodLine->setObjectName(QStringLiteral("periodLine"));
+    m_periodLine->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
+    m_periodLine->hide();
+    m_stack->addWidget(m_progress);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    auto* lineRow = new QVBoxLayout;
+    lineRow->setContentsMargins(24, 4, 24, 4);
+    lineRow->addWidget(m_periodLine);
+    layout->addLayout(lineRow);
+    layout->addWidget(m_stack, 1);
+}
+
+void ReportPage::addPeriodFilter(ReportPeriod initial)
+{
+    QToolButton* filter = titleBarButton(ui::Glyph::CalendarToday, QStringLiteral("Filter by Date Range"),
+                                         QStringLiteral("filterByDateRange"), this);
+    m_titleBar->addTrailingWidget(filter);
+    connect(filter, &QToolButton::clicked, this, [this] { runPeriodPicker(); });
+    setPeriod(initial);
+    m_periodLine->show();
+}
+
+void ReportPage::setPeriod(ReportPeriod period)
+{
+    m_period = period;
+    m_periodLine->setText(m_period.line());
+}
+
+void ReportPage::setBody(QWidget* body)
+{
+    m_stack->addWidget(body);
+    showLoading(m_loading);
+}
+
+void ReportPage::load()
+{
+    const quint64 ticket = m_generation.begin();
+    showLoading(true);
+    // The shell shows report pages only while a company is current: without one, the page stays loading.
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
+    if (!company || !m_startLoad)
+        return;
+    m_startLoad(this, ticket, *company);
+}
+
+void ReportPage::endLoad(const std::exception_ptr& failure)
+{
+    showLoading(false);
+    if (failure) {
+        const QString text = QStringLiteral("Could not load the report: ") + platform::describeError(failure);
+        platform::consoleLine(text);
+        ui::showMessage(this, text, ui::Tone::Failure);
+    }
+    emit loaded();
+}
+
+QCoro::Task<void> ReportPage::runPeriodPicker()
+{
+    const QPointer<ReportPage> self(this);
+    auto picking = pickReportPeriod(this, m_period);
+    const std::optional<ReportPeriod> picked = co_await picking;
+    // Closed without a range: the period and what shows stay.
+    if (!self || !picked)
+        co_return;
+    setPeriod(*picked);
+    load();
+}
+
+void ReportPage::showLoading(bool loading)
+{
+    m_loading = loading;
+    m_stack->setCurrentIndex(loading || m_stack->count() < 2 ? 0 : 1);
+}
+
+} // namespace larkmend::reports
