@@ -282,9 +282,7 @@ bool UserPaths::run()
 
 int main(int argc, char** argv)
 {
-    bench::useProgramTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareScreensProgram();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     // As the program's start: one locale and the theme.
