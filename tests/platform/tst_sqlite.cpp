@@ -67,7 +67,9 @@ QStringList tables(const Database& db)
 // One call of many in flight: counts its answer at `index` (a wrong value counts as many) and notes when it came.
 QCoro::Task<void> answerInto(Database db, int index, std::vector<int>& answers, std::vector<int>& answered)
 {
-    const Rows rows = co_await db.rawQuery(QStringLiteral("SELECT ? AS n"), {index});
+    // Called apart from the co_await: g++ 12 cannot keep a braced list's array in a co_await expression.
+    auto querying = db.rawQuery(QStringLiteral("SELECT ? AS n"), QVariantList{index});
+    const Rows rows = co_await querying;
     answers[index] += rows.first().value("n").toInt() == index ? 1 : 1000;
     answered.push_back(index);
 }
