@@ -23,7 +23,6 @@
 #include "data/inward_entry_repository.h"
 #include "data/payment_repository.h"
 #include "data/quotations_state.h"
-#include "data/returns_repository.h"
 #include "data/returns_state.h"
 #include "data/search_index.h"
 #include "data/vendor_repository.h"
@@ -353,7 +352,6 @@ void FetchAll(benchmark::State& state)
 void ReloadLists(benchmark::State& state)
 {
     const data::BusinessRepository business;
-    const data::ReturnsRepository returns;
     const qint64 company = g_shop.companyId;
     // The repository's read starts only after the bare one ended (a task runs from its creation on).
     const auto compare = [&](const std::string& list, const char* sql, auto read) {
@@ -373,8 +371,6 @@ void ReloadLists(benchmark::State& state)
                 [&] { return business.listPurchases(company); });
         compare("quotations", "SELECT * FROM quotations WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC",
                 [&] { return business.listQuotations(company); });
-        compare("sales_returns", "SELECT * FROM sales_returns WHERE company_id = ? ORDER BY return_date DESC",
-                [&] { return returns.listSalesReturns(company); });
         compare("products", "SELECT * FROM products WHERE company_id = ? ORDER BY name ASC",
                 [&] { return business.listProducts(company); });
         state.SetIterationTime(millisecondsSince(start) / 1000.0);
@@ -405,17 +401,26 @@ QList<data::InvoiceItem> benchLines()
     return items;
 }
 
+// A bill of three stored products with nothing going with it.
+data::BillSave plainBillSave(int n)
+{
+    data::BillSave save{.invoice = benchBill(n), .lines = {}};
+    for (const data::InvoiceItem& item : benchLines())
+        save.lines.append({.item = item});
+    return save;
+}
+
 void BillSave(benchmark::State& state)
 {
     static int saved = 0;
     const data::BusinessRepository repository;
     for (auto _ : state) {
         auto start = Clock::now();
-        QCoro::waitFor(repository.insertInvoice(benchBill(++saved), benchLines()));
+        QCoro::waitFor(repository.saveBill(plainBillSave(++saved)));
         const double storeMs = millisecondsSince(start);
         start = Clock::now();
         const double cpuStart = processCpuMilliseconds();
-        QCoro::waitFor(g_shop.state->addInvoice(benchBill(++saved), benchLines()));
+        QCoro::waitFor(g_shop.state->bills().saveBill(plainBillSave(++saved)));
         const double ms = millisecondsSince(start);
         state.SetIterationTime(ms / 1000.0);
         state.counters["save_and_reload_ms"] = ms;
@@ -429,14 +434,11 @@ void WholeBillSave(benchmark::State& state)
 {
     static int saved = 0;
     for (auto _ : state) {
-        data::BillSave save;
-        save.invoice = benchBill(++saved);
+        data::BillSave save = plainBillSave(++saved);
         // A shop that an earlier run saved into holds WHOLE-1 already: the number carries this run's start.
         static const qint64 run = QDateTime::currentSecsSinceEpoch();
         save.invoice.invoiceNumber = QStringLiteral("WHOLE-%1-%2").arg(run).arg(saved);
         save.invoice.paidAmount = 100.0;
-        for (const data::InvoiceItem& item : benchLines())
-            save.lines.append({.item = item});
         save.raisesCounter = true;
         data::Payment payment;
         payment.companyId = g_shop.companyId;

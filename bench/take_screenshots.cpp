@@ -4,12 +4,12 @@
 //
 // Logs in to the generated shop's larger company as its owner and shows each page in the navigation shell at the
 // size the program opens in (1200 x 680) and narrow (700 x 680), then each tab of a page, each of its drop-downs
-// opened, the dialog behind its "Add ..." button, the first client's ledger, the first payment's breakup, the
-// dashboard's date-range dialog and its calendar, the date picker, a message bar over the bill list, the bill editor
-// with a job and a few lines and its pickers opened with a search typed, the sync settings page in each of its modes
-// with the Wi-Fi QR dialog and a host's multi-PC card, the cloud sync page without and with a cloud app, the Terms
-// page while it loads and the splash handing over to the login. Pictures are written as
-// <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// opened, the dialog behind its "Add ..." button, the payment mode report opened from the reports hub, the first
+// client's ledger, the first payment's breakup, the dashboard's date-range dialog and its calendar, the date picker,
+// a message bar over the bill list, the bill editor with a job and a few lines and its pickers opened with a search
+// typed, the sync settings page in each of its modes with the Wi-Fi QR dialog and a host's multi-PC card, the cloud
+// sync page without and with a cloud app, the Terms page while it loads and the splash handing over to the login.
+// Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 //
 //     take_screenshots --shop /tmp/damaged --out screenshots --prefix damaged --error-page
 //
@@ -343,6 +343,17 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (QAbstractButton* manage = shownButton(
                 shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("Manage Job"); }))
             takeOpened(photographer, window, manage, page, QStringLiteral("manage-job"));
+        // The hub opens a report inside the reports section: the payment modes, wide and narrow.
+        if (QAbstractButton* card = shownButton(shown, [](QAbstractButton* button) {
+                return button->text() == QStringLiteral("Payment Mode Report");
+            })) {
+            card->click();
+            settle();
+            photographer.take(&window, page, QStringLiteral("payment-modes-wide"));
+            resizeWindow(window, kNarrowWidth);
+            photographer.take(&window, page, QStringLiteral("payment-modes-narrow"));
+            resizeWindow(window, kWideWidth);
+        }
         // The purchase entry, narrow and wide.
         if (QAbstractButton* record = shownButton(shown, [](QAbstractButton* button) {
                 return button->text() == QStringLiteral("Record New Purchase");

@@ -1,7 +1,7 @@
 #include "billing/invoice_document.h"
 
-#include "data/input_gst_allocation.h"
 #include "data/money.h"
+#include "documents/gst_breakdown.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,17 +95,19 @@ PageFlow simpleDocument(const InvoiceDocumentInput& input, const SaleDocumentKin
     };
 }
 
-GstLineRow taxedRow(GstLineRow row, bool intraState)
+// A document row with its tax from the bill's breakdown.
+GstLineRow taxedRow(GstLineRow row, const GstTaxLine& tax, bool intraState)
 {
-    row.gstRate = figure(row.gstRate);
-    if (intraState) {
-        row.cgstRate = row.sgstRate = row.gstRate / 2;
-        row.cgstAmount = row.sgstAmount = row.gstRate / 2 / 100 * row.taxableValue;
-    } else {
-        row.igstRate = row.gstRate;
-        row.igstAmount = row.gstRate / 100 * row.taxableValue;
-    }
-    row.lineTotal = row.taxableValue + row.gstRate / 100 * row.taxableValue;
+    row.taxableValue = tax.taxableValue;
+    row.gstRate = tax.gstRate;
+    if (intraState)
+        row.cgstRate = row.sgstRate = tax.gstRate / 2;
+    else
+        row.igstRate = tax.gstRate;
+    row.cgstAmount = tax.cgst;
+    row.sgstAmount = tax.sgst;
+    row.igstAmount = tax.igst;
+    row.lineTotal = tax.taxableValue + tax.gstRate / 100 * tax.taxableValue;
     return row;
 }
 
@@ -121,39 +123,36 @@ bool usesGstLayout(const data::Invoice& invoice, const std::vector<data::Invoice
 std::vector<GstLineRow> invoiceGstRows(const InvoiceDocumentInput& input)
 {
     const data::Invoice& invoice = input.invoice;
-    const bool intraState = PdfDocumentService::isIntraStateSupply(input.company.state, input.client.state);
-    const double share = 1 - figure(invoice.discountPercentage) / 100;
+    const GstBreakdown breakdown =
+        gstBreakdown(invoice, input.items, input.company.state, input.client.state,
+                     input.job ? std::optional<double>(input.job->finalBillAmount) : std::nullopt);
     std::vector<GstLineRow> rows;
     if (input.job) {
-        const double amount = figure(input.job->finalBillAmount);
         rows.push_back(taxedRow({.serialNumber = 1,
                                  .description = QStringLiteral("Repair/Service - ") + jobDetails(*input.job),
                                  .hsnSac = QStringLiteral("9987"),
                                  .quantity = 1,
-                                 .rate = amount,
-                                 .taxableValue = amount * share,
-                                 .gstRate = invoice.taxPercentage},
-                                intraState));
+                                 .rate = figure(input.job->finalBillAmount)},
+                                *breakdown.job, breakdown.intraState));
     }
-    for (const data::InvoiceItem& item : input.items) {
+    for (std::size_t i = 0; i < input.items.size(); ++i) {
+        const data::InvoiceItem& item = input.items[i];
         const data::Product* product = findProduct(input.products, item.productId);
         rows.push_back(taxedRow({.serialNumber = int(rows.size()) + 1,
                                  .description = itemDescription(item, product),
                                  .hsnSac = product ? product->hsnCode : QString(),
                                  .quantity = item.quantity,
-                                 .rate = figure(item.unitPrice),
-                                 .taxableValue = double(item.quantity) * figure(item.unitPrice) * share,
-                                 .gstRate = data::effectiveGstRate(invoice, item)},
-                                intraState));
+                                 .rate = figure(item.unitPrice)},
+                                breakdown.items[i], breakdown.intraState));
     }
-    if (data::isPositiveAmount(invoice.deliveryCharge)) {
+    if (breakdown.delivery) {
         rows.push_back({.serialNumber = int(rows.size()) + 1,
                         .description = QStringLiteral("Delivery / Shipping Charges"),
                         .hsnSac = QStringLiteral("996511"),
                         .quantity = 1,
                         .rate = invoice.deliveryCharge,
-                        .taxableValue = invoice.deliveryCharge,
-                        .lineTotal = invoice.deliveryCharge});
+                        .taxableValue = breakdown.delivery->taxableValue,
+                        .lineTotal = breakdown.delivery->taxableValue});
     }
     return rows;
 }

@@ -75,20 +75,6 @@ QCoro::Task<void> BillsState::followChange(DataChange change)
 }
 
 // The repository tells each write, and this holder follows it with the others.
-QCoro::Task<qint64> BillsState::addInvoice(Invoice invoice, QList<InvoiceItem> items)
-{
-    const BusinessRepository repository;
-    auto inserting = repository.insertInvoice(std::move(invoice), std::move(items));
-    co_return co_await inserting;
-}
-
-QCoro::Task<void> BillsState::editInvoice(Invoice invoice, QList<InvoiceItem> items)
-{
-    const BusinessRepository repository;
-    auto updating = repository.updateInvoice(std::move(invoice), std::move(items));
-    co_await updating;
-}
-
 QCoro::Task<SavedBill> BillsState::saveBill(BillSave save)
 {
     const BusinessRepository repository;
@@ -114,13 +100,6 @@ QCoro::Task<QList<Invoice>> BillsState::getDraftBills(CompanyId companyId) const
 {
     const BusinessRepository repository;
     auto reading = repository.loadDraftBills(companyId);
-    co_return co_await reading;
-}
-
-QCoro::Task<sqlite::Rows> BillsState::getSuppressedItcRows(CompanyId companyId) const
-{
-    const BusinessRepository repository;
-    auto reading = repository.listSuppressedItcRows(companyId);
     co_return co_await reading;
 }
 

@@ -5,7 +5,6 @@
 #include "data/data_change.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
-#include "platform/sqlite/row.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,16 +32,12 @@ public:
     // Catches its own failure: one console line, the list kept. False when the company changed meanwhile.
     QCoro::Task<bool> load(qint64 companyId);
 
-    // An add returns the new bill's id.
-    QCoro::Task<qint64> addInvoice(Invoice invoice, QList<InvoiceItem> items);
-    QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
     QCoro::Task<void> deleteInvoice(CompanyId companyId, Id<Invoice> invoiceId);
     // A whole bill save (BusinessRepository::saveBill).
     QCoro::Task<SavedBill> saveBill(BillSave save);
 
     QCoro::Task<QList<InvoiceItem>> getInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const;
     QCoro::Task<QList<Invoice>> getDraftBills(CompanyId companyId) const;
-    QCoro::Task<sqlite::Rows> getSuppressedItcRows(CompanyId companyId) const;
 
 signals:
     void changed();

@@ -17,16 +17,6 @@
 
 namespace larkmend::data {
 
-namespace {
-
-template<typename Result>
-QCoro::Task<void> withoutResult(QCoro::Task<Result> task)
-{
-    co_await task;
-}
-
-} // namespace
-
 // A reload under way and the callers waiting for it. A fetchAll that finds one running asks it for one more
 // run and waits for the promise, which ends even if the holder, and with it the run, goes away.
 struct BusinessDataState::ReloadBatch {
@@ -98,16 +88,6 @@ const QList<Quotation>& BusinessDataState::allQuotations() const
 const QList<Invoice>& BusinessDataState::allInvoices() const
 {
     return m_bills->allInvoices();
-}
-
-const QList<SalesReturn>& BusinessDataState::allSalesReturns() const
-{
-    return m_returns->allSalesReturns();
-}
-
-const QList<PurchaseReturn>& BusinessDataState::allPurchaseReturns() const
-{
-    return m_returns->allPurchaseReturns();
 }
 
 void BusinessDataState::holdCompany(qint64 companyId)
@@ -204,11 +184,6 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
         if (!co_await invoices || !wanted())
             co_return;
 
-        auto returns = m_returns->load(companyId);
-        co_await returns;
-        if (!wanted())
-            co_return;
-
         // The long lists' search indexes are built now that the screens have what they show.
         auto reopening = AppDatabase::instance().getDatabase();
         const sqlite::Database db = co_await reopening;
@@ -253,39 +228,9 @@ QCoro::Task<qint64> BusinessDataState::getOpeningStock(Id<Product> productId) co
     return m_products->getOpeningStock(m_currentCompanyId, productId);
 }
 
-QCoro::Task<sqlite::Rows> BusinessDataState::getSuppressedItcRows() const
-{
-    if (m_currentCompanyId == -1)
-        co_return sqlite::Rows();
-    auto reading = m_bills->getSuppressedItcRows(m_currentCompanyId);
-    co_return co_await reading;
-}
-
-QCoro::Task<void> BusinessDataState::addInvoice(Invoice invoice, QList<InvoiceItem> items)
-{
-    return withoutResult(m_bills->addInvoice(std::move(invoice), std::move(items)));
-}
-
-QCoro::Task<void> BusinessDataState::editInvoice(Invoice invoice, QList<InvoiceItem> items)
-{
-    return m_bills->editInvoice(std::move(invoice), std::move(items));
-}
-
-QCoro::Task<void> BusinessDataState::saveInvoice(Invoice invoice, QList<InvoiceItem> items)
-{
-    if (invoice.id)
-        return editInvoice(std::move(invoice), std::move(items));
-    return addInvoice(std::move(invoice), std::move(items));
-}
-
 QCoro::Task<void> BusinessDataState::deleteInvoice(Id<Invoice> invoiceId)
 {
     return m_bills->deleteInvoice(m_currentCompanyId, invoiceId);
-}
-
-QCoro::Task<void> BusinessDataState::setQuotationBilled(Id<Quotation> quotationId)
-{
-    return m_quotations->setQuotationBilled(m_currentCompanyId, quotationId);
 }
 
 QCoro::Task<void> BusinessDataState::deleteQuotation(Id<Quotation> quotationId)
@@ -306,24 +251,6 @@ QCoro::Task<void> BusinessDataState::updateProduct(Product product, qint64 openi
 QCoro::Task<void> BusinessDataState::deleteProduct(Id<Product> productId)
 {
     return m_products->deleteProduct(m_currentCompanyId, productId);
-}
-
-QCoro::Task<void> BusinessDataState::addPurchase(Purchase purchase)
-{
-    return withoutResult(m_purchases->addPurchase(std::move(purchase)));
-}
-
-QCoro::Task<void> BusinessDataState::deletePurchaseRow(Id<Purchase> purchaseId)
-{
-    return m_purchases->deletePurchaseRow(m_currentCompanyId, purchaseId);
-}
-
-QCoro::Task<void> BusinessDataState::deletePurchaseBill(QString invoiceNo, QString sellerName)
-{
-    if (m_currentCompanyId == -1)
-        co_return;
-    auto deleting = m_purchases->deletePurchaseBill(m_currentCompanyId, std::move(invoiceNo), std::move(sellerName));
-    co_await deleting;
 }
 
 QCoro::Task<SavedPurchaseBill> BusinessDataState::savePurchaseBill(PurchaseBill bill)

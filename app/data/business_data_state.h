@@ -4,7 +4,6 @@
 #include "data/purchase_bill.h"
 #include "data/record_id.h"
 #include "data/records.h"
-#include "platform/sqlite/row.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -48,7 +47,7 @@ public:
     ReturnsState& returns() { return *m_returns; }
 
     // Live masters by name; every product by name with its stock; live purchases, quotations and bills (no
-    // drafts) newest first; every return newest first.
+    // drafts) newest first.
     const QList<Equipment>& allEquipments() const;
     const QList<Problem>& allProblems() const;
     const QList<Category>& allCategories() const;
@@ -57,8 +56,6 @@ public:
     const QList<Purchase>& allPurchases() const;
     const QList<Quotation>& allQuotations() const;
     const QList<Invoice>& allInvoices() const;
-    const QList<SalesReturn>& allSalesReturns() const;
-    const QList<PurchaseReturn>& allPurchaseReturns() const;
 
     // A new company is stored and its reload started (not awaited); the company already held changes nothing.
     void setCurrentCompany(qint64 companyId);
@@ -66,24 +63,18 @@ public:
     QCoro::Task<void> fetchAll();
 
     // Reads within the held company; they change nothing and their failures reach the caller. Without a
-    // company the drafts and the suppressed-ITC rows are empty.
+    // company there are no drafts.
     QCoro::Task<QList<InvoiceItem>> getInvoiceItems(Id<Invoice> invoiceId) const;
     QCoro::Task<QList<QuotationItem>> getQuotationItems(Id<Quotation> quotationId) const;
     QCoro::Task<QList<SalesReturnItem>> getSalesReturnItems(Id<SalesReturn> salesReturnId) const;
     QCoro::Task<QList<PurchaseReturnItem>> getPurchaseReturnItems(Id<PurchaseReturn> purchaseReturnId) const;
     QCoro::Task<QList<Invoice>> getDraftBills() const;
     QCoro::Task<qint64> getOpeningStock(Id<Product> productId) const;
-    QCoro::Task<sqlite::Rows> getSuppressedItcRows() const;
 
     // Writes: each stores, then refreshes what it touched. A failed store reaches the caller and refreshes
     // nothing. Records carry their company; writes by id act within the held company. Adding or renaming a
-    // master, and deleting a purchase bill, do nothing while no company is held.
-    QCoro::Task<void> addInvoice(Invoice invoice, QList<InvoiceItem> items);
-    QCoro::Task<void> editInvoice(Invoice invoice, QList<InvoiceItem> items);
-    // Adds a bill without id, edits one with an id.
-    QCoro::Task<void> saveInvoice(Invoice invoice, QList<InvoiceItem> items);
+    // master does nothing while no company is held.
     QCoro::Task<void> deleteInvoice(Id<Invoice> invoiceId);
-    QCoro::Task<void> setQuotationBilled(Id<Quotation> quotationId);
     QCoro::Task<void> deleteQuotation(Id<Quotation> quotationId);
 
     // An opening stock above 0 is stored as the product's opening-stock purchase. Returns the new product's id.
@@ -91,10 +82,6 @@ public:
     // An opening stock below 1 retires the product's opening-stock purchase.
     QCoro::Task<void> updateProduct(Product product, qint64 openingStock);
     QCoro::Task<void> deleteProduct(Id<Product> productId);
-    QCoro::Task<void> addPurchase(Purchase purchase);
-    QCoro::Task<void> deletePurchaseRow(Id<Purchase> purchaseId);
-    // Every row of the purchase bill with exactly this number and seller.
-    QCoro::Task<void> deletePurchaseBill(QString invoiceNo, QString sellerName);
     // A whole purchase bill (new products, the replaced bill retired, its rows) in one transaction.
     QCoro::Task<SavedPurchaseBill> savePurchaseBill(PurchaseBill bill);
     // Several rows within the held company, all or none.

@@ -48,6 +48,17 @@ struct BillSave {
     std::optional<qint64> billedJobId;
 };
 
+// The quantities that make up a product's stock: in by live purchases (its opening stock among them) and by
+// clients' returns, out on final bills and by returns to vendors.
+struct ProductMovements {
+    qint64 purchased = 0;
+    qint64 sold = 0;
+    qint64 returnedByClients = 0;
+    qint64 returnedToVendors = 0;
+
+    qint64 stock() const { return purchased + returnedByClients - sold - returnedToVendors; }
+};
+
 // What a bill save stored.
 struct SavedBill {
     qint64 invoiceId = 0;
@@ -102,6 +113,9 @@ public:
     // The same stock for every product of the company at once, by product id, in one job of four grouped
     // queries; a product that nothing moved is absent (its stock is 0).
     QCoro::Task<QHash<qint64, qint64>> getAllProductStock(CompanyId companyId) const;
+    // What moved every product's stock, by product id, from the same four reads; a product that nothing moved is
+    // absent.
+    QCoro::Task<QHash<qint64, ProductMovements>> getAllProductMovements(CompanyId companyId) const;
     // The stock of the given products, by product id, in one job.
     QCoro::Task<QHash<qint64, qint64>> getStockOfProducts(CompanyId companyId, QList<Id<Product>> products) const;
     // The quantity of the product's live opening-stock row, 0 without one.

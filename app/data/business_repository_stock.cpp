@@ -64,40 +64,40 @@ qint64 productStock(sqlite::Executor& e, CompanyId companyId, qint64 productId)
 // summed here rather than grouped by SQLite, whose sort of a shop's hundreds of thousands of bill lines took
 // three times the scan; a product with a quantity that is not an integer (or sums beyond 64 bits) is summed by
 // SQLite after all, so every sum reads as productStock reads it.
-QHash<qint64, qint64> allProductStock(sqlite::Executor& e, CompanyId companyId)
+QHash<qint64, ProductMovements> allProductMovements(sqlite::Executor& e, CompanyId companyId)
 {
     struct Movement {
-        int sign;
+        qint64 ProductMovements::*sum;
         QString rows;     // product_id, quantity
         QString sumOfOne; // SUM(quantity) AS total of one product
     };
     const QList<Movement> movements{
-        {+1,
+        {&ProductMovements::purchased,
          QStringLiteral(
              "SELECT product_id, quantity FROM purchases NOT INDEXED WHERE company_id = ? AND is_deleted = 0"),
          QStringLiteral("SELECT SUM(quantity) as total FROM purchases WHERE company_id = ? AND is_deleted = 0 AND "
                         "product_id = ?")},
-        {-1,
+        {&ProductMovements::sold,
          QStringLiteral("SELECT ii.product_id, ii.quantity FROM invoice_items ii NOT INDEXED\n"
                         "CROSS JOIN invoices i ON i.id = ii.invoice_id\n"
                         "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0"),
          QStringLiteral(
              "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id\n"
              "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND ii.product_id = ?")},
-        {+1,
+        {&ProductMovements::returnedByClients,
          QStringLiteral("SELECT sri.product_id, sri.quantity FROM sales_return_items sri NOT INDEXED\n"
                         "CROSS JOIN sales_returns sr ON sr.id = sri.sales_return_id WHERE sr.company_id = ?"),
          QStringLiteral("SELECT SUM(sri.quantity) as total FROM sales_return_items sri\n"
                         "JOIN sales_returns sr ON sr.id = sri.sales_return_id WHERE sr.company_id = ? AND "
                         "sri.product_id = ?")},
-        {-1,
+        {&ProductMovements::returnedToVendors,
          QStringLiteral("SELECT pri.product_id, pri.quantity FROM purchase_return_items pri NOT INDEXED\n"
                         "CROSS JOIN purchase_returns pr ON pr.id = pri.purchase_return_id WHERE pr.company_id = ?"),
          QStringLiteral("SELECT SUM(pri.quantity) as total FROM purchase_return_items pri\n"
                         "JOIN purchase_returns pr ON pr.id = pri.purchase_return_id WHERE pr.company_id = ? AND "
                         "pri.product_id = ?")},
     };
-    QHash<qint64, qint64> stock;
+    QHash<qint64, ProductMovements> movedProducts;
     for (const Movement& movement : movements) {
         QHash<qint64, qint64> sums;
         QSet<qint64> irregular;
@@ -113,9 +113,9 @@ QHash<qint64, qint64> allProductStock(sqlite::Executor& e, CompanyId companyId)
         for (const qint64 productId : std::as_const(irregular))
             sums[productId] = summedQuantity(e, movement.sumOfOne, {companyId.value(), productId});
         for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-            stock[it.key()] += movement.sign * it.value();
+            movedProducts[it.key()].*movement.sum = it.value();
     }
-    return stock;
+    return movedProducts;
 }
 
 // Tells the changes to the product's purchases and stock.
@@ -235,7 +235,20 @@ QCoro::Task<QHash<qint64, qint64>> BusinessRepository::getStockOfProducts(Compan
 QCoro::Task<QHash<qint64, qint64>> BusinessRepository::getAllProductStock(CompanyId companyId) const
 {
     const sqlite::Database db = co_await m_database.getDatabase();
-    auto computing = db.run([companyId](sqlite::Executor& e) { return allProductStock(e, companyId); });
+    auto computing = db.run([companyId](sqlite::Executor& e) {
+        QHash<qint64, qint64> stock;
+        const QHash<qint64, ProductMovements> movedProducts = allProductMovements(e, companyId);
+        for (auto it = movedProducts.cbegin(); it != movedProducts.cend(); ++it)
+            stock.insert(it.key(), it->stock());
+        return stock;
+    });
+    co_return co_await computing;
+}
+
+QCoro::Task<QHash<qint64, ProductMovements>> BusinessRepository::getAllProductMovements(CompanyId companyId) const
+{
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto computing = db.run([companyId](sqlite::Executor& e) { return allProductMovements(e, companyId); });
     co_return co_await computing;
 }
 

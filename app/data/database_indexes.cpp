@@ -34,6 +34,8 @@ void createListIndexes(sqlite::Executor& db)
         // Whether a bill number is taken, asked at each bill's save.
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_invoices_company_number ON invoices(company_id, invoice_number)"),
+        // A bill's item rows, and those of a range of bills at once (the GST reports and returns' lines).
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items(invoice_id)"),
         // The stock of the few products a write named, read right after the write.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_product ON invoice_items(product_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_product ON purchases(product_id)"),

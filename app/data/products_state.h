@@ -20,7 +20,6 @@ public:
     explicit ProductsState(QObject* parent = nullptr);
 
     // -1 while no company is held.
-    qint64 companyId() const { return m_companyId; }
     void setCompany(qint64 companyId) { m_companyId = companyId; }
     const QList<Product>& allProducts() const { return m_allProducts; }
 

@@ -59,27 +59,6 @@ QCoro::Task<void> PurchasesState::followChange(DataChange change)
 }
 
 // The repository tells each write, and this holder follows it with the others.
-QCoro::Task<qint64> PurchasesState::addPurchase(Purchase purchase)
-{
-    const BusinessRepository repository;
-    auto inserting = repository.insertPurchase(std::move(purchase));
-    co_return co_await inserting;
-}
-
-QCoro::Task<void> PurchasesState::deletePurchaseRow(CompanyId companyId, Id<Purchase> purchaseId)
-{
-    const BusinessRepository repository;
-    auto deleting = repository.markPurchaseDeleted(companyId, purchaseId);
-    co_await deleting;
-}
-
-QCoro::Task<void> PurchasesState::deletePurchaseBill(CompanyId companyId, QString invoiceNo, QString sellerName)
-{
-    const BusinessRepository repository;
-    auto deleting = repository.markPurchaseBillDeleted(companyId, std::move(invoiceNo), std::move(sellerName));
-    co_await deleting;
-}
-
 QCoro::Task<SavedPurchaseBill> PurchasesState::savePurchaseBill(PurchaseBill bill)
 {
     const BusinessRepository repository;

@@ -27,10 +27,6 @@ public:
 
     // Catches its own failure: one console line, the list kept. False when the company changed meanwhile.
     QCoro::Task<bool> load(qint64 companyId);
-    QCoro::Task<qint64> addPurchase(Purchase purchase);
-    QCoro::Task<void> deletePurchaseRow(CompanyId companyId, Id<Purchase> purchaseId);
-    // Every row of the purchase bill with exactly this number and seller.
-    QCoro::Task<void> deletePurchaseBill(CompanyId companyId, QString invoiceNo, QString sellerName);
     // A whole bill in one transaction.
     QCoro::Task<SavedPurchaseBill> savePurchaseBill(PurchaseBill bill);
     // The rows of one listed entry, all or none.

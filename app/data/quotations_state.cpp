@@ -78,13 +78,6 @@ QCoro::Task<void> QuotationsState::editQuotation(Quotation quotation, QList<Quot
     co_await updating;
 }
 
-QCoro::Task<void> QuotationsState::setQuotationBilled(CompanyId companyId, Id<Quotation> quotationId)
-{
-    const BusinessRepository repository;
-    auto marking = repository.markQuotationBilled(companyId, quotationId);
-    co_await marking;
-}
-
 QCoro::Task<void> QuotationsState::deleteQuotation(CompanyId companyId, Id<Quotation> quotationId)
 {
     const BusinessRepository repository;

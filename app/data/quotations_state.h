@@ -34,7 +34,6 @@ public:
     // An add returns the new quotation's id.
     QCoro::Task<qint64> addQuotation(Quotation quotation, QList<QuotationItem> items);
     QCoro::Task<void> editQuotation(Quotation quotation, QList<QuotationItem> items);
-    QCoro::Task<void> setQuotationBilled(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<void> deleteQuotation(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<QList<QuotationItem>> getQuotationItems(CompanyId companyId, Id<Quotation> quotationId) const;
     // The summary cards' figures over the quotations the search finds (see BusinessRepository).

@@ -3,27 +3,80 @@
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
+#include <QHash>
+
 namespace larkmend::data {
-
-namespace {
-
-const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
-
-// The condition of a date column on a range of days, with its arguments after those given. The first two terms
-// are the range of texts the column's index reads; the last keeps exactly the texts that begin with a day of the
-// range (every such text sorts from the first day's text up to, not including, the day after the last).
-struct DayRange {
-    QString condition;
-    QVariantList args;
-};
 
 DayRange dayRange(const QString& column, QDate first, QDate last, QVariantList args)
 {
-    const QString from = first.toString(kDayFormat);
-    const QString to = last.toString(kDayFormat);
-    args << from << last.addDays(1).toString(kDayFormat) << from << to;
+    const QString dayFormat = QStringLiteral("yyyy-MM-dd");
+    const QString from = first.toString(dayFormat);
+    const QString to = last.toString(dayFormat);
+    args << from << last.addDays(1).toString(dayFormat) << from << to;
     return {QStringLiteral("%1 >= ? AND %1 < ? AND substr(%1, 1, 10) BETWEEN ? AND ?").arg(column), args};
 }
+
+namespace {
+
+// The final bills of a range, with the client as the client lists offer it (a live client of the bill's company)
+// and the linked repair job found as the bill's documents find it: by its id when the bill has one, else by its
+// job number.
+QString gstBillsSql(const QString& rangeCondition)
+{
+    return QStringLiteral(
+               "SELECT i.*, c.id AS client_found, c.name AS client_name, c.gstin AS client_gstin,\n"
+               "  c.state AS client_state, j.id AS job_found, j.final_bill_amount AS job_amount\n"
+               "FROM invoices i\n"
+               "LEFT JOIN clients c ON c.id = i.client_id AND c.company_id = i.company_id AND c.is_deleted = 0\n"
+               "LEFT JOIN inward_entries j ON j.id = CASE\n"
+               "  WHEN i.inward_id IS NOT NULL THEN\n"
+               "    (SELECT e.id FROM inward_entries e WHERE e.id = i.inward_id AND e.company_id = i.company_id)\n"
+               "  WHEN i.job_id IS NOT NULL AND i.job_id != '' THEN\n"
+               "    (SELECT e.id FROM inward_entries e WHERE e.company_id = i.company_id AND e.job_id = i.job_id\n"
+               "     ORDER BY e.created_at DESC LIMIT 1)\n"
+               "  END\n"
+               "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND %1\n"
+               "ORDER BY i.date DESC, i.id DESC")
+        .arg(rangeCondition);
+}
+
+// The item rows of the same bills, in one statement.
+QString gstBillItemsSql(const QString& rangeCondition)
+{
+    return QStringLiteral("SELECT ii.* FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id\n"
+                          "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND %1\n"
+                          "ORDER BY i.date DESC, i.id DESC, ii.id")
+        .arg(rangeCondition);
+}
+
+QList<BillForGst> readBillsForGst(sqlite::Executor& e, const DayRange& range)
+{
+    QList<BillForGst> bills =
+        readRecords<BillForGst>(e, gstBillsSql(range.condition), range.args, QStringLiteral("invoices"));
+    QHash<qint64, qsizetype> billAt;
+    billAt.reserve(bills.size());
+    for (qsizetype i = 0; i < bills.size(); ++i)
+        billAt.insert(bills.at(i).invoice.id.value_or(0), i);
+    e.forEachRow(gstBillItemsSql(range.condition), range.args, [&bills, &billAt](const sqlite::Row& row) {
+        const InvoiceItem item = InvoiceItem::fromRow(row);
+        const auto at = billAt.constFind(item.invoiceId);
+        if (at != billAt.constEnd())
+            bills[*at].items.push_back(item);
+    });
+    return bills;
+}
+
+// The live purchases rows of a range, newest first.
+QString livePurchasesSql(const QString& rangeCondition)
+{
+    return QStringLiteral("SELECT * FROM purchases WHERE company_id = ? AND is_deleted = 0 AND %1\n"
+                          "ORDER BY date DESC, id DESC")
+        .arg(rangeCondition);
+}
+
+// The rate a bill line is sold at, as the bill's documents take it: its own, else the bill's.
+const QString kItemRateSql =
+    QStringLiteral("CASE WHEN ii.gst_percentage > 0 THEN ii.gst_percentage ELSE inv.tax_percentage END");
 
 } // namespace
 
@@ -66,6 +119,46 @@ CategoryTotal CategoryTotal::fromRow(const sqlite::Row& row)
 {
     const RowReader read(row, QStringLiteral("CategoryTotal"));
     return {.categoryName = read.optionalText("category_name"), .total = read.real("total")};
+}
+
+BillForGst BillForGst::fromRow(const sqlite::Row& row)
+{
+    const RowReader read(row, QStringLiteral("BillForGst"));
+    const std::optional<qint64> clientFound = read.optionalInteger("client_found");
+    return {.invoice = Invoice::fromRow(row),
+            .clientName = clientFound ? read.optionalText("client_name").value_or(QString()) : std::optional<QString>(),
+            .clientGstin = read.text("client_gstin"),
+            .clientState = read.text("client_state"),
+            .jobAmount =
+                read.optionalInteger("job_found") ? std::optional<double>(read.real("job_amount")) : std::nullopt};
+}
+
+SalesReturnWithClient SalesReturnWithClient::fromRow(const sqlite::Row& row)
+{
+    const RowReader read(row, QStringLiteral("SalesReturnWithClient"));
+    return {.salesReturn = SalesReturn::fromRow(row),
+            .clientName = read.optionalInteger("client_found") ? read.optionalText("client_name").value_or(QString())
+                                                               : std::optional<QString>(),
+            .clientGstin = read.text("client_gstin")};
+}
+
+ReturnLineForGst ReturnLineForGst::fromRow(const sqlite::Row& row)
+{
+    const RowReader read(row, QStringLiteral("ReturnLineForGst"));
+    const bool sourceFound = !row.value(QStringLiteral("source_rate")).isNull();
+    return {.quantity = read.integer("quantity", 0),
+            .refundAmount = read.real("refund_amount"),
+            .gst = read.real("gst"),
+            .sourceRate = sourceFound ? std::optional<double>(read.real("source_rate")) : std::nullopt};
+}
+
+SuppressedItcRow SuppressedItcRow::fromRow(const sqlite::Row& row)
+{
+    const RowReader read(row, QStringLiteral("SuppressedItcRow"));
+    return {.month = read.text("month"),
+            .productName = read.text("product_name"),
+            .quantity = read.integer("total_qty_sold_non_gst", 0),
+            .itcAccumulated = read.real("total_itc_accumulated")};
 }
 
 ReportRepository::ReportRepository(AppDatabase& database)
@@ -162,6 +255,96 @@ QCoro::Task<QStringList> ReportRepository::partsConsumedJson(CompanyId companyId
         return texts;
     });
     co_return co_await reading;
+}
+
+QCoro::Task<QList<BillForGst>> ReportRepository::billsForGst(CompanyId companyId, QDate first, QDate last) const
+{
+    const DayRange range = dayRange(QStringLiteral("i.date"), first, last, {companyId.value()});
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto reading = db.run([range](sqlite::Executor& e) { return readBillsForGst(e, range); });
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<SalesReturnWithClient>> ReportRepository::salesReturnsWithClient(CompanyId companyId, QDate first,
+                                                                                   QDate last) const
+{
+    const DayRange range = dayRange(QStringLiteral("r.return_date"), first, last, {companyId.value()});
+    return rawQueryRecords<SalesReturnWithClient>(
+        m_database, QStringLiteral("sales_returns"),
+        QStringLiteral(
+            "SELECT r.*, c.id AS client_found, c.name AS client_name, c.gstin AS client_gstin\n"
+            "FROM sales_returns r\n"
+            "LEFT JOIN clients c ON c.id = r.client_id AND c.company_id = r.company_id AND c.is_deleted = 0\n"
+            "WHERE r.company_id = ? AND %1\n"
+            "ORDER BY r.return_date DESC, r.id DESC")
+            .arg(range.condition),
+        range.args);
+}
+
+QCoro::Task<QList<Purchase>> ReportRepository::purchasesInRange(CompanyId companyId, QDate first, QDate last) const
+{
+    const DayRange range = dayRange(QStringLiteral("date"), first, last, {companyId.value()});
+    return rawQueryRecords<Purchase>(m_database, QStringLiteral("purchases"), livePurchasesSql(range.condition),
+                                     range.args);
+}
+
+QCoro::Task<GstPeriodData> ReportRepository::gstPeriodData(CompanyId companyId, QDate first, QDate last) const
+{
+    const QVariantList company{companyId.value()};
+    const DayRange bills = dayRange(QStringLiteral("i.date"), first, last, company);
+    const DayRange purchases = dayRange(QStringLiteral("date"), first, last, company);
+    const DayRange returns = dayRange(QStringLiteral("r.return_date"), first, last, company);
+    // A sales return line takes the rate of the bill's first item row of its product, else of the bill's first row.
+    const QString sourceItemRate =
+        QStringLiteral("(SELECT %1 FROM invoice_items ii JOIN invoices inv ON inv.id = ii.invoice_id\n"
+                       "     WHERE ii.invoice_id = r.invoice_id%2 ORDER BY ii.id LIMIT 1)")
+            .arg(kItemRateSql);
+    const QString salesReturnLines =
+        QStringLiteral("SELECT l.quantity, l.refund_amount, l.gst_deducted AS gst,\n"
+                       "  COALESCE(%1,\n  %2) AS source_rate\n"
+                       "FROM sales_returns r JOIN sales_return_items l ON l.sales_return_id = r.id\n"
+                       "WHERE r.company_id = ? AND %3\n"
+                       "ORDER BY r.return_date DESC, r.id DESC, l.id")
+            .arg(sourceItemRate.arg(QStringLiteral(" AND ii.product_id = l.product_id")), sourceItemRate.arg(QString()),
+                 returns.condition);
+    // A purchase return line takes the rate of its return's purchases row, deleted or not.
+    const QString purchaseReturnLines =
+        QStringLiteral("SELECT l.quantity, l.refund_amount, l.gst_reversed AS gst, p.gst_percentage AS source_rate\n"
+                       "FROM purchase_returns r JOIN purchase_return_items l ON l.purchase_return_id = r.id\n"
+                       "LEFT JOIN purchases p ON p.id = r.purchase_id\n"
+                       "WHERE r.company_id = ? AND %1\n"
+                       "ORDER BY r.return_date DESC, r.id DESC, l.id")
+            .arg(returns.condition);
+    const QString purchaseRows = livePurchasesSql(purchases.condition);
+    const sqlite::Database db = co_await m_database.getDatabase();
+    auto reading = db.run([=](sqlite::Executor& e) {
+        return GstPeriodData{
+            .bills = readBillsForGst(e, bills),
+            .salesReturnLines =
+                readRecords<ReturnLineForGst>(e, salesReturnLines, returns.args, QStringLiteral("sales_return_items")),
+            .purchases = readRecords<Purchase>(e, purchaseRows, purchases.args, QStringLiteral("purchases")),
+            .purchaseReturnLines = readRecords<ReturnLineForGst>(e, purchaseReturnLines, returns.args,
+                                                                 QStringLiteral("purchase_return_items")),
+        };
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<SuppressedItcRow>> ReportRepository::suppressedItcRows(CompanyId companyId) const
+{
+    return rawQueryRecords<SuppressedItcRow>(
+        m_database, QStringLiteral("invoice_items"),
+        QStringLiteral("SELECT strftime('%Y-%m', i.date) AS month, p.name AS product_name,\n"
+                       "  SUM(ii.quantity) AS total_qty_sold_non_gst,\n"
+                       "  SUM(ii.consumed_input_gst) AS total_itc_accumulated\n"
+                       "FROM invoice_items ii\n"
+                       "JOIN invoices i ON i.id = ii.invoice_id\n"
+                       "JOIN products p ON p.id = ii.product_id\n"
+                       "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
+                       "  AND ii.gst_percentage = 0 AND ii.consumed_input_gst > 0\n"
+                       "GROUP BY month, p.id\n"
+                       "ORDER BY month DESC, p.name ASC, p.id"),
+        {companyId.value()});
 }
 
 } // namespace larkmend::data

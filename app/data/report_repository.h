@@ -2,7 +2,9 @@
 
 #include "data/app_database.h"
 #include "data/billing_records.h"
+#include "data/company_records.h"
 #include "data/record_id.h"
+#include "data/stock_records.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -11,8 +13,19 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace larkmend::data {
+
+// The condition of a date column on a range of days, with its arguments after those given. The first two terms
+// are the range of texts the column's index reads; the last keeps exactly the texts that begin with a day of the
+// range (every such text sorts from the first day's text up to, not including, the day after the last).
+struct DayRange {
+    QString condition;
+    QVariantList args;
+};
+
+DayRange dayRange(const QString& column, QDate first, QDate last, QVariantList args);
 
 // A payment with the name of its client.
 struct PaymentWithClient {
@@ -66,6 +79,62 @@ struct CategoryTotal {
     static CategoryTotal fromRow(const sqlite::Row& row);
 };
 
+// A final bill with what its GST needs: its item rows, its client as the client lists offer it (a live client of
+// the bill's company) and the amount of its linked repair job.
+struct BillForGst {
+    Invoice invoice;
+    std::vector<InvoiceItem> items;
+    // None when the bill's client is not a live client of the company.
+    std::optional<QString> clientName;
+    QString clientGstin;
+    QString clientState;
+    // The final bill amount of the linked repair job; none without one.
+    std::optional<double> jobAmount;
+
+    static BillForGst fromRow(const sqlite::Row& row);
+};
+
+// A sales return with its client as the client lists offer it.
+struct SalesReturnWithClient {
+    SalesReturn salesReturn;
+    // None when the return's client is not a live client of the company.
+    std::optional<QString> clientName;
+    QString clientGstin;
+
+    static SalesReturnWithClient fromRow(const sqlite::Row& row);
+};
+
+// A line of a sales or purchase return, with the GST rate of what it returns: for a sales return the rate of the
+// bill's item row of the same product (else the bill's first item row), for a purchase return the rate of its
+// purchases row, deleted or not. None when there is nothing to take the rate from.
+struct ReturnLineForGst {
+    qint64 quantity = 0;
+    double refundAmount = 0.0; // per unit
+    double gst = 0.0;          // the GST the return took off, as stored
+    std::optional<double> sourceRate;
+
+    static ReturnLineForGst fromRow(const sqlite::Row& row);
+};
+
+// What the GST summaries of a range read: its final bills, its live purchases rows (newest first) and the lines of
+// its sales and purchase returns.
+struct GstPeriodData {
+    QList<BillForGst> bills;
+    QList<ReturnLineForGst> salesReturnLines;
+    QList<Purchase> purchases;
+    QList<ReturnLineForGst> purchaseReturnLines;
+};
+
+// The quantity sold without GST and the input GST it drew, of one product in one month.
+struct SuppressedItcRow {
+    QString month; // yyyy-MM
+    QString productName;
+    qint64 quantity = 0;
+    double itcAccumulated = 0.0;
+
+    static SuppressedItcRow fromRow(const sqlite::Row& row);
+};
+
 // The reads of the report pages. A range of days runs from the first to the last day, both included; a stored date
 // counts on the day its text begins with ("2026-12-14" and "2026-12-14T18:30:00" both on 14 December), so a payment
 // or an expense typed with a time of day is never lost between two days. Every read answers in SQL in one statement
@@ -87,6 +156,19 @@ public:
     QCoro::Task<QList<CategoryTotal>> expenseTotalsByCategory(CompanyId companyId, QDate first, QDate last) const;
     // The parts_consumed texts of the repair jobs created in the range, leaving out empty ones.
     QCoro::Task<QStringList> partsConsumedJson(CompanyId companyId, QDate first, QDate last) const;
+
+    // The range's final bills, newest first, each with its item rows and client. The item rows of the whole range
+    // are read in one statement.
+    QCoro::Task<QList<BillForGst>> billsForGst(CompanyId companyId, QDate first, QDate last) const;
+    // The range's sales returns (by their return date), newest first.
+    QCoro::Task<QList<SalesReturnWithClient>> salesReturnsWithClient(CompanyId companyId, QDate first,
+                                                                     QDate last) const;
+    // The range's live purchases rows, newest first.
+    QCoro::Task<QList<Purchase>> purchasesInRange(CompanyId companyId, QDate first, QDate last) const;
+    QCoro::Task<GstPeriodData> gstPeriodData(CompanyId companyId, QDate first, QDate last) const;
+    // Per month and product, newest month first and then by product name: the item rows of final bills sold at
+    // 0 % that drew input GST from taxed purchases. Two products of one name stay apart.
+    QCoro::Task<QList<SuppressedItcRow>> suppressedItcRows(CompanyId companyId) const;
 
 private:
     AppDatabase& m_database;

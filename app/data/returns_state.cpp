@@ -1,6 +1,5 @@
 #include "data/returns_state.h"
 
-#include "data/held_list.h"
 #include "data/returns_repository.h"
 
 #include <QPointer>
@@ -9,43 +8,26 @@ namespace larkmend::data {
 
 ReturnsState::ReturnsState(QObject* parent)
     : QObject(parent)
+    , m_salesPage(PagedListState<SalesReturn>::over<ReturnsRepository>(
+          &ReturnsRepository::countSalesReturns, &ReturnsRepository::listSalesReturnsPage,
+          QStringLiteral("Error fetching paginated sales returns: "), this))
+    , m_purchasesPage(PagedListState<PurchaseReturn>::over<ReturnsRepository>(
+          &ReturnsRepository::countPurchaseReturns, &ReturnsRepository::listPurchaseReturnsPage,
+          QStringLiteral("Error fetching paginated purchase returns: "), this))
 {
-    m_sales.page = PagedListState<SalesReturn>::over<ReturnsRepository>(
-        &ReturnsRepository::countSalesReturns, &ReturnsRepository::listSalesReturnsPage,
-        QStringLiteral("Error fetching paginated sales returns: "), this);
-    m_purchases.page = PagedListState<PurchaseReturn>::over<ReturnsRepository>(
-        &ReturnsRepository::countPurchaseReturns, &ReturnsRepository::listPurchaseReturnsPage,
-        QStringLiteral("Error fetching paginated purchase returns: "), this);
-    connect(m_sales.page, &PagedListBase::changed, this, &ReturnsState::changed);
-    connect(m_purchases.page, &PagedListBase::changed, this, &ReturnsState::changed);
+    connect(m_salesPage, &PagedListBase::changed, this, &ReturnsState::changed);
+    connect(m_purchasesPage, &PagedListBase::changed, this, &ReturnsState::changed);
     DataChanges::instance().follow(this, ChangedTable::SalesReturns, [this](DataChange change) {
-        return followChange(&ReturnsState::m_sales, &ReturnsRepository::getSalesReturn, std::move(change));
+        return followChange(&ReturnsState::m_salesPage, &ReturnsRepository::getSalesReturn, std::move(change));
     });
     DataChanges::instance().follow(this, ChangedTable::PurchaseReturns, [this](DataChange change) {
-        return followChange(&ReturnsState::m_purchases, &ReturnsRepository::getPurchaseReturn, std::move(change));
+        return followChange(&ReturnsState::m_purchasesPage, &ReturnsRepository::getPurchaseReturn, std::move(change));
     });
-}
-
-QCoro::Task<bool> ReturnsState::load(qint64 companyId)
-{
-    QPointer<ReturnsState> self(this);
-    const ReturnsRepository repository;
-    auto sales = repository.listSalesReturns(companyId);
-    QList<SalesReturn> salesReturns = co_await sales;
-    if (!self || m_companyId != companyId)
-        co_return false;
-    m_sales.all = std::move(salesReturns);
-    auto purchases = repository.listPurchaseReturns(companyId);
-    QList<PurchaseReturn> purchaseReturns = co_await purchases;
-    if (!self || m_companyId != companyId)
-        co_return false;
-    m_purchases.all = std::move(purchaseReturns);
-    co_return true;
 }
 
 template<typename Return>
 QCoro::Task<void>
-ReturnsState::followChange(Held<Return> ReturnsState::*held,
+ReturnsState::followChange(PagedListState<Return>* ReturnsState::*page,
                            QCoro::Task<std::optional<Return>> (ReturnsRepository::*get)(CompanyId, Id<Return>) const,
                            DataChange change)
 {
@@ -60,11 +42,13 @@ ReturnsState::followChange(Held<Return> ReturnsState::*held,
         const std::optional<Return> stored = co_await reading;
         if (!self || m_companyId != companyId.value())
             co_return;
-        replaceRow((this->*held).all, returnId, stored, NewestFirst<&Return::returnDate>());
-        left = left || !stored;
+        if (!stored) {
+            left = true;
+            break;
+        }
     }
     // Back from an emptied last page after a delete.
-    auto paging = (this->*held).page->fetchAfterWrite(companyId, std::nullopt, left);
+    auto paging = (this->*page)->fetchAfterWrite(companyId, std::nullopt, left);
     co_await paging;
     if (self)
         emit changed();

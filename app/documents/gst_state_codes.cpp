@@ -67,11 +67,9 @@ QString PdfDocumentService::gstStateCode(const QString& state)
 
 bool PdfDocumentService::isIntraStateSupply(const QString& sellerState, const QString& buyerState)
 {
-    const QString seller = sellerState.trimmed();
-    const QString buyer = buyerState.trimmed();
-    if (seller.isEmpty() || buyer.isEmpty())
+    if (sellerState.isEmpty() || buyerState.isEmpty())
         return true;
-    return seller.compare(buyer, Qt::CaseInsensitive) == 0;
+    return sellerState.trimmed().compare(buyerState.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace larkmend::billing

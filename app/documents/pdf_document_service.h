@@ -127,6 +127,8 @@ public:
     static QString numberToIndianWords(qint64 number);
     // The two-digit GST code of a state name, or empty.
     static QString gstStateCode(const QString& state);
+    // The GST state test: a supply is within one state when either state is empty as stored, or when the two,
+    // trimmed, are equal ignoring case. A state of spaces only is not empty: against a named state it is another.
     static bool isIntraStateSupply(const QString& sellerState, const QString& buyerState);
     static QString upiPaymentLink(const data::Company& company, double amount);
     // "Scan to Pay", the link's QR code and the UPI id; null when the company has no UPI id.

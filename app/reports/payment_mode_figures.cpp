@@ -11,12 +11,16 @@ namespace {
 
 double& figureOf(PaymentModeTotals& totals, const QString& mode)
 {
-    if (mode == QLatin1String("Cash"))
+    switch (modeFigure(mode)) {
+    case ModeFigure::Cash:
         return totals.cash;
-    if (mode == QLatin1String("UPI") || mode == QLatin1String("Wallet"))
+    case ModeFigure::UpiOrWallet:
         return totals.upiOrWallet;
-    if (mode == QLatin1String("Bank Transfer") || mode == QLatin1String("Card"))
+    case ModeFigure::BankOrCard:
         return totals.bankOrCard;
+    case ModeFigure::Other:
+        break;
+    }
     return totals.other;
 }
 
@@ -39,6 +43,17 @@ void addPayment(PaymentModeTotals& totals, const data::Payment& payment)
 }
 
 } // namespace
+
+ModeFigure modeFigure(const QString& mode)
+{
+    if (mode == QLatin1String("Cash"))
+        return ModeFigure::Cash;
+    if (mode == QLatin1String("UPI") || mode == QLatin1String("Wallet"))
+        return ModeFigure::UpiOrWallet;
+    if (mode == QLatin1String("Bank Transfer") || mode == QLatin1String("Card"))
+        return ModeFigure::BankOrCard;
+    return ModeFigure::Other;
+}
 
 PaymentModeTotals paymentModeTotals(const QList<data::PaymentWithClient>& payments)
 {

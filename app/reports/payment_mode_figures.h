@@ -20,6 +20,11 @@ struct PaymentModeTotals {
     double other = 0.0;
 };
 
+// The figure a bare mode word counts in: "Cash"; "UPI" or "Wallet"; "Bank Transfer" or "Card"; anything else
+// (another word, another letter case, a text of several modes) in none of the cards.
+enum class ModeFigure { Cash, UpiOrWallet, BankOrCard, Other };
+ModeFigure modeFigure(const QString& mode);
+
 PaymentModeTotals paymentModeTotals(const QList<data::PaymentWithClient>& payments);
 
 // The client's name as the report shows it: "Unknown" unless the client is a live client of the company.

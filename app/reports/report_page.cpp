@@ -1,7 +1,9 @@
 #include "reports/report_page.h"
 
 #include "platform/app_error.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "reports/month_bar.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -10,6 +12,7 @@
 #include "ui/title_bar.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,9 +38,10 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     , m_export(
           titleBarButton(ui::Glyph::Download, QStringLiteral("Export Report"), QStringLiteral("exportReport"), this))
     , m_periodLine(new QLabel(this))
+    , m_header(new QVBoxLayout)
     , m_stack(new QStackedWidget(this))
     , m_progress(ui::progressPage(40, m_stack))
-    , m_period(ReportPeriod::monthOf(QDate::currentDate()))
+    , m_period(ReportPeriod::monthOf(platform::Clock::now().date()))
 {
     setAutoFillBackground(true);
     m_titleBar->addTrailingWidget(m_export);
@@ -50,10 +54,9 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
-    auto* lineRow = new QVBoxLayout;
-    lineRow->setContentsMargins(24, 4, 24, 4);
-    lineRow->addWidget(m_periodLine);
-    layout->addLayout(lineRow);
+    m_header->setContentsMargins(24, 4, 24, 4);
+    m_header->addWidget(m_periodLine);
+    layout->addLayout(m_header);
     layout->addWidget(m_stack, 1);
 }
 
@@ -62,7 +65,7 @@ void ReportPage::addPeriodFilter(ReportPeriod initial)
     QToolButton* filter = titleBarButton(ui::Glyph::CalendarToday, QStringLiteral("Filter by Date Range"),
                                          QStringLiteral("filterByDateRange"), this);
     m_titleBar->addTrailingWidget(filter);
-    connect(filter, &QToolButton::clicked, this, [this] { runPeriodPicker(); });
+    connect(filter, &QToolButton::clicked, this, [this] { pickPeriod(); });
     setPeriod(initial);
     m_periodLine->show();
 }
@@ -73,10 +76,41 @@ void ReportPage::setPeriod(ReportPeriod period)
     m_periodLine->setText(m_period.line());
 }
 
+MonthBar* ReportPage::addMonthBar(QDate today)
+{
+    auto* bar = new MonthBar(today, this);
+    m_header->addWidget(bar);
+    setPeriod(ReportPeriod::monthOf(bar->month()));
+    connect(bar, &MonthBar::monthChanged, this, [this](QDate month) {
+        setPeriod(ReportPeriod::monthOf(month));
+        load();
+    });
+    return bar;
+}
+
 void ReportPage::setBody(QWidget* body)
 {
     m_stack->addWidget(body);
     showLoading(m_loading);
+}
+
+QVBoxLayout* ReportPage::setScrollingBody()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 8, 24, 16);
+    layout->setSpacing(12);
+    scroll->setWidget(body);
+    setBody(scroll);
+    return layout;
+}
+
+void ReportPage::addHeader(QWidget* header)
+{
+    m_header->addWidget(header);
 }
 
 void ReportPage::load()
@@ -101,7 +135,7 @@ void ReportPage::endLoad(const std::exception_ptr& failure)
     emit loaded();
 }
 
-QCoro::Task<void> ReportPage::runPeriodPicker()
+QCoro::Task<void> ReportPage::pickPeriod()
 {
     const QPointer<ReportPage> self(this);
     auto picking = pickReportPeriod(this, m_period);

@@ -15,6 +15,7 @@
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace larkmend::shell {
 class SessionState;
@@ -35,6 +36,8 @@ namespace larkmend::reports {
 // ran) is dropped whole, so the newest load decides what shows. A failing load ends the loading too: the page
 // shows its empty result and the red message bar "Could not load the report: <reason>". Without a current company
 // the page stays loading.
+class MonthBar;
+
 class ReportPage : public QWidget {
     Q_OBJECT
 public:
@@ -60,9 +63,21 @@ protected:
     void addPeriodFilter(ReportPeriod initial);
     // The period from the page's own date button (the page loads it with load()).
     void setPeriod(ReportPeriod period);
+    // `pickReportPeriod` over the page: a picked period becomes the page's and loads; closed without one, nothing
+    // changes.
+    QCoro::Task<void> pickPeriod();
+
+    // The month bar of a monthly return under the title bar: the page's period is the month it shows, and a
+    // change of month loads the page again.
+    MonthBar* addMonthBar(QDate today);
 
     // The widget the page shows once loaded.
     void setBody(QWidget* body);
+    // A body that scrolls vertically, its parts top to bottom within the pages' margins; answers its layout (its
+    // widget is the parts' parent).
+    QVBoxLayout* setScrollingBody();
+    // A widget that stays above the body, shown while the page loads too (a search row).
+    void addHeader(QWidget* header);
 
     // How the page loads: `fetch` reads the result for the company (the page's period as it is when the load
     // starts), `show` takes it into the page's state and redraws. A failed fetch shows Result{}.
@@ -96,13 +111,13 @@ private:
     }
 
     void endLoad(const std::exception_ptr& failure);
-    QCoro::Task<void> runPeriodPicker();
     void showLoading(bool loading);
 
     const shell::SessionState& m_session;
     ui::TitleBar* m_titleBar;
     QToolButton* m_export;
     QLabel* m_periodLine;
+    QVBoxLayout* m_header;
     QStackedWidget* m_stack;
     QWidget* m_progress;
     ReportPeriod m_period;

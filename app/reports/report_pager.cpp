@@ -32,6 +32,12 @@ void ReportPager::setRowCount(int rows)
     showPage(1);
 }
 
+void ReportPager::keepRowCount(int rows)
+{
+    m_rowCount = rows;
+    showPage(page());
+}
+
 int ReportPager::firstRow() const
 {
     return std::min((page() - 1) * kRowsPerPage, m_rowCount);

@@ -21,6 +21,8 @@ public:
 
     // The rows of a new load: shows the first page of them.
     void setRowCount(int rows);
+    // The rows of a reload of the same report: stays on the page shown, the last one when fewer pages are left.
+    void keepRowCount(int rows);
 
     // The rows of the page shown: from firstRow up to, not including, endRow.
     int firstRow() const;

@@ -10,6 +10,7 @@
 #include "ui/summary_cards.h"
 #include "ui/theme.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,15 @@ void ReportHubCardButton::paintEvent(QPaintEvent*)
     painter.drawText(QRect(textLeft, top + titleMetrics.height() + 4, textWidth, subtitleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      subtitleMetrics.elidedText(m_card.subtitle, Qt::ElideRight, textWidth));
+}
+
+void ReportHubCardButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 ReportCardGrid::ReportCardGrid(QWidget* parent)

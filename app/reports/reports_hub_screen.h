@@ -28,6 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter opens the focused card, as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ReportHubCard m_card;

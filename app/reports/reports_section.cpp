@@ -10,7 +10,8 @@ namespace larkmend::reports {
 
 namespace {
 
-const bool registered = shell::registerPageScreen(shell::page::reports, &shell::makeScreen<ReportsSection>);
+const bool reportsSectionRegistered =
+    shell::registerPageScreen(shell::page::reports, &shell::makeScreen<ReportsSection>);
 
 } // namespace
 

@@ -40,10 +40,11 @@ QCoro::Task<void> CompaniesState::updateCompany(data::Company company, data::Cou
     const data::CompanyRepository repository;
     auto writing = repository.updateCompanyRecord(company, counters);
     co_await writing;
-    if (!self)
+    // The write told the row it changed: the current company's was read again with the companies then (counters
+    // that were not written keeping what bills and jobs made of them). Another company's is read here.
+    if (!self || isCurrent(company.id.value_or(-1)))
         co_return;
-    // The stored row becomes current: counters that were not written keep what bills and jobs made of them.
-    auto reloading = reloadCurrentCompany();
+    auto reloading = loadCompanies();
     co_await reloading;
 }
 

@@ -161,6 +161,13 @@ void SummaryCards::setMaxColumns(int columns)
     place(width());
 }
 
+void SummaryCards::setSideBySideFrom(int width)
+{
+    m_sideBySideFrom = width;
+    m_columns = 0;
+    place(this->width());
+}
+
 void SummaryCards::setSidewaysBelow(int width)
 {
     m_sidewaysBelow = width;
@@ -190,7 +197,9 @@ void SummaryCards::place(int width)
     const int cardCount = std::max(1, int(m_cards.size()));
     const bool sideways = m_sidewaysBelow > 0 && width < m_sidewaysBelow;
     // Fewer cards than columns share the whole width.
-    const int columns = m_sidewaysBelow > 0 ? cardCount : std::min({columnsFor(width), m_maxColumns, cardCount});
+    const int gridColumns = m_sideBySideFrom > 0 ? (width >= m_sideBySideFrom ? cardCount : 1)
+                                                 : std::min({columnsFor(width), m_maxColumns, cardCount});
+    const int columns = m_sidewaysBelow > 0 ? cardCount : gridColumns;
     if (columns != m_columns || sideways != m_sideways) {
         m_columns = columns;
         m_sideways = sideways;

@@ -35,6 +35,8 @@ public:
     // the width side by side, however many there are.
     void setSidewaysBelow(int width);
     bool isSideways() const { return m_sideways; }
+    // From this width all cards stand side by side, below it one below the other (in place of the grid rule).
+    void setSideBySideFrom(int width);
 
     static constexpr int kSidewaysCardWidth = 220;
 
@@ -55,6 +57,7 @@ private:
     int m_columns = 0;
     int m_maxColumns = 4;
     int m_sidewaysBelow = 0;
+    int m_sideBySideFrom = 0;
     bool m_sideways = false;
 };
 

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "bill_saves.h"
 #include "company_session.h"
 #include "console_capture.h"
 #include "database_fixture.h"
@@ -11,6 +12,7 @@
 #include "billing/bill_editor_state.h"
 #include "billing/bill_save_service.h"
 #include "billing/product_selector_field.h"
+#include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/company_repository.h"
@@ -958,7 +960,7 @@ private:
             bill.jobId = job->jobId;
             bill.inwardId = job->id;
         }
-        await(scope().businessData().addInvoice(bill, items));
+        await(scope().businessData().bills().saveBill(test::billSave(bill, items)));
         const QList<data::Invoice> stored =
             draft ? await(scope().businessData().getDraftBills()) : scope().businessData().allInvoices();
         for (const data::Invoice& each : stored)

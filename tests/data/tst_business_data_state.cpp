@@ -1,4 +1,5 @@
 #include "await.h"
+#include "bill_saves.h"
 #include "console_capture.h"
 #include "stored_rows.h"
 #include "test_registry.h"
@@ -74,8 +75,6 @@ QStringList snapshot(BusinessDataState& state)
         "purchases: " + keys(state.allPurchases(), [](const data::Purchase& purchase) { return purchase.invoiceNo; }),
         "quotations: " + keys(state.allQuotations(), quotationNumber),
         "invoices: " + keys(state.allInvoices(), invoiceNumber),
-        "sales returns: " + keys(state.allSalesReturns(), remarks),
-        "purchase returns: " + keys(state.allPurchaseReturns(), remarks),
         "invoice " + page(state.bills().pagedInvoices().list(), invoiceNumber),
         "quotation " + page(state.quotations().pagedQuotations().list(), quotationNumber),
         "sales return " + page(state.returns().pagedSalesReturns().list(), remarks),
@@ -113,8 +112,6 @@ QStringList fullSnapshot(BusinessDataState& state)
                                  contents(state.allPurchases()),
                                  contents(state.allQuotations()),
                                  contents(state.allInvoices()),
-                                 contents(state.allSalesReturns()),
-                                 contents(state.allPurchaseReturns()),
                                  contents(state.bills().pagedInvoices().list().pageRows),
                                  contents(state.quotations().pagedQuotations().list().pageRows),
                                  contents(state.returns().pagedSalesReturns().list().pageRows),
@@ -218,8 +215,6 @@ private slots:
                                       "purchases: PB-2,PB-1",
                                       "quotations: QTN-2,QTN-1",
                                       "invoices: INV-2,INV-1",
-                                      "sales returns: SR-2,SR-1",
-                                      "purchase returns: PR-1",
                                       "invoice page 0 of 2 rows [INV-2,INV-1] search ''",
                                       "quotation page 0 of 2 rows [QTN-2,QTN-1] search ''",
                                       "sales return page 0 of 2 rows [SR-2,SR-1] search ''",
@@ -238,10 +233,8 @@ private slots:
 
         await(state.fetchAll());
         QVERIFY(await(state.getDraftBills()).isEmpty());
-        QVERIFY(await(state.getSuppressedItcRows()).isEmpty());
         await(state.addEquipment("Laptop"));
         await(state.updateCategory(data::Id<data::Category>(1), "Screens"));
-        await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(m_lines, QStringList{});
         QCOMPARE(state.currentCompanyId(), -1);
@@ -321,7 +314,7 @@ private slots:
                       [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
                  "page 2 of 25 rows [INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
 
-        await(state.saveInvoice(bill(m_company, "INV-26", day(26)), {}));
+        await(state.bills().saveBill(test::billSave(bill(m_company, "INV-26", day(26)), {})));
         QCOMPARE(page(state.bills().pagedInvoices().list(),
                       [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
                  "page 2 of 26 rows [INV-06,INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
@@ -334,20 +327,17 @@ private slots:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("draft");
-        QTest::addColumn<bool>("generated");
         QTest::addColumn<int>("total");
-        QTest::newRow("bill") << "" << false << false << 13;
-        QTest::newRow("draft") << "" << true << false << 12;
-        QTest::newRow("generated bill") << "" << false << true << 13;
-        QTest::newRow("searched, matching") << "MATCH" << false << false << 4;
-        QTest::newRow("searched, not matching") << "ROW" << false << true << 9;
+        QTest::newRow("bill") << "" << false << 13;
+        QTest::newRow("draft") << "" << true << 12;
+        QTest::newRow("searched, matching") << "MATCH" << false << 4;
+        QTest::newRow("searched, not matching") << "ROW" << false << 9;
     }
 
     void aNewBillMovesThePageTotal()
     {
         QFETCH(QString, search);
         QFETCH(bool, draft);
-        QFETCH(bool, generated);
         QFETCH(int, total);
         for (int n = 1; n <= 12; ++n)
             addPaged("invoices", n, n % 4 == 0);
@@ -361,13 +351,7 @@ private slots:
 
         data::Invoice invoice = bill(m_company, "MATCH-20", day(20));
         invoice.isDraft = draft;
-        if (generated) {
-            data::BillSave save;
-            save.invoice = invoice;
-            await(state.bills().saveBill(save));
-        } else {
-            await(state.saveInvoice(invoice, {}));
-        }
+        await(state.bills().saveBill(test::billSave(invoice, {})));
 
         BusinessDataState fresh;
         loaded(fresh);
@@ -388,14 +372,14 @@ private slots:
         data::InvoiceItem item;
         item.productId = screen;
         item.quantity = 4;
-        await(state.saveInvoice(invoice, {item}));
+        await(state.bills().saveBill(test::billSave(invoice, {item})));
         QCOMPARE(keys(state.allInvoices(), [](const data::Invoice& i) { return i.invoiceNumber; }),
                  "INV-9,INV-2,INV-1");
         QCOMPARE(stockOf(state, "Screen"), 2);
 
         invoice.id = state.allInvoices().first().id;
         item.quantity = 1;
-        await(state.saveInvoice(invoice, {item}));
+        await(state.bills().saveBill(test::billSave(invoice, {item})));
         QCOMPARE(state.allInvoices().size(), 3);
         QCOMPARE(stockOf(state, "Screen"), 5);
         QCOMPARE(await(state.getInvoiceItems(data::Id<data::Invoice>(*invoice.id))).first().quantity, 1);
@@ -404,12 +388,13 @@ private slots:
         QCOMPARE(state.allInvoices().size(), 2);
         QCOMPARE(stockOf(state, "Screen"), 6);
 
-        const qint64 quotation = state.allQuotations().first().id.value();
-        await(state.setQuotationBilled(data::Id<data::Quotation>(quotation)));
+        data::BillSave billing = test::billSave(bill(m_company, "INV-10", day(10)), {});
+        billing.billedQuotationId = state.allQuotations().first().id;
+        await(state.bills().saveBill(billing));
         QVERIFY(state.allQuotations().first().isBilled);
 
         // An edited return keeps its id.
-        const data::SalesReturn salesReturn = state.allSalesReturns().last();
+        const data::SalesReturn salesReturn = state.returns().pagedSalesReturns().list().pageRows.last();
         data::SalesReturnItem returned;
         returned.productId = screen;
         returned.quantity = 3;
@@ -418,7 +403,9 @@ private slots:
         QCOMPARE(edited, *salesReturn.id);
         QCOMPARE(stockOf(state, "Screen"), 8);
         await(state.deleteSalesReturn(data::Id<data::SalesReturn>(edited)));
-        QCOMPARE(keys(state.allSalesReturns(), [](const data::SalesReturn& r) { return r.remarks; }), "SR-2");
+        QCOMPARE(keys(state.returns().pagedSalesReturns().list().pageRows,
+                      [](const data::SalesReturn& r) { return r.remarks; }),
+                 "SR-2");
         QCOMPARE(stockOf(state, "Screen"), 5);
     }
 
@@ -440,16 +427,16 @@ private slots:
         await(state.deleteProduct(data::Id<data::Product>(cable)));
         QCOMPARE(keys(state.allProducts(), [](const data::Product& p) { return p.name; }), "Adapter,Battery,Screen");
 
-        await(state.addPurchase({.companyId = m_company,
-                                 .productId = productId(state, "Adapter"),
-                                 .quantity = 2,
-                                 .date = at(day(20)),
-                                 .sellerName = "Lakshmi Traders",
-                                 .invoiceNo = "PB-1"}));
+        await(state.savePurchaseBill(test::purchaseBill(m_company, {{.companyId = m_company,
+                                                                     .productId = productId(state, "Adapter"),
+                                                                     .quantity = 2,
+                                                                     .date = at(day(20)),
+                                                                     .sellerName = "Lakshmi Traders",
+                                                                     .invoiceNo = "PB-1"}})));
         QCOMPARE(stockOf(state, "Adapter"), 2);
-        await(state.deletePurchaseRow(data::Id<data::Purchase>(state.allPurchases().last().id.value())));
+        await(state.deletePurchaseRows({data::Id<data::Purchase>(state.allPurchases().last().id.value())}));
         QCOMPARE(keys(state.allPurchases(), [](const data::Purchase& p) { return p.invoiceNo; }), "PB-1,PB-2");
-        await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
+        await(state.deletePurchaseRows(rowsOfPurchaseBill(state, "PB-1", "Lakshmi Traders")));
         QCOMPARE(keys(state.allPurchases(), [](const data::Purchase& p) { return p.invoiceNo; }), "PB-2");
 
         await(state.addEquipment("Printer"));
@@ -514,16 +501,17 @@ private slots:
         };
 
         if (write == "add bill") {
-            await(state.saveInvoice(bill(m_company, "INV-9", day(2)), {line(screen, 2), line(battery, 1)}));
+            await(state.bills().saveBill(
+                test::billSave(bill(m_company, "INV-9", day(2)), {line(screen, 2), line(battery, 1)})));
         } else if (write == "edit bill") {
             data::Invoice edited = state.allInvoices().last();
             edited.totalAmount = 999.0;
             edited.date = at(day(12));
-            await(state.saveInvoice(edited, {line(battery, 2)}));
+            await(state.bills().saveBill(test::billSave(edited, {line(battery, 2)})));
         } else if (write == "add draft") {
             data::Invoice draft = bill(m_company, "DRAFT-2", day(9));
             draft.isDraft = true;
-            await(state.saveInvoice(draft, {line(screen, 1)}));
+            await(state.bills().saveBill(test::billSave(draft, {line(screen, 1)})));
         } else if (write == "delete bill") {
             await(state.deleteInvoice(data::Id<data::Invoice>(*state.allInvoices().last().id)));
         } else if (write == "save bill with a new part") {
@@ -543,7 +531,9 @@ private slots:
             edited.date = at(day(7));
             await(state.quotations().editQuotation(edited, {}));
         } else if (write == "bill quotation") {
-            await(state.setQuotationBilled(data::Id<data::Quotation>(*state.allQuotations().last().id)));
+            data::BillSave billing = test::billSave(bill(m_company, "INV-9", day(6)), {line(screen, 1)});
+            billing.billedQuotationId = state.allQuotations().last().id;
+            await(state.bills().saveBill(billing));
         } else if (write == "delete quotation") {
             await(state.deleteQuotation(data::Id<data::Quotation>(*state.allQuotations().first().id)));
         } else if (write == "add product") {
@@ -555,15 +545,15 @@ private slots:
         } else if (write == "delete product") {
             await(state.deleteProduct(data::Id<data::Product>(productId(state, "Adapter"))));
         } else if (write == "add purchase") {
-            await(state.addPurchase({.companyId = m_company,
-                                     .productId = battery,
-                                     .quantity = 5,
-                                     .date = at(day(15)),
-                                     .invoiceNo = "PB-9"}));
+            await(state.savePurchaseBill(test::purchaseBill(m_company, {{.companyId = m_company,
+                                                                         .productId = battery,
+                                                                         .quantity = 5,
+                                                                         .date = at(day(15)),
+                                                                         .invoiceNo = "PB-9"}})));
         } else if (write == "delete purchase row") {
-            await(state.deletePurchaseRow(data::Id<data::Purchase>(*state.allPurchases().first().id)));
+            await(state.deletePurchaseRows({data::Id<data::Purchase>(*state.allPurchases().first().id)}));
         } else if (write == "delete purchase bill") {
-            await(state.deletePurchaseBill("PB-1", "Lakshmi Traders"));
+            await(state.deletePurchaseRows(rowsOfPurchaseBill(state, "PB-1", "Lakshmi Traders")));
         } else if (write == "save purchase bill") {
             data::PurchaseBill purchaseBill{.companyId = data::CompanyId(m_company),
                                             .lines = {},
@@ -586,22 +576,24 @@ private slots:
                 {.companyId = m_company, .clientId = m_client, .returnDate = at(day(20)), .remarks = "SR-9"},
                 {{.productId = battery, .quantity = 2}}));
         } else if (write == "edit sales return") {
-            data::SalesReturn edited = state.allSalesReturns().last();
+            data::SalesReturn edited = state.returns().pagedSalesReturns().list().pageRows.last();
             edited.returnDate = at(day(25));
             await(state.editSalesReturn(data::Id<data::SalesReturn>(*edited.id), edited,
                                         {{.productId = battery, .quantity = 1}}));
         } else if (write == "delete sales return") {
-            await(state.deleteSalesReturn(data::Id<data::SalesReturn>(*state.allSalesReturns().last().id)));
+            await(state.deleteSalesReturn(
+                data::Id<data::SalesReturn>(*state.returns().pagedSalesReturns().list().pageRows.last().id)));
         } else if (write == "add purchase return") {
             await(state.addPurchaseReturn(
                 {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(21)), .remarks = "PR-9"},
                 {{.productId = battery, .quantity = 1}}));
         } else if (write == "edit purchase return") {
-            data::PurchaseReturn edited = state.allPurchaseReturns().first();
+            data::PurchaseReturn edited = state.returns().pagedPurchaseReturns().list().pageRows.first();
             await(state.editPurchaseReturn(data::Id<data::PurchaseReturn>(*edited.id), edited,
                                            {{.productId = battery, .quantity = 3}}));
         } else if (write == "delete purchase return") {
-            await(state.deletePurchaseReturn(data::Id<data::PurchaseReturn>(*state.allPurchaseReturns().first().id)));
+            await(state.deletePurchaseReturn(
+                data::Id<data::PurchaseReturn>(*state.returns().pagedPurchaseReturns().list().pageRows.first().id)));
         } else if (write == "add equipment") {
             await(state.addEquipment("Printer"));
         } else if (write == "rename problem") {
@@ -738,7 +730,7 @@ private slots:
                                        "Error fetching paginated sales returns: " + error,
                                        "Error fetching paginated purchase returns: " + error}));
         QStringList expected = before;
-        expected[11] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
+        expected[9] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
         QCOMPARE(snapshot(state), expected);
         QVERIFY(!state.isLoading());
     }
@@ -852,7 +844,8 @@ private slots:
         QCoro::Task<void> reload = state->fetchAll();
         QCoro::Task<void> waiting = state->fetchAll();
         QCoro::Task<void> paging = state->bills().pagedInvoices().fetch(m_company, true);
-        QCoro::Task<void> writing = state->addInvoice(bill(m_company, "INV-7", day(7)), {});
+        QCoro::Task<data::SavedBill> writing =
+            state->bills().saveBill(test::billSave(bill(m_company, "INV-7", day(7)), {}));
         QCoro::Task<qint64> returning = state->addPurchaseReturn(
             {.companyId = m_company, .vendorId = m_vendor, .returnDate = at(day(8)), .remarks = "PR-7"}, {});
         state.reset();
@@ -1054,6 +1047,17 @@ private:
                                                 .date = at(date),
                                                 .sellerName = "Lakshmi Traders",
                                                 .invoiceNo = invoiceNo}));
+    }
+
+    // The rows of the purchase bill with this number and seller, as the purchases list groups them.
+    static QList<data::Id<data::Purchase>> rowsOfPurchaseBill(const BusinessDataState& state, const QString& invoiceNo,
+                                                              const QString& sellerName)
+    {
+        QList<data::Id<data::Purchase>> rows;
+        for (const data::Purchase& purchase : state.allPurchases())
+            if (purchase.invoiceNo == invoiceNo && purchase.sellerName == sellerName)
+                rows << data::Id<data::Purchase>(*purchase.id);
+        return rows;
     }
 
     data::Invoice bill(qint64 companyId, const QString& number, const QString& date)

@@ -12,20 +12,12 @@ using larkmend::test::await;
 
 namespace {
 
-const QStringList kIndexes{"idx_activity_logs_company_time",
-                           "idx_expenses_company_date",
-                           "idx_invoice_items_product",
-                           "idx_invoices_company_amounts",
-                           "idx_invoices_company_date",
-                           "idx_invoices_company_number",
-                           "idx_inward_entries_company_created",
-                           "idx_payments_company_created",
-                           "idx_payments_company_date",
-                           "idx_purchase_return_items_product",
-                           "idx_purchases_date",
-                           "idx_purchases_product",
-                           "idx_quotations_company_date",
-                           "idx_sales_return_items_product"};
+const QStringList kIndexes{
+    "idx_activity_logs_company_time", "idx_expenses_company_date",          "idx_invoice_items_invoice",
+    "idx_invoice_items_product",      "idx_invoices_company_amounts",       "idx_invoices_company_date",
+    "idx_invoices_company_number",    "idx_inward_entries_company_created", "idx_payments_company_created",
+    "idx_payments_company_date",      "idx_purchase_return_items_product",  "idx_purchases_date",
+    "idx_purchases_product",          "idx_quotations_company_date",        "idx_sales_return_items_product"};
 
 QStringList listIndexes(const sqlite::Database& db)
 {
@@ -87,6 +79,12 @@ private slots:
             << "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
                "WHERE i.company_id = 1 AND ii.product_id = 1 AND i.is_deleted = 0 AND i.is_draft = 0"
             << "idx_invoice_items_product";
+        // The item rows of a month's bills, for the GST reports.
+        QTest::newRow("items of a range of bills")
+            << "SELECT ii.* FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id WHERE i.company_id = 1 "
+               "AND i.is_deleted = 0 AND i.is_draft = 0 AND i.date >= '2025-03-01' AND i.date < '2025-04-01' "
+               "AND substr(i.date, 1, 10) BETWEEN '2025-03-01' AND '2025-03-31' ORDER BY i.date DESC, i.id DESC, ii.id"
+            << "idx_invoice_items_invoice";
         QTest::newRow("bought of one product")
             << "SELECT SUM(quantity) as total FROM purchases WHERE company_id = 1 AND product_id = 1 AND is_deleted = 0"
             << "idx_purchases_product";

@@ -17,6 +17,7 @@
 #include "data/payment_repository.h"
 #include "data/payments_state.h"
 #include "data/returns_repository.h"
+#include "data/returns_state.h"
 #include "data/vendor_repository.h"
 #include "data/vendors_state.h"
 #include "platform/app_error.h"
@@ -929,8 +930,8 @@ private slots:
                 test::keysOf(business.allProducts(), stocked).join(','),
                 test::keysOf(business.allPurchases(), purchased).join(','),
                 test::keysOf(business.allInvoices(), &data::Invoice::invoiceNumber).join(','),
-                test::keysOf(business.allSalesReturns(), remarks).join(','),
-                test::keysOf(business.allPurchaseReturns(), remarks).join(','),
+                test::keysOf(holders.business->returns().pagedSalesReturns().list().pageRows, remarks).join(','),
+                test::keysOf(holders.business->returns().pagedPurchaseReturns().list().pageRows, remarks).join(','),
                 test::keysOf(business.allEquipments(), named).join(','),
                 test::keysOf(business.allLocations(), named).join(','),
                 column(holders.expenses->categories(), "name").join(','),

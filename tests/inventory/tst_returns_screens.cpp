@@ -1,10 +1,12 @@
 #include "await.h"
+#include "bill_saves.h"
 #include "pdf_reading.h"
 #include "shop_session.h"
 #include "stored_rows.h"
 #include "test_registry.h"
 #include "widget_lookup.h"
 
+#include "data/bills_state.h"
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
 #include "data/client_repository.h"
@@ -101,17 +103,18 @@ private slots:
                                           .date = at("2026-03-04T10:00:00.000"),
                                           .sellerName = "asha traders",
                                           .invoiceNo = "PB-1"}})
-            await(data.addPurchase(row));
+            await(data.savePurchaseBill(test::purchaseBill(m_company, {row})));
         const data::ClientRepository clients;
         m_client = await(clients.insertClient(
             {.companyId = m_company, .name = "Ravi Kumar", .mobile = "9811111111", .createdAt = at("2026-01-01")}));
-        await(data.addInvoice({.companyId = m_company,
-                               .clientId = m_client,
-                               .invoiceNumber = "INV-1",
-                               .totalAmount = 1740.0,
-                               .date = at("2026-03-06T10:00:00.000")},
-                              {{.productId = m_screen, .quantity = 5, .unitPrice = 300.0, .gstPercentage = 12.0},
-                               {.productId = m_battery, .quantity = 3, .unitPrice = 80.0}}));
+        await(data.bills().saveBill(
+            test::billSave({.companyId = m_company,
+                            .clientId = m_client,
+                            .invoiceNumber = "INV-1",
+                            .totalAmount = 1740.0,
+                            .date = at("2026-03-06T10:00:00.000")},
+                           {{.productId = m_screen, .quantity = 5, .unitPrice = 300.0, .gstPercentage = 12.0},
+                            {.productId = m_battery, .quantity = 3, .unitPrice = 80.0}})));
         m_invoice = *data.allInvoices().first().id;
     }
 

@@ -171,6 +171,12 @@ private slots:
         back->click();
         QCOMPARE(section.navigator().depth(), 1);
         QCOMPARE(section.navigator().currentPage(), hub);
+
+        // Enter on the focused card opens it as a click does.
+        card->setFocus();
+        QTest::keyClick(card, Qt::Key_Return);
+        QCOMPARE(section.navigator().depth(), 2);
+        QCOMPARE(section.navigator().currentPage()->objectName(), QStringLiteral("standInReport"));
         reports::registerReportPage(reports::Report::WarrantyClaims, before);
     }
 

@@ -266,6 +266,32 @@ private slots:
         QCOMPARE(stored.jobIdStart, 30);
     }
 
+    // A company write reads the companies again once, be it the session's company or another.
+    void aCompanyWriteReadsTheCompaniesOnce_data()
+    {
+        QTest::addColumn<bool>("current");
+        QTest::newRow("the session's company") << true;
+        QTest::newRow("another company") << false;
+    }
+
+    void aCompanyWriteReadsTheCompaniesOnce()
+    {
+        QFETCH(bool, current);
+        startSession();
+        const qint64 id = current ? m_session->companyId() : test::addOwnedCompany("Verma Electronics");
+        data::Company company = *await(data::CompanyRepository().findCompanyById(data::CompanyId(id)));
+        company.mobile = "9876543210";
+        QSignalSpy read(&state().companies(), &shell::CompaniesState::companiesChanged);
+
+        await(state().companies().updateCompany(company));
+        QCOMPARE(read.count(), 1);
+        QStringList mobiles;
+        for (const data::Company& each : state().companies().companies())
+            mobiles << each.name + ": " + each.mobile;
+        QVERIFY2(mobiles.contains(company.name + ": 9876543210"), qPrintable(mobiles.join(", ")));
+        QCOMPARE(state().session().currentCompany()->mobile, current ? "9876543210" : "");
+    }
+
     void aNameTakenByAnotherCompanyStopsTheSaveBeforeThisPcsSettings()
     {
         startSession();

@@ -3,6 +3,8 @@
 #include "await.h"
 #include "stored_rows.h"
 
+#include "data/user_repository.h"
+
 namespace larkmend::test {
 
 qint64 ReportRows::addClient(qint64 companyId, const QString& name, bool deleted) const
@@ -76,6 +78,37 @@ qint64 ReportRows::addJob(qint64 companyId, qint64 clientId, const QString& crea
                                                               {"status", QStringLiteral("Received")},
                                                               {"created_at", createdAt},
                                                               {"parts_consumed", partsConsumed}}));
+}
+
+data::InwardEntry newJobEntry(qint64 companyId, qint64 clientId)
+{
+    data::InwardEntry entry;
+    entry.companyId = companyId;
+    entry.clientId = clientId;
+    entry.equipment = QStringLiteral("Laptop");
+    entry.productNameModel = QStringLiteral("Dell | 3420");
+    entry.status = QStringLiteral("Received");
+    entry.jobStatus = QStringLiteral("Pending");
+    entry.deliveryStatus = QStringLiteral("Pending");
+    entry.createdAt = {QDateTime::currentDateTime()};
+    entry.problems = QStringLiteral("[]");
+    entry.receivingComponents = QStringLiteral("{}");
+    entry.partsConsumed = QStringLiteral("[]");
+    entry.estimateDetails = QStringLiteral(R"({"amount":"","remarks":""})");
+    entry.images = QStringLiteral("[]");
+    return entry;
+}
+
+qint64 ReportRows::addUser(qint64 companyId, const QString& fullName, const QString& role) const
+{
+    data::User user;
+    user.companyId = companyId;
+    user.fullName = fullName;
+    user.username = fullName.toLower();
+    user.password = QStringLiteral("x");
+    user.role = role;
+    user.createdAt = {QDateTime::currentDateTime()};
+    return await(data::UserRepository().insertUser(user));
 }
 
 } // namespace larkmend::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/inward_entry.h"
 #include "platform/sqlite/database.h"
 
 #include <QString>
@@ -19,6 +20,12 @@ struct ReportRows {
     qint64 addInvoice(qint64 companyId, qint64 clientId, double total, double paid, bool deleted = false,
                       bool draft = false) const;
     qint64 addJob(qint64 companyId, qint64 clientId, const QString& createdAt, const QString& partsConsumed) const;
+    // A user of the company with the role ("Technician", "Admin", ...).
+    qint64 addUser(qint64 companyId, const QString& fullName, const QString& role) const;
 };
+
+// A new job as the job editor hands it to the save: "Received", pending at the workshop and at the counter, booked
+// now, its lists empty.
+data::InwardEntry newJobEntry(qint64 companyId, qint64 clientId);
 
 } // namespace larkmend::test
