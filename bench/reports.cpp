@@ -319,21 +319,23 @@ const char* const kCompanyUsers = "SELECT * FROM users WHERE company_id = ? ORDE
 const char* const kSerialSightings =
     "SELECT 0 AS kind, pu.date AS at, pr.name AS product_name, pu.seller_name AS party, pu.invoice_no AS number, "
     "'' AS status, '' AS equipment, '' AS product_name_model FROM purchases pu "
-    "LEFT JOIN products pr ON pr.id = pu.product_id "
-    "WHERE pu.company_id = ? AND pu.is_deleted = 0 AND instr(lower(pu.serial_no), ?) > 0 UNION ALL "
+    "LEFT JOIN products pr ON pr.id = pu.product_id WHERE pu.company_id = ? AND pu.is_deleted = 0 "
+    "AND pu.serial_no != '' AND instr(lower(pu.serial_no), ?) > 0 UNION ALL "
     "SELECT 1, i.date, pr.name, CASE WHEN c.company_id = i.company_id AND c.is_deleted = 0 THEN c.name END, "
-    "i.invoice_number, '', '', '' FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
+    "i.invoice_number, '', '', '' FROM invoice_items ii CROSS JOIN invoices i ON i.id = ii.invoice_id "
     "LEFT JOIN products pr ON pr.id = ii.product_id LEFT JOIN clients c ON c.id = i.client_id "
-    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND instr(lower(ii.serial_no), ?) > 0 UNION ALL "
+    "WHERE ii.serial_no != '' AND instr(lower(ii.serial_no), ?) > 0 AND i.company_id = ? AND i.is_deleted = 0 "
+    "AND i.is_draft = 0 UNION ALL "
     "SELECT 2, j.created_at, '', CASE WHEN c.company_id = j.company_id AND c.is_deleted = 0 THEN c.name END, "
     "j.job_id, j.status, j.equipment, j.product_name_model FROM inward_entries j "
-    "LEFT JOIN clients c ON c.id = j.client_id WHERE j.company_id = ? AND instr(lower(j.serial_no_imei), ?) > 0";
+    "LEFT JOIN clients c ON c.id = j.client_id WHERE j.company_id = ? AND j.serial_no_imei != '' "
+    "AND instr(lower(j.serial_no_imei), ?) > 0";
 const std::vector<const char*> kStockReads{
     "SELECT * FROM products WHERE company_id = ? ORDER BY name",
     "SELECT * FROM categories WHERE company_id = ? AND is_deleted = 0 ORDER BY name",
     "SELECT product_id, quantity FROM purchases NOT INDEXED WHERE company_id = ? AND is_deleted = 0",
-    "SELECT ii.product_id, ii.quantity FROM invoice_items ii NOT INDEXED CROSS JOIN invoices i ON i.id = "
-    "ii.invoice_id WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0",
+    "SELECT product_id, quantity FROM invoice_items NOT INDEXED WHERE invoice_id IN (SELECT id FROM invoices "
+    "WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0)",
     "SELECT sri.product_id, sri.quantity FROM sales_return_items sri NOT INDEXED CROSS JOIN sales_returns sr ON "
     "sr.id = sri.sales_return_id WHERE sr.company_id = ?",
     "SELECT pri.product_id, pri.quantity FROM purchase_return_items pri NOT INDEXED CROSS JOIN purchase_returns pr "
@@ -354,7 +356,7 @@ void StockSummary(benchmark::State& state)
 void SerialSearch(benchmark::State& state, const char* needle)
 {
     const sqlite3_int64 company = g_shop.companyId;
-    compare(state, {{kSerialSightings, {company, needle, company, needle, company, needle}}}, [&] {
+    compare(state, {{kSerialSightings, {company, needle, needle, company, company, needle}}}, [&] {
         return size_t(QCoro::waitFor(reports::loadSerialTimeline(g_shop.companyId, QString::fromUtf8(needle))).size());
     });
 }

@@ -4,21 +4,28 @@
 //
 // Logs in to the generated shop's larger company as its owner and shows each page in the navigation shell at the
 // size the program opens in (1200 x 680) and narrow (700 x 680), then each tab of a page, each of its drop-downs
-// opened, the dialog behind its "Add ..." button, the payment mode report opened from the reports hub, the first
-// client's ledger, the first payment's breakup, the dashboard's date-range dialog and its calendar, the date picker,
-// a message bar over the bill list, the bill editor with a job and a few lines and its pickers opened with a search
-// typed, the sync settings page in each of its modes with the Wi-Fi QR dialog and a host's multi-PC card, the cloud
-// sync page without and with a cloud app, the Terms page while it loads and the splash handing over to the login.
-// Pictures are written as <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
+// opened, the dialog behind its "Add ..." button, every report the reports hub opens (wide and narrow, with the
+// tabs a narrow report turns into, the serial search with a text that finds units), the first client's ledger, the
+// first payment's breakup, the dashboard's date-range dialog and its calendar, the date picker, a message bar over the
+// bill list, the bill editor with a job and a few lines and its pickers opened with a search typed, the sync settings
+// page in each of its modes with the Wi-Fi QR dialog and a host's multi-PC card, the cloud sync page without and with a
+// cloud app, the Terms page while it loads and the splash handing over to the login. Pictures are written as
+// <out>/<prefix>-<page>-<what>.png. The shop is left encrypted.
 //
 //     take_screenshots --shop /tmp/damaged --out screenshots --prefix damaged --error-page
 //
 // shows the page the program shows when its database cannot be opened, wide and narrow, before and after Retry.
 
+#include "large_shop_generator.h"
+
 #include "billing/bill_editor_screen.h"
 #include "billing/bill_editor_state.h"
 #include "data/app_database.h"
+#include "platform/clock.h"
 #include "platform/network_info.h"
+#include "reports/report_page.h"
+#include "reports/report_split_view.h"
+#include "reports/reports_hub_screen.h"
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 #include "shell/home_gate.h"
@@ -270,6 +277,71 @@ void takePicker(Photographer& photographer, ui::Navigator& window, QComboBox* bo
     settle(300);
 }
 
+// "Profit & Loss" -> "profit-loss".
+QString fileNamePart(const QString& title)
+{
+    QString part;
+    for (const QChar letter : title.toLower())
+        if (letter.isLetterOrNumber())
+            part += letter;
+        else if (!part.isEmpty() && !part.endsWith(QLatin1Char('-')))
+            part += QLatin1Char('-');
+    return part.endsWith(QLatin1Char('-')) ? part.chopped(1) : part;
+}
+
+// Waits (15 s at most) while the report loads, so that the picture shows its figures.
+void awaitReport(const reports::ReportPage* report)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (report->isLoading() && timer.elapsed() < 15000)
+        settle(100);
+    settle();
+}
+
+// Each card of the reports hub opened in turn: its report wide, then narrow with each further tab of a report that
+// turns into tabs there. The reports open on the last day of the shop's trade, so that their periods hold rows; the
+// serial search is given a text that finds units first.
+void photographReports(Photographer& photographer, ui::Navigator& window, QWidget* section)
+{
+    auto* reportsNavigator = section->findChild<ui::Navigator*>(QStringLiteral("reportsNavigator"));
+    if (!reportsNavigator)
+        return;
+    platform::Clock::setForTests([] { return QDateTime(bench::lastDayOfTrade(), QTime(18, 0)); });
+    const QList<reports::ReportHubCardButton*> cards =
+        reportsNavigator->currentPage()->findChildren<reports::ReportHubCardButton*>();
+    for (reports::ReportHubCardButton* card : cards) {
+        if (!card->isEnabled())
+            continue;
+        const QString page = QStringLiteral("reports-") + fileNamePart(card->text());
+        card->click();
+        settle(300);
+        auto* report = qobject_cast<reports::ReportPage*>(reportsNavigator->currentPage());
+        if (!report)
+            continue;
+        if (auto* field = report->findChild<QLineEdit*>(QStringLiteral("serialField"))) {
+            field->setText(QStringLiteral("123"));
+            if (auto* track = report->findChild<QPushButton*>(QStringLiteral("trackLifecycle")))
+                track->click();
+        }
+        awaitReport(report);
+        photographer.take(&window, page, QStringLiteral("wide"));
+        resizeWindow(window, kNarrowWidth);
+        photographer.take(&window, page, QStringLiteral("narrow"));
+        if (auto* split = report->findChild<reports::ReportSplitView*>(); split && split->isTabbed()) {
+            for (int tab = 1; tab < split->tabs()->count(); ++tab) {
+                split->tabs()->setCurrentIndex(tab);
+                settle();
+                photographer.take(&window, page, QStringLiteral("narrow-tab%1").arg(tab + 1));
+            }
+        }
+        resizeWindow(window, kWideWidth);
+        reportsNavigator->pop();
+        settle(300);
+    }
+    platform::Clock::setForTests({});
+}
+
 void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Navigator& window, shell::HomeShell& home)
 {
     shell::AppState& state = scope.appState();
@@ -343,17 +415,8 @@ void photographPages(Photographer& photographer, shell::AppScope& scope, ui::Nav
         if (QAbstractButton* manage = shownButton(
                 shown, [](QAbstractButton* button) { return button->toolTip() == QStringLiteral("Manage Job"); }))
             takeOpened(photographer, window, manage, page, QStringLiteral("manage-job"));
-        // The hub opens a report inside the reports section: the payment modes, wide and narrow.
-        if (QAbstractButton* card = shownButton(shown, [](QAbstractButton* button) {
-                return button->text() == QStringLiteral("Payment Mode Report");
-            })) {
-            card->click();
-            settle();
-            photographer.take(&window, page, QStringLiteral("payment-modes-wide"));
-            resizeWindow(window, kNarrowWidth);
-            photographer.take(&window, page, QStringLiteral("payment-modes-narrow"));
-            resizeWindow(window, kWideWidth);
-        }
+        if (page == QLatin1String(shell::page::reports))
+            photographReports(photographer, window, shown);
         // The purchase entry, narrow and wide.
         if (QAbstractButton* record = shownButton(shown, [](QAbstractButton* button) {
                 return button->text() == QStringLiteral("Record New Purchase");

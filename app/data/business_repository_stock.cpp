@@ -78,9 +78,11 @@ QHash<qint64, ProductMovements> allProductMovements(sqlite::Executor& e, Company
          QStringLiteral("SELECT SUM(quantity) as total FROM purchases WHERE company_id = ? AND is_deleted = 0 AND "
                         "product_id = ?")},
         {&ProductMovements::sold,
-         QStringLiteral("SELECT ii.product_id, ii.quantity FROM invoice_items ii NOT INDEXED\n"
-                        "CROSS JOIN invoices i ON i.id = ii.invoice_id\n"
-                        "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0"),
+         // The bills that count are read from the index of the company's bills alone, not looked up line by line
+         // in the bills' own wide rows.
+         QStringLiteral("SELECT product_id, quantity FROM invoice_items NOT INDEXED\n"
+                        "WHERE invoice_id IN (SELECT id FROM invoices\n"
+                        "  WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0)"),
          QStringLiteral(
              "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id\n"
              "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND ii.product_id = ?")},

@@ -42,6 +42,14 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_return_items_product ON sales_return_items(product_id)"),
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_purchase_return_items_product ON purchase_return_items(product_id)"),
+        // The serial search reads every serial of the company: these hold only the rows that carry one, so the
+        // search reads the serials alone and reaches a row only when its serial matches.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_serial "
+                       "ON purchases(company_id, is_deleted, serial_no) WHERE serial_no != ''"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_invoice_items_serial ON invoice_items(serial_no) WHERE serial_no != ''"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_serial "
+                       "ON inward_entries(company_id, serial_no_imei) WHERE serial_no_imei != ''"),
     };
     for (const QString& statement : statements)
         db.execute(statement);

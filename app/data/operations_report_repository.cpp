@@ -69,28 +69,31 @@ QCoro::Task<QList<SerialSighting>> OperationsReportRepository::serialSightings(C
                                                                                QString needle) const
 {
     // A client's name counts only for a live client of the company; instr keeps the text free of LIKE's
-    // wildcards.
-    const QString sql = QStringLiteral(
-        "SELECT 0 AS kind, pu.date AS at, pr.name AS product_name, pu.seller_name AS party,\n"
-        "  pu.invoice_no AS number, '' AS status, '' AS equipment, '' AS product_name_model\n"
-        "FROM purchases pu LEFT JOIN products pr ON pr.id = pu.product_id\n"
-        "WHERE pu.company_id = ? AND pu.is_deleted = 0 AND instr(lower(pu.serial_no), ?) > 0\n"
-        "UNION ALL\n"
-        "SELECT 1, i.date, pr.name,\n"
-        "  CASE WHEN c.company_id = i.company_id AND c.is_deleted = 0 THEN c.name END,\n"
-        "  i.invoice_number, '', '', ''\n"
-        "FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id\n"
-        "  LEFT JOIN products pr ON pr.id = ii.product_id LEFT JOIN clients c ON c.id = i.client_id\n"
-        "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND instr(lower(ii.serial_no), ?) > 0\n"
-        "UNION ALL\n"
-        "SELECT 2, j.created_at, '',\n"
-        "  CASE WHEN c.company_id = j.company_id AND c.is_deleted = 0 THEN c.name END,\n"
-        "  j.job_id, j.status, j.equipment, j.product_name_model\n"
-        "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id\n"
-        "WHERE j.company_id = ? AND instr(lower(j.serial_no_imei), ?) > 0");
+    // wildcards. An empty serial holds no needle: saying so lets each part read the index of the rows that carry
+    // a serial, and the bill items are read from theirs first, each matching one reaching its bill.
+    const QString sql =
+        QStringLiteral("SELECT 0 AS kind, pu.date AS at, pr.name AS product_name, pu.seller_name AS party,\n"
+                       "  pu.invoice_no AS number, '' AS status, '' AS equipment, '' AS product_name_model\n"
+                       "FROM purchases pu LEFT JOIN products pr ON pr.id = pu.product_id\n"
+                       "WHERE pu.company_id = ? AND pu.is_deleted = 0 AND pu.serial_no != ''\n"
+                       "  AND instr(lower(pu.serial_no), ?) > 0\n"
+                       "UNION ALL\n"
+                       "SELECT 1, i.date, pr.name,\n"
+                       "  CASE WHEN c.company_id = i.company_id AND c.is_deleted = 0 THEN c.name END,\n"
+                       "  i.invoice_number, '', '', ''\n"
+                       "FROM invoice_items ii CROSS JOIN invoices i ON i.id = ii.invoice_id\n"
+                       "  LEFT JOIN products pr ON pr.id = ii.product_id LEFT JOIN clients c ON c.id = i.client_id\n"
+                       "WHERE ii.serial_no != '' AND instr(lower(ii.serial_no), ?) > 0\n"
+                       "  AND i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
+                       "UNION ALL\n"
+                       "SELECT 2, j.created_at, '',\n"
+                       "  CASE WHEN c.company_id = j.company_id AND c.is_deleted = 0 THEN c.name END,\n"
+                       "  j.job_id, j.status, j.equipment, j.product_name_model\n"
+                       "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id\n"
+                       "WHERE j.company_id = ? AND j.serial_no_imei != '' AND instr(lower(j.serial_no_imei), ?) > 0");
     const qint64 company = companyId.value();
     return rawQueryRecords<SerialSighting>(m_database, QStringLiteral("purchases"), sql,
-                                           {company, needle, company, needle, company, needle});
+                                           {company, needle, needle, company, company, needle});
 }
 
 } // namespace larkmend::data

@@ -67,7 +67,7 @@ public:
     // The company's jobs created in the range of days (as ReportRepository counts days), newest first.
     QCoro::Task<QList<JobReportRow>> jobsCreatedIn(CompanyId companyId, QDate first, QDate last) const;
     // Every live purchase, line of a live final bill and job of the company whose serial contains `needle`, a
-    // lower-cased text: the serial is compared lower-cased, as a plain substring (no wildcards).
+    // lower-cased text that is not empty: the serial is compared lower-cased, as a plain substring (no wildcards).
     QCoro::Task<QList<SerialSighting>> serialSightings(CompanyId companyId, QString needle) const;
 
 private:

@@ -24,7 +24,6 @@ namespace larkmend::reports {
 
 ClientOutstandingScreen::ClientOutstandingScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Client Outstanding"), parent)
-    , m_session(scope.session())
     , m_pcSettings(scope.pcSettings())
     , m_totalText(new QLabel(this))
     , m_list(new AmountList({.amountColor = ui::Theme::error,
@@ -87,12 +86,12 @@ void ClientOutstandingScreen::showRows(QList<data::ClientOutstandingRow> rows)
 
 void ClientOutstandingScreen::openLedger(int line)
 {
-    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
+    const std::optional<data::CompanyId> company = session().currentCompanyId();
     ui::Navigator* navigator = ui::Navigator::of(this);
     if (!company || !navigator || line < 0 || line >= m_rows.size())
         return;
     navigator->push(new jobs::ClientLedgerScreen(
-        m_session, m_pcSettings, ledgerClient(m_rows.at(line), company->value(), platform::Clock::now())));
+        session(), m_pcSettings, ledgerClient(m_rows.at(line), company->value(), platform::Clock::now())));
 }
 
 namespace {

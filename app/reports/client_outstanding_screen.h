@@ -30,7 +30,6 @@ private:
     void showRows(QList<data::ClientOutstandingRow> rows);
     void openLedger(int line);
 
-    const shell::SessionState& m_session;
     const shell::PcSettings& m_pcSettings;
     QList<data::ClientOutstandingRow> m_rows;
     double m_total = 0.0;

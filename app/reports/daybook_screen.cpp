@@ -4,7 +4,6 @@
 #include "platform/clock.h"
 #include "reports/amount_list.h"
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
 #include "ui/date_picker.h"
@@ -51,7 +50,6 @@ QWidget* dayColumn(const QString& heading, const QColor& color, AmountList* list
 
 DaybookScreen::DaybookScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Daybook"), parent)
-    , m_session(scope.session())
     , m_chosen(platform::Clock::now())
     , m_dateLine(new QLabel(this))
     , m_cards(new ui::SummaryCards(this))
@@ -67,7 +65,9 @@ DaybookScreen::DaybookScreen(shell::AppScope& scope, QWidget* parent)
     calendar->setIconSize(QSize(22, 22));
     titleBar()->addTrailingWidget(calendar);
     connect(calendar, &QToolButton::clicked, this, [this] { pickDaybookDate(); });
-    connect(exportButton(), &QToolButton::clicked, this, &DaybookScreen::exportDaybook);
+    setExport(
+        daybookExportHeaders(), [this] { return daybookExportRows(m_daybook); },
+        [this] { return daybookTitle(m_chosen.date()); });
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -145,12 +145,6 @@ void DaybookScreen::showDaybook(Daybook daybook)
         expenses.append({expenseTitle(expense), expense.remarks, storedAmount(expense.amount)});
     m_expenses->setLines(std::move(expenses));
     exportButton()->setEnabled(!m_daybook.receipts.isEmpty() || !m_daybook.expenses.isEmpty());
-}
-
-void DaybookScreen::exportDaybook()
-{
-    exportReport(this, m_session.currentCompany(), daybookExportRows(m_daybook), daybookExportHeaders(),
-                 daybookTitle(m_chosen.date()));
 }
 
 namespace {

@@ -36,9 +36,7 @@ public:
 private:
     QCoro::Task<void> pickDaybookDate();
     void showDaybook(Daybook daybook);
-    void exportDaybook();
 
-    const shell::SessionState& m_session;
     QDateTime m_chosen;
     Daybook m_daybook;
     QLabel* m_dateLine;

@@ -4,17 +4,15 @@
 #include "data/vendor_repository.h"
 #include "platform/clock.h"
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
 #include "reports/report_pager.h"
+#include "reports/report_table.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
-#include "ui/list_page.h"
 #include "ui/page_parts.h"
 #include "ui/record_table_model.h"
 #include "ui/summary_cards.h"
 #include "ui/theme.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QTableView>
@@ -78,23 +76,19 @@ QCoro::Task<GstRegisterLoad> readPurchaseRegister(data::CompanyId company, Repor
 
 GstRegisterScreen::GstRegisterScreen(shell::AppScope& scope, Look look, QWidget* parent)
     : ReportPage(scope.session(), look.title, parent)
-    , m_session(scope.session())
     , m_cards(new ui::SummaryCards(this))
     , m_note(ui::mutedLabel(QString(), this))
-    , m_table(new QTableView(this))
     , m_pager(new ReportPager(this))
 {
     addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
-    connect(exportButton(), &QToolButton::clicked, this,
-            [this, title = look.title, headers = look.exportHeaders, exportRows = look.exportRows] {
-                exportReport(this, m_session.currentCompany(), exportRows(m_rows), headers, title);
-            });
+    setExport(
+        look.exportHeaders, [this, exportRows = look.exportRows] { return exportRows(m_rows); }, look.title);
 
-    auto* body = new QWidget(this);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
-    layout->setSpacing(12);
-    m_cards->setSidewaysBelow(600);
+    QVBoxLayout* layout = setColumnBody();
+    QWidget* body = layout->parentWidget();
+    // Five amounts side by side need the width of the window the program opens in; narrower, they scroll
+    // sideways at a width that shows them whole.
+    m_cards->setSidewaysBelow(800);
     const QList<ui::Glyph> glyphs{ui::Glyph::ReceiptLong, ui::Glyph::AccountBalance, ui::Glyph::AccountBalance,
                                   ui::Glyph::SwapHoriz, ui::Glyph::Insights};
     for (qsizetype i = 0; i < look.cardTitles.size(); ++i)
@@ -104,30 +98,24 @@ GstRegisterScreen::GstRegisterScreen(shell::AppScope& scope, Look look, QWidget*
     m_note->setWordWrap(true);
     layout->addWidget(m_note);
 
-    QFrame* tableCard = ui::card(body);
-    auto* tableLayout = new QVBoxLayout(tableCard);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    m_table->setModel(new ui::RecordTableModel<GstRegisterRow>(
-        this, &GstRegisterScreen::shownRowsChanged, [this]() -> const auto& { return m_shown; },
-        gstRegisterColumns(look.numberTitle, look.partyTitle, look.showsGstin, look.totalTitle), m_table));
-    m_table->verticalHeader()->hide();
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const int amounts = look.showsGstin ? 4 : 3;
-    QList<int> widths{110, 140, 200};
+    // The amounts keep their widths and the texts give way, so that at the size the program opens in every
+    // amount shows whole without scrolling sideways, the GSTIN too.
+    QList<int> widths{100, 110, 200};
     if (look.showsGstin)
-        widths << 170;
-    widths << 130 << 110 << 110 << 110 << 140;
-    ui::setListColumns(m_table, widths, 2, {amounts, amounts + 1, amounts + 2, amounts + 3, amounts + 4});
-    tableLayout->addWidget(m_table);
-    layout->addWidget(tableCard, 1);
+        widths << 140;
+    widths << 115 << 90 << 90 << 90 << 115;
+    m_table = reportTable<GstRegisterRow>(
+        this, &GstRegisterScreen::shownRowsChanged, [this]() -> const auto& { return m_shown; },
+        gstRegisterColumns(look.numberTitle, look.partyTitle, look.showsGstin, look.totalTitle), widths, 2, body,
+        {amounts, amounts + 1, amounts + 2, amounts + 3, amounts + 4});
+    layout->addWidget(reportTableCard({m_table}, body), 1);
     layout->addWidget(m_pager);
     connect(m_pager, &ReportPager::pageChanged, this, &GstRegisterScreen::showPage);
-    setBody(body);
 
     setLoader<GstRegisterLoad>(
         [this, fetch = look.fetch](data::CompanyId company) {
-            const std::optional<data::Company>& current = m_session.currentCompany();
+            const std::optional<data::Company>& current = session().currentCompany();
             return fetch(company, period(), current ? current->state : QString());
         },
         [this](GstRegisterLoad load) { showLoad(std::move(load)); });

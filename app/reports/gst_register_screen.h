@@ -64,7 +64,6 @@ private:
     void showLoad(GstRegisterLoad load);
     void showPage();
 
-    const shell::SessionState& m_session;
     QList<GstRegisterRow> m_rows;
     QList<GstRegisterRow> m_shown;
     ui::SummaryCards* m_cards;

@@ -4,7 +4,6 @@
 #include "platform/clock.h"
 #include "reports/month_bar.h"
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
 #include "reports/whole_table.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
@@ -77,16 +76,14 @@ QCoro::Task<Gstr1Month> readGstr1Month(data::CompanyId company, ReportPeriod mon
 
 Gstr1Screen::Gstr1Screen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("GSTR-1 Report (Outward Supplies)"), parent)
-    , m_session(scope.session())
     , m_monthBar(addMonthBar(platform::Clock::now().date()))
     , m_cards(new ui::SummaryCards(this))
     , m_b2bTable(new WholeTable(QStringLiteral("No data found"), this))
     , m_returnsTable(new WholeTable(QStringLiteral("No data found"), this))
 {
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), gstr1ExportRows(m_month.bills, m_month.returns),
-                     gstr1ExportHeaders(), gstr1ExportTitle(period().start));
-    });
+    setExport(
+        gstr1ExportHeaders(), [this] { return gstr1ExportRows(m_month.bills, m_month.returns); },
+        [this] { return gstr1ExportTitle(period().start); });
 
     QVBoxLayout* layout = setScrollingBody();
     QWidget* body = layout->parentWidget();
@@ -112,19 +109,9 @@ Gstr1Screen::Gstr1Screen(shell::AppScope& scope, QWidget* parent)
 
     setLoader<Gstr1Month>([this](data::CompanyId company) { return readGstr1Month(company, period()); },
                           [this](Gstr1Month month) { showMonth(std::move(month)); });
-    data::DataChanges::instance().follow(this, data::ChangedTable::Clients,
-                                         [this](data::DataChange change) { return follow(this, std::move(change)); });
+    reloadOnWritesTo({data::ChangedTable::Clients});
     showMonth({});
     load();
-}
-
-QCoro::Task<void> Gstr1Screen::follow(QPointer<Gstr1Screen> page, data::DataChange change)
-{
-    if (!page)
-        co_return;
-    const std::optional<data::CompanyId> company = page->m_session.currentCompanyId();
-    if (company && company->value() == change.companyId)
-        page->load();
 }
 
 void Gstr1Screen::showMonth(Gstr1Month month)

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "data/data_change.h"
 #include "data/report_repository.h"
 #include "reports/gst_figures.h"
 #include "reports/report_page.h"
 
-#include <QCoroTask>
 #include <QList>
-#include <QPointer>
 
 namespace larkmend::shell {
 class AppScope;
@@ -46,10 +43,8 @@ signals:
     void monthShown();
 
 private:
-    static QCoro::Task<void> follow(QPointer<Gstr1Screen> page, data::DataChange change);
     void showMonth(Gstr1Month month);
 
-    const shell::SessionState& m_session;
     Gstr1Month m_month;
     QList<data::BillForGst> m_b2b;
     Gstr1Figures m_figures;

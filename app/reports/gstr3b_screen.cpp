@@ -4,7 +4,6 @@
 #include "platform/clock.h"
 #include "reports/month_bar.h"
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
 #include "ui/page_parts.h"
@@ -86,7 +85,6 @@ QFrame* horizontalDivider(QWidget* parent)
 
 Gstr3bScreen::Gstr3bScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("GSTR-3B Summary"), parent)
-    , m_session(scope.session())
     , m_monthBar(addMonthBar(platform::Clock::now().date()))
     , m_outward(new GstFigureSection(QStringLiteral("3.1 Outward Supplies (Sales & Credit Notes)"),
                                      QStringLiteral("outwardSupplies"), this))
@@ -96,10 +94,9 @@ Gstr3bScreen::Gstr3bScreen(shell::AppScope& scope, QWidget* parent)
     , m_note(ui::mutedLabel(purchasesWithoutGstNote(), this))
 {
     // The figures of the last finished load export also while a newer one runs.
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), gstr3bExportRows(m_figures), gstr3bExportHeaders(),
-                     gstr3bExportTitle(period().start));
-    });
+    setExport(
+        gstr3bExportHeaders(), [this] { return gstr3bExportRows(m_figures); },
+        [this] { return gstr3bExportTitle(period().start); });
 
     QVBoxLayout* layout = setScrollingBody();
     QWidget* body = layout->parentWidget();
@@ -133,7 +130,7 @@ Gstr3bScreen::Gstr3bScreen(shell::AppScope& scope, QWidget* parent)
 
 void Gstr3bScreen::showData(const data::GstPeriodData& data)
 {
-    const std::optional<data::Company>& company = m_session.currentCompany();
+    const std::optional<data::Company>& company = session().currentCompany();
     m_figures = gstr3bFigures(data, company ? company->state : QString());
     m_outward->setFigures(m_figures.outwardTaxable, m_figures.outwardTax);
     m_itc->setFigures(m_figures.itcTaxable, m_figures.itcTax);

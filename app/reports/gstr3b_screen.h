@@ -27,7 +27,6 @@ public:
 private:
     void showData(const data::GstPeriodData& data);
 
-    const shell::SessionState& m_session;
     Gstr3bFigures m_figures;
     MonthBar* m_monthBar;
     GstFigureSection* m_outward;

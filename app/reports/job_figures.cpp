@@ -1,5 +1,6 @@
 #include "reports/job_figures.h"
 
+#include "data/json_text.h"
 #include "data/money.h"
 #include "data/user_repository.h"
 #include "reports/report_colors.h"
@@ -171,6 +172,13 @@ QString jobClientName(const data::JobReportRow& job)
 QString jobDevice(const data::JobReportRow& job)
 {
     return job.equipment + QLatin1Char(' ') + job.productNameModel;
+}
+
+QString jobFault(const data::JobReportRow& job)
+{
+    const QStringList names = data::readJsonList(job.problems);
+    return names.isEmpty() && job.problems.trimmed() != QLatin1String("[]") ? job.problems
+                                                                            : names.join(QStringLiteral(", "));
 }
 
 QString claimAction(const data::JobReportRow& job)

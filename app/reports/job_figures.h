@@ -82,6 +82,9 @@ QList<data::JobReportRow> warrantyClaims(const QList<data::JobReportRow>& jobs);
 QString jobClientName(const data::JobReportRow& job);
 // The equipment, a space, and the model.
 QString jobDevice(const data::JobReportRow& job);
+// The problems as the tables show them: the names of the stored list, one after another with ", " between; a text
+// that is not such a list (from a peer) as stored.
+QString jobFault(const data::JobReportRow& job);
 // The action taken, "Pending Investigation" when none is recorded.
 QString claimAction(const data::JobReportRow& job);
 

@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "reports/report_catalog.h"
 #include "reports/report_colors.h"
-#include "reports/report_exporter.h"
 #include "reports/report_pager.h"
 #include "reports/report_split_view.h"
 #include "reports/report_table.h"
@@ -105,7 +104,7 @@ QList<ui::RecordColumn<data::JobReportRow>> jobColumns(const QString& dayFormat,
         Column{.title = titles.at(1), .text = [](const auto& job) { return job.jobId; }},
         Column{.title = titles.at(2), .text = [](const auto& job) { return jobClientName(job); }},
         Column{.title = titles.at(3), .text = [](const auto& job) { return jobDevice(job); }},
-        Column{.title = titles.at(4), .text = [](const auto& job) { return job.problems; }},
+        Column{.title = titles.at(4), .text = [](const auto& job) { return jobFault(job); }},
     };
 }
 
@@ -120,14 +119,11 @@ ui::RecordColumn<data::JobReportRow> statusChipColumn(const QString& title)
 
 EngineerPerformanceScreen::EngineerPerformanceScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Engineer Performance"), parent)
-    , m_session(scope.session())
     , m_cards(jobCards(this))
 {
     addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), engineerExportRows(m_rows), engineerExportHeaders(),
-                     QStringLiteral("Engineer Performance"));
-    });
+    setExport(
+        engineerExportHeaders(), [this] { return engineerExportRows(m_rows); }, QStringLiteral("Engineer Performance"));
     m_cards->addCard(QStringLiteral("Total Jobs Assigned"), ui::Glyph::Handyman, ui::Theme::primary);
     m_cards->addCard(QStringLiteral("Total Jobs Completed"), ui::Glyph::CheckCircle, ui::Theme::success);
     m_cards->addCard(QStringLiteral("Tech Revenue"), ui::Glyph::Payments, kReportPurple);
@@ -169,7 +165,6 @@ void EngineerPerformanceScreen::present(QList<EngineerRow> rows)
 
 JobPeriodPage::JobPeriodPage(shell::AppScope& scope, const QString& title, QWidget* parent)
     : ReportPage(scope.session(), title, parent)
-    , m_session(scope.session())
 {
     addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
 }
@@ -184,13 +179,7 @@ void JobPeriodPage::start(ReportSplitView* split, std::function<void(QList<data:
         },
         present);
     // The page follows the jobs and the clients as they are written.
-    for (const data::ChangedTable table : {data::ChangedTable::InwardEntries, data::ChangedTable::Clients})
-        data::DataChanges::instance().follow(
-            this, table, [page = QPointer<JobPeriodPage>(this)](data::DataChange change) -> QCoro::Task<void> {
-                if (page && page->m_session.currentCompanyId() == data::CompanyId(change.companyId))
-                    page->load();
-                co_return;
-            });
+    reloadOnWritesTo({data::ChangedTable::InwardEntries, data::ChangedTable::Clients});
     present({});
     load();
 }
@@ -200,10 +189,9 @@ JobAnalyticsScreen::JobAnalyticsScreen(shell::AppScope& scope, QWidget* parent)
     , m_cards(new ui::SummaryCards(this))
     , m_pager(new ReportPager(this))
 {
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), jobAnalyticsExportRows(m_jobs), jobAnalyticsExportHeaders(),
-                     QStringLiteral("Repair Job Analytics"));
-    });
+    setExport(
+        jobAnalyticsExportHeaders(), [this] { return jobAnalyticsExportRows(m_jobs); },
+        QStringLiteral("Repair Job Analytics"));
     m_cards->setMaxColumns(1);
     m_cards->addCard(QStringLiteral("Total Jobs"), ui::Glyph::Handyman, ui::Theme::primary);
     m_cards->addCard(QStringLiteral("Completion Rate"), ui::Glyph::CheckCircle, ui::Theme::success);
@@ -253,7 +241,7 @@ JobAnalyticsScreen::JobAnalyticsScreen(shell::AppScope& scope, QWidget* parent)
                                                         },
                                                     .alignment = kRightAligned,
                                                     .weight = QFont::Bold},
-        {100, 100, 160, 180, 200, 120, 100}, 3, this);
+        {100, 100, 160, 180, 200, 110, 90}, 3, this, {5, 6});
     m_table->setItemDelegateForColumn(5, new ui::ChipDelegate(m_table));
     connect(m_pager, &ReportPager::pageChanged, this, [this] {
         m_shown = m_pager->rowsShown(m_jobs);
@@ -307,10 +295,9 @@ WarrantyClaimsScreen::WarrantyClaimsScreen(shell::AppScope& scope, QWidget* pare
     : JobPeriodPage(scope, QStringLiteral("Warranty Claim Report"), parent)
     , m_cards(jobCards(this))
 {
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), warrantyExportRows(m_claims), warrantyExportHeaders(),
-                     QStringLiteral("Warranty Claim Report"));
-    });
+    setExport(
+        warrantyExportHeaders(), [this] { return warrantyExportRows(m_claims); },
+        QStringLiteral("Warranty Claim Report"));
     m_cards->addCard(QStringLiteral("Total Claims Filed"), ui::Glyph::ReturnIn, ui::Theme::error);
     m_cards->addCard(QStringLiteral("Pending Claims"), ui::Glyph::Warning, kReportOrange);
     m_cards->addCard(QStringLiteral("Resolved Claims"), ui::Glyph::CheckCircle, ui::Theme::success);
@@ -323,7 +310,7 @@ WarrantyClaimsScreen::WarrantyClaimsScreen(shell::AppScope& scope, QWidget* pare
                                                     .text =
                                                         [](const data::JobReportRow& job) { return claimAction(job); }}
             << statusChipColumn(QStringLiteral("Resolution Status")),
-        {110, 100, 160, 180, 180, 200, 150}, 5, this);
+        {110, 100, 160, 180, 180, 200, 130}, 5, this, {6});
     table->setItemDelegateForColumn(6, new ui::ChipDelegate(table));
     auto* split = new ReportSplitView({.figures = m_cards,
                                        .figuresTab = QStringLiteral("Summary"),

@@ -40,7 +40,6 @@ signals:
 private:
     void present(QList<EngineerRow> rows);
 
-    const shell::SessionState& m_session;
     QList<EngineerRow> m_rows;
     ui::SummaryCards* m_cards;
     ReportSplitView* m_split;
@@ -58,8 +57,6 @@ protected:
 
     // Sets the figures and the table, then loads; `present` takes each load's jobs.
     void start(ReportSplitView* split, std::function<void(QList<data::JobReportRow>)> present);
-
-    const shell::SessionState& m_session;
 
 private:
     ReportSplitView* m_split = nullptr;

@@ -3,18 +3,16 @@
 #include "data/money.h"
 #include "platform/clock.h"
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
+#include "reports/report_table.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
 #include "ui/chip_delegate.h"
 #include "ui/icons.h"
-#include "ui/list_page.h"
 #include "ui/page_parts.h"
 #include "ui/record_table_model.h"
 #include "ui/summary_cards.h"
 #include "ui/theme.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QToolButton>
@@ -77,21 +75,15 @@ QList<ui::RecordColumn<data::PaymentWithClient>> paymentColumns()
 
 PaymentModeReportScreen::PaymentModeReportScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Revenue by Payment Mode"), parent)
-    , m_session(scope.session())
     , m_cards(new ui::SummaryCards(this))
     , m_otherLine(new QLabel(this))
-    , m_table(new QTableView(this))
 {
     addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), paymentModeExportRows(m_payments), paymentModeExportHeaders(),
-                     kPaymentModeTitle);
-    });
+    setExport(
+        paymentModeExportHeaders(), [this] { return paymentModeExportRows(m_payments); }, kPaymentModeTitle);
 
-    auto* body = new QWidget(this);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = setColumnBody();
+    QWidget* body = layout->parentWidget();
     m_cards->setSidewaysBelow(600);
     m_cards->addCard(QStringLiteral("Total Revenue"), ui::Glyph::Insights, ui::Theme::primary);
     m_cards->addCard(QStringLiteral("Cash"), ui::Glyph::Payments, ui::Theme::success);
@@ -105,40 +97,20 @@ PaymentModeReportScreen::PaymentModeReportScreen(shell::AppScope& scope, QWidget
     layout->addWidget(m_otherLine);
     layout->addWidget(ui::boldLabel(QStringLiteral("Recent Transactions"), 1.15, body));
 
-    QFrame* tableCard = ui::card(body);
-    auto* tableLayout = new QVBoxLayout(tableCard);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    m_table->setModel(new ui::RecordTableModel<data::PaymentWithClient>(
+    m_table = reportTable<data::PaymentWithClient>(
         this, &PaymentModeReportScreen::paymentsChanged, [this]() -> const auto& { return m_payments; },
-        paymentColumns(), m_table));
+        paymentColumns(), {120, 180, 220, 150, 200, 120}, 4, body, {5});
     m_table->setItemDelegateForColumn(2, new ui::ChipDelegate(m_table));
-    m_table->verticalHeader()->hide();
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ui::setListColumns(m_table, {120, 180, 220, 150, 200, 120}, 4, {5});
-    tableLayout->addWidget(m_table);
-    layout->addWidget(tableCard, 1);
-    setBody(body);
+    layout->addWidget(reportTableCard({m_table}, body), 1);
 
     setLoader<QList<data::PaymentWithClient>>(
         [this](data::CompanyId company) {
             return data::ReportRepository().paymentsWithClient(company, period().start, period().end);
         },
         [this](QList<data::PaymentWithClient> payments) { showPayments(std::move(payments)); });
-    for (const data::ChangedTable table : {data::ChangedTable::Payments, data::ChangedTable::Clients})
-        data::DataChanges::instance().follow(
-            this, table, [this](data::DataChange change) { return follow(this, std::move(change)); });
+    reloadOnWritesTo({data::ChangedTable::Payments, data::ChangedTable::Clients});
     showPayments({});
     load();
-}
-
-QCoro::Task<void> PaymentModeReportScreen::follow(QPointer<PaymentModeReportScreen> page, data::DataChange change)
-{
-    if (!page)
-        co_return;
-    const std::optional<data::CompanyId> company = page->m_session.currentCompanyId();
-    if (company && company->value() == change.companyId)
-        page->load();
 }
 
 void PaymentModeReportScreen::showPayments(QList<data::PaymentWithClient> payments)

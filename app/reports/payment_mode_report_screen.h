@@ -1,13 +1,10 @@
 #pragma once
 
-#include "data/data_change.h"
 #include "data/report_repository.h"
 #include "reports/payment_mode_figures.h"
 #include "reports/report_page.h"
 
-#include <QCoroTask>
 #include <QList>
-#include <QPointer>
 
 class QLabel;
 class QTableView;
@@ -39,11 +36,8 @@ signals:
     void paymentsChanged();
 
 private:
-    // A write of a payment or a client of the page's company loads the page again.
-    static QCoro::Task<void> follow(QPointer<PaymentModeReportScreen> page, data::DataChange change);
     void showPayments(QList<data::PaymentWithClient> payments);
 
-    const shell::SessionState& m_session;
     QList<data::PaymentWithClient> m_payments;
     PaymentModeTotals m_totals;
     ui::SummaryCards* m_cards;

@@ -3,9 +3,9 @@
 #include "data/money.h"
 #include "platform/clock.h"
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/page_parts.h"
 #include "ui/summary_cards.h"
@@ -107,8 +107,7 @@ QWidget* breakdownColumn(const QString& heading, QVBoxLayout* lines, QWidget* pa
 
 ProfitLossScreen::ProfitLossScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Profit & Loss"), parent)
-    , m_session(scope.session())
-    , m_range(new QLabel(this))
+    , m_range(new ui::ElidedLabel(this))
     , m_cards(new ui::SummaryCards(this))
     , m_netCard(new QFrame(this))
     , m_netTitle(new QLabel(m_netCard))
@@ -123,10 +122,9 @@ ProfitLossScreen::ProfitLossScreen(shell::AppScope& scope, QWidget* parent)
     calendar->setIconSize(QSize(22, 22));
     titleBar()->addTrailingWidget(calendar);
     connect(calendar, &QToolButton::clicked, this, [this] { pickPeriod(); });
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), profitLossExportRows(m_figures), profitLossExportHeaders(),
-                     QStringLiteral("Profit & Loss Statement"));
-    });
+    setExport(
+        profitLossExportHeaders(), [this] { return profitLossExportRows(m_figures); },
+        QStringLiteral("Profit & Loss Statement"));
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);

@@ -12,8 +12,9 @@ class AppScope;
 }
 
 namespace larkmend::ui {
+class ElidedLabel;
 class SummaryCards;
-}
+} // namespace larkmend::ui
 
 namespace larkmend::reports {
 
@@ -30,9 +31,9 @@ public:
 private:
     void showFigures(ProfitLoss figures);
 
-    const shell::SessionState& m_session;
     ProfitLoss m_figures;
-    QLabel* m_range;
+    // Cut with "…" on a narrow window, the whole range in its tooltip.
+    ui::ElidedLabel* m_range;
     ui::SummaryCards* m_cards;
     QFrame* m_netCard;
     QLabel* m_netTitle;

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "reports/month_bar.h"
+#include "reports/report_exporter.h"
 #include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -20,6 +21,15 @@
 namespace larkmend::reports {
 
 namespace {
+
+// The parts of a page's body, top to bottom within the pages' margins.
+QVBoxLayout* bodyColumn(QWidget* body)
+{
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(ReportPage::kMargin, 8, ReportPage::kMargin, 16);
+    layout->setSpacing(12);
+    return layout;
+}
 
 QToolButton* titleBarButton(ui::Glyph glyph, const QString& toolTip, const QString& name, QWidget* parent)
 {
@@ -44,6 +54,7 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     , m_period(ReportPeriod::monthOf(platform::Clock::now().date()))
 {
     setAutoFillBackground(true);
+    m_titleBar->setLeadingInset(kMargin);
     m_titleBar->addTrailingWidget(m_export);
     m_periodLine->setObjectName(QStringLiteral("periodLine"));
     m_periodLine->setStyleSheet(QStringLiteral("color: %1;").arg(ui::cssColor(ui::Theme::mutedText)));
@@ -54,10 +65,24 @@ ReportPage::ReportPage(const shell::SessionState& session, const QString& title,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
-    m_header->setContentsMargins(24, 4, 24, 4);
+    m_header->setContentsMargins(kMargin, 4, kMargin, 4);
     m_header->addWidget(m_periodLine);
     layout->addLayout(m_header);
     layout->addWidget(m_stack, 1);
+}
+
+void ReportPage::setExport(QStringList headers, std::function<QList<QStringList>()> rows,
+                           std::function<QString()> title)
+{
+    connect(m_export, &QToolButton::clicked, this,
+            [this, headers = std::move(headers), rows = std::move(rows), title = std::move(title)] {
+                exportReport(this, m_session.currentCompany(), rows(), headers, title());
+            });
+}
+
+void ReportPage::setExport(QStringList headers, std::function<QList<QStringList>()> rows, const QString& title)
+{
+    setExport(std::move(headers), std::move(rows), [title] { return title; });
 }
 
 void ReportPage::addPeriodFilter(ReportPeriod initial)
@@ -88,10 +113,31 @@ MonthBar* ReportPage::addMonthBar(QDate today)
     return bar;
 }
 
+void ReportPage::reloadOnWritesTo(const QList<data::ChangedTable>& tables)
+{
+    for (const data::ChangedTable table : tables)
+        data::DataChanges::instance().follow(
+            this, table, [this](data::DataChange change) { return reloadAfter(this, std::move(change)); });
+}
+
+QCoro::Task<void> ReportPage::reloadAfter(QPointer<ReportPage> page, data::DataChange change)
+{
+    if (page && page->m_session.currentCompanyId() == data::CompanyId(change.companyId))
+        page->load();
+    co_return;
+}
+
 void ReportPage::setBody(QWidget* body)
 {
     m_stack->addWidget(body);
     showLoading(m_loading);
+}
+
+QVBoxLayout* ReportPage::setColumnBody()
+{
+    auto* body = new QWidget(this);
+    setBody(body);
+    return bodyColumn(body);
 }
 
 QVBoxLayout* ReportPage::setScrollingBody()
@@ -100,9 +146,7 @@ QVBoxLayout* ReportPage::setScrollingBody()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = bodyColumn(body);
     scroll->setWidget(body);
     setBody(scroll);
     return layout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/data_change.h"
 #include "data/paged_list_state.h"
 #include "data/record_id.h"
 #include "reports/report_period.h"
@@ -41,6 +42,9 @@ class MonthBar;
 class ReportPage : public QWidget {
     Q_OBJECT
 public:
+    // How far the title, the header rows and the body stand in from the page's sides.
+    static constexpr int kMargin = 24;
+
     bool isLoading() const { return m_loading; }
     // The period shown; the default month of the page's creation on a page without a filter.
     const ReportPeriod& period() const { return m_period; }
@@ -57,6 +61,12 @@ protected:
     ReportPage(const shell::SessionState& session, const QString& title, QWidget* parent = nullptr);
 
     ui::TitleBar* titleBar() const { return m_titleBar; }
+    const shell::SessionState& session() const { return m_session; }
+
+    // What "Export Report" hands the exporter for the session's company: the rows and the title as the page
+    // shows them when it is pressed, under `headers`.
+    void setExport(QStringList headers, std::function<QList<QStringList>()> rows, std::function<QString()> title);
+    void setExport(QStringList headers, std::function<QList<QStringList>()> rows, const QString& title);
 
     // The page's period with its "Filter by Date Range" button and the period line; a picked period loads the page
     // again.
@@ -71,10 +81,15 @@ protected:
     // change of month loads the page again.
     MonthBar* addMonthBar(QDate today);
 
+    // Loads the page again whenever a write to one of `tables` for the session's company has landed.
+    void reloadOnWritesTo(const QList<data::ChangedTable>& tables);
+
     // The widget the page shows once loaded.
     void setBody(QWidget* body);
-    // A body that scrolls vertically, its parts top to bottom within the pages' margins; answers its layout (its
-    // widget is the parts' parent).
+    // A body of parts top to bottom within the pages' margins; answers its layout (its widget is the parts'
+    // parent).
+    QVBoxLayout* setColumnBody();
+    // The same in a body that scrolls vertically.
     QVBoxLayout* setScrollingBody();
     // A widget that stays above the body, shown while the page loads too (a search row).
     void addHeader(QWidget* header);
@@ -110,6 +125,7 @@ private:
         page->endLoad(failure);
     }
 
+    static QCoro::Task<void> reloadAfter(QPointer<ReportPage> page, data::DataChange change);
     void endLoad(const std::exception_ptr& failure);
     void showLoading(bool loading);
 

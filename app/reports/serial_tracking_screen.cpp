@@ -1,7 +1,6 @@
 #include "reports/serial_tracking_screen.h"
 
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
 #include "reports/report_table.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
@@ -115,17 +114,15 @@ private:
 
 SerialTrackingScreen::SerialTrackingScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Serial/IMEI Tracking"), parent)
-    , m_session(scope.session())
     , m_field(new QLineEdit(this))
     , m_track(new QPushButton(QStringLiteral("Track Lifecycle"), this))
     , m_result(new QStackedWidget(this))
     , m_timeline(new QListView(this))
     , m_noHistory(new QLabel(QStringLiteral("No lifecycle history found for this Serial/IMEI."), this))
 {
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), serialExportRows(m_events), serialExportHeaders(),
-                     serialExportTitle(m_field->text()));
-    });
+    setExport(
+        serialExportHeaders(), [this] { return serialExportRows(m_events); },
+        [this] { return serialExportTitle(m_field->text()); });
 
     auto* searchRow = new QWidget(this);
     auto* row = new QHBoxLayout(searchRow);
@@ -159,11 +156,7 @@ SerialTrackingScreen::SerialTrackingScreen(shell::AppScope& scope, QWidget* pare
     m_result->addWidget(reportTableCard({m_timeline}, m_result));
     m_result->addWidget(m_noHistory);
 
-    auto* body = new QWidget(this);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
-    layout->addWidget(m_result, 1);
-    setBody(body);
+    setColumnBody()->addWidget(m_result, 1);
 
     setLoader<QList<SerialEvent>>([this](data::CompanyId company) { return loadSerialTimeline(company, m_needle); },
                                   [this](QList<SerialEvent> events) { present(std::move(events)); });

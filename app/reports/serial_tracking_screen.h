@@ -41,7 +41,6 @@ private:
     void present(QList<SerialEvent> events);
     void showResult();
 
-    const shell::SessionState& m_session;
     QList<SerialEvent> m_events;
     QString m_needle;
     QLineEdit* m_field;

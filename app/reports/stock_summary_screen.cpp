@@ -3,7 +3,6 @@
 #include "data/money.h"
 #include "reports/report_catalog.h"
 #include "reports/report_colors.h"
-#include "reports/report_exporter.h"
 #include "reports/report_pager.h"
 #include "reports/report_table.h"
 #include "shell/app_scope.h"
@@ -56,14 +55,12 @@ QList<ui::RecordColumn<StockSummaryRow>> stockColumns()
 
 StockSummaryScreen::StockSummaryScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Inventory Stock Summary"), parent)
-    , m_session(scope.session())
     , m_cards(new ui::SummaryCards(this))
     , m_pager(new ReportPager(this))
 {
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), stockSummaryExportRows(m_rows), stockSummaryExportHeaders(),
-                     QStringLiteral("Inventory Stock Summary"));
-    });
+    setExport(
+        stockSummaryExportHeaders(), [this] { return stockSummaryExportRows(m_rows); },
+        QStringLiteral("Inventory Stock Summary"));
     // Side by side from 600 logical pixels, stacked below.
     m_cards->setSideBySideFrom(600);
     m_cards->addCard(QStringLiteral("Total Products"), ui::Glyph::Inventory, ui::Theme::primary);
@@ -78,14 +75,10 @@ StockSummaryScreen::StockSummaryScreen(shell::AppScope& scope, QWidget* parent)
         emit shownChanged();
     });
 
-    auto* body = new QWidget(this);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 16);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = setColumnBody();
     layout->addWidget(m_cards);
-    layout->addWidget(ui::boldLabel(QStringLiteral("Current Stock Levels"), 1.15, body));
-    layout->addWidget(reportTableCard({m_table, m_pager}, body), 1);
-    setBody(body);
+    layout->addWidget(ui::boldLabel(QStringLiteral("Current Stock Levels"), 1.15, layout->parentWidget()));
+    layout->addWidget(reportTableCard({m_table, m_pager}, layout->parentWidget()), 1);
 
     setLoader<QList<StockSummaryRow>>(
         [](data::CompanyId company) { return loadStockSummary(data::BusinessRepository(), company); },

@@ -37,7 +37,6 @@ signals:
 private:
     void present(QList<StockSummaryRow> rows);
 
-    const shell::SessionState& m_session;
     QList<StockSummaryRow> m_rows;
     QList<StockSummaryRow> m_shown;
     ui::SummaryCards* m_cards;

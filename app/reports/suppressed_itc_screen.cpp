@@ -3,7 +3,6 @@
 #include "data/money.h"
 #include "reports/gst_figures.h"
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
 #include "reports/whole_table.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
@@ -45,14 +44,12 @@ QList<ui::RecordColumn<data::SuppressedItcRow>> suppressedItcColumns()
 
 SuppressedItcScreen::SuppressedItcScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Suppressed Sales (Accumulated ITC) Report"), parent)
-    , m_session(scope.session())
     , m_total(new QLabel(this))
     , m_table(new WholeTable(QStringLiteral("No suppressed sales tracked yet."), this))
 {
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), suppressedItcExportRows(m_rows), suppressedItcExportHeaders(),
-                     QStringLiteral("Suppressed Sales ITC Report"));
-    });
+    setExport(
+        suppressedItcExportHeaders(), [this] { return suppressedItcExportRows(m_rows); },
+        QStringLiteral("Suppressed Sales ITC Report"));
     QToolButton* refresh = ui::glyphButton(ui::Glyph::Refresh, ui::Theme::text, QString(), this);
     refresh->setObjectName(QStringLiteral("refresh"));
     refresh->setIconSize(QSize(22, 22));

@@ -29,7 +29,6 @@ signals:
 private:
     void showRows(QList<data::SuppressedItcRow> rows);
 
-    const shell::SessionState& m_session;
     QList<data::SuppressedItcRow> m_rows;
     QLabel* m_total;
     WholeTable* m_table;

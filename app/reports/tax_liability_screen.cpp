@@ -3,7 +3,6 @@
 #include "data/money.h"
 #include "platform/clock.h"
 #include "reports/report_catalog.h"
-#include "reports/report_exporter.h"
 #include "reports/whole_table.h"
 #include "shell/app_scope.h"
 #include "shell/session_state.h"
@@ -78,16 +77,14 @@ QCoro::Task<data::GstPeriodData> readTaxLiabilityPeriod(data::CompanyId company,
 
 TaxLiabilityScreen::TaxLiabilityScreen(shell::AppScope& scope, QWidget* parent)
     : ReportPage(scope.session(), QStringLiteral("Tax Liability Summary"), parent)
-    , m_session(scope.session())
     , m_columns(new QBoxLayout(QBoxLayout::LeftToRight))
     , m_note(ui::mutedLabel(purchasesWithoutGstNote(), this))
     , m_table(new WholeTable(QString(), this))
 {
     addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
-    connect(exportButton(), &QToolButton::clicked, this, [this] {
-        exportReport(this, m_session.currentCompany(), taxLiabilityExportRows(m_lines), taxLiabilityExportHeaders(),
-                     QStringLiteral("Tax Liability Summary"));
-    });
+    setExport(
+        taxLiabilityExportHeaders(), [this] { return taxLiabilityExportRows(m_lines); },
+        QStringLiteral("Tax Liability Summary"));
 
     QVBoxLayout* layout = setScrollingBody();
     QWidget* body = layout->parentWidget();
@@ -119,6 +116,8 @@ TaxLiabilityScreen::TaxLiabilityScreen(shell::AppScope& scope, QWidget* parent)
     m_net = net.value;
     m_netCard->setObjectName(QStringLiteral("netCard"));
     m_netTitle->setObjectName(QStringLiteral("netTitle"));
+    // White on the card's colour, as its amount: a grey title of its own would not read there.
+    m_netTitle->setStyleSheet(QString());
     m_net->setFont(ui::boldFont(m_net->font(), 1.7));
     for (QFrame* card : {output.card, input.card, net.card})
         cardsColumn->addWidget(card);
@@ -162,7 +161,7 @@ void TaxLiabilityScreen::resizeEvent(QResizeEvent* event)
 
 void TaxLiabilityScreen::showData(const data::GstPeriodData& data)
 {
-    const std::optional<data::Company>& company = m_session.currentCompany();
+    const std::optional<data::Company>& company = session().currentCompany();
     m_lines = taxLiabilityLines(data, company ? company->state : QString());
     const TaxRateLine totals = taxLiabilityTotals(m_lines);
     m_outputTax->setText(data::shownRupeeText(totals.outputTax));

@@ -33,7 +33,6 @@ protected:
 private:
     void showData(const data::GstPeriodData& data);
 
-    const shell::SessionState& m_session;
     QList<TaxRateLine> m_lines;
     QBoxLayout* m_columns;
     QWidget* m_tableCard;

@@ -8,6 +8,8 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace larkmend::ui {
 
 TitleBar::TitleBar(const QString& title, QWidget* parent)
@@ -53,12 +55,33 @@ void TitleBar::showEvent(QShowEvent* event)
     QFrame::showEvent(event);
     // A report the shell shows as a page of its own has nothing to go back to.
     const Navigator* navigator = Navigator::of(this);
-    m_back->setVisible(navigator && navigator->depth() > 1);
+    const bool withBack = navigator && navigator->depth() > 1;
+    m_back->setVisible(withBack);
+    placeLeading(withBack);
 }
 
 void TitleBar::setTitle(const QString& title)
 {
     m_title->setText(title);
+}
+
+void TitleBar::setLeadingInset(int left)
+{
+    m_leadingInset = left;
+    placeLeading(m_back->isVisibleTo(this));
+}
+
+void TitleBar::placeLeading(bool withBack)
+{
+    if (!m_leadingInset)
+        return;
+    // The arrow itself lines up, not its button: the button pads its icon, and the arrow leaves a sixth of its
+    // square empty on the left.
+    const int iconWidth = m_back->iconSize().width();
+    const int arrowOffset = (m_back->sizeHint().width() - iconWidth) / 2 + iconWidth / 6;
+    QMargins margins = layout()->contentsMargins();
+    margins.setLeft(withBack ? std::max(0, *m_leadingInset - arrowOffset) : *m_leadingInset);
+    layout()->setContentsMargins(margins);
 }
 
 void TitleBar::addTrailingWidget(QWidget* widget)

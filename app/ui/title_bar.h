@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QString>
 
+#include <optional>
+
 class QLabel;
 class QToolButton;
 
@@ -17,6 +19,9 @@ public:
     explicit TitleBar(const QString& title, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    // Starts the bar's back arrow (or, without one, its title) `left` pixels from its edge, in line with the
+    // page's body under it.
+    void setLeadingInset(int left);
     // Places a widget (an action of the page) at the end of the bar.
     void addTrailingWidget(QWidget* widget);
 
@@ -28,8 +33,11 @@ signals:
     void leaving();
 
 private:
+    void placeLeading(bool withBack);
+
     QLabel* m_title;
     QToolButton* m_back;
+    std::optional<int> m_leadingInset;
 };
 
 } // namespace larkmend::ui

@@ -7,6 +7,8 @@
 #include "data/payment_repository.h"
 #include "data/records.h"
 #include "data/returns_repository.h"
+#include "data/user_repository.h"
+#include "shell/page_registry.h"
 #include "shell/password_hash.h"
 
 #include <QDateTime>
@@ -55,6 +57,9 @@ const QStringList kLocations{"Rack A", "Rack B", "Rack C", "Rack D", "Shelf 1", 
 const QStringList kBrands{"Orion", "Vexa", "Kestrel", "Nimbus", "Corvo", "Tarka", "Zenith", "Pavo"};
 const QStringList kPaymentModes{"Cash", "UPI", "Card", "Bank Transfer"};
 const QStringList kReturnReasons{"Defective part", "Wrong item supplied", "Not required", "Damaged in transit"};
+// A job the bench shop did not bill: where the workshop left it.
+const QStringList kOpenJobStatuses{"Pending", "Pending", "Estimate Given", "Repaired", "Not Repairable"};
+constexpr int kTechnicians = 4;
 const QStringList kExpenseCategories{"Rent",    "Electricity", "Salaries",  "Internet",  "Tea & Snacks",
                                      "Courier", "Stationery",  "Transport", "Marketing", "Tools"};
 
@@ -190,10 +195,10 @@ public:
     QCoro::Task<void> write()
     {
         using Step = QCoro::Task<void> (ShopWriter::*)();
-        for (Step step : {&ShopWriter::writeMasters, &ShopWriter::writeParties, &ShopWriter::writeProducts,
-                          &ShopWriter::writePurchases, &ShopWriter::writeRepairJobs, &ShopWriter::writeBills,
-                          &ShopWriter::writeQuotations, &ShopWriter::writePayments, &ShopWriter::writeReturns,
-                          &ShopWriter::writeExpenses}) {
+        for (Step step : {&ShopWriter::writeMasters, &ShopWriter::writeTechnicians, &ShopWriter::writeParties,
+                          &ShopWriter::writeProducts, &ShopWriter::writePurchases, &ShopWriter::writeRepairJobs,
+                          &ShopWriter::writeBills, &ShopWriter::writeQuotations, &ShopWriter::writePayments,
+                          &ShopWriter::writeReturns, &ShopWriter::writeExpenses}) {
             auto writing = (this->*step)();
             co_await writing;
         }
@@ -253,6 +258,27 @@ private:
             const data::Location entry{.companyId = m_companyId, .name = name};
             auto inserting = repository.insertLocation(entry);
             m_locationIds << co_await inserting;
+        }
+    }
+
+    // The shop's technicians, who log in with the owner's password; the repair jobs are assigned to them.
+    QCoro::Task<void> writeTechnicians()
+    {
+        auto hashing = shell::hashPassword(QLatin1String(kOwnerPassword));
+        const QString password = co_await hashing;
+        const data::UserRepository repository;
+        for (int number = 1; number <= kTechnicians; ++number) {
+            data::User technician{.companyId = m_companyId,
+                                  .fullName = personName(),
+                                  .mobile = mobile(),
+                                  .email = QStringLiteral("tech%1@example.in").arg(number),
+                                  .username = QStringLiteral("tech%1").arg(number),
+                                  .password = password,
+                                  .role = QStringLiteral("Technician"),
+                                  .permissions = {QLatin1String(shell::page::inwards)},
+                                  .createdAt = {kFirstDay}};
+            auto inserting = repository.insertUser(technician);
+            m_technicianIds << co_await inserting;
         }
     }
 
@@ -410,6 +436,10 @@ private:
             job.problemDescription = chance(40) ? QStringLiteral("Customer reports: ") + problems.first() : QString();
             job.receivingComponents = data::writeReceivingComponents(components);
             job.status = billed ? QStringLiteral("Billed") : QStringLiteral("Received");
+            job.jobStatus = billed ? QStringLiteral("Repaired") : pick(kOpenJobStatuses);
+            job.isReturnCase = chance(3) ? 1 : 0;
+            if (chance(90))
+                job.assignedTo = pick(m_technicianIds);
             job.createdAt = {created};
             job.amountByEngg = billed ? double(between(5, 60) * 100) : 0.0;
             job.isOutwarded = billed ? 1 : 0;
@@ -659,6 +689,7 @@ private:
     ShopSize m_size;
     QRandomGenerator m_random;
 
+    QList<qint64> m_technicianIds;
     QList<qint64> m_categoryIds;
     QList<qint64> m_locationIds;
     QList<ClientRef> m_clients;
@@ -692,6 +723,11 @@ QCoro::Task<qint64> addCompany(QString name, ShopSize size)
 }
 
 } // namespace
+
+QDate lastDayOfTrade()
+{
+    return kFirstDay.date().addDays(kTradingDays - 1);
+}
 
 ShopSize ShopSize::scaled(double factor) const
 {

@@ -27,6 +27,9 @@ inline constexpr char kSmallShopName[] = "Verma Mobile Point";
 inline constexpr char kOwnerUsername[] = "owner";
 inline constexpr char kOwnerPassword[] = "larkmend";
 
+// The last day of the generated trade (which spans three years from 1 April 2023).
+QDate lastDayOfTrade();
+
 struct GeneratedShop {
     qint64 largeCompanyId = 0;
     qint64 smallCompanyId = 0;

@@ -12,12 +12,24 @@ using larkmend::test::await;
 
 namespace {
 
-const QStringList kIndexes{
-    "idx_activity_logs_company_time", "idx_expenses_company_date",          "idx_invoice_items_invoice",
-    "idx_invoice_items_product",      "idx_invoices_company_amounts",       "idx_invoices_company_date",
-    "idx_invoices_company_number",    "idx_inward_entries_company_created", "idx_payments_company_created",
-    "idx_payments_company_date",      "idx_purchase_return_items_product",  "idx_purchases_date",
-    "idx_purchases_product",          "idx_quotations_company_date",        "idx_sales_return_items_product"};
+const QStringList kIndexes{"idx_activity_logs_company_time",
+                           "idx_expenses_company_date",
+                           "idx_invoice_items_invoice",
+                           "idx_invoice_items_product",
+                           "idx_invoice_items_serial",
+                           "idx_invoices_company_amounts",
+                           "idx_invoices_company_date",
+                           "idx_invoices_company_number",
+                           "idx_inward_entries_company_created",
+                           "idx_inward_entries_serial",
+                           "idx_payments_company_created",
+                           "idx_payments_company_date",
+                           "idx_purchase_return_items_product",
+                           "idx_purchases_date",
+                           "idx_purchases_product",
+                           "idx_purchases_serial",
+                           "idx_quotations_company_date",
+                           "idx_sales_return_items_product"};
 
 QStringList listIndexes(const sqlite::Database& db)
 {
@@ -79,6 +91,11 @@ private slots:
             << "SELECT SUM(ii.quantity) as total FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
                "WHERE i.company_id = 1 AND ii.product_id = 1 AND i.is_deleted = 0 AND i.is_draft = 0"
             << "idx_invoice_items_product";
+        // The stock of every product: the bills that count come from the index alone.
+        QTest::newRow("sold of every product")
+            << "SELECT product_id, quantity FROM invoice_items NOT INDEXED WHERE invoice_id IN (SELECT id FROM "
+               "invoices WHERE company_id = 1 AND is_deleted = 0 AND is_draft = 0)"
+            << "COVERING INDEX idx_invoices_company_date";
         // The item rows of a month's bills, for the GST reports.
         QTest::newRow("items of a range of bills")
             << "SELECT ii.* FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id WHERE i.company_id = 1 "
@@ -103,6 +120,20 @@ private slots:
         QTest::newRow("activity log")
             << "SELECT * FROM activity_logs WHERE company_id = 1 ORDER BY timestamp DESC LIMIT 20 OFFSET 40"
             << "idx_activity_logs_company_time";
+        // The serial search: each part reads only the rows that carry a serial, the bill items before their bills.
+        QTest::newRow("serials of purchases")
+            << "SELECT pu.date FROM purchases pu WHERE pu.company_id = 1 AND pu.is_deleted = 0 "
+               "AND pu.serial_no != '' AND instr(lower(pu.serial_no), 'ab') > 0"
+            << "SEARCH pu USING INDEX idx_purchases_serial";
+        QTest::newRow("serials of bill items")
+            << "SELECT i.date FROM invoice_items ii CROSS JOIN invoices i ON i.id = ii.invoice_id "
+               "WHERE ii.serial_no != '' AND instr(lower(ii.serial_no), 'ab') > 0 AND i.company_id = 1 "
+               "AND i.is_deleted = 0 AND i.is_draft = 0"
+            << "SCAN ii USING INDEX idx_invoice_items_serial";
+        QTest::newRow("serials of repair jobs")
+            << "SELECT j.job_id FROM inward_entries j WHERE j.company_id = 1 AND j.serial_no_imei != '' "
+               "AND instr(lower(j.serial_no_imei), 'ab') > 0"
+            << "SEARCH j USING INDEX idx_inward_entries_serial";
         QTest::newRow("income of a range of days")
             << "SELECT date, SUM(amount) as daily_total FROM payments "
                "WHERE company_id = 1 AND date >= '2025-01-01' AND date <= '2025-12-31' GROUP BY date ORDER BY date ASC"

@@ -585,7 +585,11 @@ private slots:
                                      {"28.0%", "0.00", "-7.00", "7.00"},
                                      {"5.0%", "5.00", "0.00", "5.00"},
                                      {"TOTAL", "176.00", "26.00", "150.00"}}));
-        QCOMPARE(screen.findChild<QLabel*>("netTitle")->text(), QStringLiteral("Net Tax Payable"));
+        auto* netTitle = screen.findChild<QLabel*>("netTitle");
+        QCOMPARE(netTitle->text(), QStringLiteral("Net Tax Payable"));
+        // The title reads on the card's colour, white as the amount.
+        netTitle->ensurePolished();
+        QCOMPARE(netTitle->palette().color(QPalette::WindowText), QColor(Qt::white));
         QCOMPARE(screen.findChild<QLabel*>("net")->text(), QStringLiteral("₹150.00"));
         QCOMPARE(screen.findChild<QLabel*>("totalOutputTax")->text(), QStringLiteral("₹176.00"));
         QVERIFY(!screen.findChild<QLabel*>("purchasesWithoutGst")->isVisibleTo(&screen));

@@ -58,6 +58,30 @@ class JobReportsTest : public test::TwoCompanyTest {
     Q_OBJECT
 
 private slots:
+    // The tables show the stored list of problems as names; a peer's plain text stays as it came.
+    void theFaultShowsTheProblemNames_data()
+    {
+        QTest::addColumn<QString>("problems");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("two problems") << R"(["No power","Overheating"])"
+                                      << "No power, Overheating";
+        QTest::newRow("one problem") << R"(["Dead"])"
+                                     << "Dead";
+        QTest::newRow("none") << "[]"
+                              << "";
+        QTest::newRow("a peer's text") << "Screen cracked"
+                                       << "Screen cracked";
+    }
+
+    void theFaultShowsTheProblemNames()
+    {
+        QFETCH(QString, problems);
+        QFETCH(QString, shown);
+        data::JobReportRow row;
+        row.problems = problems;
+        QCOMPARE(reports::jobFault(row), shown);
+    }
+
     // A peer's status word decides as written; a job of this application stands by its result and hand-over.
     void jobBucketFollowsWhatIsStored_data()
     {

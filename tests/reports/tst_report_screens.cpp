@@ -17,10 +17,12 @@
 #include "reports/daybook_screen.h"
 #include "reports/payment_mode_report_screen.h"
 #include "reports/profit_loss_screen.h"
+#include "ui/date_range_dialog.h"
 #include "ui/navigator.h"
 #include "ui/summary_cards.h"
 
 #include <QThreadPool>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -264,6 +266,25 @@ private slots:
         QVERIFY(parts);
         QVERIFY(hasLabelText(parts, "Parts Consumed (Non-Billable)"));
         QVERIFY(hasLabelText(parts, "₹301.00"));
+    }
+
+    // The range gives way on a narrow window (cut with "…") rather than pushing the page wider; its tooltip holds
+    // it whole.
+    void theProfitAndLossRangeGivesWay()
+    {
+        reports::ProfitLossScreen screen(m_session->scope());
+        screen.show();
+        QTRY_VERIFY(!screen.isLoading());
+        screen.findChild<QToolButton*>("pickDates")->click();
+        ui::DateRangeDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen.findChild<ui::DateRangeDialog*>()) && dialog->isVisible());
+        dialog->setRange(QDate(2026, 1, 1), QDate(2026, 12, 14));
+        dialog->accept();
+        const QString range = QStringLiteral("2026-01-01  to  2026-12-14");
+        auto* label = screen.findChild<QLabel*>("dateRange");
+        QTRY_COMPARE(label->text(), range);
+        QCOMPARE(label->toolTip(), range);
+        QVERIFY(label->minimumSizeHint().width() < label->fontMetrics().horizontalAdvance(range));
     }
 
     // Each page hands what it shows to the exporter: the CSV written where the save dialog points.

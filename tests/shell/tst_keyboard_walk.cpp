@@ -11,6 +11,9 @@
 #include "inventory/product_form_dialog.h"
 #include "parties/client_form_dialog.h"
 #include "parties/client_selector_field.h"
+#include "reports/report_page.h"
+#include "reports/reports_hub_screen.h"
+#include "reports/reports_section.h"
 #include "shell/app_root.h"
 #include "shell/app_start.h"
 #include "shell/company_registration_screen.h"
@@ -123,11 +126,11 @@ QPushButton* shownButton(const QWidget* parent, const QString& text)
     return found;
 }
 
-// The shown menu entry of the sidebar with this text.
-shell::MenuRow* menuEntry(const QWidget* sidebar, const QString& text)
+// The shown row of the sidebar with this text: a group's header, or an entry (which may share its group's text).
+shell::MenuRow* menuRow(const QWidget* sidebar, const QString& text, bool header)
 {
     for (shell::MenuRow* row : sidebar->findChildren<shell::MenuRow*>())
-        if (row->isVisible() && row->text() == text)
+        if (row->isVisible() && row->text() == text && (row->objectName() == QStringLiteral("groupHeader")) == header)
             return row;
     return nullptr;
 }
@@ -136,11 +139,11 @@ shell::MenuRow* menuEntry(const QWidget* sidebar, const QString& text)
 // away, then Tab to the entry and press Space.
 void openPage(const QWidget* sidebar, const QString& group, const QString& entry)
 {
-    if (!menuEntry(sidebar, entry)) {
-        tabTo(menuEntry(sidebar, group));
+    if (!menuRow(sidebar, entry, false)) {
+        tabTo(menuRow(sidebar, group, true));
         press(Qt::Key_Space);
     }
-    tabTo(menuEntry(sidebar, entry));
+    tabTo(menuRow(sidebar, entry, false));
     press(Qt::Key_Space);
 }
 
@@ -189,9 +192,9 @@ private slots:
         m_db.reset();
     }
 
-    // Register, log in, add a client and a product, bill it with a payment, preview the bill and go back: no
-    // mouse, every form opening with the focus in its first field.
-    void aFirstBillFromTheKeyboardAlone()
+    // Register, log in, add a client and a product, open every report from the hub, bill the product with a
+    // payment, preview the bill and go back: no mouse, every form opening with the focus in its first field.
+    void aFirstBillAndTheReportsFromTheKeyboardAlone()
     {
         test::await(shell::startApplication({}, m_surface.get(), [] {}));
         QTRY_VERIFY_WITH_TIMEOUT(shows(Face::Login), kWalkPatienceMs);
@@ -287,6 +290,26 @@ private slots:
         typeHere("8517");
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(showsMessage(m_surface.get(), "Product 'Router' added"), kWalkPatienceMs);
+
+        // The reports: Tab reaches every card of the hub, Enter opens its report beside the sidebar and Escape
+        // returns to the hub.
+        openPage(sidebar, "Reports", "Reports");
+        QPointer<reports::ReportsSection> section;
+        QTRY_VERIFY((section = qobject_cast<reports::ReportsSection*>(home->pageArea()->page())));
+        QWidget* hub = section->navigator().currentPage();
+        const QList<reports::ReportHubCardButton*> cards = hub->findChildren<reports::ReportHubCardButton*>();
+        QCOMPARE(cards.size(), 14);
+        for (reports::ReportHubCardButton* card : cards) {
+            tabTo(card);
+            press(Qt::Key_Return);
+            QTRY_COMPARE(section->navigator().depth(), 2);
+            auto* page = qobject_cast<reports::ReportPage*>(section->navigator().currentPage());
+            QVERIFY2(page, qPrintable(card->text()));
+            QTRY_VERIFY2(!page->isLoading(), qPrintable(card->text()));
+            press(Qt::Key_Escape);
+            QTRY_COMPARE(section->navigator().depth(), 1);
+            QCOMPARE(section->navigator().currentPage(), hub);
+        }
 
         // The bill: the client and the product from their pickers, 400 paid, generated with the keys.
         openPage(sidebar, "Operations", "Billing");

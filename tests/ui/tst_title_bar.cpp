@@ -3,6 +3,7 @@
 #include "ui/navigator.h"
 #include "ui/title_bar.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,6 +64,39 @@ private slots:
         QTest::keyClick(field, Qt::Key(key), modifiers);
         QCOMPARE(navigator.depth(), 1);
         QTRY_VERIFY(page.isNull());
+    }
+
+    // A bar set in line with its page's body starts its title there when it has nothing to go back to, and its
+    // arrow there (the title after it) when it has.
+    void theLeadingInsetLinesTheBarUpWithTheBody_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("first page") << false;
+        QTest::newRow("pushed page") << true;
+    }
+
+    void theLeadingInsetLinesTheBarUpWithTheBody()
+    {
+        QFETCH(bool, pushed);
+        ui::Navigator navigator;
+        if (pushed)
+            navigator.push(new QWidget);
+        auto* bar = new ui::TitleBar(QStringLiteral("Daybook"));
+        bar->setLeadingInset(24);
+        navigator.push(bar);
+        navigator.resize(800, 600);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+        const auto* back = bar->findChild<QToolButton*>(QStringLiteral("back"));
+        const int titleLeft = bar->findChild<QLabel*>(QStringLiteral("title"))->x();
+        QCOMPARE(back->isVisible(), pushed);
+        if (pushed) {
+            QVERIFY2(back->x() < 24 && back->x() + back->width() / 2 > 24, qPrintable(QString::number(back->x())));
+            QVERIFY(titleLeft > 24 + back->iconSize().width());
+        } else {
+            QCOMPARE(titleLeft, 24);
+        }
     }
 };
 
