@@ -252,7 +252,7 @@ QCoro::Task<void> BillEditorState::start()
     co_await loadingClients;
     if (!self)
         co_return;
-    auto loadingJobs = m_scope.inwardEntries().loadAllAndUnbilledInwardEntries(companyId);
+    auto loadingJobs = m_scope.inwardEntries().loadUnbilledInwardEntries(companyId);
     co_await loadingJobs;
     if (!self)
         co_return;
