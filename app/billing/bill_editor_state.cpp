@@ -248,7 +248,7 @@ QCoro::Task<void> BillEditorState::start()
     emit changed();
 
     const data::CompanyId companyId(*current->id);
-    auto loadingClients = m_scope.clients().fetchAllClients(companyId);
+    auto loadingClients = m_scope.clients().ensureAllClients(companyId);
     co_await loadingClients;
     if (!self)
         co_return;

@@ -896,6 +896,7 @@ private slots:
         const auto following = [](qint64 companyId) {
             auto holders = std::make_unique<Holders>();
             holders->clients->setCurrentCompany(companyId);
+            holders->clients->ensureAllClients(companyId); // started, as a picker's screen does
             holders->vendors->setCurrentCompany(companyId);
             holders->payments->setCurrentCompany(companyId);
             holders->business->setCurrentCompany(companyId);
