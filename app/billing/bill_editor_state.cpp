@@ -248,11 +248,11 @@ QCoro::Task<void> BillEditorState::start()
     emit changed();
 
     const data::CompanyId companyId(*current->id);
-    auto loadingClients = m_scope.clients().fetchAllClients(companyId);
+    auto loadingClients = m_scope.clients().ensureAllClients(companyId);
     co_await loadingClients;
     if (!self)
         co_return;
-    auto loadingJobs = m_scope.inwardEntries().loadAllAndUnbilledInwardEntries(companyId);
+    auto loadingJobs = m_scope.inwardEntries().loadUnbilledInwardEntries(companyId);
     co_await loadingJobs;
     if (!self)
         co_return;

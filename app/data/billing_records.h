@@ -4,6 +4,7 @@
 #include "platform/sqlite/row.h"
 
 #include <QString>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -107,3 +108,11 @@ struct PaymentAdjustment {
 };
 
 } // namespace larkmend::data
+
+// Records are values of Qt's implicitly shared types, numbers and optionals of them: a list of them grows and
+// moves its rows by copying their bytes.
+Q_DECLARE_TYPEINFO(larkmend::data::Invoice, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::InvoiceItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::Quotation, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::QuotationItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::Payment, Q_RELOCATABLE_TYPE);

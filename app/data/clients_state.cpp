@@ -58,7 +58,7 @@ QCoro::Task<void> ClientsState::followChange(DataChange change)
     const CompanyId companyId = change.companyId;
     auto fetchingPage = m_page->fetchAfterDelete(companyId);
     co_await fetchingPage;
-    if (!self)
+    if (!self || !m_allClientsWanted)
         co_return;
     auto fetchingAll = fetchAllClients(companyId);
     co_await fetchingAll;
@@ -76,13 +76,27 @@ void ClientsState::setCurrentCompany(qint64 companyId)
     if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
-    m_page->fetch(companyId);   // started, not awaited
-    fetchAllClients(companyId); // started, not awaited
+    m_page->fetch(companyId); // started, not awaited
+    // A read still under way is of the company before.
+    m_allClientsGeneration.begin();
+    m_allClients.clear();
+    m_allClientsCompanyId = -1;
+    if (m_allClientsWanted)
+        fetchAllClients(companyId); // started, not awaited
+}
+
+QCoro::Task<void> ClientsState::ensureAllClients(CompanyId companyId)
+{
+    if (m_allClientsCompanyId == companyId.value())
+        co_return;
+    auto fetching = fetchAllClients(companyId);
+    co_await fetching;
 }
 
 QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
 {
     QPointer<ClientsState> self(this);
+    m_allClientsWanted = true;
     const quint64 ticket = m_allClientsGeneration.begin();
     try {
         const ClientRepository repository;
@@ -91,6 +105,7 @@ QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
         if (!self || !m_allClientsGeneration.isCurrent(ticket))
             co_return;
         m_allClients = std::move(clients);
+        m_allClientsCompanyId = companyId.value();
         emit changed();
     } catch (...) {
         if (self && m_allClientsGeneration.isCurrent(ticket))

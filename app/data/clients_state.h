@@ -13,16 +13,17 @@
 namespace larkmend::data {
 
 // The clients of the screens: one page of the company's clients with its search, and every client of the
-// company for the screens that pick one. Company-blind: each operation takes the company from its caller and
-// the holder keeps what the last call loaded. A load that a newer load of the same list has overtaken is
-// dropped. Emits changed() whenever the loading flag or a list changes.
+// company for the screens that pick one, read only once a screen has asked for them. Company-blind: each operation
+// takes the company from its caller and the holder keeps what the last call loaded. A load that a newer load of the
+// same list has overtaken is dropped. Emits changed() whenever the loading flag or a list changes.
 class ClientsState : public QObject {
     Q_OBJECT
 public:
     explicit ClientsState(QObject* parent = nullptr);
 
-    // The session's company: a new one starts the loads of its page and of every client (not awaited), from the first
-    // page without a search; the company already followed, or none (-1), loads nothing.
+    // The session's company: a new one starts the load of its page (not awaited), from the first page without a
+    // search, and drops the clients of the company before; every client of the new one is read too once a screen
+    // has asked for every client, behind the pages. The company already followed, or none (-1), loads nothing.
     void setCurrentCompany(qint64 companyId);
 
     // The page as the list screens bind to it: its loads, search and moves.
@@ -32,6 +33,8 @@ public:
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
 
     QCoro::Task<void> fetchAllClients(CompanyId companyId);
+    // The same, read only when the clients held are not the company's (those held follow every write).
+    QCoro::Task<void> ensureAllClients(CompanyId companyId);
 
     // Each stores; the page and every client of the company follow the write. False after a failed store.
     QCoro::Task<bool> addClient(Client client);
@@ -54,6 +57,10 @@ private:
     FollowedCompany m_followedCompany;
 
     QList<Client> m_allClients;
+    // The company of the clients held, -1 while none are.
+    qint64 m_allClientsCompanyId = -1;
+    // Whether a screen has asked for every client.
+    bool m_allClientsWanted = false;
     PagedListState<Client>* m_page;
     LoadGeneration m_allClientsGeneration;
     LoadingCount m_loading;

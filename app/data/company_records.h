@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -141,3 +142,8 @@ extern template struct MasterEntry<CategoryKind>;
 extern template struct MasterEntry<LocationKind>;
 
 } // namespace larkmend::data
+
+// Records are values of Qt's implicitly shared types, numbers and optionals of them: a list of them grows and
+// moves its rows by copying their bytes.
+Q_DECLARE_TYPEINFO(larkmend::data::Client, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::Vendor, Q_RELOCATABLE_TYPE);

@@ -23,6 +23,13 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_created ON payments(company_id, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_company_created "
                        "ON inward_entries(company_id, created_at)"),
+        // The jobs a bill may still link, in order: the few not billed among the company's years of jobs. SQLite's
+        // lower() folds ASCII only, as the statuses are written.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_unbilled "
+                       "ON inward_entries(company_id, created_at) WHERE lower(status) <> 'billed'"),
+        // A bill's job reached by its number (bills stored before they kept the job's id).
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_inward_entries_company_job ON inward_entries(company_id, job_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_company_date ON expenses(company_id, date)"),
         // The whole list of purchases in order without sorting the company's rows. The company is left out: the
         // statements on one product's purchases would take such an index over their product_id one.

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -26,3 +27,6 @@ QString dateTimeText(const DateTime& value);
 std::optional<DateTime> parseDateTimeText(const QString& text);
 
 } // namespace larkmend::data
+
+// A moment moves as its bytes do: a list of records grows and reorders without copying each date.
+Q_DECLARE_TYPEINFO(larkmend::data::DateTime, Q_RELOCATABLE_TYPE);

@@ -7,23 +7,7 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 namespace larkmend::data {
-
-namespace {
-
-QList<InwardEntry> withoutBilled(const QList<InwardEntry>& entries)
-{
-    QList<InwardEntry> unbilled;
-    for (const InwardEntry& entry : entries) {
-        if (!entry.isBilled())
-            unbilled.append(entry);
-    }
-    return unbilled;
-}
-
-} // namespace
 
 InwardEntriesState::InwardEntriesState(QObject* parent)
     : QObject(parent)
@@ -47,13 +31,15 @@ QCoro::Task<void> InwardEntriesState::followChange(DataChange change)
     try {
         const InwardEntryRepository repository;
         for (const qint64 id : std::as_const(change.ids)) {
+            if (m_unbilledCompanyId != companyId.value())
+                break;
             auto reading = repository.findInwardEntryById(companyId, Id<InwardEntry>(id));
             const std::optional<InwardEntry> stored = co_await reading;
             if (!self)
                 co_return;
-            const NewestFirst<&InwardEntry::createdAt> order;
-            replaceRow(m_allEntries, id, stored, order);
-            replaceRow(m_unbilledEntries, id, stored && !stored->isBilled() ? stored : std::nullopt, order);
+            if (m_unbilledCompanyId == companyId.value())
+                replaceRow(m_unbilledEntries, id, stored && !stored->isBilled() ? stored : std::nullopt,
+                           NewestFirst<&InwardEntry::createdAt>());
         }
     } catch (...) {
         platform::consoleLine(QStringLiteral("Error reading the changed jobs: ") +
@@ -74,8 +60,11 @@ void InwardEntriesState::setCurrentCompany(qint64 companyId)
     if (!m_followedCompany.moveTo(companyId))
         return;
     m_page->reset();
-    loadAllAndUnbilledInwardEntries(companyId); // started, not awaited
-    fetchInwardEntriesPage(companyId, true);    // started, not awaited
+    // A load of the unbilled jobs still under way belongs to the company before.
+    m_unbilledGeneration.begin();
+    m_unbilledEntries.clear();
+    m_unbilledCompanyId = -1;
+    fetchInwardEntriesPage(companyId, true); // started, not awaited
 }
 
 QCoro::Task<void> InwardEntriesState::keepPageFailure(QCoro::Task<void> loading)
@@ -100,18 +89,17 @@ void InwardEntriesState::endLoad()
     emit changed();
 }
 
-// One read serves both lists, so they always come from the same rows.
-QCoro::Task<void> InwardEntriesState::loadAllAndUnbilledInwardEntries(CompanyId companyId)
+QCoro::Task<void> InwardEntriesState::loadUnbilledInwardEntries(CompanyId companyId)
 {
     QPointer<InwardEntriesState> self(this);
-    const quint64 ticket = m_entriesGeneration.begin();
+    const quint64 ticket = m_unbilledGeneration.begin();
     beginLoad();
 
     std::optional<QList<InwardEntry>> entries;
     std::optional<QString> failure;
     try {
         const InwardEntryRepository repository;
-        auto listing = repository.listInwardEntries(companyId);
+        auto listing = repository.listUnbilledInwardEntries(companyId);
         QList<InwardEntry> loaded = co_await listing;
         entries = std::move(loaded);
     } catch (...) {
@@ -119,10 +107,10 @@ QCoro::Task<void> InwardEntriesState::loadAllAndUnbilledInwardEntries(CompanyId 
     }
     if (!self)
         co_return;
-    if (m_entriesGeneration.isCurrent(ticket)) {
+    if (m_unbilledGeneration.isCurrent(ticket)) {
         if (entries) {
-            m_unbilledEntries = withoutBilled(*entries);
-            m_allEntries = std::move(*entries);
+            m_unbilledEntries = std::move(*entries);
+            m_unbilledCompanyId = companyId.value();
         } else {
             m_lastError = failure;
         }
@@ -130,17 +118,11 @@ QCoro::Task<void> InwardEntriesState::loadAllAndUnbilledInwardEntries(CompanyId 
     endLoad();
 }
 
-template<typename Matches, typename Find>
-QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupEntry(CompanyId companyId, Matches matches, Find find)
+QCoro::Task<std::optional<InwardEntry>>
+InwardEntriesState::keepLookupFailure(QCoro::Task<std::optional<InwardEntry>> finding)
 {
     QPointer<InwardEntriesState> self(this);
-    for (const InwardEntry& entry : std::as_const(m_allEntries)) {
-        if (entry.companyId == companyId.value() && matches(entry))
-            co_return std::optional<InwardEntry>(entry);
-    }
     try {
-        const InwardEntryRepository repository;
-        auto finding = find(repository);
         std::optional<InwardEntry> stored = co_await finding;
         co_return stored;
     } catch (...) {
@@ -157,21 +139,13 @@ QCoro::Task<void> InwardEntriesState::fetchInwardEntriesPage(CompanyId companyId
 
 QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryByJobId(CompanyId companyId, QString jobId)
 {
-    return lookupEntry(
-        companyId, [jobId](const InwardEntry& entry) { return entry.jobId == jobId; },
-        [companyId, jobId](const InwardEntryRepository& repository) {
-            return repository.findInwardEntryByJobId(companyId, jobId);
-        });
+    return keepLookupFailure(InwardEntryRepository().findInwardEntryByJobId(companyId, std::move(jobId)));
 }
 
 QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::lookupInwardEntryById(CompanyId companyId,
                                                                                   Id<InwardEntry> id)
 {
-    return lookupEntry(
-        companyId, [id](const InwardEntry& entry) { return entry.id == id.value(); },
-        [companyId, id](const InwardEntryRepository& repository) {
-            return repository.findInwardEntryById(companyId, id);
-        });
+    return keepLookupFailure(InwardEntryRepository().findInwardEntryById(companyId, id));
 }
 
 QCoro::Task<std::optional<InwardEntry>> InwardEntriesState::saveJob(InwardEntry entry, QStringList columns)

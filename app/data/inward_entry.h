@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -105,3 +106,7 @@ ProductNameModel splitProductNameModel(const QString& text);
 QString imageFileName(const QString& reference);
 
 } // namespace larkmend::data
+
+// Records are values of Qt's implicitly shared types, numbers and optionals of them: a list of them grows and
+// moves its rows by copying their bytes.
+Q_DECLARE_TYPEINFO(larkmend::data::InwardEntry, Q_RELOCATABLE_TYPE);

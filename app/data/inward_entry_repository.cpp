@@ -19,9 +19,6 @@ const QString kJobSearch = QStringLiteral("LEFT JOIN clients c ON i.client_id = 
 const QString kIndexedJobs = QStringLiteral("FROM search.job_terms s\n"
                                             "CROSS JOIN inward_entries i ON i.id = s.rowid AND s.job_terms MATCH ?\n");
 
-// The whole list of a company's jobs stops at this many.
-constexpr int kAllEntriesLimit = 100000;
-
 sqlite::QueryOptions companyEntries(CompanyId companyId)
 {
     return listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, QStringLiteral("created_at DESC"));
@@ -81,12 +78,13 @@ QCoro::Task<qint64> InwardEntryRepository::countInwardEntries(CompanyId companyI
                        {companyId.value(), pattern, pattern, pattern, pattern});
 }
 
-QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntries(CompanyId companyId) const
+QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listUnbilledInwardEntries(CompanyId companyId) const
 {
-    sqlite::QueryOptions options = companyEntries(companyId);
-    options.limit = kAllEntriesLimit;
-    options.offset = 0;
-    return queryRecords<InwardEntry>(m_database, kInwardEntries, std::move(options), sqlite::Lane::Background);
+    // The condition is the one of the unbilled jobs' index word for word, so the few unbilled rows are read from it
+    // in order and the billed years are never stepped through.
+    return queryRecords<InwardEntry>(m_database, kInwardEntries,
+                                     listOptions(QStringLiteral("company_id = ? AND lower(status) <> 'billed'"),
+                                                 {companyId.value()}, QStringLiteral("created_at DESC")));
 }
 
 QCoro::Task<std::optional<InwardEntry>> InwardEntryRepository::findInwardEntryByJobId(CompanyId companyId,

@@ -4,6 +4,7 @@
 #include "platform/sqlite/row.h"
 
 #include <QString>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -101,3 +102,12 @@ struct PurchaseReturnItem {
 };
 
 } // namespace larkmend::data
+
+// Records are values of Qt's implicitly shared types, numbers and optionals of them: a list of them grows and
+// moves its rows by copying their bytes.
+Q_DECLARE_TYPEINFO(larkmend::data::Product, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::Purchase, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::SalesReturn, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::SalesReturnItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::PurchaseReturn, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::PurchaseReturnItem, Q_RELOCATABLE_TYPE);

@@ -896,7 +896,7 @@ private:
                         R"({"part":"Labour","qty":1,"price":300,"isBillable":false},{"part":"Hinge"}])");
         m_jobB = addJob(QStringLiteral("JOB-B"), m_ravi, 1, R"([{"part":"Fan","qty":1,"price":90}])");
         addJob(QStringLiteral("JOB-C"), m_ravi, 0, "[]");
-        await(scope().inwardEntries().loadAllAndUnbilledInwardEntries(companyId));
+        await(scope().inwardEntries().loadUnbilledInwardEntries(companyId));
         m_jobA = *await(scope().inwardEntries().lookupInwardEntryByJobId(companyId, QStringLiteral("JOB-A")));
         m_jobB = *await(scope().inwardEntries().lookupInwardEntryByJobId(companyId, QStringLiteral("JOB-B")));
     }

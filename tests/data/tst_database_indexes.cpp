@@ -21,7 +21,9 @@ const QStringList kIndexes{"idx_activity_logs_company_time",
                            "idx_invoices_company_date",
                            "idx_invoices_company_number",
                            "idx_inward_entries_company_created",
+                           "idx_inward_entries_company_job",
                            "idx_inward_entries_serial",
+                           "idx_inward_entries_unbilled",
                            "idx_payments_company_created",
                            "idx_payments_company_date",
                            "idx_purchase_return_items_product",
@@ -113,6 +115,13 @@ private slots:
         QTest::newRow("repair jobs")
             << "SELECT * FROM inward_entries WHERE company_id = 1 ORDER BY created_at DESC LIMIT 10"
             << "idx_inward_entries_company_created";
+        // The jobs a bill may still link, without stepping through the billed ones.
+        QTest::newRow("unbilled jobs") << "SELECT * FROM inward_entries WHERE company_id = 1 AND lower(status) <> "
+                                          "'billed' ORDER BY created_at DESC"
+                                       << "idx_inward_entries_unbilled";
+        QTest::newRow("a job by its number")
+            << "SELECT * FROM inward_entries WHERE job_id = 'J1' AND company_id = 1 LIMIT 1"
+            << "idx_inward_entries_company_job";
         QTest::newRow("expenses")
             << "SELECT e.*, c.name as category_name FROM expenses e LEFT JOIN expense_categories c "
                "ON e.category_id = c.id WHERE e.company_id = 1 ORDER BY e.date DESC LIMIT 10"

@@ -74,20 +74,26 @@ private slots:
                  QStringLiteral("Billed"));
     }
 
-    // Every job of the company, newest by creation first (the pages are the repository contract's).
-    void everyJobIsListedNewestFirst()
+    // The jobs a bill may still link: every job of the company not billed (case ignored), newest by creation first.
+    void theUnbilledJobsAreListedNewestFirst()
     {
         const data::InwardEntryRepository repository;
         // Inserted out of order: the list follows created_at, not the id.
-        for (int day : {3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8})
-            await(repository.insertInwardEntry(job(
-                m_company, m_client, {.jobId = QStringLiteral("J%1").arg(day, 2, 10, QLatin1Char('0')), .day = day})));
+        for (int day : {3, 1, 12, 7, 2, 9, 4, 11, 5, 6, 10, 8}) {
+            data::InwardEntry entry = job(
+                m_company, m_client, {.jobId = QStringLiteral("J%1").arg(day, 2, 10, QLatin1Char('0')), .day = day});
+            // Every third job billed, as written by bills of different times.
+            const QStringList billed{QStringLiteral("Billed"), QStringLiteral("BILLED"), QStringLiteral("billed")};
+            if (day % 3 == 0)
+                entry.status = billed.at(day / 3 % 3);
+            await(repository.insertInwardEntry(entry));
+        }
         await(repository.insertInwardEntry(job(m_other, m_otherClient, {.jobId = "Other", .day = 20})));
 
-        const QList<data::InwardEntry> all = await(repository.listInwardEntries(m_company));
-        QCOMPARE(all.size(), 12);
-        QCOMPARE(all.first().jobId, QStringLiteral("J12"));
-        QCOMPARE(all.last().jobId, QStringLiteral("J01"));
+        QStringList listed;
+        for (const data::InwardEntry& entry : await(repository.listUnbilledInwardEntries(m_company)))
+            listed << entry.jobId;
+        QCOMPARE(listed, (QStringList{"J11", "J10", "J08", "J07", "J05", "J04", "J02", "J01"}));
     }
 
 private:

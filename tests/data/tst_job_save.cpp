@@ -1,4 +1,5 @@
 #include "await.h"
+#include "record_keys.h"
 #include "stored_rows.h"
 #include "test_registry.h"
 #include "two_company_fixture.h"
@@ -140,23 +141,18 @@ private slots:
         QCOMPARE(counter(), 2);
     }
 
-    // The held lists follow the write without reading every job again.
+    // The unbilled jobs follow the write without reading every job again.
     void theHeldListsArePatched()
     {
         data::InwardEntriesState state;
         const data::InwardEntry first = *await(state.saveJob(newJob(m_company, m_client), {}));
-        await(state.loadAllAndUnbilledInwardEntries(m_company));
+        await(state.loadUnbilledInwardEntries(m_company));
         const data::InwardEntry second = *await(state.saveJob(newJob(m_company, m_client), {}));
         QCOMPARE(state.unbilledEntries().size(), 2);
         QCOMPARE(state.unbilledEntries().first().jobId, second.jobId);
         await(m_db.rawUpdate("UPDATE inward_entries SET status = 'Billed' WHERE id = ?", {*first.id}));
         QVERIFY(await(state.saveJob(first, {"equipment"})));
-        QCOMPARE(state.unbilledEntries().size(), 1);
-        // With the database refusing every call, the lookups answer from the jobs held.
-        data::AppDatabase::instance().setRestoring(true);
-        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, second.jobId))->status, second.status);
-        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, first.jobId))->status, QStringLiteral("Billed"));
-        data::AppDatabase::instance().setRestoring(false);
+        QCOMPARE(test::keysOf(state.unbilledEntries(), &data::InwardEntry::jobId), QStringList{second.jobId});
     }
 
     // A save is done once it is committed: when reading the job back then fails, the save still answers the job

@@ -789,6 +789,7 @@ private slots:
             auto jobs = std::make_unique<data::InwardEntriesState>();
             payments->setCurrentCompany(companyId);
             jobs->setCurrentCompany(companyId);
+            jobs->loadUnbilledInwardEntries(companyId); // started, awaited through the loading flag
             return std::pair(std::move(payments), std::move(jobs));
         };
         const auto settled = [](const auto& holders) {
@@ -796,7 +797,6 @@ private slots:
         };
         const auto snapshot = [](const auto& holders) {
             const auto jobLine = [](const data::InwardEntry& entry) { return entry.jobId + ':' + entry.status; };
-            // The lookups answer from the jobs held.
             QStringList looked;
             for (const data::InwardEntry& entry : holders.second->page().pageRows)
                 looked << jobLine(*await(holders.second->lookupInwardEntryByJobId(entry.companyId, entry.jobId)));
@@ -892,6 +892,7 @@ private slots:
             auto holders = std::make_unique<Holders>();
             holders->payer = payer;
             holders->clients->setCurrentCompany(companyId);
+            holders->clients->ensureAllClients(companyId); // started, as a picker's screen does
             holders->vendors->setCurrentCompany(companyId);
             holders->payments->setCurrentCompany(companyId);
             holders->business->setCurrentCompany(companyId);
@@ -1037,7 +1038,7 @@ private slots:
         storeJob(job(m_company, owner, 3, "billed "));
         storeJob(job(m_other, otherOwner, 4));
 
-        await(state.loadAllAndUnbilledInwardEntries(m_company));
+        await(state.loadUnbilledInwardEntries(m_company));
         QCOMPARE(jobIds(state.unbilledEntries()), (QStringList{"K03", "K01"}));
         QVERIFY(state.page().pageRows.isEmpty());
         await(state.fetchInwardEntriesPage(m_company));
@@ -1065,43 +1066,36 @@ private slots:
         data::InwardEntriesState jobs;
         data::ClientsState clients;
 
-        overtake([&] { return jobs.loadAllAndUnbilledInwardEntries(m_company); },
-                 [&] { return jobs.loadAllAndUnbilledInwardEntries(m_other); });
+        overtake([&] { return jobs.loadUnbilledInwardEntries(m_company); },
+                 [&] { return jobs.loadUnbilledInwardEntries(m_other); });
         QCOMPARE(jobIds(jobs.unbilledEntries()), QStringList{"K02"});
         QVERIFY(!jobs.isLoading());
-        // The lookups answer from the jobs held, the other company's.
-        data::AppDatabase::instance().setRestoring(true);
-        QVERIFY(await(jobs.lookupInwardEntryByJobId(m_other, "K02")));
-        QVERIFY(!await(jobs.lookupInwardEntryByJobId(m_company, "K01")));
-        data::AppDatabase::instance().setRestoring(false);
         overtake([&] { return clients.fetchAllClients(m_company); }, [&] { return clients.fetchAllClients(m_other); });
         QCOMPARE(clientNames(clients.allClients()), QStringList{"Ravi Kumar"});
     }
 
-    // Both job lists come from one read, so they always agree, even with a job stored elsewhere while it runs.
-    void bothJobListsComeFromOneRead()
+    // A company opened reads the page of its jobs only: the unbilled jobs are read when a screen asks for them, and
+    // a switch drops those of the company before, a read of them still under way too.
+    void theUnbilledJobsAreReadWhenAskedFor()
     {
         data::InwardEntriesState state;
-        const qint64 owner = storeNumberedClient(m_company, "Asha Traders");
-        storeJob(job(m_company, owner, 1));
-        storeJob(job(m_company, owner, 2, "Billed"));
-        const sqlite::Database database = m_fixture->database();
-        std::optional<QCoro::Task<qint64>> storedElsewhere;
-        connect(&state, &data::InwardEntriesState::changed, this, [&] {
-            if (!storedElsewhere)
-                storedElsewhere = database.insert(QStringLiteral("inward_entries"), job(m_company, owner, 9).toRow());
-        });
+        storeJob(job(m_company, storeNumberedClient(m_company, "Asha Traders"), 1));
+        storeJob(job(m_other, storeNumberedClient(m_other, "Ravi Kumar"), 2));
 
-        await(state.loadAllAndUnbilledInwardEntries(m_company));
-        QVERIFY(storedElsewhere);
-        await(std::move(*storedElsewhere));
-        const bool unbilledHasIt = jobIds(state.unbilledEntries()).contains("K09");
-        // With the database refusing every call, a lookup answers from the jobs held only.
-        data::AppDatabase::instance().setRestoring(true);
-        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K09")).has_value(), unbilledHasIt);
-        QVERIFY(await(state.lookupInwardEntryByJobId(m_company, "K02")));
-        data::AppDatabase::instance().setRestoring(false);
-        QCOMPARE(jobIds(state.unbilledEntries()).mid(unbilledHasIt ? 1 : 0), QStringList{"K01"});
+        state.setCurrentCompany(m_company);
+        QTRY_VERIFY(!state.isLoading());
+        QCOMPARE(jobIds(state.page().pageRows), QStringList{"K01"});
+        QVERIFY(state.unbilledEntries().isEmpty());
+        await(state.loadUnbilledInwardEntries(m_company));
+        QCOMPARE(jobIds(state.unbilledEntries()), QStringList{"K01"});
+
+        auto reading = state.loadUnbilledInwardEntries(m_company);
+        state.setCurrentCompany(m_other);
+        QVERIFY(state.unbilledEntries().isEmpty());
+        await(std::move(reading));
+        QTRY_VERIFY(!state.isLoading());
+        QVERIFY(state.unbilledEntries().isEmpty());
+        QCOMPARE(jobIds(state.page().pageRows), QStringList{"K02"});
     }
 
     void jobLookupsStayInTheirCompany()
@@ -1110,16 +1104,16 @@ private slots:
         const qint64 owner = storeNumberedClient(m_company, "Asha Traders");
         const qint64 otherOwner = storeNumberedClient(m_other, "Ravi Kumar");
         const qint64 held = storeJob(job(m_company, owner, 1));
-        await(state.loadAllAndUnbilledInwardEntries(m_company));
+        await(state.loadUnbilledInwardEntries(m_company));
         const qint64 later = storeJob(job(m_company, owner, 2));
         storeJob(job(m_other, otherOwner, 3));
-        // Changed behind the holder's back: a lookup of a held job answers from the held list.
+        // Changed behind the holder's back: a lookup reads the job as stored.
         await(m_fixture->database().rawUpdate("UPDATE inward_entries SET equipment = 'Laptop' WHERE id = ?", {held}));
         QSignalSpy changes(&state, &data::InwardEntriesState::changed);
 
-        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->equipment, QString());
+        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->equipment, QStringLiteral("Laptop"));
         QCOMPARE(await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(held)))->equipment,
-                 QString());
+                 QStringLiteral("Laptop"));
         QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K02"))->id, later);
         QCOMPARE(await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(later)))->jobId,
                  QStringLiteral("K02"));
@@ -1128,7 +1122,7 @@ private slots:
         QVERIFY(!state.lastError());
 
         data::AppDatabase::instance().setRestoring(true);
-        QCOMPARE(await(state.lookupInwardEntryByJobId(m_company, "K01"))->id, held);
+        QVERIFY(!await(state.lookupInwardEntryByJobId(m_company, "K01")));
         QVERIFY(!await(state.lookupInwardEntryById(m_company, data::Id<data::InwardEntry>(later))));
         QCOMPARE(state.lastError(), std::optional<QString>(kRestoringError));
         QCOMPARE(changes.size(), 0);
@@ -1139,7 +1133,7 @@ private slots:
         data::InwardEntriesState state;
         const qint64 owner = storeNumberedClient(m_company, "Asha Traders");
         storeJob(job(m_company, owner, 1));
-        await(state.loadAllAndUnbilledInwardEntries(m_company));
+        await(state.loadUnbilledInwardEntries(m_company));
         await(state.fetchInwardEntriesPage(m_company));
         QSignalSpy changes(&state, &data::InwardEntriesState::changed);
 

@@ -188,7 +188,9 @@ private slots:
     void anUploadIsStoredInOneTransactionAllOrNone()
     {
         data::ClientsState& clients = m_session->scope().clients();
-        // The holder loads the session's company first; only what the upload does counts.
+        // The holder loads the session's company first, every client too as for a picker; only what the upload
+        // does counts.
+        await(clients.ensureAllClients(companyId()));
         QTRY_VERIFY(!clients.isLoading());
         QSignalSpy changes(&clients, &data::ClientsState::changed);
         QList<data::Client> batch{newClient(companyId().value(), "A"), newClient(companyId().value(), "B"),

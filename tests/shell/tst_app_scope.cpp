@@ -33,7 +33,8 @@ private slots:
 
     void cleanup() { m_fixture.reset(); }
 
-    // The holders follow the session's company by themselves.
+    // The holders follow the session's company by themselves. Every client is read once a screen has asked for
+    // them, and from then on at each switch.
     void everyHolderFollowsTheSessionsCompany()
     {
         shell::AppScope scope;
@@ -43,6 +44,7 @@ private slots:
         data::InwardEntriesState& jobs = scope.inwardEntries();
         data::BusinessDataState& business = scope.businessData();
 
+        bool clientsAskedFor = false;
         for (const auto& [company, name] : {std::pair{m_verma, QStringLiteral("Verma Mobiles")},
                                             std::pair{m_sharma, QStringLiteral("Sharma Repairs")}}) {
             emit scope.session().currentCompanyChanged(company);
@@ -52,6 +54,11 @@ private slots:
             };
             QTRY_VERIFY(settled());
             const QStringList expected{name};
+            if (!clientsAskedFor) {
+                QVERIFY(clients.allClients().isEmpty());
+                await(clients.ensureAllClients(company));
+                clientsAskedFor = true;
+            }
             QTRY_COMPARE(test::keysOf(clients.allClients(), &data::Client::name), expected);
             QCOMPARE(test::keysOf(clients.pagedClients().list().pageRows, &data::Client::name), expected);
             QCOMPARE(test::keysOf(vendors.pagedVendors().list().pageRows, &data::Vendor::name), expected);
