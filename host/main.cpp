@@ -81,9 +81,17 @@ int main(int argc, char* argv[])
     if (library.entryPoint()(&window, int(pointers.size()), pointers.data()) != 0)
         return fail(QStringLiteral("the application could not start"));
 
-    // Smoke runs: end as soon as the window has come up.
-    if (qEnvironmentVariableIsSet("LARKMEND_EXIT_AFTER_START"))
-        QObject::connect(&window, &EngineHostWindow::shown, &window, &QWidget::close, Qt::QueuedConnection);
+    // Smoke runs and the start benchmark: once the window's first frame is on the screen, say so and end.
+    if (qEnvironmentVariableIsSet("LARKMEND_EXIT_AFTER_START")) {
+        QObject::connect(
+            &window, &EngineHostWindow::firstPainted, &window,
+            [&window] {
+                std::puts("larkmend: window painted");
+                std::fflush(stdout);
+                window.close();
+            },
+            Qt::QueuedConnection);
+    }
 
     return QApplication::exec();
 }
