@@ -52,9 +52,8 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
 #endif
-    // The web engine of the application's web pages needs shared OpenGL contexts, set before the application
-    // object exists; the application library, which brings the engine, is loaded only after it.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt::AA_ShareOpenGLContexts is not set here: it would open the OpenGL driver before the window. The web view part
+    // of the application sets up the shared context when the first web page opens.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkmend"));
     QApplication::setOrganizationName(QStringLiteral("Larkmend"));
