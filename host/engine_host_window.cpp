@@ -2,6 +2,8 @@
 
 #include "window_geometry.h"
 
+#include <utility>
+
 #ifdef Q_OS_WIN
 #include "windows/main_window.h"
 
@@ -34,6 +36,13 @@ void EngineHostWindow::firstFrameReady()
     m_shown = true;
     show();
     emit shown();
+}
+
+void EngineHostWindow::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (!std::exchange(m_painted, true))
+        emit firstPainted();
 }
 
 #ifdef Q_OS_WIN

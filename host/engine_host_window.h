@@ -17,8 +17,11 @@ public:
 
 signals:
     void shown();
+    // The window's first frame has been drawn; the frame reaches the screen once the drawing has ended.
+    void firstPainted();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
@@ -27,4 +30,5 @@ private:
     QWidget* m_surface;
     WindowManagerPlugin* m_windowManager;
     bool m_shown = false;
+    bool m_painted = false;
 };

@@ -2,19 +2,19 @@
 
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "platform/pdf_part.h"
 #include "platform/printers.h"
 #include "ui/message_bar.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
 #include <QImage>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QPrinter>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
 
 namespace larkmend::billing {
 
@@ -25,14 +25,10 @@ constexpr int kMaxRenderDpi = 300;
 constexpr qreal kPointsPerInch = 72.0;
 
 // Empty when the printer took every page, else why not. Runs on a worker thread.
-QString printPages(QPrinter& printer, const QByteArray& pdf)
+QString printPages(QPrinter& printer, const platform::PdfPart& pdfPart, const QByteArray& pdf)
 {
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0)
+    const std::unique_ptr<platform::PdfPages> document = pdfPart.readPdf(pdf);
+    if (!document)
         return QStringLiteral("the document could not be read");
 
     QPainter painter;
@@ -40,17 +36,17 @@ QString printPages(QPrinter& printer, const QByteArray& pdf)
         return QStringLiteral("the printer could not start the job");
     const int dpi = std::min(printer.resolution(), kMaxRenderDpi);
     const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-    for (int page = 0; page < document.pageCount(); ++page) {
+    for (int page = 0; page < document->pageCount(); ++page) {
         if (page > 0 && !printer.newPage()) {
             painter.end();
             return QStringLiteral("the printer refused page %1").arg(page + 1);
         }
-        const QSizeF points = document.pagePointSize(page);
+        const QSizeF points = document->pagePointSize(page);
         const QSize pixels = (points * dpi / kPointsPerInch).toSize();
         // Drawn on white: some printer drivers print a transparent background black.
         QImage image(pixels, QImage::Format_RGB32);
         image.fill(Qt::white);
-        QPainter(&image).drawImage(0, 0, document.render(page, pixels));
+        QPainter(&image).drawImage(0, 0, document->render(page, pixels));
         QSizeF fitted = points;
         fitted.scale(area.size(), Qt::KeepAspectRatio);
         // The painter's origin is the printable area's corner; centre the page within it.
@@ -73,7 +69,9 @@ QPageLayout directPrintPageLayout()
 
 QCoro::Task<void> printPdf(std::shared_ptr<QPrinter> printer, QByteArray pdf)
 {
-    QFuture<QString> printing = QtConcurrent::run([printer, pdf] { return printPages(*printer, pdf); });
+    const platform::PdfPart* pdfPart = &platform::pdfPart();
+    QFuture<QString> printing =
+        QtConcurrent::run([printer, pdfPart, pdf] { return printPages(*printer, *pdfPart, pdf); });
     const QString failure = co_await printing;
     if (!failure.isEmpty())
         throw platform::AppError(failure);

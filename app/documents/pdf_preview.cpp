@@ -4,6 +4,7 @@
 #include "documents/document_printer.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "platform/pdf_part.h"
 #include "platform/share_sheet.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -11,11 +12,9 @@
 #include "ui/theme.h"
 #include "ui/title_bar.h"
 
-#include <QBuffer>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPdfDocument>
-#include <QPdfView>
+#include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -41,16 +40,20 @@ PdfPreviewScreen::PdfPreviewScreen(QByteArray pdf, QString title, QString fileNa
     , m_pdf(std::move(pdf))
     , m_title(std::move(title))
     , m_fileName(safeDocumentFileName(fileName))
-    , m_buffer(new QBuffer(&m_pdf, this))
-    , m_document(new QPdfDocument(this))
-    , m_view(new QPdfView(this))
 {
     setObjectName(QStringLiteral("pdfPreviewScreen"));
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document->load(m_buffer);
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    QWidget* view = nullptr;
+    try {
+        view = platform::pdfPart().createPdfView(m_pdf, this);
+    } catch (const std::exception& error) {
+        platform::consoleLine(QStringLiteral("Error showing PDF: ") + platform::describeError(error));
+        auto* reason =
+            new QLabel(QStringLiteral("The document cannot be shown: ") + platform::describeError(error), this);
+        reason->setObjectName(QStringLiteral("previewUnavailable"));
+        reason->setAlignment(Qt::AlignCenter);
+        reason->setWordWrap(true);
+        view = reason;
+    }
 
     auto* printButton =
         new QPushButton(ui::glyphIcon(ui::Glyph::Print, ui::Theme::card), QStringLiteral("Print"), this);
@@ -73,15 +76,7 @@ PdfPreviewScreen::PdfPreviewScreen(QByteArray pdf, QString title, QString fileNa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(m_view, 1);
-}
-
-// The view lets go of the document, and the document of its bytes, before the bytes go.
-PdfPreviewScreen::~PdfPreviewScreen()
-{
-    m_view->setDocument(nullptr);
-    delete m_document;
-    delete m_buffer;
+    layout->addWidget(view, 1);
 }
 
 QCoro::Task<void> PdfPreviewScreen::print()

@@ -8,10 +8,6 @@
 
 #include <vector>
 
-class QBuffer;
-class QPdfDocument;
-class QPdfView;
-
 namespace larkmend::billing {
 
 // A page format the preview offers for printing.
@@ -23,17 +19,16 @@ struct PreviewPageFormat {
 // "A4" (2 cm margins) and "Letter" (1 inch margins), in that order; the first is the one the preview prints on.
 std::vector<PreviewPageFormat> previewPageFormats();
 
-// A page that shows a PDF document under its title, with actions to print it (through the system's print dialog)
-// and to share it under its file name. The back button returns to the page below.
+// A page that shows a PDF document under its title (or why it cannot when Qt PDF's part cannot be loaded), with actions
+// to print it (through the system's print dialog) and to share it under its file name. The back button returns to the
+// page below.
 class PdfPreviewScreen : public QWidget {
     Q_OBJECT
 public:
     PdfPreviewScreen(QByteArray pdf, QString title, QString fileName, QWidget* parent = nullptr);
-    ~PdfPreviewScreen() override;
 
     const QString& title() const { return m_title; }
     const QString& fileName() const { return m_fileName; }
-    QPdfDocument* document() const { return m_document; }
 
     QCoro::Task<void> print();
     QCoro::Task<void> share();
@@ -42,9 +37,6 @@ private:
     QByteArray m_pdf;
     QString m_title;
     QString m_fileName;
-    QBuffer* m_buffer;
-    QPdfDocument* m_document;
-    QPdfView* m_view;
 };
 
 // Pushes a preview of the document on the navigator the context sits in (the application's navigator when it

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QtPlugin>
 
 #include <memory>
 
@@ -53,3 +54,6 @@ public:
 };
 
 } // namespace larkmend::platform
+
+// The system's cameras are the application part "camera_part" (platform/system_cameras.h).
+Q_DECLARE_INTERFACE(larkmend::platform::CameraService, "org.larkmend.CameraService/1")

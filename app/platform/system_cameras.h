@@ -4,8 +4,8 @@
 
 namespace larkmend::platform {
 
-// The system's cameras through Qt Multimedia. Pictures are written to the temporary folder, read back and
-// removed.
+// The system's cameras, served by the application part that brings Qt Multimedia, loaded on the first call: a part
+// that cannot be loaded fails each call with its reason.
 class SystemCameras : public CameraService {
 public:
     QCoro::Task<QList<CameraDescription>> availableCameras() override;

@@ -137,8 +137,12 @@ void SplashScreen::paintEvent(QPaintEvent*)
     // The brand's background, covering the page, under a light veil.
     if (m_backgroundSize != size()) {
         m_backgroundSize = size();
-        m_background =
-            ui::dataImage(QStringLiteral("assets/images/brand_background.svg"), size(), Qt::KeepAspectRatioByExpanding);
+        // The window opens at the size of the brand's background pre-rendered: the start draws it as it is. Other
+        // sizes render the vector image.
+        m_background = QImage(ui::dataFilePath(QStringLiteral("assets/images/splash_background.png")));
+        if (m_background.size() != size())
+            m_background = ui::dataImage(QStringLiteral("assets/images/brand_background.svg"), size(),
+                                         Qt::KeepAspectRatioByExpanding);
     }
     painter.fillRect(rect(), ui::Theme::pageBackground);
     if (!m_background.isNull()) {

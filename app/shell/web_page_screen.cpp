@@ -2,6 +2,7 @@
 
 #include "platform/app_error.h"
 #include "platform/console.h"
+#include "platform/web_view_part.h"
 #include "ui/title_bar.h"
 
 #include <QCoroTimer>
@@ -9,13 +10,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace larkmend::shell {
 
@@ -63,29 +57,24 @@ WebPageScreen::WebPageScreen(const QUrl& address, const QString& title, QWidget*
 QCoro::Task<> WebPageScreen::initWebPage()
 {
     const QPointer<WebPageScreen> self(this);
-    // The web engine starts with the first web view and holds the UI thread a moment (seconds on a first start):
-    // the page is laid out and painted with its progress indicator before that, so the user sees it working.
+    // The web engine loads and starts with the first web view and holds the UI thread a moment (seconds on a first
+    // start): the page is laid out and painted with its progress indicator before that, so the user sees it working.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self)
         co_return;
     if (isVisible())
         repaint();
     try {
-#ifdef Q_OS_UNIX
-        // As root the web engine's sandbox cannot start, and the engine then ends the whole process.
-        if (::geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
-        m_view = new QWebEngineView(this);
-        m_body->addWidget(m_view, 0, 0);
-        m_loadingIndicator->raise();
-        connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-            m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        platform::WebViewPart& webViews = platform::webViewPart();
+        m_view = webViews.createWebView(this, [this](bool loading) {
+            m_loading = loading;
             refresh();
         });
+        m_body->addWidget(m_view, 0, 0);
+        m_loadingIndicator->raise();
         if (!isLoadable(m_address))
             throw platform::AppError(QStringLiteral("Not a web address: \"%1\"").arg(m_address.toString()));
-        m_view->load(m_address);
+        webViews.load(m_view, m_address);
         m_ready = true;
         m_loading = true;
     } catch (const std::exception& error) {

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QGridLayout;
-class QWebEngineView;
 
 namespace larkmend::shell {
 
@@ -31,7 +30,7 @@ private:
     QGridLayout* m_body;
     QWidget* m_waiting;
     QWidget* m_loadingIndicator;
-    QWebEngineView* m_view = nullptr;
+    QWidget* m_view = nullptr;
 };
 
 } // namespace larkmend::shell

@@ -320,7 +320,7 @@ private slots:
         if (preview) {
             QCOMPARE(preview->title(), QStringLiteral("Invoice INV/7"));
             QCOMPARE(preview->fileName(), QStringLiteral("Invoice_INV_7.pdf"));
-            QCOMPARE(preview->document()->pageCount(), 2);
+            QCOMPARE(preview->findChild<QPdfDocument*>()->pageCount(), 2);
         }
         QVERIFY(!m_screen->window()->findChild<QFileDialog*>());
         QVERIFY(m_share.shared.isEmpty());

@@ -456,8 +456,8 @@ private:
         click(buttonLabelled(output, "Preview / Print"));
         QPointer<billing::PdfPreviewScreen> preview;
         QTRY_VERIFY((preview = qobject_cast<billing::PdfPreviewScreen*>(navigator.currentPage())));
-        QTRY_VERIFY(preview->document()->pageCount() > 0);
-        const QString document = preview->document()->getAllText(0).text();
+        QTRY_VERIFY(preview->findChild<QPdfDocument*>()->pageCount() > 0);
+        const QString document = preview->findChild<QPdfDocument*>()->getAllText(0).text();
         QVERIFY2(document.contains(number) && document.contains("Ravi Kumar") && document.contains("Router"),
                  qPrintable(document));
         click(preview->findChild<QToolButton*>("back"));

@@ -347,8 +347,8 @@ private slots:
         QPointer<billing::PdfPreviewScreen> preview;
         QTRY_VERIFY_WITH_TIMEOUT((preview = qobject_cast<billing::PdfPreviewScreen*>(navigator.currentPage())),
                                  kWalkPatienceMs);
-        QTRY_VERIFY(preview->document()->pageCount() > 0);
-        QVERIFY(preview->document()->getAllText(0).text().contains(number));
+        QTRY_VERIFY(preview->findChild<QPdfDocument*>()->pageCount() > 0);
+        QVERIFY(preview->findChild<QPdfDocument*>()->getAllText(0).text().contains(number));
         press(Qt::Key_Escape);
         QTRY_VERIFY(!preview);
         QTRY_COMPARE(navigator.currentPage(), editor.data());
