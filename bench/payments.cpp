@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     g_shop.payments = &payments;
     payments.setCurrentCompany(*g_shop.company.id);
     bench::waitForLoads(payments);
-    std::printf("%lld payments, %lld payers\n", qint64(payments.page().totalCount), qint64(payments.payers().size()));
+    std::printf("%lld payments\n", qint64(payments.page().totalCount));
 
     bench::registerTimed("PaymentSaveAndDelete", PaymentSaveAndDelete, 5);
     bench::registerTimed("ClientDues", ClientDues, 5);

@@ -434,22 +434,6 @@ QCoro::Task<int> BusinessRepository::softDeleteQuotation(CompanyId companyId, Id
                            ChangedTable::Quotations, companyId.value(), quotationId.value());
 }
 
-QCoro::Task<sqlite::Rows> BusinessRepository::listSuppressedItcRows(CompanyId companyId) const
-{
-    return rawQueryRows(m_database,
-                        QStringLiteral("SELECT strftime('%Y-%m', i.date) as month, p.name as product_name,\n"
-                                       "SUM(ii.quantity) as total_qty_sold_non_gst,\n"
-                                       "SUM(ii.consumed_input_gst) as total_itc_accumulated\n"
-                                       "FROM invoice_items ii\n"
-                                       "JOIN invoices i ON i.id = ii.invoice_id\n"
-                                       "JOIN products p ON p.id = ii.product_id\n"
-                                       "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
-                                       "AND ii.gst_percentage = 0 AND ii.consumed_input_gst > 0\n"
-                                       "GROUP BY month, p.id\n"
-                                       "ORDER BY month DESC, p.name ASC"),
-                        {companyId.value()});
-}
-
 QCoro::Task<qint64> BusinessRepository::insertEquipment(Equipment entry) const
 {
     return insertMaster(m_database, kEquipments, ChangedTable::Equipments, entry);

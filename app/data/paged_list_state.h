@@ -91,8 +91,6 @@ struct PagedList {
 
     int offset() const { return currentPage * pageSize; }
     int pageCount() const { return (totalCount + pageSize - 1) / pageSize; }
-    bool hasNextPage() const { return currentPage + 1 < pageCount(); }
-    bool hasPreviousPage() const { return currentPage > 0; }
     bool isValidPage(int page) const { return page >= 0 && page < pageCount(); }
 };
 
@@ -147,7 +145,7 @@ protected:
 };
 
 // One paged, searchable list of a company, as every list screen of the application shows it: the page, the
-// total, the search text, next / previous / go to, and the loading flag.
+// total, the search text, go to a page, and the loading flag.
 //
 // - A search reloads from the first page; navigation moves only to a page that exists.
 // - A load that a newer load of the same list has overtaken is dropped, so the newest request decides.
@@ -225,10 +223,6 @@ public:
         m_list.searchQuery = std::move(text);
         return fetch(companyId, true);
     }
-
-    QCoro::Task<void> nextPage(CompanyId companyId) { return goToPage(companyId, m_list.currentPage + 1); }
-
-    QCoro::Task<void> previousPage(CompanyId companyId) { return goToPage(companyId, m_list.currentPage - 1); }
 
     QCoro::Task<void> goToPage(CompanyId companyId, int page)
     {

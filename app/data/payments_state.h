@@ -28,8 +28,7 @@ public:
     // without a search; the company already followed, or none (-1), loads nothing.
     void setCurrentCompany(qint64 companyId);
 
-    // The clients who paid the company, deleted ones too, as last loaded; none when the client is not among them.
-    const QList<Client>& payers() const { return m_payers; }
+    // A client who paid the company, deleted ones too, as last loaded; none when the client is not among them.
     std::optional<Client> payer(qint64 clientId) const;
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
     const PagedList<Payment>& page() const { return m_page->list(); }

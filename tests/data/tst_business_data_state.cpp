@@ -155,8 +155,13 @@ PagedOperations operationsOf(data::PagedListState<Record>& (*list)(BusinessDataS
         [list](BusinessDataState& state, data::CompanyId company, QString text) {
             return list(state).search(company, std::move(text));
         },
-        [list](BusinessDataState& state, data::CompanyId company) { return list(state).nextPage(company); },
-        [list](BusinessDataState& state, data::CompanyId company) { return list(state).previousPage(company); },
+        // The pager's arrows: the page beside the one the list stands on.
+        [list](BusinessDataState& state, data::CompanyId company) {
+            return list(state).goToPage(company, list(state).list().currentPage + 1);
+        },
+        [list](BusinessDataState& state, data::CompanyId company) {
+            return list(state).goToPage(company, list(state).list().currentPage - 1);
+        },
         [list](BusinessDataState& state, data::CompanyId company, int page) {
             return list(state).goToPage(company, page);
         },

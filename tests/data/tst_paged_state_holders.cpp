@@ -139,8 +139,6 @@ struct Holder {
     QString table;
     std::function<void(int)> seed;             // stores rows K01 .. K<n>
     std::function<QCoro::Task<void>()> reload; // the page the list stands on
-    std::function<QCoro::Task<void>()> next;
-    std::function<QCoro::Task<void>()> previous;
     std::function<QCoro::Task<void>(int)> goTo;
     std::function<QCoro::Task<void>(QString)> search;
     std::function<QCoro::Task<bool>(int)> write;     // stores row K<n> through the holder
@@ -151,6 +149,10 @@ struct Holder {
     std::function<bool()> isLoading;
     std::function<std::optional<QString>()> lastError;
     std::shared_ptr<QList<bool>> changes = std::make_shared<QList<bool>>();
+
+    // The pager's arrows: the page beside the one the list stands on.
+    QCoro::Task<void> next() const { return goTo(currentPage() + 1); }
+    QCoro::Task<void> previous() const { return goTo(currentPage() - 1); }
 };
 
 template<typename State, typename Record, typename Key>
@@ -177,8 +179,6 @@ Holder makeHolder(const QString& name, qint64 company)
                 storeNumberedClient(company, key(number), number);
         };
         holder.reload = [state, company] { return state->pagedClients().fetch(company); };
-        holder.next = [state, company] { return state->pagedClients().nextPage(company); };
-        holder.previous = [state, company] { return state->pagedClients().previousPage(company); };
         holder.goTo = [state, company](int page) { return state->pagedClients().goToPage(company, page); };
         holder.search = [state, company](QString text) { return state->pagedClients().search(company, text); };
         holder.write = [state, company](int number) { return state->addClient(client(company, key(number), number)); };
@@ -195,8 +195,6 @@ Holder makeHolder(const QString& name, qint64 company)
                 await(data::VendorRepository().insertVendor(vendor(company, number)));
         };
         holder.reload = [state, company] { return state->fetchVendorsPage(company); };
-        holder.next = [state, company] { return state->pagedVendors().nextPage(company); };
-        holder.previous = [state, company] { return state->pagedVendors().previousPage(company); };
         holder.goTo = [state, company](int page) { return state->pagedVendors().goToPage(company, page); };
         holder.search = [state, company](QString text) { return state->pagedVendors().search(company, text); };
         holder.write = [state, company](int number) { return addVendor(state, vendor(company, number)); };
@@ -214,8 +212,6 @@ Holder makeHolder(const QString& name, qint64 company)
                 await(data::PaymentRepository().insertPaymentWithAdjustments(payment(company, payer, number), {}));
         };
         holder.reload = [state, company] { return state->fetchPaymentsPage(company, false); };
-        holder.next = [state, company] { return state->pagedPayments().nextPage(company); };
-        holder.previous = [state, company] { return state->pagedPayments().previousPage(company); };
         holder.goTo = [state, company](int page) { return state->pagedPayments().goToPage(company, page); };
         holder.search = [state, company](QString text) { return state->pagedPayments().search(company, text); };
         holder.write = [state, company, payer](int number) {
@@ -236,8 +232,6 @@ Holder makeHolder(const QString& name, qint64 company)
                 storeJob(job(company, owner, number));
         };
         holder.reload = [state, company] { return state->fetchInwardEntriesPage(company, false); };
-        holder.next = [state, company] { return state->pagedEntries().nextPage(company); };
-        holder.previous = [state, company] { return state->pagedEntries().previousPage(company); };
         holder.goTo = [state, company](int page) { return state->pagedEntries().goToPage(company, page); };
         holder.search = [state, company](QString text) { return state->pagedEntries().search(company, text); };
         const sqlite::Database database = await(data::AppDatabase::instance().getDatabase());
@@ -892,9 +886,11 @@ private slots:
             std::unique_ptr<data::PaymentsState> payments = std::make_unique<data::PaymentsState>();
             std::unique_ptr<data::BusinessDataState> business = std::make_unique<data::BusinessDataState>();
             std::unique_ptr<data::ExpensesState> expenses = std::make_unique<data::ExpensesState>();
+            qint64 payer = -1; // a client who paid the company
         };
-        const auto following = [](qint64 companyId) {
+        const auto following = [](qint64 companyId, qint64 payer) {
             auto holders = std::make_unique<Holders>();
+            holders->payer = payer;
             holders->clients->setCurrentCompany(companyId);
             holders->vendors->setCurrentCompany(companyId);
             holders->payments->setCurrentCompany(companyId);
@@ -905,7 +901,7 @@ private slots:
         };
         const auto settled = [](const Holders& holders) {
             return !holders.clients->isLoading() && !holders.vendors->isLoading() && !holders.payments->isLoading() &&
-                   !holders.clients->allClients().isEmpty() && !holders.payments->payers().isEmpty() &&
+                   !holders.clients->allClients().isEmpty() && holders.payments->payer(holders.payer).has_value() &&
                    !holders.business->isLoading() && !holders.expenses->isLoading() && holders.expenses->hasLoaded();
         };
         const auto snapshot = [](const Holders& holders) {
@@ -918,6 +914,11 @@ private slots:
             };
             const auto remarks = [](const auto& record) { return record.remarks; };
             const auto named = [](const auto& record) { return record.name; };
+            // Each client as the payments name it: the name the payment holder knows, or none.
+            const auto paidAs = [&holders](const data::Client& client) {
+                const std::optional<data::Client> paid = holders.payments->payer(client.id.value_or(-1));
+                return paid ? paid->name : QStringLiteral("-");
+            };
             const auto column = [](const sqlite::Rows& rows, const char* name) {
                 return test::keysOf(rows, [name](const sqlite::Row& row) { return row.value(name).toString(); });
             };
@@ -926,7 +927,7 @@ private slots:
                 clientNames(holders.clients->allClients()).join(','),
                 test::keysOf(holders.vendors->pagedVendors().list().pageRows, &data::Vendor::name).join(','),
                 test::keysOf(holders.payments->page().pageRows, &data::Payment::paymentMode).join(','),
-                clientNames(holders.payments->payers()).join(','),
+                test::keysOf(holders.clients->allClients(), paidAs).join(','),
                 test::keysOf(business.allProducts(), stocked).join(','),
                 test::keysOf(business.allPurchases(), purchased).join(','),
                 test::keysOf(business.allInvoices(), &data::Invoice::invoiceNumber).join(','),
@@ -938,8 +939,8 @@ private slots:
                 column(holders.expenses->pagedExpenses().list().pageRows, "remarks").join(','),
                 QString::number(holders.expenses->summary().total)};
         };
-        const auto held = following(m_company);
-        const auto other = following(m_other);
+        const auto held = following(m_company, payer);
+        const auto other = following(m_other, otherPayer);
         QTRY_VERIFY(settled(*held) && settled(*other));
         const QStringList heldBefore = snapshot(*held);
         const QStringList otherBefore = snapshot(*other);
@@ -959,7 +960,7 @@ private slots:
         }
         QVERIFY(settled(*held));
 
-        const auto fresh = following(m_company);
+        const auto fresh = following(m_company, payer);
         QTRY_VERIFY(settled(*fresh));
         QCOMPARE(snapshot(*held), snapshot(*fresh));
         QVERIFY(snapshot(*held) != heldBefore);
