@@ -125,25 +125,28 @@ QCoro::Task<QList<Location>> BusinessRepository::listLocations(CompanyId company
 QCoro::Task<QList<Product>> BusinessRepository::listProducts(CompanyId companyId) const
 {
     return queryRecords<Product>(m_database, kProducts,
-                                 listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, kByName));
+                                 listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, kByName),
+                                 sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<Purchase>> BusinessRepository::listPurchases(CompanyId companyId) const
 {
     return queryRecords<Purchase>(m_database, kPurchases,
-                                  listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst));
+                                  listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst),
+                                  sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<Quotation>> BusinessRepository::listQuotations(CompanyId companyId) const
 {
     return queryRecords<Quotation>(m_database, kQuotations,
-                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst));
+                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst),
+                                   sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<Invoice>> BusinessRepository::listInvoices(CompanyId companyId) const
 {
-    return queryRecords<Invoice>(m_database, kInvoices,
-                                 listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst));
+    return queryRecords<Invoice>(m_database, kInvoices, listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst),
+                                 sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<Invoice>> BusinessRepository::loadDraftBills(CompanyId companyId) const

@@ -78,7 +78,8 @@ public:
     explicit BusinessRepository(AppDatabase& database = AppDatabase::instance());
 
     // Whole lists of one company: masters and products by name, purchases, quotations and bills newest first.
-    // Bills exclude drafts; loadDraftBills lists only the drafts.
+    // Bills exclude drafts; loadDraftBills lists only the drafts. Products, purchases, quotations and bills are read
+    // in the worker's background lane, behind the pages the screens ask for.
     QCoro::Task<QList<Equipment>> listEquipments(CompanyId companyId) const;
     QCoro::Task<QList<Problem>> listProblems(CompanyId companyId) const;
     QCoro::Task<QList<Category>> listCategories(CompanyId companyId) const;
