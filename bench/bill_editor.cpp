@@ -1,7 +1,8 @@
 // The bill editor on a shop of 20,000 clients and 100,000 repair jobs: its opening (the page built and shown,
 // then its start-up reading every client and the job lists once) with the time until the number and the tax
-// show and the longest time the UI thread was busy in one go, and a typed change of the discount redrawn with
-// its totals, and a long bill: the 200th line added and the page redrawn (aim: under 16 ms, one frame).
+// show and the longest the UI thread kept a 2 ms timer waiting (the freeze a user feels), and a typed change of the
+// discount redrawn with its totals, and a long bill: the 200th line added and the page redrawn (aim: under 16 ms, one
+// frame).
 //
 //     bench_bill_editor [--shop=<folder built by generate_shop>] [benchmark flags]
 //
@@ -11,6 +12,7 @@
 #include "bench_shop_folder.h"
 #include "bench_timing.h"
 #include "large_shop_generator.h"
+#include "ui_freeze_probe.h"
 
 #include "billing/bill_editor_screen.h"
 #include "billing/bill_editor_state.h"
@@ -21,13 +23,11 @@
 #include "shell/app_scope.h"
 #include "shell/app_state.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -42,30 +42,11 @@ constexpr double kDefaultScale = 0.05;
 
 shell::AppScope* g_scope = nullptr;
 
-// Runs the event loop until `done`, answering the longest stretch in which the UI thread was busy: from the
-// dispatcher waking up to its next wait (the waits for the database are idle time).
-template<typename Done>
-double runUntil(Done done)
-{
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    double longest = 0.0;
-    auto awake = Clock::now();
-    const QMetaObject::Connection woke =
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&awake] { awake = Clock::now(); });
-    const QMetaObject::Connection blocks = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-        longest = std::max(longest, millisecondsSince(awake));
-    });
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::disconnect(woke);
-    QObject::disconnect(blocks);
-    return longest;
-}
-
 void BillEditorOpen(benchmark::State& state)
 {
     for (auto _ : state) {
         auto start = Clock::now();
+        bench::UiFreezeProbe freeze;
         auto screen = std::make_unique<billing::BillEditorScreen>(*g_scope);
         screen->resize(1280, 800);
         bool started = false;
@@ -78,12 +59,12 @@ void BillEditorOpen(benchmark::State& state)
         });
         screen->show();
         const double shownMs = millisecondsSince(start);
-        const double stallMs = runUntil([&started] { return started; });
+        bench::runEventsUntil([&started] { return started; });
         const double openMs = millisecondsSince(start);
         state.SetIterationTime(openMs / 1000.0);
         state.counters["shown_ms"] = shownMs;
         state.counters["number_and_tax_ms"] = numberMs;
-        state.counters["longest_stall_ms"] = std::max(shownMs, stallMs);
+        state.counters["longest_freeze_ms"] = freeze.longestGapMs();
         state.counters["clients"] = double(g_scope->clients().allClients().size());
         state.counters["jobs"] = double(g_scope->inwardEntries().page().totalCount);
         state.counters["offered_jobs"] = double(screen->state().offeredJobs().size());
@@ -97,7 +78,7 @@ void showStarted(billing::BillEditorScreen& screen)
     bool started = false;
     QObject::connect(&screen, &billing::BillEditorScreen::started, [&started] { started = true; });
     screen.show();
-    runUntil([&started] { return started; });
+    bench::runEventsUntil([&started] { return started; });
 }
 
 void BillEditorTyping(benchmark::State& state)
@@ -157,9 +138,7 @@ QCoro::Task<void> buildShop()
 
 int main(int argc, char** argv)
 {
-    bench::useProgramTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareScreensProgram();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir scratch;

@@ -134,9 +134,7 @@ void PaymentReceipt(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    bench::useProgramTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareScreensProgram();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir scratch;

@@ -125,25 +125,28 @@ QCoro::Task<QList<Location>> BusinessRepository::listLocations(CompanyId company
 QCoro::Task<QList<Product>> BusinessRepository::listProducts(CompanyId companyId) const
 {
     return queryRecords<Product>(m_database, kProducts,
-                                 listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, kByName));
+                                 listOptions(QStringLiteral("company_id = ?"), {companyId.value()}, kByName),
+                                 sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<Purchase>> BusinessRepository::listPurchases(CompanyId companyId) const
 {
     return queryRecords<Purchase>(m_database, kPurchases,
-                                  listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst));
+                                  listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst),
+                                  sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<Quotation>> BusinessRepository::listQuotations(CompanyId companyId) const
 {
     return queryRecords<Quotation>(m_database, kQuotations,
-                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst));
+                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst),
+                                   sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<Invoice>> BusinessRepository::listInvoices(CompanyId companyId) const
 {
-    return queryRecords<Invoice>(m_database, kInvoices,
-                                 listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst));
+    return queryRecords<Invoice>(m_database, kInvoices, listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst),
+                                 sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<Invoice>> BusinessRepository::loadDraftBills(CompanyId companyId) const
@@ -432,22 +435,6 @@ QCoro::Task<int> BusinessRepository::softDeleteQuotation(CompanyId companyId, Id
 {
     return announceWritten(setCompanyRowFlag(m_database, kQuotations, kIsDeleted, companyId, quotationId.value()),
                            ChangedTable::Quotations, companyId.value(), quotationId.value());
-}
-
-QCoro::Task<sqlite::Rows> BusinessRepository::listSuppressedItcRows(CompanyId companyId) const
-{
-    return rawQueryRows(m_database,
-                        QStringLiteral("SELECT strftime('%Y-%m', i.date) as month, p.name as product_name,\n"
-                                       "SUM(ii.quantity) as total_qty_sold_non_gst,\n"
-                                       "SUM(ii.consumed_input_gst) as total_itc_accumulated\n"
-                                       "FROM invoice_items ii\n"
-                                       "JOIN invoices i ON i.id = ii.invoice_id\n"
-                                       "JOIN products p ON p.id = ii.product_id\n"
-                                       "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0\n"
-                                       "AND ii.gst_percentage = 0 AND ii.consumed_input_gst > 0\n"
-                                       "GROUP BY month, p.id\n"
-                                       "ORDER BY month DESC, p.name ASC"),
-                        {companyId.value()});
 }
 
 QCoro::Task<qint64> BusinessRepository::insertEquipment(Equipment entry) const

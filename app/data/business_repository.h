@@ -78,7 +78,8 @@ public:
     explicit BusinessRepository(AppDatabase& database = AppDatabase::instance());
 
     // Whole lists of one company: masters and products by name, purchases, quotations and bills newest first.
-    // Bills exclude drafts; loadDraftBills lists only the drafts.
+    // Bills exclude drafts; loadDraftBills lists only the drafts. Products, purchases, quotations and bills are read
+    // in the worker's background lane, behind the pages the screens ask for.
     QCoro::Task<QList<Equipment>> listEquipments(CompanyId companyId) const;
     QCoro::Task<QList<Problem>> listProblems(CompanyId companyId) const;
     QCoro::Task<QList<Category>> listCategories(CompanyId companyId) const;
@@ -170,9 +171,6 @@ public:
     // Marks the bill deleted, reopens its repair job ("Received") and releases its allocations. Its items,
     // payments and paid amount stay.
     QCoro::Task<void> softDeleteInvoice(CompanyId companyId, Id<Invoice> invoiceId) const;
-    // Per month and product: quantity and input GST of the lines sold without GST that drew on taxed purchases
-    // (keys month, product_name, total_qty_sold_non_gst, total_itc_accumulated), newest month first.
-    QCoro::Task<sqlite::Rows> listSuppressedItcRows(CompanyId companyId) const;
 
     // Masters: an insert returns the new id; a rename rewrites the entry's row; a delete marks it deleted.
     // Locations have no rename.

@@ -34,7 +34,9 @@ QCoro::Task<QList<Client>> ClientRepository::listClients(CompanyId companyId, in
                                        "'\\' OR type LIKE ? ESCAPE '\\')");
         options.whereArgs = {companyId.value(), 0, pattern, pattern, pattern, pattern};
     }
-    return queryRecords<Client>(m_database, kClients, std::move(options));
+    // Every client (no limit) is a whole list: it waits behind the pages.
+    return queryRecords<Client>(m_database, kClients, std::move(options),
+                                limit < 0 ? sqlite::Lane::Background : sqlite::Lane::Screen);
 }
 
 QCoro::Task<qint64> ClientRepository::countClients(CompanyId companyId, QString search) const

@@ -27,7 +27,7 @@ class ClientRepository {
 public:
     explicit ClientRepository(AppDatabase& database = AppDatabase::instance());
 
-    // Newest first.
+    // Newest first. Without a limit (a negative one) the read is a whole list, read behind the screens' pages.
     QCoro::Task<QList<Client>> listClients(CompanyId companyId, int limit, int offset, QString search) const;
     // The number of clients the same search lists, without limit and offset.
     QCoro::Task<qint64> countClients(CompanyId companyId, QString search) const;

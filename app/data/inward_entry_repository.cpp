@@ -86,7 +86,7 @@ QCoro::Task<QList<InwardEntry>> InwardEntryRepository::listInwardEntries(Company
     sqlite::QueryOptions options = companyEntries(companyId);
     options.limit = kAllEntriesLimit;
     options.offset = 0;
-    return queryRecords<InwardEntry>(m_database, kInwardEntries, std::move(options));
+    return queryRecords<InwardEntry>(m_database, kInwardEntries, std::move(options), sqlite::Lane::Background);
 }
 
 QCoro::Task<std::optional<InwardEntry>> InwardEntryRepository::findInwardEntryByJobId(CompanyId companyId,

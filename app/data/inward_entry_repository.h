@@ -23,7 +23,7 @@ public:
     QCoro::Task<QList<InwardEntry>> listInwardEntriesPage(CompanyId companyId, int offset, QString search) const;
     // The number of jobs the same search lists, without limit and offset.
     QCoro::Task<qint64> countInwardEntries(CompanyId companyId, QString search) const;
-    // Every job of the company, newest first.
+    // Every job of the company, newest first, read in the worker's background lane behind the screens' pages.
     QCoro::Task<QList<InwardEntry>> listInwardEntries(CompanyId companyId) const;
     QCoro::Task<std::optional<InwardEntry>> findInwardEntryByJobId(CompanyId companyId, QString jobId) const;
     QCoro::Task<std::optional<InwardEntry>> findInwardEntryById(CompanyId companyId, Id<InwardEntry> id) const;

@@ -78,11 +78,14 @@ QList<Record> readRecords(sqlite::Executor& e, const QString& sql, const QVarian
 
 // Runs a list query and turns its rows into records on the database's worker, so that a long list (a shop's
 // years of bills) never holds up the UI thread. `table` names the rows in the console line of a row that does
-// not convert.
+// not convert. A whole list that no screen shows first is read in the worker's background lane, behind the pages
+// and writes the screens ask for.
 template<typename Record>
-QCoro::Task<QList<Record>> queryRecords(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options)
+QCoro::Task<QList<Record>> queryRecords(AppDatabase& appDatabase, QString table, sqlite::QueryOptions options,
+                                        sqlite::Lane lane = sqlite::Lane::Screen)
 {
-    const sqlite::Database db = co_await appDatabase.getDatabase();
+    const sqlite::Database opened = co_await appDatabase.getDatabase();
+    const sqlite::Database db = lane == sqlite::Lane::Background ? opened.forBackground() : opened;
     auto reading = db.run([table = std::move(table), options = std::move(options)](sqlite::Executor& e) {
         return readRecords<Record>(e, sqlite::Executor::selectStatement(table, options), options.whereArgs, table);
     });

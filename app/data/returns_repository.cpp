@@ -113,13 +113,15 @@ ReturnsRepository::ReturnsRepository(AppDatabase& database)
 QCoro::Task<QList<SalesReturn>> ReturnsRepository::listSalesReturns(CompanyId companyId) const
 {
     return queryRecords<SalesReturn>(m_database, kSalesReturns.returns,
-                                     listOptions(kOfCompany, {companyId.value()}, kNewestFirst));
+                                     listOptions(kOfCompany, {companyId.value()}, kNewestFirst),
+                                     sqlite::Lane::Background);
 }
 
 QCoro::Task<QList<PurchaseReturn>> ReturnsRepository::listPurchaseReturns(CompanyId companyId) const
 {
     return queryRecords<PurchaseReturn>(m_database, kPurchaseReturns.returns,
-                                        listOptions(kOfCompany, {companyId.value()}, kNewestFirst));
+                                        listOptions(kOfCompany, {companyId.value()}, kNewestFirst),
+                                        sqlite::Lane::Background);
 }
 
 QCoro::Task<std::optional<SalesReturn>> ReturnsRepository::getSalesReturn(CompanyId companyId,

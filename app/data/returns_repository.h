@@ -19,7 +19,7 @@ class ReturnsRepository {
 public:
     explicit ReturnsRepository(AppDatabase& database = AppDatabase::instance());
 
-    // Every return of the company, newest return date first.
+    // Every return of the company, newest return date first, read in the background lane behind the pages.
     QCoro::Task<QList<SalesReturn>> listSalesReturns(CompanyId companyId) const;
     QCoro::Task<QList<PurchaseReturn>> listPurchaseReturns(CompanyId companyId) const;
     // One return of the company by its id; none when the company has no such return.

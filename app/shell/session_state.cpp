@@ -102,13 +102,14 @@ QCoro::Task<void> SessionState::beginSession(data::Company company, std::optiona
     co_await storeSession(companyId, userId);
     if (!self)
         co_return;
-    setSession(std::move(company), loggedIn, std::move(pageKey));
-
+    // Logged before anyone hears of the session too: the reloads that the news starts would queue the row (and
+    // the login's return) behind them.
     const QString details = userId ? QStringLiteral("User logged in: %1 (%2)").arg(loggedIn.username, loggedIn.role)
                                    : QStringLiteral("Company owner logged in: ") + loggedIn.username;
-    co_await logActivity(QStringLiteral("LOGIN"), details);
+    co_await writeActivity(companyId, loggedIn.username, QStringLiteral("LOGIN"), details);
     if (!self)
         co_return;
+    setSession(std::move(company), loggedIn, std::move(pageKey));
     QTimer::singleShot(kLoginBackupDelayMs, this, [] {
         if (SyncServices* services = SyncServices::instance())
             services->scheduleAutoBackupCheck();
@@ -204,11 +205,17 @@ QCoro::Task<void> SessionState::logActivity(QString actionType, QString details)
 {
     if (!m_currentCompany || !m_currentCompany->id)
         co_return;
+    const QString username = m_currentUser ? m_currentUser->username : m_currentCompany->username;
+    co_await writeActivity(*m_currentCompany->id, username, std::move(actionType), std::move(details));
+}
+
+QCoro::Task<void> SessionState::writeActivity(qint64 companyId, QString username, QString actionType, QString details)
+{
     data::ActivityLogEntry entry{
-        .companyId = *m_currentCompany->id,
-        .username = m_currentUser ? m_currentUser->username : m_currentCompany->username,
-        .actionType = actionType,
-        .details = details,
+        .companyId = companyId,
+        .username = std::move(username),
+        .actionType = std::move(actionType),
+        .details = std::move(details),
         .timestamp = QDateTime::currentDateTime(),
     };
     try {

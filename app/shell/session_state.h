@@ -52,6 +52,7 @@ private:
     QCoro::Task<void> beginSession(data::Company company, std::optional<data::User> user, QString pageKey);
     QCoro::Task<void> storeSession(qint64 companyId, std::optional<qint64> userId);
     void setSession(std::optional<data::Company> company, std::optional<data::User> user, QString pageKey);
+    static QCoro::Task<void> writeActivity(qint64 companyId, QString username, QString actionType, QString details);
     void noteSessionsNotRemembered();
 
     NavigationState& m_navigation;

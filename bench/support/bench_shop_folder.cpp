@@ -23,6 +23,13 @@ void useProgramTimeZone()
 #endif
 }
 
+void prepareScreensProgram()
+{
+    useProgramTimeZone();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 ShopFolder prepareShopFolder(int argc, char** argv, const QTemporaryDir& scratch)
 {
     ShopFolder shop;

@@ -27,6 +27,9 @@ struct ShopFolder {
 // As the program does at its start on Linux: local times without re-reading /etc/localtime for each one. Call
 // before the application object.
 void useProgramTimeZone();
+// As a program that shows screens starts here: the program's time zone and, unless one is set, the offscreen
+// platform. Call before the application object.
+void prepareScreensProgram();
 
 // Finds the shop's folder and points the drive roots at it, the standard folders into `scratch` and the console
 // nowhere, as a benchmark's environment.

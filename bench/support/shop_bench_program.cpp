@@ -19,9 +19,7 @@ namespace larkmend::bench {
 int runShopBenchmarks(int argc, char** argv, ShopSize size, quint32 seed, LoggedInShop& shop,
                       const std::function<void()>& prepare)
 {
-    useProgramTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareScreensProgram();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir scratch;

@@ -6,6 +6,7 @@
 
 #include "data/business_repository.h"
 #include "data/payment_repository.h"
+#include "data/report_repository.h"
 #include "data/returns_repository.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
@@ -896,11 +897,11 @@ private slots:
         await(m_repository.softDeleteInvoice(m_company, data::Id<data::Invoice>(deleted)));
 
         QStringList rows;
-        for (const sqlite::Row& row : await(m_repository.listSuppressedItcRows(m_company)))
+        for (const data::SuppressedItcRow& row : await(data::ReportRepository().suppressedItcRows(m_company)))
             rows << QStringLiteral("%1 %2 %3 %4")
-                        .arg(row.value("month").toString(), row.value("product_name").toString())
-                        .arg(row.value("total_qty_sold_non_gst").toLongLong())
-                        .arg(row.value("total_itc_accumulated").toDouble());
+                        .arg(row.month, row.productName)
+                        .arg(row.quantity)
+                        .arg(row.itcAccumulated);
         QCOMPARE(rows, (QStringList{"2026-02 HDMI Cable 1 18", "2026-01 Adapter 1 6", "2026-01 HDMI Cable 3 54"}));
     }
 

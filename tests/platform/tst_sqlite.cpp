@@ -10,6 +10,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <iterator>
+#include <thread>
+#include <vector>
+
 using namespace larkmend;
 using namespace larkmend::sqlite;
 using larkmend::test::await;
@@ -55,6 +62,16 @@ QStringList tables(const Database& db)
          await(db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))))
         names << row.value("name").toString();
     return names;
+}
+
+// One call of many in flight: counts its answer at `index` (a wrong value counts as many) and notes when it came.
+QCoro::Task<void> answerInto(Database db, int index, std::vector<int>& answers, std::vector<int>& answered)
+{
+    // Called apart from the co_await: g++ 12 cannot keep a braced list's array in a co_await expression.
+    auto querying = db.rawQuery(QStringLiteral("SELECT ? AS n"), QVariantList{index});
+    const Rows rows = co_await querying;
+    answers[index] += rows.first().value("n").toInt() == index ? 1 : 1000;
+    answered.push_back(index);
 }
 
 void makeFileAtVersion(const QString& path, int version)
@@ -452,6 +469,62 @@ private slots:
         }));
         QVERIFY(outcome.thread != QThread::currentThread());
         QVERIFY2(turnsDuringRead >= 3, qPrintable(QString::number(turnsDuringRead)));
+        await(db.close());
+    }
+
+    // A screen's call waits for the job running now, never for background work queued before it; a close comes
+    // after every call made before it, in either lane.
+    void screenCallsGoAheadOfTheBackground()
+    {
+        Database db = await(Database::open(m_env->filePath("lanes.db")));
+        std::atomic<bool> released = false;
+        QStringList ran; // touched on the worker only, read once every call is answered
+        auto holding = db.run([&released](Executor&) {
+            QDeadlineTimer giveUp(10000);
+            while (!released && !giveUp.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        auto wholeList = db.forBackground().run([&ran](Executor& e) {
+            ran << QStringLiteral("background");
+            return e.rawQuery(QStringLiteral("SELECT 1")).size();
+        });
+        db.runInSteps([&ran](Executor&) {
+            ran << QStringLiteral("step");
+            return false;
+        });
+        auto page = db.run([&ran](Executor&) { ran << QStringLiteral("screen"); });
+        auto closing = db.close();
+        released = true;
+        await(std::move(holding));
+        await(std::move(page));
+        QCOMPARE(await(std::move(wholeList)), 1);
+        await(std::move(closing));
+        QCOMPARE(ran, (QStringList{"screen", "background", "step"}));
+        QVERIFY(!db.isOpen());
+    }
+
+    // Many calls in flight in both lanes, their answers handed back in batches: each is answered once, with its own
+    // result, and each lane's calls in the order they were made.
+    void everyCallIsAnsweredOnceUnderLoad()
+    {
+        Database db = await(Database::open(m_env->filePath("load.db")));
+        constexpr int kCalls = 3000;
+        const auto inBackground = [](int index) { return index % 3 == 0; };
+        std::vector<int> answers(kCalls, 0);
+        std::vector<int> answered;
+        std::vector<QCoro::Task<void>> calls;
+        for (int i = 0; i < kCalls; ++i)
+            calls.push_back(answerInto(inBackground(i) ? db.forBackground() : db, i, answers, answered));
+        for (auto& call : calls)
+            await(std::move(call));
+        QCOMPARE(qsizetype(std::count(answers.cbegin(), answers.cend(), 1)), qsizetype(kCalls));
+        QCOMPARE(answered.size(), size_t(kCalls));
+        for (const bool background : {false, true}) {
+            std::vector<int> lane;
+            std::copy_if(answered.cbegin(), answered.cend(), std::back_inserter(lane),
+                         [&](int index) { return inBackground(index) == background; });
+            QVERIFY(std::is_sorted(lane.cbegin(), lane.cend()));
+        }
         await(db.close());
     }
 

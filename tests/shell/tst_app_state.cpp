@@ -268,6 +268,22 @@ private slots:
         QVERIFY(!started()->session().currentCompany());
     }
 
+    // What the holders start when they hear of the new company queues behind the LOGIN row, not ahead of it.
+    void loginRowIsWrittenBeforeTheSessionIsAnnounced()
+    {
+        const auto state = started();
+        const sqlite::Database db = m_db->database();
+        std::optional<QCoro::Task<sqlite::Rows>> readOnNews;
+        QObject listener;
+        connect(&state->session(), &shell::SessionState::currentCompanyChanged, &listener,
+                [&] { readOnNews.emplace(db.rawQuery("SELECT action_type FROM activity_logs")); });
+        QVERIFY(await(state->session().login("Sharma Repairs", "owner", "plain-old")));
+        QVERIFY(readOnNews);
+        const sqlite::Rows rows = await(std::move(*readOnNews));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("action_type").toString(), QStringLiteral("LOGIN"));
+    }
+
     // The company's owner is a user while logged in: an "Admin" with every page, never stored, who is logged out
     // like any other user.
     void ownerIsAnAdministratorUntilLogout()

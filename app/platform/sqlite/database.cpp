@@ -45,7 +45,7 @@ void postStep(std::shared_ptr<Connection> connection, std::function<bool(Executo
             postStep(std::move(connection), std::move(step), false);
     };
     if (first)
-        Worker::post(std::move(job));
+        Worker::post(std::move(job), Lane::Background);
     else
         Worker::postBehind(std::move(job));
 }
@@ -83,6 +83,11 @@ void Database::runInSteps(std::function<bool(Executor&)> step) const
 {
     if (m_connection)
         postStep(m_connection, std::move(step), true);
+}
+
+Database Database::forBackground() const
+{
+    return Database(m_connection, Lane::Background);
 }
 
 bool Database::isOpen() const
@@ -168,14 +173,16 @@ QCoro::Task<std::vector<Batch::Result>> Database::batch(Batch batch, bool contin
 
 QCoro::Task<void> Database::close() const
 {
-    return call<void>([connection = m_connection] {
-        if (!connection || !connection->isOpen())
-            return;
-        const QString key = registryKey(connection->path());
-        if (openConnections().value(key) == connection)
-            openConnections().remove(key);
-        connection->close();
-    });
+    return call<void>(
+        [connection = m_connection] {
+            if (!connection || !connection->isOpen())
+                return;
+            const QString key = registryKey(connection->path());
+            if (openConnections().value(key) == connection)
+                openConnections().remove(key);
+            connection->close();
+        },
+        Lane::Background);
 }
 
 void Batch::rawQuery(const QString& sql, const QVariantList& args)

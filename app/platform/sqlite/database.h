@@ -49,6 +49,7 @@ private:
 
 // A handle on an open database. Copies share the connection; every call runs on the layer's worker in the
 // order received and is awaited from the caller's thread. Once closed, every call fails with a DatabaseError.
+// The calls of a handle for the background wait in the worker's background lane, behind every call a screen makes.
 class Database {
 public:
     Database() = default;
@@ -77,12 +78,17 @@ public:
 
     QCoro::Task<std::vector<Batch::Result>> batch(Batch batch, bool continueOnError = false) const;
 
-    // Work nobody waits for, in small steps: runs `step(Executor&)` on the worker as one job and returns at once.
-    // While `step` answers true it runs again, queued behind the calls made meanwhile, so they are never held up
-    // by more than one step. Ends when the database is closed; what `step` throws ends it too.
+    // Work nobody waits for, in small steps: runs `step(Executor&)` on the worker as one job of the background lane
+    // and returns at once. While `step` answers true it runs again, queued behind the calls made meanwhile, so they
+    // are never held up by more than one step. Ends when the database is closed; what `step` throws ends it too.
     void runInSteps(std::function<bool(Executor&)> step) const;
 
+    // Runs after every call made before it, in either lane.
     QCoro::Task<void> close() const;
+
+    // A handle on the same connection whose calls wait in the background lane: for whole lists that no screen
+    // shows first.
+    Database forBackground() const;
 
     bool isValid() const { return bool(m_connection); }
     bool isOpen() const;
@@ -90,8 +96,9 @@ public:
     bool operator==(const Database& other) const { return m_connection == other.m_connection; }
 
 private:
-    explicit Database(std::shared_ptr<Connection> connection)
+    explicit Database(std::shared_ptr<Connection> connection, Lane lane = Lane::Screen)
         : m_connection(std::move(connection))
+        , m_lane(lane)
     {
     }
 
@@ -99,16 +106,17 @@ private:
     static Executor executorFor(const std::shared_ptr<Connection>& connection);
 
     template<typename Result>
-    static QCoro::Task<Result> call(std::function<Result()> job);
+    static QCoro::Task<Result> call(std::function<Result()> job, Lane lane);
 
     std::shared_ptr<Connection> m_connection;
+    Lane m_lane = Lane::Screen;
 };
 
 template<typename Result>
-QCoro::Task<Result> Database::call(std::function<Result()> job)
+QCoro::Task<Result> Database::call(std::function<Result()> job, Lane lane)
 {
     // Awaited as a named object: g++ 12 can destroy a temporary of a co_await expression twice.
-    WorkerCall<Result> onWorker(std::move(job));
+    WorkerCall<Result> onWorker(std::move(job), lane);
     if constexpr (std::is_void_v<Result>)
         co_await onWorker;
     else
@@ -119,20 +127,24 @@ template<typename Body>
 auto Database::run(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>>
 {
     using Result = std::invoke_result_t<Body, Executor&>;
-    return call<Result>([connection = m_connection, body = std::move(body)]() mutable -> Result {
-        Executor executor = executorFor(connection);
-        return body(executor);
-    });
+    return call<Result>(
+        [connection = m_connection, body = std::move(body)]() mutable -> Result {
+            Executor executor = executorFor(connection);
+            return body(executor);
+        },
+        m_lane);
 }
 
 template<typename Body>
 auto Database::transaction(Body body) const -> QCoro::Task<std::invoke_result_t<Body, Executor&>>
 {
     using Result = std::invoke_result_t<Body, Executor&>;
-    return call<Result>([connection = m_connection, body = std::move(body)]() mutable -> Result {
-        Executor executor = executorFor(connection);
-        return executor.transaction(body);
-    });
+    return call<Result>(
+        [connection = m_connection, body = std::move(body)]() mutable -> Result {
+            Executor executor = executorFor(connection);
+            return executor.transaction(body);
+        },
+        m_lane);
 }
 
 } // namespace larkmend::sqlite
