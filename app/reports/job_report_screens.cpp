@@ -241,7 +241,7 @@ JobAnalyticsScreen::JobAnalyticsScreen(shell::AppScope& scope, QWidget* parent)
                                                         },
                                                     .alignment = kRightAligned,
                                                     .weight = QFont::Bold},
-        {100, 100, 160, 180, 200, 110, 90}, 3, this, {5, 6});
+        {100, 100, 160, 180, 200, 120, 100}, 3, this);
     m_table->setItemDelegateForColumn(5, new ui::ChipDelegate(m_table));
     connect(m_pager, &ReportPager::pageChanged, this, [this] {
         m_shown = m_pager->rowsShown(m_jobs);
