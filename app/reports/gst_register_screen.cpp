@@ -99,16 +99,16 @@ GstRegisterScreen::GstRegisterScreen(shell::AppScope& scope, Look look, QWidget*
     layout->addWidget(m_note);
 
     const int amounts = look.showsGstin ? 4 : 3;
-    // The amounts keep their widths and the texts give way, so that at the size the program opens in every
-    // amount shows whole without scrolling sideways, the GSTIN too.
-    QList<int> widths{100, 110, 200};
+    // The date and the amounts keep their widths and the other texts give way, so that at the size the program
+    // opens in every date and amount shows whole without scrolling sideways.
+    QList<int> widths{90, 110, 200};
     if (look.showsGstin)
         widths << 140;
     widths << 115 << 90 << 90 << 90 << 115;
     m_table = reportTable<GstRegisterRow>(
         this, &GstRegisterScreen::shownRowsChanged, [this]() -> const auto& { return m_shown; },
         gstRegisterColumns(look.numberTitle, look.partyTitle, look.showsGstin, look.totalTitle), widths, 2, body,
-        {amounts, amounts + 1, amounts + 2, amounts + 3, amounts + 4});
+        {0, amounts, amounts + 1, amounts + 2, amounts + 3, amounts + 4});
     layout->addWidget(reportTableCard({m_table}, body), 1);
     layout->addWidget(m_pager);
     connect(m_pager, &ReportPager::pageChanged, this, &GstRegisterScreen::showPage);
