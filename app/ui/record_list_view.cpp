@@ -53,6 +53,9 @@ RecordListView::RecordListView(QAbstractItemModel* model, int pageSize, int brea
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFocusPolicy(Qt::NoFocus);
+    // Tab walks the rows' buttons and then leaves the table, as everywhere else; with the view's own Tab
+    // navigation it would only move the (unshown) current cell and keep the focus on the button.
+    m_table->setTabKeyNavigation(false);
     m_table->setAlternatingRowColors(true);
     m_table->setWordWrap(false);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -357,6 +357,11 @@ private slots:
         auto* table = home->pageArea()->page()->findChild<QTableView*>("invoicesTable");
         QTRY_COMPARE(table->model()->rowCount(), 1);
         QCOMPARE(table->model()->index(0, 2).data().toString(), number);
+
+        // Back in the list, Tab walks on past the bill's row buttons to the page's controls and the sidebar.
+        tabTo(shownButton(home->pageArea()->page(), "Create New Bill"));
+        openPage(sidebar, "Operations", "Clients");
+        QCOMPARE(m_windows->options.title, QStringLiteral("Clients - Asha Repairs - Larkmend"));
     }
 
 private:
