@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace larkmend::ui {
 
 void drawTintedTile(QPainter& painter, const QRectF& tile, Glyph glyph, const QColor& color)
@@ -55,13 +57,14 @@ private:
 };
 
 // The card's figure: large type, made smaller when the figure would not fit the card's width, so that a big
-// amount is never cut and never widens its card beyond its share of the row.
+// amount is never cut and widens its card beyond its share of the row only when even the smallest type would not
+// fit (the row then scrolls sideways).
 class FigureLabel : public QLabel {
 public:
     explicit FigureLabel(QWidget* parent)
         : QLabel(parent)
         , m_largest(font().pointSizeF() * 1.5)
-        , m_smallest(font().pointSizeF())
+        , m_smallest(font().pointSizeF() * 0.75)
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QFont bold = font();
@@ -73,6 +76,9 @@ public:
     void setFigure(const QString& text)
     {
         setText(text);
+        QFont smallest = font();
+        smallest.setPointSizeF(m_smallest);
+        setMinimumWidth(int(std::ceil(QFontMetricsF(smallest).horizontalAdvance(text))) + margin() * 2);
         fit();
     }
 
