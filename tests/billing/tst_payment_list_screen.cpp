@@ -313,6 +313,10 @@ private:
         m_screen->resize(width, 700);
         m_screen->show();
         await(m_screen->refreshPaymentsList());
+        // The screen's own first load, started from the event loop, may still run: a row written or deleted by a
+        // test must not race it.
+        if (!QTest::qWaitFor([this] { return !m_shop->scope().payments().isLoading(); }))
+            qWarning("the payments are still loading");
         return *m_screen;
     }
 
