@@ -49,14 +49,20 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_return_items_product ON sales_return_items(product_id)"),
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_purchase_return_items_product ON purchase_return_items(product_id)"),
-        // The serial search reads every serial of the company: these hold only the rows that carry one, so the
-        // search reads the serials alone and reaches a row only when its serial matches.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_serial "
-                       "ON purchases(company_id, is_deleted, serial_no) WHERE serial_no != ''"),
-        QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS idx_invoice_items_serial ON invoice_items(serial_no) WHERE serial_no != ''"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_serial "
-                       "ON inward_entries(company_id, serial_no_imei) WHERE serial_no_imei != ''"),
+        // The serial search reads every serial of the company: these hold only the rows that carry one, with what
+        // a sighting shows, so the search reads the serials alone and a match needs no visit to its wide row (a
+        // short text matches thousands). They replace the first, narrow ones of the same rows.
+        QStringLiteral("DROP INDEX IF EXISTS idx_purchases_serial"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_invoice_items_serial"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_inward_entries_serial"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_serial_sightings "
+                       "ON purchases(company_id, is_deleted, serial_no, date, product_id, seller_name, invoice_no) "
+                       "WHERE serial_no != ''"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_serial_sightings "
+                       "ON invoice_items(serial_no, invoice_id, product_id) WHERE serial_no != ''"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_serial_sightings "
+                       "ON inward_entries(company_id, serial_no_imei, created_at, client_id, job_id, status, equipment, "
+                       "product_name_model) WHERE serial_no_imei != ''"),
     };
     for (const QString& statement : statements)
         db.execute(statement);

@@ -16,20 +16,20 @@ const QStringList kIndexes{"idx_activity_logs_company_time",
                            "idx_expenses_company_date",
                            "idx_invoice_items_invoice",
                            "idx_invoice_items_product",
-                           "idx_invoice_items_serial",
+                           "idx_invoice_items_serial_sightings",
                            "idx_invoices_company_amounts",
                            "idx_invoices_company_date",
                            "idx_invoices_company_number",
                            "idx_inward_entries_company_created",
                            "idx_inward_entries_company_job",
-                           "idx_inward_entries_serial",
+                           "idx_inward_entries_serial_sightings",
                            "idx_inward_entries_unbilled",
                            "idx_payments_company_created",
                            "idx_payments_company_date",
                            "idx_purchase_return_items_product",
                            "idx_purchases_date",
                            "idx_purchases_product",
-                           "idx_purchases_serial",
+                           "idx_purchases_serial_sightings",
                            "idx_quotations_company_date",
                            "idx_sales_return_items_product"};
 
@@ -129,20 +129,23 @@ private slots:
         QTest::newRow("activity log")
             << "SELECT * FROM activity_logs WHERE company_id = 1 ORDER BY timestamp DESC LIMIT 20 OFFSET 40"
             << "idx_activity_logs_company_time";
-        // The serial search: each part reads only the rows that carry a serial, the bill items before their bills.
+        // The serial search: each part reads only the rows that carry a serial, the bill items before their bills,
+        // and what a sighting shows from the index alone.
         QTest::newRow("serials of purchases")
-            << "SELECT pu.date FROM purchases pu WHERE pu.company_id = 1 AND pu.is_deleted = 0 "
-               "AND pu.serial_no != '' AND instr(lower(pu.serial_no), 'ab') > 0"
-            << "SEARCH pu USING INDEX idx_purchases_serial";
+            << "SELECT pu.date, pu.product_id, pu.seller_name, pu.invoice_no FROM purchases pu "
+               "WHERE pu.company_id = 1 AND pu.is_deleted = 0 AND pu.serial_no != '' "
+               "AND instr(lower(pu.serial_no), 'ab') > 0"
+            << "SEARCH pu USING COVERING INDEX idx_purchases_serial_sightings";
         QTest::newRow("serials of bill items")
-            << "SELECT i.date FROM invoice_items ii CROSS JOIN invoices i ON i.id = ii.invoice_id "
+            << "SELECT i.date, ii.product_id FROM invoice_items ii CROSS JOIN invoices i ON i.id = ii.invoice_id "
                "WHERE ii.serial_no != '' AND instr(lower(ii.serial_no), 'ab') > 0 AND i.company_id = 1 "
                "AND i.is_deleted = 0 AND i.is_draft = 0"
-            << "SCAN ii USING INDEX idx_invoice_items_serial";
+            << "SCAN ii USING COVERING INDEX idx_invoice_items_serial_sightings";
         QTest::newRow("serials of repair jobs")
-            << "SELECT j.job_id FROM inward_entries j WHERE j.company_id = 1 AND j.serial_no_imei != '' "
+            << "SELECT j.created_at, j.client_id, j.job_id, j.status, j.equipment, j.product_name_model "
+               "FROM inward_entries j WHERE j.company_id = 1 AND j.serial_no_imei != '' "
                "AND instr(lower(j.serial_no_imei), 'ab') > 0"
-            << "SEARCH j USING INDEX idx_inward_entries_serial";
+            << "SEARCH j USING COVERING INDEX idx_inward_entries_serial_sightings";
         QTest::newRow("income of a range of days")
             << "SELECT date, SUM(amount) as daily_total FROM payments "
                "WHERE company_id = 1 AND date >= '2025-01-01' AND date <= '2025-12-31' GROUP BY date ORDER BY date ASC"
@@ -161,14 +164,16 @@ private slots:
         QVERIFY2(plan.filter("TEMP B-TREE").isEmpty(), qPrintable(plan.join("; ")));
     }
 
-    // A file without them, made before them or elsewhere, gets them at its next open; a file of a newer
-    // version is opened without changes.
+    // A file without them, made before them or elsewhere, gets them at its next open (and loses the indexes they
+    // replace); a file of a newer version is opened without changes.
     void theyAreAddedAtTheNextOpen_data()
     {
         QTest::addColumn<int>("version");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("this version") << data::kDatabaseVersion << kIndexes;
-        QTest::newRow("a newer version") << data::kDatabaseVersion + 1 << QStringList{};
+        QTest::newRow("a newer version") << data::kDatabaseVersion + 1
+                                         << QStringList{"idx_invoice_items_serial", "idx_inward_entries_serial",
+                                                        "idx_purchases_serial"};
     }
 
     void theyAreAddedAtTheNextOpen()
@@ -179,6 +184,12 @@ private slots:
         QCOMPARE(listIndexes(m_db), kIndexes);
         for (const QString& index : kIndexes)
             await(m_db.execute("DROP INDEX " + index));
+        // The serial search's first, narrow indexes, as a file of the version before holds them.
+        await(m_db.execute("CREATE INDEX idx_purchases_serial ON purchases(company_id, is_deleted, serial_no) "
+                           "WHERE serial_no != ''"));
+        await(m_db.execute("CREATE INDEX idx_invoice_items_serial ON invoice_items(serial_no) WHERE serial_no != ''"));
+        await(m_db.execute("CREATE INDEX idx_inward_entries_serial ON inward_entries(company_id, serial_no_imei) "
+                           "WHERE serial_no_imei != ''"));
         await(m_db.execute(QStringLiteral("PRAGMA user_version = %1").arg(version)));
 
         m_db = await(reopen());
