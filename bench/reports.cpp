@@ -183,8 +183,8 @@ void ClientOutstanding(benchmark::State& state)
             [&] { return size_t(QCoro::waitFor(repository.clientOutstandingRows(company)).size()); });
 }
 
-// The GST reports: the bills of a range with their item rows (two statements), the returns' lines with the rates
-// they go under, the purchases rows, and the suppressed sales of all months.
+// The GST reports: the bills of a range with their item rows (two statements), or its sales and purchases summed by
+// rate with the returns' lines and the rates they go under; and the suppressed sales of all months.
 const char* const kGstBills =
     "SELECT i.*, c.id AS client_found, c.name AS client_name, c.gstin AS client_gstin, c.state AS client_state, "
     "j.id AS job_found, j.final_bill_amount AS job_amount FROM invoices i "
@@ -200,6 +200,24 @@ const char* const kGstBillItems =
     "SELECT ii.* FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id "
     "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND i.date >= ? AND i.date < ? "
     "AND substr(i.date, 1, 10) BETWEEN ? AND ? ORDER BY i.date DESC, i.id DESC, ii.id";
+const char* const kGstSalesByRate =
+    "SELECT rate, SUM(taxable) AS taxable_value FROM ("
+    "SELECT (CASE WHEN ii.gst_percentage > 0 THEN ii.gst_percentage ELSE COALESCE(i.tax_percentage, 0) END) AS rate, "
+    "(COALESCE(ii.quantity * ii.unit_price, 0) * (1 - COALESCE(i.discount_percentage, 0) / 100.0)) AS taxable "
+    "FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id WHERE i.company_id = ? AND i.is_deleted = 0 "
+    "AND i.is_draft = 0 AND i.date >= ? AND i.date < ? AND substr(i.date, 1, 10) BETWEEN ? AND ? "
+    "UNION ALL SELECT COALESCE(i.tax_percentage, 0), "
+    "(COALESCE(j.final_bill_amount, 0) * (1 - COALESCE(i.discount_percentage, 0) / 100.0)) "
+    "FROM invoices i JOIN inward_entries j ON j.id = CASE "
+    "WHEN i.inward_id IS NOT NULL THEN (SELECT e.id FROM inward_entries e WHERE e.id = i.inward_id AND "
+    "e.company_id = i.company_id) "
+    "WHEN i.job_id IS NOT NULL AND i.job_id != '' THEN (SELECT e.id FROM inward_entries e WHERE e.company_id = "
+    "i.company_id AND e.job_id = i.job_id ORDER BY e.created_at DESC LIMIT 1) END "
+    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND i.date >= ? AND i.date < ? "
+    "AND substr(i.date, 1, 10) BETWEEN ? AND ? "
+    "UNION ALL SELECT 0, i.delivery_charge FROM invoices i WHERE i.company_id = ? AND i.is_deleted = 0 "
+    "AND i.is_draft = 0 AND i.date >= ? AND i.date < ? AND substr(i.date, 1, 10) BETWEEN ? AND ? "
+    "AND ROUND(COALESCE(i.delivery_charge, 0) * 100) > 0) GROUP BY rate ORDER BY rate";
 const char* const kGstSalesReturns =
     "SELECT r.*, c.id AS client_found, c.name AS client_name, c.gstin AS client_gstin FROM sales_returns r "
     "LEFT JOIN clients c ON c.id = r.client_id AND c.company_id = r.company_id AND c.is_deleted = 0 "
@@ -216,9 +234,10 @@ const char* const kGstSalesReturnLines =
     "FROM sales_returns r JOIN sales_return_items l ON l.sales_return_id = r.id "
     "WHERE r.company_id = ? AND r.return_date >= ? AND r.return_date < ? "
     "AND substr(r.return_date, 1, 10) BETWEEN ? AND ? ORDER BY r.return_date DESC, r.id DESC, l.id";
-const char* const kGstPurchases =
-    "SELECT * FROM purchases WHERE company_id = ? AND is_deleted = 0 AND date >= ? AND date < ? "
-    "AND substr(date, 1, 10) BETWEEN ? AND ? ORDER BY date DESC, id DESC";
+const char* const kGstPurchasesByRate =
+    "SELECT gst_percentage AS rate, SUM(unit_price * quantity) AS taxable_value FROM purchases "
+    "WHERE company_id = ? AND is_deleted = 0 AND date >= ? AND date < ? AND substr(date, 1, 10) BETWEEN ? AND ? "
+    "GROUP BY gst_percentage ORDER BY gst_percentage";
 const char* const kGstPurchaseReturnLines =
     "SELECT l.quantity, l.refund_amount, l.gst_reversed AS gst, p.gst_percentage AS source_rate "
     "FROM purchase_returns r JOIN purchase_return_items l ON l.purchase_return_id = r.id "
@@ -240,10 +259,13 @@ QDate gstFirstDay(int days)
 
 std::vector<BareRead> gstPeriodReads(QDate first, QDate last)
 {
-    return {{kGstBills, rangeArgs(first, last)},
-            {kGstBillItems, rangeArgs(first, last)},
+    std::vector<BareArg> salesArgs;
+    for (int part = 0; part < 3; ++part)
+        for (const BareArg& arg : rangeArgs(first, last))
+            salesArgs.push_back(arg);
+    return {{kGstSalesByRate, salesArgs},
             {kGstSalesReturnLines, rangeArgs(first, last)},
-            {kGstPurchases, rangeArgs(first, last)},
+            {kGstPurchasesByRate, rangeArgs(first, last)},
             {kGstPurchaseReturnLines, rangeArgs(first, last)}};
 }
 
@@ -284,8 +306,8 @@ void Gstr3b(benchmark::State& state, int days)
     const QDate last = g_reads.lastDay;
     compare(state, gstPeriodReads(first, last), [&] {
         const data::GstPeriodData period = QCoro::waitFor(repository.gstPeriodData(g_shop.companyId, first, last));
-        benchmark::DoNotOptimize(reports::gstr3bFigures(period, QStringLiteral("Kerala")).netLiability());
-        return size_t(period.bills.size() + period.purchases.size());
+        benchmark::DoNotOptimize(reports::gstr3bFigures(period).netLiability());
+        return size_t(period.sales.size() + period.purchases.size());
     });
 }
 
@@ -296,7 +318,7 @@ void TaxLiability(benchmark::State& state, int days)
     const QDate last = g_reads.lastDay;
     compare(state, gstPeriodReads(first, last), [&] {
         const data::GstPeriodData period = QCoro::waitFor(repository.gstPeriodData(g_shop.companyId, first, last));
-        return size_t(reports::taxLiabilityLines(period, QStringLiteral("Kerala")).size());
+        return size_t(reports::taxLiabilityLines(period).size());
     });
 }
 
