@@ -337,6 +337,18 @@ const char* const kJobsCreatedIn =
     "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id "
     "WHERE j.company_id = ? AND j.created_at >= ? AND j.created_at < ? AND substr(j.created_at, 1, 10) BETWEEN ? "
     "AND ? ORDER BY j.created_at DESC, j.id DESC";
+const char* const kReturnCasesCreatedIn =
+    "SELECT j.id, j.job_id, j.equipment, j.product_name_model, j.problems, j.status, j.job_status, "
+    "j.delivery_status, j.action_taken, j.created_at, j.amount_by_engg, j.final_bill_amount, j.is_return_case, "
+    "j.assigned_to, c.name AS client_name, (c.company_id = j.company_id AND c.is_deleted = 0) AS client_live "
+    "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id "
+    "WHERE j.company_id = ? AND j.created_at >= ? AND j.created_at < ? AND substr(j.created_at, 1, 10) BETWEEN ? "
+    "AND ? AND j.is_return_case = 1 ORDER BY j.created_at DESC, j.id DESC";
+const char* const kAssignedJobsCreatedIn =
+    "SELECT j.id, j.created_at, j.status, j.job_status, j.delivery_status, j.amount_by_engg, j.assigned_to "
+    "FROM inward_entries j "
+    "WHERE j.company_id = ? AND j.created_at >= ? AND j.created_at < ? AND substr(j.created_at, 1, 10) BETWEEN ? "
+    "AND ? AND j.assigned_to IS NOT NULL ORDER BY j.created_at DESC, j.id DESC";
 const char* const kCompanyUsers = "SELECT * FROM users WHERE company_id = ? ORDER BY full_name";
 const char* const kSerialSightings =
     "SELECT 0 AS kind, pu.date AS at, pr.name AS product_name, pu.seller_name AS party, pu.invoice_no AS number, "
@@ -387,13 +399,13 @@ void EngineerPerformance(benchmark::State& state, int days)
 {
     const QDate first = g_reads.lastDay.addDays(1 - days);
     const QDate last = g_reads.lastDay;
-    compare(state, {{kCompanyUsers, {sqlite3_int64(g_shop.companyId)}}, {kJobsCreatedIn, rangeArgs(first, last)}}, [&] {
-        return size_t(QCoro::waitFor(reports::loadEngineerLeaderboard(g_shop.companyId, first, last)).size());
-    });
+    compare(
+        state, {{kCompanyUsers, {sqlite3_int64(g_shop.companyId)}}, {kAssignedJobsCreatedIn, rangeArgs(first, last)}},
+        [&] { return size_t(QCoro::waitFor(reports::loadEngineerLeaderboard(g_shop.companyId, first, last)).size()); });
 }
 
-// The read the analytics and the warranty pages share, with each page's figures.
-void JobPeriodReports(benchmark::State& state, int days)
+// The analytics page's read and figures.
+void JobAnalytics(benchmark::State& state, int days)
 {
     const QDate first = g_reads.lastDay.addDays(1 - days);
     const QDate last = g_reads.lastDay;
@@ -401,8 +413,21 @@ void JobPeriodReports(benchmark::State& state, int days)
     compare(state, {{kJobsCreatedIn, rangeArgs(first, last)}}, [&] {
         const QList<data::JobReportRow> jobs = QCoro::waitFor(repository.jobsCreatedIn(g_shop.companyId, first, last));
         benchmark::DoNotOptimize(reports::jobFigures(jobs).completionRate());
-        benchmark::DoNotOptimize(reports::jobFigures(reports::warrantyClaims(jobs)).done);
         return size_t(jobs.size());
+    });
+}
+
+// The warranty page's read and figures.
+void WarrantyClaims(benchmark::State& state, int days)
+{
+    const QDate first = g_reads.lastDay.addDays(1 - days);
+    const QDate last = g_reads.lastDay;
+    const data::OperationsReportRepository repository;
+    compare(state, {{kReturnCasesCreatedIn, rangeArgs(first, last)}}, [&] {
+        const QList<data::JobReportRow> claims = QCoro::waitFor(repository.jobsCreatedIn(
+            g_shop.companyId, first, last, data::OperationsReportRepository::JobRead::ReturnCases));
+        benchmark::DoNotOptimize(reports::jobFigures(reports::warrantyClaims(claims)).done);
+        return size_t(claims.size());
     });
 }
 
@@ -559,7 +584,8 @@ int main(int argc, char** argv)
         bench::registerTimed("SerialSearch/none", SerialSearch, 5, "zz-no-such");
         bench::registerTimed("SerialSearch/short", SerialSearch, 5, "12");
         bench::registerTimed("EngineerPerformance/year", EngineerPerformance, 5, 365);
-        bench::registerTimed("JobPeriodReports/year", JobPeriodReports, 5, 365);
+        bench::registerTimed("JobAnalytics/year", JobAnalytics, 5, 365);
+        bench::registerTimed("WarrantyClaims/year", WarrantyClaims, 5, 365);
         benchmark::RegisterBenchmark("ReportCsv", ReportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("ReportPdf", ReportPdf)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
         bench::registerTimed("UiThreadDuringExport/csv", UiThreadDuringExport, 1, false)->Arg(100000);

@@ -169,13 +169,14 @@ JobPeriodPage::JobPeriodPage(shell::AppScope& scope, const QString& title, QWidg
     addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
 }
 
-void JobPeriodPage::start(ReportSplitView* split, std::function<void(QList<data::JobReportRow>)> present)
+void JobPeriodPage::start(ReportSplitView* split, data::OperationsReportRepository::JobRead read,
+                          std::function<void(QList<data::JobReportRow>)> present)
 {
     m_split = split;
     setBody(split);
     setLoader<QList<data::JobReportRow>>(
-        [this](data::CompanyId company) {
-            return data::OperationsReportRepository().jobsCreatedIn(company, period().start, period().end);
+        [this, read](data::CompanyId company) {
+            return data::OperationsReportRepository().jobsCreatedIn(company, period().start, period().end, read);
         },
         present);
     // The page follows the jobs and the clients as they are written.
@@ -257,7 +258,8 @@ JobAnalyticsScreen::JobAnalyticsScreen(shell::AppScope& scope, QWidget* parent)
                                       this);
     connect(split, &ReportSplitView::tabbedChanged, this, &JobAnalyticsScreen::placeBreakdown);
     placeBreakdown(split->isTabbed());
-    start(split, [this](QList<data::JobReportRow> jobs) { present(std::move(jobs)); });
+    start(split, data::OperationsReportRepository::JobRead::All,
+          [this](QList<data::JobReportRow> jobs) { present(std::move(jobs)); });
 }
 
 void JobAnalyticsScreen::placeBreakdown(bool tabbed)
@@ -319,7 +321,8 @@ WarrantyClaimsScreen::WarrantyClaimsScreen(shell::AppScope& scope, QWidget* pare
                                        .tableTab = QStringLiteral("Claim Log")},
                                       this);
     stackCardsInTab(split, m_cards);
-    start(split, [this](QList<data::JobReportRow> jobs) { present(std::move(jobs)); });
+    start(split, data::OperationsReportRepository::JobRead::ReturnCases,
+          [this](QList<data::JobReportRow> jobs) { present(std::move(jobs)); });
 }
 
 void WarrantyClaimsScreen::present(QList<data::JobReportRow> jobs)
