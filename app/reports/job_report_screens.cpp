@@ -242,7 +242,8 @@ JobAnalyticsScreen::JobAnalyticsScreen(shell::AppScope& scope, QWidget* parent)
                                                         },
                                                     .alignment = kRightAligned,
                                                     .weight = QFont::Bold},
-        {100, 100, 160, 180, 200, 120, 100}, 3, this);
+        // The status chip stays whole ("In Progress" is the longest); the others give way beside the figures.
+        {100, 100, 160, 180, 200, 100, 100}, 3, this, {5});
     m_table->setItemDelegateForColumn(5, new ui::ChipDelegate(m_table));
     connect(m_pager, &ReportPager::pageChanged, this, [this] {
         m_shown = m_pager->rowsShown(m_jobs);
