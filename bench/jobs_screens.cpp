@@ -123,8 +123,8 @@ int main(int argc, char** argv)
         // The jobs holder follows the company as the session starts: wait until every job is held.
         jobsHolder().setCurrentCompany(g_shop.companyId);
         bench::waitForLoads(jobsHolder(), g_shop.scope->businessData());
-        // The searched pages are measured on the indexes that the load started to build.
-        bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
+        // The searched pages are measured on the indexes.
+        bench::buildSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
 
         bench::registerTimed("JobsListPage", JobsListPage, 5);
         bench::registerTimed("JobOpen", JobOpen, 5);

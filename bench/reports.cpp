@@ -183,8 +183,8 @@ void ClientOutstanding(benchmark::State& state)
             [&] { return size_t(QCoro::waitFor(repository.clientOutstandingRows(company)).size()); });
 }
 
-// The GST reports: the bills of a range with their item rows (two statements), the returns' lines with the rates
-// they go under, the purchases rows, and the suppressed sales of all months.
+// The GST reports: the bills of a range with their item rows (two statements), or its sales and purchases summed by
+// rate with the returns' lines and the rates they go under; and the suppressed sales of all months.
 const char* const kGstBills =
     "SELECT i.*, c.id AS client_found, c.name AS client_name, c.gstin AS client_gstin, c.state AS client_state, "
     "j.id AS job_found, j.final_bill_amount AS job_amount FROM invoices i "
@@ -200,6 +200,24 @@ const char* const kGstBillItems =
     "SELECT ii.* FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id "
     "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND i.date >= ? AND i.date < ? "
     "AND substr(i.date, 1, 10) BETWEEN ? AND ? ORDER BY i.date DESC, i.id DESC, ii.id";
+const char* const kGstSalesByRate =
+    "SELECT rate, SUM(taxable) AS taxable_value FROM ("
+    "SELECT (CASE WHEN ii.gst_percentage > 0 THEN ii.gst_percentage ELSE COALESCE(i.tax_percentage, 0) END) AS rate, "
+    "(COALESCE(ii.quantity * ii.unit_price, 0) * (1 - COALESCE(i.discount_percentage, 0) / 100.0)) AS taxable "
+    "FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id WHERE i.company_id = ? AND i.is_deleted = 0 "
+    "AND i.is_draft = 0 AND i.date >= ? AND i.date < ? AND substr(i.date, 1, 10) BETWEEN ? AND ? "
+    "UNION ALL SELECT COALESCE(i.tax_percentage, 0), "
+    "(COALESCE(j.final_bill_amount, 0) * (1 - COALESCE(i.discount_percentage, 0) / 100.0)) "
+    "FROM invoices i JOIN inward_entries j ON j.id = CASE "
+    "WHEN i.inward_id IS NOT NULL THEN (SELECT e.id FROM inward_entries e WHERE e.id = i.inward_id AND "
+    "e.company_id = i.company_id) "
+    "WHEN i.job_id IS NOT NULL AND i.job_id != '' THEN (SELECT e.id FROM inward_entries e WHERE e.company_id = "
+    "i.company_id AND e.job_id = i.job_id ORDER BY e.created_at DESC LIMIT 1) END "
+    "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND i.date >= ? AND i.date < ? "
+    "AND substr(i.date, 1, 10) BETWEEN ? AND ? "
+    "UNION ALL SELECT 0, i.delivery_charge FROM invoices i WHERE i.company_id = ? AND i.is_deleted = 0 "
+    "AND i.is_draft = 0 AND i.date >= ? AND i.date < ? AND substr(i.date, 1, 10) BETWEEN ? AND ? "
+    "AND ROUND(COALESCE(i.delivery_charge, 0) * 100) > 0) GROUP BY rate ORDER BY rate";
 const char* const kGstSalesReturns =
     "SELECT r.*, c.id AS client_found, c.name AS client_name, c.gstin AS client_gstin FROM sales_returns r "
     "LEFT JOIN clients c ON c.id = r.client_id AND c.company_id = r.company_id AND c.is_deleted = 0 "
@@ -216,9 +234,10 @@ const char* const kGstSalesReturnLines =
     "FROM sales_returns r JOIN sales_return_items l ON l.sales_return_id = r.id "
     "WHERE r.company_id = ? AND r.return_date >= ? AND r.return_date < ? "
     "AND substr(r.return_date, 1, 10) BETWEEN ? AND ? ORDER BY r.return_date DESC, r.id DESC, l.id";
-const char* const kGstPurchases =
-    "SELECT * FROM purchases WHERE company_id = ? AND is_deleted = 0 AND date >= ? AND date < ? "
-    "AND substr(date, 1, 10) BETWEEN ? AND ? ORDER BY date DESC, id DESC";
+const char* const kGstPurchasesByRate =
+    "SELECT gst_percentage AS rate, SUM(unit_price * quantity) AS taxable_value FROM purchases "
+    "WHERE company_id = ? AND is_deleted = 0 AND date >= ? AND date < ? AND substr(date, 1, 10) BETWEEN ? AND ? "
+    "GROUP BY gst_percentage ORDER BY gst_percentage";
 const char* const kGstPurchaseReturnLines =
     "SELECT l.quantity, l.refund_amount, l.gst_reversed AS gst, p.gst_percentage AS source_rate "
     "FROM purchase_returns r JOIN purchase_return_items l ON l.purchase_return_id = r.id "
@@ -240,10 +259,13 @@ QDate gstFirstDay(int days)
 
 std::vector<BareRead> gstPeriodReads(QDate first, QDate last)
 {
-    return {{kGstBills, rangeArgs(first, last)},
-            {kGstBillItems, rangeArgs(first, last)},
+    std::vector<BareArg> salesArgs;
+    for (int part = 0; part < 3; ++part)
+        for (const BareArg& arg : rangeArgs(first, last))
+            salesArgs.push_back(arg);
+    return {{kGstSalesByRate, salesArgs},
             {kGstSalesReturnLines, rangeArgs(first, last)},
-            {kGstPurchases, rangeArgs(first, last)},
+            {kGstPurchasesByRate, rangeArgs(first, last)},
             {kGstPurchaseReturnLines, rangeArgs(first, last)}};
 }
 
@@ -284,8 +306,8 @@ void Gstr3b(benchmark::State& state, int days)
     const QDate last = g_reads.lastDay;
     compare(state, gstPeriodReads(first, last), [&] {
         const data::GstPeriodData period = QCoro::waitFor(repository.gstPeriodData(g_shop.companyId, first, last));
-        benchmark::DoNotOptimize(reports::gstr3bFigures(period, QStringLiteral("Kerala")).netLiability());
-        return size_t(period.bills.size() + period.purchases.size());
+        benchmark::DoNotOptimize(reports::gstr3bFigures(period).netLiability());
+        return size_t(period.sales.size() + period.purchases.size());
     });
 }
 
@@ -296,7 +318,7 @@ void TaxLiability(benchmark::State& state, int days)
     const QDate last = g_reads.lastDay;
     compare(state, gstPeriodReads(first, last), [&] {
         const data::GstPeriodData period = QCoro::waitFor(repository.gstPeriodData(g_shop.companyId, first, last));
-        return size_t(reports::taxLiabilityLines(period, QStringLiteral("Kerala")).size());
+        return size_t(reports::taxLiabilityLines(period).size());
     });
 }
 
@@ -315,6 +337,18 @@ const char* const kJobsCreatedIn =
     "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id "
     "WHERE j.company_id = ? AND j.created_at >= ? AND j.created_at < ? AND substr(j.created_at, 1, 10) BETWEEN ? "
     "AND ? ORDER BY j.created_at DESC, j.id DESC";
+const char* const kReturnCasesCreatedIn =
+    "SELECT j.id, j.job_id, j.equipment, j.product_name_model, j.problems, j.status, j.job_status, "
+    "j.delivery_status, j.action_taken, j.created_at, j.amount_by_engg, j.final_bill_amount, j.is_return_case, "
+    "j.assigned_to, c.name AS client_name, (c.company_id = j.company_id AND c.is_deleted = 0) AS client_live "
+    "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id "
+    "WHERE j.company_id = ? AND j.created_at >= ? AND j.created_at < ? AND substr(j.created_at, 1, 10) BETWEEN ? "
+    "AND ? AND j.is_return_case = 1 ORDER BY j.created_at DESC, j.id DESC";
+const char* const kAssignedJobsCreatedIn =
+    "SELECT j.id, j.created_at, j.status, j.job_status, j.delivery_status, j.amount_by_engg, j.assigned_to "
+    "FROM inward_entries j "
+    "WHERE j.company_id = ? AND j.created_at >= ? AND j.created_at < ? AND substr(j.created_at, 1, 10) BETWEEN ? "
+    "AND ? AND j.assigned_to IS NOT NULL ORDER BY j.created_at DESC, j.id DESC";
 const char* const kCompanyUsers = "SELECT * FROM users WHERE company_id = ? ORDER BY full_name";
 const char* const kSerialSightings =
     "SELECT 0 AS kind, pu.date AS at, pr.name AS product_name, pu.seller_name AS party, pu.invoice_no AS number, "
@@ -365,13 +399,13 @@ void EngineerPerformance(benchmark::State& state, int days)
 {
     const QDate first = g_reads.lastDay.addDays(1 - days);
     const QDate last = g_reads.lastDay;
-    compare(state, {{kCompanyUsers, {sqlite3_int64(g_shop.companyId)}}, {kJobsCreatedIn, rangeArgs(first, last)}}, [&] {
-        return size_t(QCoro::waitFor(reports::loadEngineerLeaderboard(g_shop.companyId, first, last)).size());
-    });
+    compare(
+        state, {{kCompanyUsers, {sqlite3_int64(g_shop.companyId)}}, {kAssignedJobsCreatedIn, rangeArgs(first, last)}},
+        [&] { return size_t(QCoro::waitFor(reports::loadEngineerLeaderboard(g_shop.companyId, first, last)).size()); });
 }
 
-// The read the analytics and the warranty pages share, with each page's figures.
-void JobPeriodReports(benchmark::State& state, int days)
+// The analytics page's read and figures.
+void JobAnalytics(benchmark::State& state, int days)
 {
     const QDate first = g_reads.lastDay.addDays(1 - days);
     const QDate last = g_reads.lastDay;
@@ -379,8 +413,21 @@ void JobPeriodReports(benchmark::State& state, int days)
     compare(state, {{kJobsCreatedIn, rangeArgs(first, last)}}, [&] {
         const QList<data::JobReportRow> jobs = QCoro::waitFor(repository.jobsCreatedIn(g_shop.companyId, first, last));
         benchmark::DoNotOptimize(reports::jobFigures(jobs).completionRate());
-        benchmark::DoNotOptimize(reports::jobFigures(reports::warrantyClaims(jobs)).done);
         return size_t(jobs.size());
+    });
+}
+
+// The warranty page's read and figures.
+void WarrantyClaims(benchmark::State& state, int days)
+{
+    const QDate first = g_reads.lastDay.addDays(1 - days);
+    const QDate last = g_reads.lastDay;
+    const data::OperationsReportRepository repository;
+    compare(state, {{kReturnCasesCreatedIn, rangeArgs(first, last)}}, [&] {
+        const QList<data::JobReportRow> claims = QCoro::waitFor(repository.jobsCreatedIn(
+            g_shop.companyId, first, last, data::OperationsReportRepository::JobRead::ReturnCases));
+        benchmark::DoNotOptimize(reports::jobFigures(reports::warrantyClaims(claims)).done);
+        return size_t(claims.size());
     });
 }
 
@@ -537,7 +584,8 @@ int main(int argc, char** argv)
         bench::registerTimed("SerialSearch/none", SerialSearch, 5, "zz-no-such");
         bench::registerTimed("SerialSearch/short", SerialSearch, 5, "12");
         bench::registerTimed("EngineerPerformance/year", EngineerPerformance, 5, 365);
-        bench::registerTimed("JobPeriodReports/year", JobPeriodReports, 5, 365);
+        bench::registerTimed("JobAnalytics/year", JobAnalytics, 5, 365);
+        bench::registerTimed("WarrantyClaims/year", WarrantyClaims, 5, 365);
         benchmark::RegisterBenchmark("ReportCsv", ReportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("ReportPdf", ReportPdf)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
         bench::registerTimed("UiThreadDuringExport/csv", UiThreadDuringExport, 1, false)->Arg(100000);

@@ -1,8 +1,9 @@
 // The state holders on a large shop: the page load of each paged list, with and without a search text, against
 // the same count and page statements on the bare C API on the same file, in the same run (the searched bills,
-// payments and repair jobs read through the search index, the bare side through LIKE); the idle-time build of the
-// search indexes, a search asked for meanwhile, and their memory; the full reload of the business data (a company
-// switch); one bill saved with its refresh; the stock of every product at once against one product at a time.
+// payments and repair jobs read through the search index, the bare side through LIKE); the first search of each of
+// these three lists with no index yet, the build of its index alone, the search through it, and its memory; the
+// full reload of the business data (a company switch); one bill saved with its refresh; the stock of every product
+// at once against one product at a time.
 //
 //     bench_state_holders [--shop=<folder built by generate_shop>] [benchmark flags]
 //
@@ -13,6 +14,7 @@
 #include "bench_shop_folder.h"
 #include "bench_timing.h"
 #include "large_shop_generator.h"
+#include "process_memory.h"
 
 #include "data/app_database.h"
 #include "data/bills_state.h"
@@ -24,7 +26,6 @@
 #include "data/payment_repository.h"
 #include "data/quotations_state.h"
 #include "data/returns_state.h"
-#include "data/search_index.h"
 #include "data/vendor_repository.h"
 #include "platform/console.h"
 #include "platform/drive_roots.h"
@@ -38,11 +39,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -281,27 +284,59 @@ void PageLoad(benchmark::State& state, const PagedListBench& list, bool search)
     }
 }
 
-// The search indexes built again from nothing in idle time: the whole build, a searched page of bills asked for
-// as it starts (served by LIKE meanwhile, queued behind one step of the build), and what the three indexes hold.
-void SearchIndexBuild(benchmark::State& state)
+// Writes by another connection (another PC's), after which the search indexes are out of date: a client's name
+// changed and changed back (a write that changes nothing leaves the file as it was).
+void writeAsAnotherConnection(const sqlite::Database& db)
+{
+    const QString path =
+        QCoro::waitFor(db.rawQuery(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")))
+            .first()
+            .values()
+            .first()
+            .toString();
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    // Between two steps of a build under way, as another PC's write would.
+    sqlite3_busy_timeout(other, 10'000);
+    if (sqlite3_exec(other,
+                     "UPDATE clients SET name = name || '.' WHERE id = (SELECT MIN(id) FROM clients);"
+                     "UPDATE clients SET name = substr(name, 1, length(name) - 1) WHERE id = (SELECT MIN(id) FROM "
+                     "clients);",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "The other connection's write failed: %s\n", sqlite3_errmsg(other));
+    sqlite3_close(other);
+}
+
+// The first search of an indexed list when no index is current (after another PC's write, or the program's
+// start): the searched page through LIKE, which starts the build of that list's index alone in idle time; the
+// build until the index is complete; the same search through the index; what the index holds and the process's
+// resident memory then.
+void SearchIndexFirstUse(benchmark::State& state, const PagedListBench& list, const QString& indexTable)
 {
     const sqlite::Database db = QCoro::waitFor(data::AppDatabase::instance().getDatabase());
     for (auto _ : state) {
-        QCoro::waitFor(db.execute(QStringLiteral("DETACH DATABASE search")));
-        const auto start = Clock::now();
-        data::buildSearchIndexesInIdleTime(db);
-        QCoro::waitFor(g_shop.state->bills().pagedInvoices().search(g_shop.companyId, kSearch));
-        const double searchMs = millisecondsSince(start);
-        bench::awaitSearchIndexes(db);
+        writeAsAnotherConnection(db);
+        auto start = Clock::now();
+        QCoro::waitFor(list.load(kSearch));
+        state.counters["search_without_index_ms"] = millisecondsSince(start);
+        bench::awaitSearchIndexes(db, {indexTable});
         const double buildMs = millisecondsSince(start);
         state.SetIterationTime(buildMs / 1000.0);
         state.counters["build_ms"] = buildMs;
-        state.counters["search_meanwhile_ms"] = searchMs;
+        start = Clock::now();
+        for (int i = 0; i < kCallsPerSide; ++i)
+            QCoro::waitFor(list.load(kSearch));
+        state.counters["search_indexed_ms"] = millisecondsSince(start) / kCallsPerSide;
     }
     const sqlite::Rows pages = QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA search.page_count")));
     const sqlite::Rows size = QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA search.page_size")));
-    state.counters["memory_mib"] =
+    state.counters["search_db_mib"] =
         pages.first().values().first().toDouble() * size.first().values().first().toDouble() / (1024.0 * 1024.0);
+    const bench::ResidentMemory memory = bench::residentMemory();
+    state.counters["VmRSS_mib"] = memory.currentMib;
+    state.counters["VmHWM_mib"] = memory.peakMib;
+    // The benchmarks that follow search through all three indexes.
+    bench::buildSearchIndexes(db);
 }
 
 // The processor time of the whole process (the database's worker included), which a busy machine inflates far
@@ -313,17 +348,9 @@ double processCpuMilliseconds()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-// A reload ends by rebuilding the search indexes in idle time: each reload, and the benchmarks after them, are
-// measured once that has ended.
-void awaitIdleSearchIndexes()
-{
-    bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
-}
-
 void FetchAll(benchmark::State& state)
 {
     for (auto _ : state) {
-        awaitIdleSearchIndexes();
         const auto start = Clock::now();
         const double cpuStart = processCpuMilliseconds();
         // The bill list shows its page once the page has loaded, before the whole lists have.
@@ -341,7 +368,6 @@ void FetchAll(benchmark::State& state)
         state.counters["process_cpu_ms"] = processCpuMilliseconds() - cpuStart;
         state.counters["bill_page_ms"] = billPageMs;
     }
-    awaitIdleSearchIndexes();
     state.counters["bills"] = double(g_shop.state->allInvoices().size());
     state.counters["products"] = double(g_shop.state->allProducts().size());
     state.counters["purchases"] = double(g_shop.state->allPurchases().size());
@@ -556,8 +582,8 @@ int main(int argc, char** argv)
     g_shop.state = &state;
     state.setCurrentCompany(g_shop.companyId);
     bench::waitForLoads(state);
-    // The searched pages are measured on the indexes that the load started to build.
-    bench::awaitSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
+    // The searched pages are measured on the indexes.
+    bench::buildSearchIndexes(QCoro::waitFor(data::AppDatabase::instance().getDatabase()));
 
     for (const PagedListBench& list : pagedLists()) {
         for (bool search : {false, true}) {
@@ -565,7 +591,13 @@ int main(int argc, char** argv)
             bench::registerTimed(name.c_str(), PageLoad, 3, list, search);
         }
     }
-    bench::registerTimed("SearchIndexBuild", SearchIndexBuild, 3);
+    for (const auto& [name, indexTable] : {std::pair{"invoices", "bill_terms"}, std::pair{"payments", "payment_terms"},
+                                           std::pair{"repair jobs", "job_terms"}}) {
+        const auto found = std::find_if(pagedLists().cbegin(), pagedLists().cend(),
+                                        [name](const PagedListBench& list) { return list.name == std::string(name); });
+        const std::string benchName = std::string("SearchIndexFirstUse/") + name;
+        bench::registerTimed(benchName.c_str(), SearchIndexFirstUse, 3, *found, QString::fromLatin1(indexTable));
+    }
     bench::registerTimed("FetchAll", FetchAll, 3);
     bench::registerTimed("ReloadLists", ReloadLists, 3);
     bench::registerTimed("BillSave", BillSave, 3);

@@ -1,6 +1,7 @@
 // What a user waits for on a shop, measured on the real screens as the program shows them (offscreen): the owner
 // logs in and the dashboard fills, the jobs list and the invoices list open from the menu, "Create New Bill" opens
-// the bill editor, and the session switches to the other company and back. Each step prints the time until its first
+// the bill editor, the session switches to the other company and back, and the user then leaves the program alone
+// for a while (what it builds in idle time shows in its memory). Each step prints the time until its first
 // rows or filled fields show, the time until everything it started has loaded, the longest the UI thread left a
 // 2 ms timer waiting (the freeze a user feels) and the resident memory after it.
 //
@@ -62,6 +63,8 @@ namespace {
 constexpr double kScratchScale = 0.02;
 constexpr quint32 kScratchSeed = 39;
 constexpr int kStepTimeoutMs = 120'000;
+// How long the user leaves the program alone at the end, for the work it does in idle time to end.
+constexpr double kIdleMs = 10'000.0;
 
 // One line of the table; a time of none is a figure the step does not have.
 struct StepFigures {
@@ -115,6 +118,7 @@ private:
     bool logIn(const char* stepName, const char* company);
     bool openPage(const char* stepName, QLatin1String pageKey);
     bool openNewBill();
+    bool stayIdle();
 
     template<typename Screen>
     Screen* shown() const
@@ -269,13 +273,26 @@ bool UserPaths::openNewBill()
     return done;
 }
 
+bool UserPaths::stayIdle()
+{
+    StepFigures figures{.name = "left alone 10 s (idle-time work)"};
+    const bool done = measure(
+        figures, [] {},
+        {.firstShown = [this] { return millisecondsSince(m_stepStart) >= kIdleMs; }, .allLoaded = [] { return true; }});
+    // The step's times are the wait itself; its figures are the memory and the freezes.
+    figures.firstMs.reset();
+    figures.allMs.reset();
+    printStep(figures);
+    return done;
+}
+
 bool UserPaths::run()
 {
     return logIn("log in -> dashboard", bench::kLargeShopName) && openPage("jobs list", shell::page::inwards) &&
            openPage("invoices list", shell::page::billing) && openNewBill() &&
            logIn("switch company (small shop)", bench::kSmallShopName) &&
            openPage("invoices list (small shop)", shell::page::billing) &&
-           logIn("switch company (back to large)", bench::kLargeShopName);
+           logIn("switch company (back to large)", bench::kLargeShopName) && stayIdle();
 }
 
 } // namespace

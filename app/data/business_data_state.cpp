@@ -7,7 +7,6 @@
 #include "data/purchases_state.h"
 #include "data/quotations_state.h"
 #include "data/returns_state.h"
-#include "data/search_index.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 
@@ -183,11 +182,6 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
         auto invoices = m_bills->load(companyId);
         if (!co_await invoices || !wanted())
             co_return;
-
-        // The long lists' search indexes are built now that the screens have what they show.
-        auto reopening = AppDatabase::instance().getDatabase();
-        const sqlite::Database db = co_await reopening;
-        buildSearchIndexesInIdleTime(db);
     } catch (...) {
         platform::consoleLine(QStringLiteral("Critical error in fetchAll: ") +
                               platform::describeError(std::current_exception()));

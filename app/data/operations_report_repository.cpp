@@ -48,21 +48,31 @@ OperationsReportRepository::OperationsReportRepository(AppDatabase& database)
 {
 }
 
-QCoro::Task<QList<JobReportRow>> OperationsReportRepository::jobsCreatedIn(CompanyId companyId, QDate first,
-                                                                           QDate last) const
+QCoro::Task<QList<JobReportRow>> OperationsReportRepository::jobsCreatedIn(CompanyId companyId, QDate first, QDate last,
+                                                                           JobRead read) const
 {
     const DayRange range = dayRange(QStringLiteral("j.created_at"), first, last, {companyId.value()});
-    return rawQueryRecords<JobReportRow>(
-        m_database, QStringLiteral("inward_entries"),
-        QStringLiteral("SELECT j.id, j.job_id, j.equipment, j.product_name_model, j.problems, j.status,\n"
+    // The leaderboard's read leaves out the texts and the client: a year of a busy shop's jobs reads in a third of
+    // the time.
+    const QString whole =
+        QStringLiteral("j.id, j.job_id, j.equipment, j.product_name_model, j.problems, j.status,\n"
                        "  j.job_status, j.delivery_status, j.action_taken, j.created_at, j.amount_by_engg,\n"
                        "  j.final_bill_amount, j.is_return_case, j.assigned_to, c.name AS client_name,\n"
                        "  (c.company_id = j.company_id AND c.is_deleted = 0) AS client_live\n"
-                       "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id\n"
-                       "WHERE j.company_id = ? AND %1\n"
-                       "ORDER BY j.created_at DESC, j.id DESC")
-            .arg(range.condition),
-        range.args);
+                       "FROM inward_entries j LEFT JOIN clients c ON c.id = j.client_id");
+    const QString assigned =
+        QStringLiteral("j.id, j.created_at, j.status, j.job_status, j.delivery_status, j.amount_by_engg,\n"
+                       "  j.assigned_to\n"
+                       "FROM inward_entries j");
+    const QString only = read == JobRead::ReturnCases ? QStringLiteral(" AND j.is_return_case = 1")
+                         : read == JobRead::Assigned  ? QStringLiteral(" AND j.assigned_to IS NOT NULL")
+                                                      : QString();
+    return rawQueryRecords<JobReportRow>(m_database, QStringLiteral("inward_entries"),
+                                         QStringLiteral("SELECT %1\n"
+                                                        "WHERE j.company_id = ? AND %2%3\n"
+                                                        "ORDER BY j.created_at DESC, j.id DESC")
+                                             .arg(read == JobRead::Assigned ? assigned : whole, range.condition, only),
+                                         range.args);
 }
 
 QCoro::Task<QList<SerialSighting>> OperationsReportRepository::serialSightings(CompanyId companyId,

@@ -64,8 +64,20 @@ class OperationsReportRepository {
 public:
     explicit OperationsReportRepository(AppDatabase& database = AppDatabase::instance());
 
+    // Which jobs of a range a read takes, and how much of each.
+    enum class JobRead {
+        // Every job, whole.
+        All,
+        // The return cases, whole.
+        ReturnCases,
+        // The jobs assigned to someone, each with only what the leaderboard counts: its id, created_at, status,
+        // job_status, delivery_status, amount_by_engg and assigned_to (the rest stays empty).
+        Assigned,
+    };
+
     // The company's jobs created in the range of days (as ReportRepository counts days), newest first.
-    QCoro::Task<QList<JobReportRow>> jobsCreatedIn(CompanyId companyId, QDate first, QDate last) const;
+    QCoro::Task<QList<JobReportRow>> jobsCreatedIn(CompanyId companyId, QDate first, QDate last,
+                                                   JobRead read = JobRead::All) const;
     // Every live purchase, line of a live final bill and job of the company whose serial contains `needle`, a
     // lower-cased text that is not empty: the serial is compared lower-cased, as a plain substring (no wildcards).
     QCoro::Task<QList<SerialSighting>> serialSightings(CompanyId companyId, QString needle) const;
@@ -75,3 +87,7 @@ private:
 };
 
 } // namespace larkmend::data
+
+// A long list grows by moving its records' bytes, not record by record.
+Q_DECLARE_TYPEINFO(larkmend::data::JobReportRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(larkmend::data::SerialSighting, Q_RELOCATABLE_TYPE);

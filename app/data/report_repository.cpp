@@ -1,5 +1,6 @@
 #include "data/report_repository.h"
 
+#include "data/input_gst_allocation.h"
 #include "data/repository_queries.h"
 #include "data/row_reader.h"
 
@@ -18,9 +19,25 @@ DayRange dayRange(const QString& column, QDate first, QDate last, QVariantList a
 
 namespace {
 
+// The repair job a bill `i` is linked to, as the bill's documents find it: by its id when the bill has one, else by
+// its job number.
+const QString kLinkedJobSql =
+    QStringLiteral("CASE\n"
+                   "  WHEN i.inward_id IS NOT NULL THEN\n"
+                   "    (SELECT e.id FROM inward_entries e WHERE e.id = i.inward_id AND e.company_id = i.company_id)\n"
+                   "  WHEN i.job_id IS NOT NULL AND i.job_id != '' THEN\n"
+                   "    (SELECT e.id FROM inward_entries e WHERE e.company_id = i.company_id AND e.job_id = i.job_id\n"
+                   "     ORDER BY e.created_at DESC LIMIT 1)\n"
+                   "  END");
+
+// The company's final bills `i` of a range.
+QString finalBillsCondition(const QString& rangeCondition)
+{
+    return QStringLiteral("i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND ") + rangeCondition;
+}
+
 // The final bills of a range, with the client as the client lists offer it (a live client of the bill's company)
-// and the linked repair job found as the bill's documents find it: by its id when the bill has one, else by its
-// job number.
+// and the linked repair job.
 QString gstBillsSql(const QString& rangeCondition)
 {
     return QStringLiteral(
@@ -28,25 +45,19 @@ QString gstBillsSql(const QString& rangeCondition)
                "  c.state AS client_state, j.id AS job_found, j.final_bill_amount AS job_amount\n"
                "FROM invoices i\n"
                "LEFT JOIN clients c ON c.id = i.client_id AND c.company_id = i.company_id AND c.is_deleted = 0\n"
-               "LEFT JOIN inward_entries j ON j.id = CASE\n"
-               "  WHEN i.inward_id IS NOT NULL THEN\n"
-               "    (SELECT e.id FROM inward_entries e WHERE e.id = i.inward_id AND e.company_id = i.company_id)\n"
-               "  WHEN i.job_id IS NOT NULL AND i.job_id != '' THEN\n"
-               "    (SELECT e.id FROM inward_entries e WHERE e.company_id = i.company_id AND e.job_id = i.job_id\n"
-               "     ORDER BY e.created_at DESC LIMIT 1)\n"
-               "  END\n"
-               "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND %1\n"
+               "LEFT JOIN inward_entries j ON j.id = %1\n"
+               "WHERE %2\n"
                "ORDER BY i.date DESC, i.id DESC")
-        .arg(rangeCondition);
+        .arg(kLinkedJobSql, finalBillsCondition(rangeCondition));
 }
 
 // The item rows of the same bills, in one statement.
 QString gstBillItemsSql(const QString& rangeCondition)
 {
     return QStringLiteral("SELECT ii.* FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id\n"
-                          "WHERE i.company_id = ? AND i.is_deleted = 0 AND i.is_draft = 0 AND %1\n"
+                          "WHERE %1\n"
                           "ORDER BY i.date DESC, i.id DESC, ii.id")
-        .arg(rangeCondition);
+        .arg(finalBillsCondition(rangeCondition));
 }
 
 QList<BillForGst> readBillsForGst(sqlite::Executor& e, const DayRange& range)
@@ -74,9 +85,26 @@ QString livePurchasesSql(const QString& rangeCondition)
         .arg(rangeCondition);
 }
 
-// The rate a bill line is sold at, as the bill's documents take it: its own, else the bill's.
-const QString kItemRateSql =
-    QStringLiteral("CASE WHEN ii.gst_percentage > 0 THEN ii.gst_percentage ELSE inv.tax_percentage END");
+// The taxable value of a range's sales per rate, from the same rules as gstBreakdown: the item rows, the linked jobs'
+// service charges and the delivery charges (counted when they come to a paisa, as the invoice prints them).
+QString salesByRateSql(const QString& rangeCondition)
+{
+    const QString bills = finalBillsCondition(rangeCondition);
+    return QStringLiteral("SELECT rate, SUM(taxable) AS taxable_value FROM (\n"
+                          "  SELECT %1 AS rate, %2 AS taxable\n"
+                          "  FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id WHERE %3\n"
+                          "  UNION ALL\n"
+                          "  SELECT COALESCE(i.tax_percentage, 0), %4\n"
+                          "  FROM invoices i JOIN inward_entries j ON j.id = %5 WHERE %3\n"
+                          "  UNION ALL\n"
+                          "  SELECT 0, i.delivery_charge FROM invoices i\n"
+                          "  WHERE %3 AND ROUND(COALESCE(i.delivery_charge, 0) * 100) > 0)\n"
+                          "GROUP BY rate ORDER BY rate")
+        .arg(effectiveGstRateSql(QStringLiteral("ii"), QStringLiteral("i")),
+             taxableValueSql(QStringLiteral("ii.quantity * ii.unit_price"), QStringLiteral("i.discount_percentage")),
+             bills, taxableValueSql(QStringLiteral("j.final_bill_amount"), QStringLiteral("i.discount_percentage")),
+             kLinkedJobSql);
+}
 
 } // namespace
 
@@ -131,6 +159,12 @@ BillForGst BillForGst::fromRow(const sqlite::Row& row)
             .clientState = read.text("client_state"),
             .jobAmount =
                 read.optionalInteger("job_found") ? std::optional<double>(read.real("job_amount")) : std::nullopt};
+}
+
+RateTaxable RateTaxable::fromRow(const sqlite::Row& row)
+{
+    const RowReader read(row, QStringLiteral("RateTaxable"));
+    return {.rate = read.real("rate"), .taxableValue = read.real("taxable_value")};
 }
 
 SalesReturnWithClient SalesReturnWithClient::fromRow(const sqlite::Row& row)
@@ -298,7 +332,7 @@ QCoro::Task<GstPeriodData> ReportRepository::gstPeriodData(CompanyId companyId, 
     const QString sourceItemRate =
         QStringLiteral("(SELECT %1 FROM invoice_items ii JOIN invoices inv ON inv.id = ii.invoice_id\n"
                        "     WHERE ii.invoice_id = r.invoice_id%2 ORDER BY ii.id LIMIT 1)")
-            .arg(kItemRateSql);
+            .arg(effectiveGstRateSql(QStringLiteral("ii"), QStringLiteral("inv")));
     const QString salesReturnLines =
         QStringLiteral("SELECT l.quantity, l.refund_amount, l.gst_deducted AS gst,\n"
                        "  COALESCE(%1,\n  %2) AS source_rate\n"
@@ -315,14 +349,21 @@ QCoro::Task<GstPeriodData> ReportRepository::gstPeriodData(CompanyId companyId, 
                        "WHERE r.company_id = ? AND %1\n"
                        "ORDER BY r.return_date DESC, r.id DESC, l.id")
             .arg(returns.condition);
-    const QString purchaseRows = livePurchasesSql(purchases.condition);
+    const QString purchasesByRate =
+        QStringLiteral("SELECT gst_percentage AS rate, SUM(unit_price * quantity) AS taxable_value FROM purchases\n"
+                       "WHERE company_id = ? AND is_deleted = 0 AND %1\n"
+                       "GROUP BY gst_percentage ORDER BY gst_percentage")
+            .arg(purchases.condition);
+    const QString sales = salesByRateSql(bills.condition);
+    // The three parts of the sales each take the range's arguments.
+    const QVariantList salesArgs = bills.args + bills.args + bills.args;
     const sqlite::Database db = co_await m_database.getDatabase();
     auto reading = db.run([=](sqlite::Executor& e) {
         return GstPeriodData{
-            .bills = readBillsForGst(e, bills),
+            .sales = readRecords<RateTaxable>(e, sales, salesArgs, QStringLiteral("invoice_items")),
             .salesReturnLines =
                 readRecords<ReturnLineForGst>(e, salesReturnLines, returns.args, QStringLiteral("sales_return_items")),
-            .purchases = readRecords<Purchase>(e, purchaseRows, purchases.args, QStringLiteral("purchases")),
+            .purchases = readRecords<RateTaxable>(e, purchasesByRate, purchases.args, QStringLiteral("purchases")),
             .purchaseReturnLines = readRecords<ReturnLineForGst>(e, purchaseReturnLines, returns.args,
                                                                  QStringLiteral("purchase_return_items")),
         };

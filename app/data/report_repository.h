@@ -116,12 +116,27 @@ struct ReturnLineForGst {
     static ReturnLineForGst fromRow(const sqlite::Row& row);
 };
 
-// What the GST summaries of a range read: its final bills, its live purchases rows (newest first) and the lines of
-// its sales and purchase returns.
+// The taxable value of a range's sales at one GST rate, summed over the lines of its final bills as their tax
+// invoices have them (gstBreakdown): each item row at its effective rate, a linked repair job's service charge at
+// the bill's rate, each less the bill's discount, and a delivery charge at 0.
+struct RateTaxable {
+    double rate = 0.0;
+    double taxableValue = 0.0;
+
+    // The tax of the sales at the rate, whether charged as CGST and SGST or as IGST.
+    double tax() const { return taxableValue * rate / 100; }
+
+    static RateTaxable fromRow(const sqlite::Row& row);
+};
+
+// What the GST summaries of a range read: its sales and its live purchases rows by rate, and the lines of its sales
+// and purchase returns.
 struct GstPeriodData {
-    QList<BillForGst> bills;
+    // By rate, lowest first; a rate met only on lines of no value is still there.
+    QList<RateTaxable> sales;
     QList<ReturnLineForGst> salesReturnLines;
-    QList<Purchase> purchases;
+    // Each row's unit price × quantity at its own rate, by rate as stored, lowest first (a missing rate first).
+    QList<RateTaxable> purchases;
     QList<ReturnLineForGst> purchaseReturnLines;
 };
 

@@ -64,8 +64,7 @@ QCoro::Task<sqlite::Rows> searchQueryRows(AppDatabase& appDatabase, QString inde
         return searchRows(e, search, indexTable, likeSql, indexedSql, args);
     });
     sqlite::Rows rows = co_await reading;
-    if (takeSearchIndexWanted())
-        buildSearchIndexesInIdleTime(db);
+    buildWantedSearchIndexes(db);
     co_return rows;
 }
 

@@ -133,8 +133,7 @@ QCoro::Task<QList<Record>> searchRecords(AppDatabase& appDatabase, QString table
         return readRecords<Record>(searchPageRows(e, search, indexTable, likeSql, indexedSql, args), table);
     });
     QList<Record> records = co_await reading;
-    if (takeSearchIndexWanted())
-        buildSearchIndexesInIdleTime(db);
+    buildWantedSearchIndexes(db);
     co_return records;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -61,8 +62,9 @@ bool isAttached(sqlite::Executor& e)
     return !e.rawQuery(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = 'search'")).isEmpty();
 }
 
-// The triggers that keep one list's index current with this connection's writes, a client's new name included.
-void createTriggers(sqlite::Executor& e, const IndexedList& list)
+// The triggers that keep one list's index current with this connection's writes, a client's new name included:
+// each one's name and what follows it in CREATE TRIGGER.
+QList<std::pair<QString, QString>> triggers(const IndexedList& list)
 {
     // A trigger names the tables it writes without their database; the index's table names are its own.
     const QString insert =
@@ -71,24 +73,44 @@ void createTriggers(sqlite::Executor& e, const IndexedList& list)
     const QString rename = QStringLiteral("UPDATE %1 SET client_name = %3 WHERE rowid IN "
                                           "(SELECT id FROM %2 WHERE client_id = OLD.id);")
                                .arg(list.table, list.source);
-    const QStringList triggers{
-        QStringLiteral("search_%1_insert AFTER INSERT ON main.%2 BEGIN %3 END").arg(list.table, list.source, insert),
-        QStringLiteral("search_%1_update AFTER UPDATE ON main.%2 BEGIN %3 %4 END")
-            .arg(list.table, list.source, remove, insert),
-        QStringLiteral("search_%1_delete AFTER DELETE ON main.%2 BEGIN %3 END").arg(list.table, list.source, remove),
-        QStringLiteral("search_%1_client_update AFTER UPDATE OF name ON main.clients BEGIN %2 END")
-            .arg(list.table, rename.arg(QStringLiteral("NEW.name"))),
-        QStringLiteral("search_%1_client_delete AFTER DELETE ON main.clients BEGIN %2 END")
-            .arg(list.table, rename.arg(QStringLiteral("NULL"))),
+    const QString newName = QStringLiteral("NEW.name");
+    const QString noName = QStringLiteral("NULL");
+    const QString name = QStringLiteral("search_%1_%2").arg(list.table);
+    return {
+        {name.arg(QStringLiteral("insert")),
+         QStringLiteral("AFTER INSERT ON main.%1 BEGIN %2 END").arg(list.source, insert)},
+        {name.arg(QStringLiteral("update")),
+         QStringLiteral("AFTER UPDATE ON main.%1 BEGIN %2 %3 END").arg(list.source, remove, insert)},
+        {name.arg(QStringLiteral("delete")),
+         QStringLiteral("AFTER DELETE ON main.%1 BEGIN %2 END").arg(list.source, remove)},
+        {name.arg(QStringLiteral("client_update")),
+         QStringLiteral("AFTER UPDATE OF name ON main.clients BEGIN %1 END").arg(rename.arg(newName))},
+        {name.arg(QStringLiteral("client_delete")),
+         QStringLiteral("AFTER DELETE ON main.clients BEGIN %1 END").arg(rename.arg(noName))},
     };
-    for (const QString& trigger : triggers)
-        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + trigger);
 }
 
 // Rows of a list added to its index per step of the build.
 constexpr int kRowsPerStep = 2000;
 
-std::atomic<bool> g_indexWanted = false;
+// The lists, as bits by their place in indexedLists(), whose search found their index missing or out of date.
+std::atomic<unsigned> g_wantedLists = 0;
+
+// The place in indexedLists() of the list whose table in "search" is `indexTable`.
+qsizetype listPlace(const QString& indexTable)
+{
+    const QList<IndexedList>& lists = indexedLists();
+    const auto found = std::find_if(lists.cbegin(), lists.cend(),
+                                    [&indexTable](const IndexedList& list) { return list.table == indexTable; });
+    if (found == lists.cend())
+        throw platform::AppError(QStringLiteral("No search index for ") + indexTable);
+    return found - lists.cbegin();
+}
+
+const IndexedList& indexedList(const QString& indexTable)
+{
+    return indexedLists()[listPlace(indexTable)];
+}
 
 // Where one list's index stands: none while it was never started (or the in-memory database went with its
 // connection), else building up to `filledTo` or complete, either as of `dataVersion`.
@@ -119,14 +141,43 @@ void storeState(sqlite::Executor& e, const IndexedList& list, bool complete, qin
               {list.table, qint64(complete ? 1 : 0), dataVersion, filledTo});
 }
 
+// Gives the memory of the in-memory database's free pages back: without it a dropped index would keep its pages.
+void releaseFreePages(sqlite::Executor& e)
+{
+    e.execute(QStringLiteral("PRAGMA search.incremental_vacuum"));
+}
+
+// Drops one list's index and the triggers that fill it, which would write into a table no longer there.
+void dropIndex(sqlite::Executor& e, const IndexedList& list)
+{
+    for (const auto& trigger : triggers(list))
+        e.execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + trigger.first);
+    e.execute(QStringLiteral("DROP TABLE IF EXISTS search.%1").arg(list.table));
+    e.execute(QStringLiteral("DELETE FROM search.state WHERE list = ?"), {list.table});
+    releaseFreePages(e);
+}
+
+// Drops the indexes that another connection's write left out of date: what it wrote reached no trigger of ours, so
+// they serve no search until built again, which a search of their list asks for. Meanwhile they would hold their
+// memory and cost every write of this connection its triggers.
+void dropStaleIndexes(sqlite::Executor& e, qint64 dataVersion)
+{
+    const sqlite::Rows stale =
+        e.rawQuery(QStringLiteral("SELECT list FROM search.state WHERE data_version <> ?"), {dataVersion});
+    for (const sqlite::Row& row : stale)
+        dropIndex(e, indexedList(row.values().first().toString()));
+}
+
 // Starts one list's index anew, empty. The triggers come first: a row written while the build goes on reaches the
 // index through them, and the build's steps skip the rows the index holds already.
 void startIndex(sqlite::Executor& e, const IndexedList& list, qint64 dataVersion)
 {
     e.execute(QStringLiteral("DROP TABLE IF EXISTS search.%1").arg(list.table));
-    e.execute(QStringLiteral("CREATE VIRTUAL TABLE search.%1 USING fts5(%2, tokenize = 'trigram')")
+    // Without positions (detail = none) an index holds half the memory and finds its rows faster.
+    e.execute(QStringLiteral("CREATE VIRTUAL TABLE search.%1 USING fts5(%2, tokenize = 'trigram', detail = none)")
                   .arg(list.table, list.definition.isEmpty() ? list.columns : list.definition));
-    createTriggers(e, list);
+    for (const auto& trigger : triggers(list))
+        e.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 %2").arg(trigger.first, trigger.second));
     storeState(e, list, false, dataVersion, 0);
 }
 
@@ -143,6 +194,7 @@ void fillStep(sqlite::Executor& e, const IndexedList& list, const IndexState& st
                               .first();
     if (upTo.isNull()) {
         storeState(e, list, true, state.dataVersion, state.filledTo);
+        releaseFreePages(e); // those the merges of the index's segments left
         return;
     }
     e.execute(QStringLiteral("INSERT INTO search.%1(rowid, %2) %3 WHERE %4 > ? AND %4 <= ? AND %4 NOT IN "
@@ -152,74 +204,87 @@ void fillStep(sqlite::Executor& e, const IndexedList& list, const IndexState& st
     storeState(e, list, false, state.dataVersion, upTo.toLongLong());
 }
 
-// One step of a build: starts or continues the first list whose index is not complete and current. False when
-// all three are, or when the `first` step of a build finds another one under way (that one goes on).
-bool buildStep(sqlite::Executor& e, bool first)
+// One step of the build of one list's index: starts it, or continues it until it is complete and current. False
+// once it is, or when the `first` step of a build finds another one under way (that one goes on).
+bool buildStep(sqlite::Executor& e, const IndexedList& list, bool first)
 {
-    if (!isAttached(e))
+    if (!isAttached(e)) {
         e.execute(QStringLiteral("ATTACH DATABASE ':memory:' AS search"));
+        // Set before its first table, so that its free pages can be given back (releaseFreePages).
+        e.execute(QStringLiteral("PRAGMA search.auto_vacuum = INCREMENTAL"));
+    }
     e.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS search.state(list TEXT PRIMARY KEY, complete INTEGER, "
                              "data_version INTEGER, filled_to INTEGER)"));
     const qint64 version = dataVersion(e);
-    for (const IndexedList& list : indexedLists()) {
-        const IndexState state = indexState(e, list.table);
-        if (state.exists && state.dataVersion == version) {
-            if (state.complete)
-                continue;
-            if (first)
-                return false;
-            fillStep(e, list, state);
-            return true;
-        }
-        // Never built, or another connection wrote since: what it wrote reached no trigger of ours.
+    dropStaleIndexes(e, version);
+    const IndexState state = indexState(e, list.table);
+    if (!state.exists) {
         startIndex(e, list, version);
         return true;
     }
-    return false;
+    if (state.complete || first)
+        return false;
+    fillStep(e, list, state);
+    return true;
 }
 
 } // namespace
 
-void buildSearchIndexesInIdleTime(const sqlite::Database& db)
+void buildSearchIndexInIdleTime(const sqlite::Database& db, const QString& indexTable)
 {
+    const IndexedList& list = indexedList(indexTable);
     auto first = std::make_shared<bool>(true);
-    db.runInSteps([first](sqlite::Executor& e) {
+    db.runInSteps([&list, first](sqlite::Executor& e) {
         try {
-            const bool again = buildStep(e, *first);
+            const bool again = buildStep(e, list, *first);
             *first = false;
             return again;
         } catch (...) {
             platform::consoleLine(QStringLiteral("Error building the search index: ") +
                                   platform::describeError(std::current_exception()));
-            // What was left half built is started anew by the next build.
-            e.execute(QStringLiteral("DELETE FROM search.state WHERE complete = 0"));
+            // What was left half built is started anew by the next search of the list.
+            dropIndex(e, list);
             return false;
         }
     });
 }
 
-bool takeSearchIndexWanted()
+void buildWantedSearchIndexes(const sqlite::Database& db)
 {
-    return g_indexWanted.exchange(false);
+    const unsigned wanted = g_wantedLists.exchange(0);
+    const QList<IndexedList>& lists = indexedLists();
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        if (wanted & (1U << i))
+            buildSearchIndexInIdleTime(db, lists[i].table);
+    }
 }
 
 bool prepareSearchIndex(sqlite::Executor& e, const QString& search, const QString& indexTable)
 {
     // Trigrams need three characters; LIKE's own wildcards have no meaning to the index.
-    if (search.size() < 3 || search.contains(QLatin1Char('%')) || search.contains(QLatin1Char('_')))
+    if (search.toUcs4().size() < 3 || search.contains(QLatin1Char('%')) || search.contains(QLatin1Char('_')))
         return false;
     const IndexState state = indexState(e, indexTable);
     if (state.exists && state.dataVersion == dataVersion(e))
         return state.complete; // else a build is under way
-    g_indexWanted = true;
+    g_wantedLists |= 1U << listPlace(indexTable);
     return false;
 }
 
 QString searchIndexMatch(const QString& search)
 {
-    QString phrase = search;
-    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + phrase + QLatin1Char('"');
+    // The index keeps no positions, so it cannot match the text as one phrase: it finds the rows that hold every
+    // trigram of it, a few more than hold the text itself, and the LIKE conditions keep those that do.
+    const QList<uint> characters = search.toUcs4();
+    QStringList terms;
+    for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
+        QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()) + i, 3);
+        trigram.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const QString term = QLatin1Char('"') + trigram + QLatin1Char('"');
+        if (!terms.contains(term))
+            terms << term;
+    }
+    return terms.join(QStringLiteral(" AND "));
 }
 
 sqlite::Rows searchRows(sqlite::Executor& e, const QString& search, const QString& indexTable, const QString& likeSql,

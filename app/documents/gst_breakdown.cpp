@@ -56,13 +56,14 @@ GstBreakdown gstBreakdown(const data::Invoice& bill, const std::vector<data::Inv
                           const QString& companyState, const QString& clientState, std::optional<double> jobAmount)
 {
     GstBreakdown breakdown{.intraState = PdfDocumentService::isIntraStateSupply(companyState, clientState)};
-    const double share = 1 - finiteFigure(bill.discountPercentage) / 100;
     if (jobAmount)
-        breakdown.job = taxedLine(finiteFigure(*jobAmount) * share, bill.taxPercentage, breakdown.intraState);
+        breakdown.job = taxedLine(data::taxableValue(*jobAmount, bill.discountPercentage), bill.taxPercentage,
+                                  breakdown.intraState);
     breakdown.items.reserve(items.size());
     for (const data::InvoiceItem& item : items)
-        breakdown.items.push_back(taxedLine(double(item.quantity) * finiteFigure(item.unitPrice) * share,
-                                            data::effectiveGstRate(bill, item), breakdown.intraState));
+        breakdown.items.push_back(
+            taxedLine(data::taxableValue(double(item.quantity) * item.unitPrice, bill.discountPercentage),
+                      data::effectiveGstRate(bill, item), breakdown.intraState));
     if (data::isPositiveAmount(bill.deliveryCharge))
         breakdown.delivery = GstTaxLine{.taxableValue = bill.deliveryCharge};
     return breakdown;

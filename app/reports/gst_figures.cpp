@@ -51,6 +51,12 @@ void addUnderRate(QHash<QString, TaxRateLine>& lines, const QString& key, double
     line.inputTax += input;
 }
 
+// A purchase at no rate (or at one that is not a number) gives no input tax.
+bool withoutGst(double rate)
+{
+    return !(rate > 0);
+}
+
 double purchaseTaxable(const data::Purchase& purchase)
 {
     return purchase.unitPrice * double(purchase.quantity);
@@ -172,7 +178,13 @@ QList<QStringList> purchaseRegisterExportRows(const QList<GstRegisterRow>& rows)
 bool holdsPurchasesWithoutGst(const QList<data::Purchase>& purchases)
 {
     return std::any_of(purchases.begin(), purchases.end(),
-                       [](const data::Purchase& purchase) { return !(purchase.gstPercentage > 0); });
+                       [](const data::Purchase& purchase) { return withoutGst(purchase.gstPercentage); });
+}
+
+bool holdsPurchasesWithoutGst(const QList<data::RateTaxable>& purchasesByRate)
+{
+    return std::any_of(purchasesByRate.begin(), purchasesByRate.end(),
+                       [](const data::RateTaxable& purchases) { return withoutGst(purchases.rate); });
 }
 
 QString purchasesWithoutGstNote()
@@ -225,21 +237,20 @@ QList<QStringList> gstr1ExportRows(const QList<data::BillForGst>& bills,
     return lines;
 }
 
-Gstr3bFigures gstr3bFigures(const data::GstPeriodData& data, const QString& companyState)
+Gstr3bFigures gstr3bFigures(const data::GstPeriodData& data)
 {
     Gstr3bFigures figures;
-    for (const data::BillForGst& bill : data.bills) {
-        const billing::GstTaxLine totals = billBreakdown(bill, companyState).totals();
-        figures.outwardTaxable += totals.taxableValue;
-        figures.outwardTax += totals.tax();
+    for (const data::RateTaxable& sales : data.sales) {
+        figures.outwardTaxable += sales.taxableValue;
+        figures.outwardTax += sales.tax();
     }
     for (const data::ReturnLineForGst& line : data.salesReturnLines) {
         figures.outwardTaxable -= line.refundAmount * double(line.quantity);
         figures.outwardTax -= line.gst;
     }
-    for (const data::Purchase& purchase : data.purchases) {
-        figures.itcTaxable += purchaseTaxable(purchase);
-        figures.itcTax += purchaseTax(purchase);
+    for (const data::RateTaxable& purchases : data.purchases) {
+        figures.itcTaxable += purchases.taxableValue;
+        figures.itcTax += purchases.tax();
     }
     for (const data::ReturnLineForGst& line : data.purchaseReturnLines) {
         figures.itcTaxable -= line.refundAmount * double(line.quantity);
@@ -286,16 +297,15 @@ QString gstRateKey(double rate)
     return text + QLatin1Char('%');
 }
 
-QList<TaxRateLine> taxLiabilityLines(const data::GstPeriodData& data, const QString& companyState)
+QList<TaxRateLine> taxLiabilityLines(const data::GstPeriodData& data)
 {
     QHash<QString, TaxRateLine> byRate;
-    for (const data::BillForGst& bill : data.bills)
-        for (const billing::GstTaxLine& line : billBreakdown(bill, companyState).lines())
-            addUnderRate(byRate, gstRateKey(line.gstRate), line.tax(), 0.0);
+    for (const data::RateTaxable& sales : data.sales)
+        addUnderRate(byRate, gstRateKey(sales.rate), sales.tax(), 0.0);
     for (const data::ReturnLineForGst& line : data.salesReturnLines)
         addUnderRate(byRate, gstRateKey(line.sourceRate.value_or(0.0)), -line.gst, 0.0);
-    for (const data::Purchase& purchase : data.purchases)
-        addUnderRate(byRate, gstRateKey(purchase.gstPercentage), 0.0, purchaseTax(purchase));
+    for (const data::RateTaxable& purchases : data.purchases)
+        addUnderRate(byRate, gstRateKey(purchases.rate), 0.0, purchases.tax());
     for (const data::ReturnLineForGst& line : data.purchaseReturnLines)
         addUnderRate(byRate, gstRateKey(line.sourceRate.value_or(0.0)), 0.0, -line.gst);
     QList<TaxRateLine> lines = byRate.values();

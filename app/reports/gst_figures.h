@@ -43,6 +43,7 @@ QList<QStringList> purchaseRegisterExportRows(const QList<GstRegisterRow>& rows)
 // Purchases entered without GST give no input tax; the pages that add up input tax say so when the period holds
 // any such purchase.
 bool holdsPurchasesWithoutGst(const QList<data::Purchase>& purchases);
+bool holdsPurchasesWithoutGst(const QList<data::RateTaxable>& purchasesByRate);
 QString purchasesWithoutGstNote();
 
 // The GSTR-1 figures of a month: the bills to clients with a GSTIN (B2B), the others (B2C), and the credit notes.
@@ -71,7 +72,7 @@ struct Gstr3bFigures {
     double netLiability() const { return outwardTax - itcTax; }
 };
 
-Gstr3bFigures gstr3bFigures(const data::GstPeriodData& data, const QString& companyState);
+Gstr3bFigures gstr3bFigures(const data::GstPeriodData& data);
 // "GSTR-3B Summary - Mar 2025"
 QString gstr3bExportTitle(QDate month);
 const QStringList& gstr3bExportHeaders();
@@ -92,10 +93,10 @@ struct TaxRateLine {
 };
 
 // One line per rate met in the period (also when its amounts add up to 0), by rate key as text. Output tax is the
-// bills' tax by their invoices' rates, less the GST of the sales returns under the rate of the row they return;
+// sales' tax by their invoices' rates, less the GST of the sales returns under the rate of the row they return;
 // input tax the purchases' tax at their own rate, less the GST of the purchase returns under the rate of their
 // purchases row. A return line with nothing to take a rate from counts under "0.0%".
-QList<TaxRateLine> taxLiabilityLines(const data::GstPeriodData& data, const QString& companyState);
+QList<TaxRateLine> taxLiabilityLines(const data::GstPeriodData& data);
 TaxRateLine taxLiabilityTotals(const QList<TaxRateLine>& lines);
 const QStringList& taxLiabilityExportHeaders();
 // The rates' lines, then "TOTAL".

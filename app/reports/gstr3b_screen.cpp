@@ -130,8 +130,7 @@ Gstr3bScreen::Gstr3bScreen(shell::AppScope& scope, QWidget* parent)
 
 void Gstr3bScreen::showData(const data::GstPeriodData& data)
 {
-    const std::optional<data::Company>& company = session().currentCompany();
-    m_figures = gstr3bFigures(data, company ? company->state : QString());
+    m_figures = gstr3bFigures(data);
     m_outward->setFigures(m_figures.outwardTaxable, m_figures.outwardTax);
     m_itc->setFigures(m_figures.itcTaxable, m_figures.itcTax);
     const double net = m_figures.netLiability();

@@ -142,8 +142,8 @@ QList<EngineerRow> engineerLeaderboard(const QList<data::User>& users, const QLi
 QCoro::Task<QList<EngineerRow>> loadEngineerLeaderboard(data::CompanyId companyId, QDate first, QDate last)
 {
     const QList<data::User> users = co_await data::UserRepository().listCompanyUsers(companyId);
-    const QList<data::JobReportRow> jobs =
-        co_await data::OperationsReportRepository().jobsCreatedIn(companyId, first, last);
+    const QList<data::JobReportRow> jobs = co_await data::OperationsReportRepository().jobsCreatedIn(
+        companyId, first, last, data::OperationsReportRepository::JobRead::Assigned);
     co_return engineerLeaderboard(users, jobs);
 }
 

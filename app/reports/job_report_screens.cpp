@@ -169,13 +169,14 @@ JobPeriodPage::JobPeriodPage(shell::AppScope& scope, const QString& title, QWidg
     addPeriodFilter(ReportPeriod::monthOf(platform::Clock::now().date()));
 }
 
-void JobPeriodPage::start(ReportSplitView* split, std::function<void(QList<data::JobReportRow>)> present)
+void JobPeriodPage::start(ReportSplitView* split, data::OperationsReportRepository::JobRead read,
+                          std::function<void(QList<data::JobReportRow>)> present)
 {
     m_split = split;
     setBody(split);
     setLoader<QList<data::JobReportRow>>(
-        [this](data::CompanyId company) {
-            return data::OperationsReportRepository().jobsCreatedIn(company, period().start, period().end);
+        [this, read](data::CompanyId company) {
+            return data::OperationsReportRepository().jobsCreatedIn(company, period().start, period().end, read);
         },
         present);
     // The page follows the jobs and the clients as they are written.
@@ -241,7 +242,8 @@ JobAnalyticsScreen::JobAnalyticsScreen(shell::AppScope& scope, QWidget* parent)
                                                         },
                                                     .alignment = kRightAligned,
                                                     .weight = QFont::Bold},
-        {100, 100, 160, 180, 200, 120, 100}, 3, this);
+        // The status chip stays whole ("In Progress" is the longest); the others give way beside the figures.
+        {100, 100, 160, 180, 200, 100, 100}, 3, this, {5});
     m_table->setItemDelegateForColumn(5, new ui::ChipDelegate(m_table));
     connect(m_pager, &ReportPager::pageChanged, this, [this] {
         m_shown = m_pager->rowsShown(m_jobs);
@@ -257,7 +259,8 @@ JobAnalyticsScreen::JobAnalyticsScreen(shell::AppScope& scope, QWidget* parent)
                                       this);
     connect(split, &ReportSplitView::tabbedChanged, this, &JobAnalyticsScreen::placeBreakdown);
     placeBreakdown(split->isTabbed());
-    start(split, [this](QList<data::JobReportRow> jobs) { present(std::move(jobs)); });
+    start(split, data::OperationsReportRepository::JobRead::All,
+          [this](QList<data::JobReportRow> jobs) { present(std::move(jobs)); });
 }
 
 void JobAnalyticsScreen::placeBreakdown(bool tabbed)
@@ -319,7 +322,8 @@ WarrantyClaimsScreen::WarrantyClaimsScreen(shell::AppScope& scope, QWidget* pare
                                        .tableTab = QStringLiteral("Claim Log")},
                                       this);
     stackCardsInTab(split, m_cards);
-    start(split, [this](QList<data::JobReportRow> jobs) { present(std::move(jobs)); });
+    start(split, data::OperationsReportRepository::JobRead::ReturnCases,
+          [this](QList<data::JobReportRow> jobs) { present(std::move(jobs)); });
 }
 
 void WarrantyClaimsScreen::present(QList<data::JobReportRow> jobs)

@@ -55,8 +55,9 @@ public:
 protected:
     JobPeriodPage(shell::AppScope& scope, const QString& title, QWidget* parent);
 
-    // Sets the figures and the table, then loads; `present` takes each load's jobs.
-    void start(ReportSplitView* split, std::function<void(QList<data::JobReportRow>)> present);
+    // Sets the figures and the table, then loads the jobs `read` takes; `present` takes each load's jobs.
+    void start(ReportSplitView* split, data::OperationsReportRepository::JobRead read,
+               std::function<void(QList<data::JobReportRow>)> present);
 
 private:
     ReportSplitView* m_split = nullptr;

@@ -161,8 +161,7 @@ void TaxLiabilityScreen::resizeEvent(QResizeEvent* event)
 
 void TaxLiabilityScreen::showData(const data::GstPeriodData& data)
 {
-    const std::optional<data::Company>& company = session().currentCompany();
-    m_lines = taxLiabilityLines(data, company ? company->state : QString());
+    m_lines = taxLiabilityLines(data);
     const TaxRateLine totals = taxLiabilityTotals(m_lines);
     m_outputTax->setText(data::shownRupeeText(totals.outputTax));
     m_inputTax->setText(data::shownRupeeText(totals.inputTax));

@@ -2,6 +2,7 @@
 
 #include "data/app_database.h"
 #include "data/business_data_state.h"
+#include "data/search_index.h"
 #include "platform/console.h"
 #include "platform/drive_roots.h"
 #include "platform/standard_folders.h"
@@ -87,30 +88,39 @@ void runEventsUntil(const std::function<bool()>& done)
 
 namespace {
 
-// How many of the three search indexes are complete and current.
-int completeIndexes(const sqlite::Database& db)
+// Whether the indexes of `lists` are complete and current.
+bool indexesComplete(const sqlite::Database& db, const QStringList& lists)
 {
-    return QCoro::waitFor(db.run([](sqlite::Executor& e) {
+    return QCoro::waitFor(db.run([lists](sqlite::Executor& e) {
         if (e.rawQuery(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = 'search'")).isEmpty())
-            return 0;
+            return false;
         const qint64 version =
             e.rawQuery(QStringLiteral("PRAGMA main.data_version")).first().values().first().toLongLong();
-        return e
-            .rawQuery(QStringLiteral("SELECT COUNT(*) FROM search.state WHERE complete = 1 AND data_version = ?"),
-                      {version})
-            .first()
-            .values()
-            .first()
-            .toInt();
+        for (const QString& list : lists) {
+            if (e.rawQuery(QStringLiteral("SELECT 1 FROM search.state WHERE list = ? AND complete = 1 AND "
+                                          "data_version = ?"),
+                           {list, version})
+                    .isEmpty())
+                return false;
+        }
+        return true;
     }));
 }
 
 } // namespace
 
-void awaitSearchIndexes(const sqlite::Database& db)
+void awaitSearchIndexes(const sqlite::Database& db, const QStringList& lists)
 {
-    while (completeIndexes(db) < 3)
+    while (!indexesComplete(db, lists))
         QCoreApplication::processEvents();
+}
+
+void buildSearchIndexes(const sqlite::Database& db)
+{
+    const QStringList lists{QStringLiteral("bill_terms"), QStringLiteral("payment_terms"), QStringLiteral("job_terms")};
+    for (const QString& list : lists)
+        data::buildSearchIndexInIdleTime(db, list);
+    awaitSearchIndexes(db, lists);
 }
 
 } // namespace larkmend::bench

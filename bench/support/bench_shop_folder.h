@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -57,8 +58,10 @@ void waitForLoads(const Holders&... holders)
     runEventsUntil([&holders...] { return !(holders.isLoading() || ...); });
 }
 
-// Processes events until the three search indexes that the holders' load started are complete and current, so a
-// searched list is measured as it reads once they are.
-void awaitSearchIndexes(const sqlite::Database& db);
+// Processes events until the search indexes of `lists` (their tables in "search") are complete and current.
+void awaitSearchIndexes(const sqlite::Database& db, const QStringList& lists);
+// Builds the three search indexes, processing events until they are complete and current, so a searched list is
+// measured as it reads once its index is.
+void buildSearchIndexes(const sqlite::Database& db);
 
 } // namespace larkmend::bench

@@ -27,8 +27,8 @@ QString at(int n)
 } // namespace
 
 // The three long lists search through the in-memory index for texts of 3 characters or more once it is built in
-// idle time. Whatever the form, a search lists exactly what the LIKE conditions select, in the same order, and
-// follows every write.
+// idle time, which the first search of a list starts for that list alone. Whatever the form, a search lists
+// exactly what the LIKE conditions select, in the same order, and follows every write.
 class SearchIndexTest : public test::TwoCompanyTest {
     Q_OBJECT
 
@@ -57,7 +57,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         for (const char* text : {"sharma", "SHARMA", "INV-1", "INV-4", "DRAFT", "JOB-1", "cash", "Laptop", "\"RK\"",
-                                 "k\" K", "Sh", "a%a", "%", "_", "nobody", "Advance"})
+                                 "k\" K", "Ashar", "Sh", "a%a", "%", "_", "nobody", "Advance"})
             QTest::newRow(text) << QString::fromLatin1(text);
     }
 
@@ -69,25 +69,67 @@ private slots:
         compareWithLike(text);
     }
 
-    void theIndexesAreBuiltOnceTheCompanysListsHaveLoaded()
+    void openingACompanyBuildsNoIndex()
     {
         data::BusinessDataState state;
         state.setCurrentCompany(m_company);
-        QTRY_COMPARE(currentIndexes(), 3);
-        QVERIFY(!state.isLoading());
+        QTRY_VERIFY(!state.isLoading());
+        QCOMPARE(indexTables(), QStringList());
     }
 
-    void aSearchThatFindsNoIndexStartsItsBuild()
+    void aSearchBuildsTheIndexOfItsListAlone_data()
     {
-        QCOMPARE(await(data::BusinessRepository().countInvoices(m_company, "INV-1")), 6);
-        QTRY_COMPARE(currentIndexes(), 3);
-        compareWithLike("INV-1");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("bills") << "bill_terms";
+        QTest::newRow("payments") << "payment_terms";
+        QTest::newRow("jobs") << "job_terms";
+    }
+
+    void aSearchBuildsTheIndexOfItsListAlone()
+    {
+        QFETCH(QString, list);
+        QVERIFY(await(countFound(list, "Sharma")) > 0);
+        QTRY_COMPARE(currentIndexes(), 1);
+        QCOMPARE(indexTables(), QStringList{list});
+        // A text too short for the index, or one LIKE reads as a pattern, starts no build.
+        for (const QString& table :
+             {QStringLiteral("bill_terms"), QStringLiteral("payment_terms"), QStringLiteral("job_terms")}) {
+            QVERIFY(await(countFound(table, "Sh")) > 0);
+            await(countFound(table, "a%a"));
+        }
+        QTest::qWait(50);
+        QCOMPARE(indexTables(), QStringList{list});
+        compareWithLike("Sharma"); // through the index for this list, LIKE for the others
+    }
+
+    // Another PC's write leaves every index out of date: the next build drops those of the other lists, triggers
+    // and all, their memory is given back, and the connection's own writes go on.
+    void anOutOfDateIndexIsDroppedByTheNextBuild()
+    {
+        buildIndexes();
+        const qint64 pagesOfThree = searchPages();
+        writeAsAnotherConnection("UPDATE invoices SET invoice_number = 'BILL-77' WHERE invoice_number = 'INV-7'");
+        QCOMPARE(currentIndexes(), 0);
+        QCOMPARE(await(countFound("job_terms", "JOB-1")), 6);
+        QTRY_COMPARE(currentIndexes(), 1);
+        QCOMPARE(indexTables(), QStringList{"job_terms"});
+        QVERIFY2(searchPages() < pagesOfThree, "the dropped indexes' pages are given back");
+        QCOMPARE(await(m_db.rawQuery("SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND "
+                                     "name NOT LIKE 'search_job_terms_%'"))
+                     .size(),
+                 0);
+        const qint64 late = test::addClient(m_db, m_company, "Late Sharma");
+        addBill(m_company, late, "INV-99", 20);
+        addPayment(m_company, late, "Cheque", 20);
+        addJob(m_company, late, "JOB-99", "Tablet", 20);
+        compareWithLike("Late Sharma");
+        compareWithLike("BILL-77");
     }
 
     // The build goes in steps: a read asked for meanwhile waits for one step, not for the whole build.
     void readsAreServedWhileTheIndexesAreBuilt()
     {
-        data::buildSearchIndexesInIdleTime(m_db);
+        startBuilds();
         // The read comes between two steps: it finds the build unfinished.
         QVERIFY(currentIndexes() < 3);
         QTRY_COMPARE(currentIndexes(), 3);
@@ -96,7 +138,7 @@ private slots:
     // Rows written while the build goes on reach the index once, whether their place was filled already or not.
     void writesDuringTheBuildReachTheIndex()
     {
-        data::buildSearchIndexesInIdleTime(m_db);
+        startBuilds();
         const qint64 late = test::addClient(m_db, m_company, "Late Sharma");
         addBill(m_company, late, "INV-99", 20);
         addPayment(m_company, late, "Cheque", 20);
@@ -124,16 +166,7 @@ private slots:
         compareWithLike("Late Sharma");
 
         // Another connection's write shows at the next search.
-        const QString path = await(m_db.rawQuery("SELECT file FROM pragma_database_list WHERE name = 'main'"))
-                                 .first()
-                                 .value("file")
-                                 .toString();
-        sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "UPDATE invoices SET invoice_number = 'BILL-77' WHERE invoice_number = 'INV-7'",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(other);
+        writeAsAnotherConnection("UPDATE invoices SET invoice_number = 'BILL-77' WHERE invoice_number = 'INV-7'");
         QCOMPARE(currentIndexes(), 0);
         compareWithLike("BILL-77"); // through LIKE, and the index is built again
         QCOMPARE(await(data::BusinessRepository().countInvoices(m_company, "BILL-77")), 1);
@@ -157,10 +190,58 @@ private:
         }));
     }
 
+    // The lists that hold an index, complete or not, by their tables in "search".
+    QStringList indexTables()
+    {
+        return await(m_db.run([](sqlite::Executor& e) {
+            QStringList tables;
+            if (e.rawQuery("SELECT 1 FROM pragma_database_list WHERE name = 'search'").isEmpty())
+                return tables;
+            for (const sqlite::Row& row : e.rawQuery("SELECT name FROM search.sqlite_master WHERE type = 'table' "
+                                                     "AND sql LIKE 'CREATE VIRTUAL TABLE%' ORDER BY name"))
+                tables << row.values().first().toString();
+            return tables;
+        }));
+    }
+
+    // The pages the in-memory database holds.
+    qint64 searchPages()
+    {
+        return await(m_db.rawQuery("PRAGMA search.page_count")).first().values().first().toLongLong();
+    }
+
+    void startBuilds()
+    {
+        for (const char* list : {"bill_terms", "payment_terms", "job_terms"})
+            data::buildSearchIndexInIdleTime(m_db, list);
+    }
+
     void buildIndexes()
     {
-        data::buildSearchIndexesInIdleTime(m_db);
+        startBuilds();
         QTRY_COMPARE(currentIndexes(), 3);
+    }
+
+    // How many rows a search of the list whose index is `list` finds, as its screen counts them.
+    QCoro::Task<qint64> countFound(const QString& list, const QString& text)
+    {
+        if (list == "bill_terms")
+            return data::BusinessRepository().countInvoices(m_company, text);
+        if (list == "payment_terms")
+            return data::PaymentRepository().countPayments(m_company, text);
+        return data::InwardEntryRepository().countInwardEntries(m_company, text);
+    }
+
+    void writeAsAnotherConnection(const char* sql)
+    {
+        const QString path = await(m_db.rawQuery("SELECT file FROM pragma_database_list WHERE name = 'main'"))
+                                 .first()
+                                 .value("file")
+                                 .toString();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
     }
 
     void compareWithLike(const QString& text)

@@ -4,6 +4,7 @@
 #include "company_session.h"
 #include "database_fixture.h"
 #include "pdf_reading.h"
+#include "report_rows.h"
 #include "stored_rows.h"
 
 #include "billing/bill_arithmetic.h"
@@ -28,6 +29,7 @@
 #include "ui/summary_cards.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QToolButton>
@@ -233,6 +235,34 @@ QStringList documentTotals(const QString& pageText, bool intraState)
     return {match.captured(1), QStringLiteral("0.00"), QStringLiteral("0.00"), match.captured(2), match.captured(3)};
 }
 
+// The lines, each of the product.
+QList<SoldLine> ofProduct(QList<SoldLine> lines, qint64 productId)
+{
+    for (SoldLine& line : lines)
+        line.productId = productId;
+    return lines;
+}
+
+// Taxable value and tax per rate key.
+struct RateSums {
+    QMap<QString, double> taxable;
+    QMap<QString, double> tax;
+};
+
+void addUnderKey(RateSums& sums, double rate, double taxable, double tax)
+{
+    sums.taxable[reports::gstRateKey(rate)] += taxable;
+    sums.tax[reports::gstRateKey(rate)] += tax;
+}
+
+void compareSums(const QMap<QString, double>& actual, const QMap<QString, double>& expected)
+{
+    QCOMPARE(actual.keys(), expected.keys());
+    for (auto at = expected.begin(); at != expected.end(); ++at)
+        QVERIFY2(std::abs(actual.value(at.key()) - at.value()) < 1e-6,
+                 qPrintable(QStringLiteral("%1: %2 != %3").arg(at.key()).arg(actual.value(at.key())).arg(at.value())));
+}
+
 } // namespace
 
 class GstReportsTest : public QObject {
@@ -330,12 +360,10 @@ private slots:
         QFETCH(double, discountPercent);
         QFETCH(double, delivery);
         QFETCH(QStringList, amounts);
-        const qint64 product = m_shop->product(QStringLiteral("Battery"));
-        for (SoldLine& line : lines)
-            line.productId = product;
         const qint64 client = m_shop->client(QStringLiteral("Devi Traders"), clientState);
-        const qint64 billId =
-            m_shop->bill(client, QStringLiteral("2025-03-10 10:00:00"), lines, taxPercent, discountPercent, delivery);
+        const qint64 billId = m_shop->bill(client, QStringLiteral("2025-03-10 10:00:00"),
+                                           ofProduct(lines, m_shop->product(QStringLiteral("Battery"))), taxPercent,
+                                           discountPercent, delivery);
 
         const QList<data::BillForGst> bills = await(data::ReportRepository().billsForGst(
             data::CompanyId(m_shop->companyId()), QDate(2025, 3, 1), QDate(2025, 3, 31)));
@@ -354,6 +382,105 @@ private slots:
         QCOMPARE(*input.invoice.id, billId);
         const bool intra = billing::PdfDocumentService::isIntraStateSupply(kShopState, clientState);
         QCOMPARE(documentTotals(test::pdfPageTexts(billing::invoicePdfBytes(input)).value(0), intra), amounts);
+    }
+
+    // The summaries add the period's sales up by rate in SQL; each rate's taxable value and tax are the sums of the
+    // bills' tax invoice lines, whatever the bill holds: rates on the lines or on the bill, a discount, a delivery
+    // charge, a linked job (by its id or by its number), rates stored as nothing.
+    void salesByRateAreTheInvoiceLines_data()
+    {
+        QTest::addColumn<QList<SoldLine>>("lines");
+        QTest::addColumn<double>("taxPercent");
+        QTest::addColumn<double>("discountPercent");
+        QTest::addColumn<double>("delivery");
+        QTest::addColumn<QString>("jobLink");
+        QTest::addColumn<bool>("ratesMissing");
+        const QList<SoldLine> lineRates{{.quantity = 2, .unitPrice = 499.99, .gstPercentage = 18},
+                                        {.quantity = 1, .unitPrice = 120, .gstPercentage = 5},
+                                        {.quantity = 3, .unitPrice = 33.33}};
+        const QList<SoldLine> editorLines{{.quantity = 3, .unitPrice = 333.33}, {.quantity = 1, .unitPrice = 0}};
+        QTest::newRow("rates on the lines") << lineRates << 0.0 << 0.0 << 0.0 << "" << false;
+        QTest::newRow("rates on lines and bill") << lineRates << 12.0 << 7.5 << 0.0 << "" << false;
+        QTest::newRow("editor bill, discount, delivery") << editorLines << 18.0 << 10.0 << 40.0 << "" << false;
+        QTest::newRow("delivery under a paisa") << editorLines << 18.0 << 0.0 << 0.004 << "" << false;
+        QTest::newRow("job by its id") << editorLines << 28.0 << 5.0 << 0.0 << "id" << false;
+        QTest::newRow("job by its number") << lineRates << 12.0 << 0.0 << 25.0 << "number" << false;
+        QTest::newRow("rates stored as nothing") << lineRates << 18.0 << 0.0 << 0.0 << "id" << true;
+    }
+    void salesByRateAreTheInvoiceLines()
+    {
+        QFETCH(QList<SoldLine>, lines);
+        QFETCH(double, taxPercent);
+        QFETCH(double, discountPercent);
+        QFETCH(double, delivery);
+        QFETCH(QString, jobLink);
+        QFETCH(bool, ratesMissing);
+        const qint64 product = m_shop->product(QStringLiteral("Battery"));
+        const qint64 client = m_shop->client(QStringLiteral("Devi Traders"), QStringLiteral("Goa"));
+        const qint64 billId = m_shop->bill(client, QStringLiteral("2025-03-10 10:00:00"), ofProduct(lines, product),
+                                           taxPercent, discountPercent, delivery);
+        // A bill of another rate beside it, and one outside the month.
+        m_shop->bill(client, QStringLiteral("2025-03-11 10:00:00"), {{.productId = product, .unitPrice = 80}}, 5);
+        m_shop->bill(client, QStringLiteral("2025-04-01 00:00:00"), {{.productId = product, .unitPrice = 80}}, 3);
+        const sqlite::Database& db = m_shop->db();
+        if (!jobLink.isEmpty()) {
+            const qint64 job =
+                test::ReportRows{db}.addJob(m_shop->companyId(), client, QStringLiteral("2025-03-01 09:00:00"), {});
+            await(db.update(QStringLiteral("inward_entries"), {{"final_bill_amount", 1250.5}}, QStringLiteral("id = ?"),
+                            {job}));
+            const sqlite::Row link = jobLink == QLatin1String("id") ? sqlite::Row{{"inward_id", job}}
+                                                                    : sqlite::Row{{"job_id", QStringLiteral("JOB-1")}};
+            await(db.update(QStringLiteral("invoices"), link, QStringLiteral("id = ?"), {billId}));
+        }
+        if (ratesMissing) {
+            await(db.update(QStringLiteral("invoices"), {{"tax_percentage", QVariant()}}, QStringLiteral("id = ?"),
+                            {billId}));
+            await(db.update(QStringLiteral("invoice_items"), {{"gst_percentage", QVariant()}},
+                            QStringLiteral("invoice_id = ?"), {billId}));
+        }
+
+        RateSums invoices;
+        for (const data::BillForGst& bill : await(data::ReportRepository().billsForGst(
+                 data::CompanyId(m_shop->companyId()), QDate(2025, 3, 1), QDate(2025, 3, 31))))
+            for (const billing::GstTaxLine& line :
+                 billing::gstBreakdown(bill.invoice, bill.items, kShopState, bill.clientState, bill.jobAmount).lines())
+                addUnderKey(invoices, line.gstRate, line.taxableValue, line.tax());
+        RateSums summed;
+        const data::GstPeriodData march = m_shop->march();
+        for (const data::RateTaxable& sales : march.sales)
+            addUnderKey(summed, sales.rate, sales.taxableValue, sales.tax());
+        compareSums(summed.taxable, invoices.taxable);
+        compareSums(summed.tax, invoices.tax);
+        QMap<QString, double> liability;
+        for (const reports::TaxRateLine& line : reports::taxLiabilityLines(march))
+            liability[line.rateKey] = line.outputTax;
+        compareSums(liability, invoices.tax);
+    }
+
+    // The purchases summed by rate are the purchase register's rows at their own rates.
+    void purchasesByRateAreTheRegisterRows()
+    {
+        m_shop->purchase(QStringLiteral("Sree"), QStringLiteral("P-1"), 3, 333.33, 18, QStringLiteral("2025-03-02"));
+        m_shop->purchase(QStringLiteral("Sree"), QStringLiteral("P-2"), 1, 1000, 18, QStringLiteral("2025-03-03"));
+        m_shop->purchase(QStringLiteral("Sree"), QStringLiteral("P-3"), 2, 75.5, 12.5, QStringLiteral("2025-03-04"));
+        m_shop->purchase(QStringLiteral("Sree"), QStringLiteral("P-4"), 5, 20, 0, QStringLiteral("2025-03-05"));
+        m_shop->purchase(QStringLiteral("Sree"), QStringLiteral("P-5"), 5, 20, 28, QStringLiteral("2025-03-06"), true);
+        const qint64 noRate =
+            m_shop->purchase(QStringLiteral("Sree"), QStringLiteral("P-6"), 4, 10, 5, QStringLiteral("2025-03-07"));
+        await(m_shop->db().update(QStringLiteral("purchases"), {{"gst_percentage", QVariant()}},
+                                  QStringLiteral("id = ?"), {noRate}));
+
+        RateSums register_;
+        for (const data::Purchase& purchase : await(data::ReportRepository().purchasesInRange(
+                 data::CompanyId(m_shop->companyId()), QDate(2025, 3, 1), QDate(2025, 3, 31)))) {
+            const reports::GstRegisterRow row = reports::purchaseRegisterRows({purchase}, {}, kShopState).first();
+            addUnderKey(register_, purchase.gstPercentage, row.taxableValue, row.cgst + row.sgst + row.igst);
+        }
+        RateSums summed;
+        for (const data::RateTaxable& purchases : m_shop->march().purchases)
+            addUnderKey(summed, purchases.rate, purchases.taxableValue, purchases.tax());
+        compareSums(summed.taxable, register_.taxable);
+        compareSums(summed.tax, register_.tax);
     }
 
     // The register's bills: final ones of the period only, each with its client or "Unknown" / "URD".
@@ -603,7 +730,7 @@ private slots:
         m_shop->bill(client, QStringLiteral("2025-03-10 10:00:00"),
                      {{.productId = product, .quantity = 2, .unitPrice = 500}}, 18, 0, 40);
         m_shop->purchase(QStringLiteral("Sree"), QStringLiteral("P-1"), 1, 300, 0, QStringLiteral("2025-03-02"));
-        const QList<reports::TaxRateLine> lines = reports::taxLiabilityLines(m_shop->march(), kShopState);
+        const QList<reports::TaxRateLine> lines = reports::taxLiabilityLines(m_shop->march());
         QCOMPARE(reports::taxLiabilityExportRows(lines), (QList<QStringList>{{"0.0%", "0.00", "0.00", "0.00"},
                                                                              {"18.0%", "180.00", "0.00", "180.00"},
                                                                              {"TOTAL", "180.00", "0.00", "180.00"}}));
