@@ -156,7 +156,8 @@ public:
 
     // After a save: no client, job, lines, draft or quotation, "Cash", paid "0", and a new number when asked.
     void resetBillEditor(bool assignNumber);
-    void assignDefaultInvoiceNumber();
+    // Written at once for a company; without one the number waits for the count of bills, then notifies.
+    QCoro::Task<void> assignDefaultInvoiceNumber();
 
 signals:
     void changed();

@@ -85,11 +85,6 @@ const QList<Quotation>& BusinessDataState::allQuotations() const
     return m_quotations->allQuotations();
 }
 
-const QList<Invoice>& BusinessDataState::allInvoices() const
-{
-    return m_bills->allInvoices();
-}
-
 void BusinessDataState::holdCompany(qint64 companyId)
 {
     m_currentCompanyId = companyId;
@@ -151,7 +146,7 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
         co_await opening;
         // The pages the list screens show come first, so a screen shows its rows before the whole lists arrive;
         // they keep the index the screens left them at.
-        auto invoicePage = m_bills->pagedInvoices().fetch(companyId);
+        auto invoicePage = m_bills->reload(companyId);
         co_await invoicePage;
         if (!wanted())
             co_return;
@@ -179,9 +174,6 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
             co_return;
         auto quotations = m_quotations->load(companyId);
         if (!co_await quotations || !wanted())
-            co_return;
-        auto invoices = m_bills->load(companyId);
-        if (!co_await invoices || !wanted())
             co_return;
 
         // The long lists' search indexes are built now that the screens have what they show.
@@ -220,6 +212,30 @@ QCoro::Task<QList<Invoice>> BusinessDataState::getDraftBills() const
     if (m_currentCompanyId == -1)
         co_return QList<Invoice>();
     auto reading = m_bills->getDraftBills(m_currentCompanyId);
+    co_return co_await reading;
+}
+
+QCoro::Task<qint64> BusinessDataState::countInvoices() const
+{
+    if (m_currentCompanyId == -1)
+        co_return 0;
+    auto counting = m_bills->countBills(m_currentCompanyId);
+    co_return co_await counting;
+}
+
+QCoro::Task<QList<Invoice>> BusinessDataState::getClientInvoices(qint64 clientId) const
+{
+    if (m_currentCompanyId == -1)
+        co_return QList<Invoice>();
+    auto reading = m_bills->getClientBills(m_currentCompanyId, clientId);
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<Invoice>> BusinessDataState::getInvoice(Id<Invoice> invoiceId) const
+{
+    if (m_currentCompanyId == -1)
+        co_return std::nullopt;
+    auto reading = m_bills->getListedBill(m_currentCompanyId, invoiceId);
     co_return co_await reading;
 }
 

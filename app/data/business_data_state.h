@@ -23,8 +23,9 @@ class ReturnsState;
 
 // The business data of one company for the screens that sell, buy and bill, as one front over the holders of
 // its subjects: masters, products with their stock, purchases, bills and drafts, quotations, returns (each
-// owns its lists and its writes; the front forwards with the company it holds). It remembers its company and
-// reloads everything with fetchAll when the company changes; a write refreshes only what it touched (the rows
+// owns its lists and its writes; the front forwards with the company it holds). The bills are not held whole: the
+// list's page is, and the rest is read when a screen asks. It remembers its company and reloads everything with
+// fetchAll when the company changes; a write refreshes only what it touched (the rows
 // it wrote, the page on screen, the stock of the products it moved). A reload reads one company from start to
 // end; reloads asked for while one runs are served by one more run. A failed load keeps the previous data.
 // Emits changed() whenever the loading flag or a list changes.
@@ -46,8 +47,7 @@ public:
     QuotationsState& quotations() { return *m_quotations; }
     ReturnsState& returns() { return *m_returns; }
 
-    // Live masters by name; every product by name with its stock; live purchases, quotations and bills (no
-    // drafts) newest first.
+    // Live masters by name; every product by name with its stock; live purchases and quotations newest first.
     const QList<Equipment>& allEquipments() const;
     const QList<Problem>& allProblems() const;
     const QList<Category>& allCategories() const;
@@ -55,7 +55,6 @@ public:
     const QList<Product>& allProducts() const;
     const QList<Purchase>& allPurchases() const;
     const QList<Quotation>& allQuotations() const;
-    const QList<Invoice>& allInvoices() const;
 
     // A new company is stored and its reload started (not awaited); the company already held changes nothing.
     void setCurrentCompany(qint64 companyId);
@@ -69,6 +68,11 @@ public:
     QCoro::Task<QList<SalesReturnItem>> getSalesReturnItems(Id<SalesReturn> salesReturnId) const;
     QCoro::Task<QList<PurchaseReturnItem>> getPurchaseReturnItems(Id<PurchaseReturn> purchaseReturnId) const;
     QCoro::Task<QList<Invoice>> getDraftBills() const;
+    // The live bills (no drafts): how many, one client's newest first, one by its id (none when it is deleted or
+    // a draft).
+    QCoro::Task<qint64> countInvoices() const;
+    QCoro::Task<QList<Invoice>> getClientInvoices(qint64 clientId) const;
+    QCoro::Task<std::optional<Invoice>> getInvoice(Id<Invoice> invoiceId) const;
     QCoro::Task<qint64> getOpeningStock(Id<Product> productId) const;
 
     // Writes: each stores, then refreshes what it touched. A failed store reaches the caller and refreshes

@@ -143,10 +143,11 @@ QCoro::Task<QList<Quotation>> BusinessRepository::listQuotations(CompanyId compa
                                    sqlite::Lane::Background);
 }
 
-QCoro::Task<QList<Invoice>> BusinessRepository::listInvoices(CompanyId companyId) const
+QCoro::Task<QList<Invoice>> BusinessRepository::listClientBills(CompanyId companyId, qint64 clientId) const
 {
-    return queryRecords<Invoice>(m_database, kInvoices, listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst),
-                                 sqlite::Lane::Background);
+    return queryRecords<Invoice>(m_database, kInvoices,
+                                 listOptions(kBillsOfCompany + QStringLiteral(" AND client_id = ?"),
+                                             {companyId.value(), clientId}, kNewestFirst));
 }
 
 QCoro::Task<QList<Invoice>> BusinessRepository::loadDraftBills(CompanyId companyId) const

@@ -38,6 +38,9 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_activity_logs_company_time "
                        "ON activity_logs(company_id, timestamp)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_date ON payments(company_id, date)"),
+        // One client's bills, read when a return is made against one of them.
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_invoices_company_client ON invoices(company_id, client_id, date)"),
         // Whether a bill number is taken, asked at each bill's save.
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_invoices_company_number ON invoices(company_id, invoice_number)"),

@@ -56,6 +56,12 @@ QString page(const data::PagedList<Record>& list, Key key)
         .arg(keys(list.pageRows, key), list.searchQuery);
 }
 
+// The bills the list's page shows: every bill of the small shops here.
+const QList<data::Invoice>& billsShown(BusinessDataState& state)
+{
+    return state.bills().pagedInvoices().list().pageRows;
+}
+
 // Everything the holder shows, one line per list, so that two holders or two moments compare as wholes.
 QStringList snapshot(BusinessDataState& state)
 {
@@ -74,7 +80,6 @@ QStringList snapshot(BusinessDataState& state)
                             }),
         "purchases: " + keys(state.allPurchases(), [](const data::Purchase& purchase) { return purchase.invoiceNo; }),
         "quotations: " + keys(state.allQuotations(), quotationNumber),
-        "invoices: " + keys(state.allInvoices(), invoiceNumber),
         "invoice " + page(state.bills().pagedInvoices().list(), invoiceNumber),
         "quotation " + page(state.quotations().pagedQuotations().list(), quotationNumber),
         "sales return " + page(state.returns().pagedSalesReturns().list(), remarks),
@@ -111,7 +116,6 @@ QStringList fullSnapshot(BusinessDataState& state)
                                  stock.join(QLatin1Char(',')),
                                  contents(state.allPurchases()),
                                  contents(state.allQuotations()),
-                                 contents(state.allInvoices()),
                                  contents(state.bills().pagedInvoices().list().pageRows),
                                  contents(state.quotations().pagedQuotations().list().pageRows),
                                  contents(state.returns().pagedSalesReturns().list().pageRows),
@@ -207,6 +211,7 @@ private slots:
     void fetchAllLoadsTheHeldCompany()
     {
         addShop();
+        addOtherShop();
         BusinessDataState state;
         load(state, m_company);
 
@@ -219,7 +224,6 @@ private slots:
                                       "products: Adapter=0,Battery=6,Screen=6",
                                       "purchases: PB-2,PB-1",
                                       "quotations: QTN-2,QTN-1",
-                                      "invoices: INV-2,INV-1",
                                       "invoice page 0 of 2 rows [INV-2,INV-1] search ''",
                                       "quotation page 0 of 2 rows [QTN-2,QTN-1] search ''",
                                       "sales return page 0 of 2 rows [SR-2,SR-1] search ''",
@@ -227,6 +231,18 @@ private slots:
                                   }));
         QCOMPARE(m_lines, QStringList{"Successfully fetched 2 purchases."});
         QCOMPARE(await(state.getDraftBills()).size(), 1);
+
+        // The bills beyond the page are read when asked: neither the draft, the deleted INV-3 nor a bill of the
+        // other company is one of them.
+        const auto number = [](const data::Invoice& invoice) { return invoice.invoiceNumber; };
+        QCOMPARE(await(state.countInvoices()), 2);
+        QCOMPARE(keys(await(state.getClientInvoices(m_client)), number), "INV-2,INV-1");
+        QCOMPARE(await(state.getClientInvoices(m_otherClient)).size(), 0);
+        QStringList found;
+        for (const sqlite::Row& row : await(m_db.rawQuery("SELECT id FROM invoices ORDER BY id")))
+            if (const auto invoice = await(state.getInvoice(data::Id<data::Invoice>(row.value("id").toLongLong()))))
+                found << invoice->invoiceNumber;
+        QCOMPARE(found.join(','), "INV-1,INV-2");
     }
 
     // Without a company nothing is read: even a database that refuses every call gives no failure.
@@ -323,7 +339,7 @@ private slots:
         QCOMPARE(page(state.bills().pagedInvoices().list(),
                       [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
                  "page 2 of 26 rows [INV-06,INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
-        QCOMPARE(state.allInvoices().size(), 26);
+        QCOMPARE(await(state.countInvoices()), 26);
     }
 
     // A new bill moves the page's total by itself instead of counting the company's bills again; a searched page
@@ -378,19 +394,18 @@ private slots:
         item.productId = screen;
         item.quantity = 4;
         await(state.bills().saveBill(test::billSave(invoice, {item})));
-        QCOMPARE(keys(state.allInvoices(), [](const data::Invoice& i) { return i.invoiceNumber; }),
-                 "INV-9,INV-2,INV-1");
+        QCOMPARE(keys(billsShown(state), [](const data::Invoice& i) { return i.invoiceNumber; }), "INV-9,INV-2,INV-1");
         QCOMPARE(stockOf(state, "Screen"), 2);
 
-        invoice.id = state.allInvoices().first().id;
+        invoice.id = billsShown(state).first().id;
         item.quantity = 1;
         await(state.bills().saveBill(test::billSave(invoice, {item})));
-        QCOMPARE(state.allInvoices().size(), 3);
+        QCOMPARE(billsShown(state).size(), 3);
         QCOMPARE(stockOf(state, "Screen"), 5);
         QCOMPARE(await(state.getInvoiceItems(data::Id<data::Invoice>(*invoice.id))).first().quantity, 1);
 
         await(state.deleteInvoice(data::Id<data::Invoice>(*invoice.id)));
-        QCOMPARE(state.allInvoices().size(), 2);
+        QCOMPARE(billsShown(state).size(), 2);
         QCOMPARE(stockOf(state, "Screen"), 6);
 
         data::BillSave billing = test::billSave(bill(m_company, "INV-10", day(10)), {});
@@ -509,7 +524,7 @@ private slots:
             await(state.bills().saveBill(
                 test::billSave(bill(m_company, "INV-9", day(2)), {line(screen, 2), line(battery, 1)})));
         } else if (write == "edit bill") {
-            data::Invoice edited = state.allInvoices().last();
+            data::Invoice edited = billsShown(state).last();
             edited.totalAmount = 999.0;
             edited.date = at(day(12));
             await(state.bills().saveBill(test::billSave(edited, {line(battery, 2)})));
@@ -518,7 +533,7 @@ private slots:
             draft.isDraft = true;
             await(state.bills().saveBill(test::billSave(draft, {line(screen, 1)})));
         } else if (write == "delete bill") {
-            await(state.deleteInvoice(data::Id<data::Invoice>(*state.allInvoices().last().id)));
+            await(state.deleteInvoice(data::Id<data::Invoice>(*billsShown(state).last().id)));
         } else if (write == "save bill with a new part") {
             data::BillSave save{.invoice = bill(m_company, "INV-9", day(8)), .lines = {}};
             save.lines << data::BillLine{line(battery, 2), std::nullopt}
@@ -655,7 +670,7 @@ private slots:
         addShop();
         BusinessDataState state;
         load(state, m_company);
-        const data::Invoice settled = state.allInvoices().last();
+        const data::Invoice settled = billsShown(state).last();
         data::Payment paid;
         paid.companyId = m_company;
         paid.clientId = m_client;
@@ -667,13 +682,13 @@ private slots:
         const data::PaymentRepository payments;
         const qint64 paymentId =
             await(payments.insertPaymentWithAdjustments(paid, {{.invoiceId = *settled.id, .amountAdjusted = 100.0}}));
-        QCOMPARE(state.allInvoices().last().paidAmount, settled.paidAmount + 100.0);
+        QCOMPARE(billsShown(state).last().paidAmount, settled.paidAmount + 100.0);
         BusinessDataState fresh;
         load(fresh, m_company);
         QCOMPARE(fullSnapshot(state), fullSnapshot(fresh));
 
         await(payments.deletePaymentWithReversal(m_company, data::Id<data::Payment>(paymentId)));
-        QCOMPARE(state.allInvoices().last().paidAmount, settled.paidAmount);
+        QCOMPARE(billsShown(state).last().paidAmount, settled.paidAmount);
         QVERIFY(!state.isLoading());
     }
 
@@ -735,7 +750,7 @@ private slots:
                                        "Error fetching paginated sales returns: " + error,
                                        "Error fetching paginated purchase returns: " + error}));
         QStringList expected = before;
-        expected[9] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
+        expected[8] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
         QCOMPARE(snapshot(state), expected);
         QVERIFY(!state.isLoading());
     }
@@ -748,7 +763,7 @@ private slots:
         QTest::addColumn<QString>("invoices");
         QTest::addColumn<QString>("products");
         QTest::newRow("masters end the reload")
-            << "equipments" << QStringList{"Critical error in fetchAll: DatabaseException("} << "INV-2,INV-1"
+            << "equipments" << QStringList{"Critical error in fetchAll: DatabaseException("} << "INV-3,INV-2,INV-1"
             << "Adapter=0,Battery=6,Screen=6";
         QTest::newRow("quotations are skipped")
             << "quotations"
@@ -788,7 +803,7 @@ private slots:
         QCOMPARE(m_lines.size(), linesStart.size());
         for (qsizetype i = 0; i < m_lines.size(); ++i)
             QVERIFY2(m_lines[i].startsWith(linesStart[i]), qPrintable(m_lines[i]));
-        QCOMPARE(keys(state.allInvoices(), [](const data::Invoice& i) { return i.invoiceNumber; }), invoices);
+        QCOMPARE(keys(billsShown(state), [](const data::Invoice& i) { return i.invoiceNumber; }), invoices);
         QCOMPARE(snapshot(state).at(4), "products: " + products);
         QCOMPARE(snapshot(state).at(6), quotations);
     }
@@ -860,7 +875,7 @@ private slots:
         await(std::move(paging));
         await(std::move(writing));
         QVERIFY(await(std::move(returning)) > 0);
-        QCOMPARE(await(m_business.listInvoices(m_company)).first().invoiceNumber, "INV-7");
+        QCOMPARE(await(m_business.listInvoicesPage(m_company, 0, {})).first().invoiceNumber, "INV-7");
     }
 
     // The stock of all products at once equals each product's own stock, on a random shop of two companies.
