@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace larkmend::billing {
@@ -147,8 +148,14 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
           QStringLiteral("Error summarizing invoices: "),
           [this](const InvoiceFigures& before) {
               showSummary();
-              // The rows name the clients gone from the live list anew.
-              if (before.clientNames != m_figures->figures().clientNames)
+              // The rows name the clients gone from the live list anew; the others show their live names.
+              const QList<data::Invoice>& rows = m_businessData.bills().pagedInvoices().list().pageRows;
+              const auto renamed = [this, &before](const data::Invoice& invoice) {
+                  return before.clientNames.value(invoice.clientId) !=
+                             m_figures->figures().clientNames.value(invoice.clientId) &&
+                         !jobs::findClient(m_clients.allClients(), invoice.clientId);
+              };
+              if (std::any_of(rows.begin(), rows.end(), renamed))
                   m_binder->model()->reset();
           },
           this))
