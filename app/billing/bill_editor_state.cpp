@@ -98,13 +98,9 @@ QHash<qint64, QString> BillEditorState::clientNames() const
     return names;
 }
 
-QList<data::Quotation> BillEditorState::offeredQuotations() const
+QCoro::Task<QList<data::Quotation>> BillEditorState::offeredQuotations() const
 {
-    QList<data::Quotation> open;
-    for (const data::Quotation& quotation : m_scope.businessData().allQuotations())
-        if (!quotation.isBilled && !quotation.isDeleted)
-            open.append(quotation);
-    return open;
+    return m_scope.businessData().getOpenQuotations();
 }
 
 QList<data::InwardEntry> BillEditorState::offeredJobs() const

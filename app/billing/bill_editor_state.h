@@ -80,8 +80,8 @@ public:
     // Every live client and every product (with its stock) of the company, as the pickers offer them.
     const QList<data::Client>& allClients() const;
     const QList<data::Product>& allProducts() const;
-    // The open quotations, newest first.
-    QList<data::Quotation> offeredQuotations() const;
+    // The open quotations, newest first, as stored now. Failures reach the caller.
+    QCoro::Task<QList<data::Quotation>> offeredQuotations() const;
     // The jobs the "Link Inward Job" chooser offers.
     QList<data::InwardEntry> offeredJobs() const;
     // The client's name, "Unknown Client" when it is not among the live clients.

@@ -80,11 +80,6 @@ const QList<Purchase>& BusinessDataState::allPurchases() const
     return m_purchases->allPurchases();
 }
 
-const QList<Quotation>& BusinessDataState::allQuotations() const
-{
-    return m_quotations->allQuotations();
-}
-
 void BusinessDataState::holdCompany(qint64 companyId)
 {
     m_currentCompanyId = companyId;
@@ -150,7 +145,7 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
         co_await invoicePage;
         if (!wanted())
             co_return;
-        auto quotationPage = m_quotations->pagedQuotations().fetch(companyId);
+        auto quotationPage = m_quotations->reload(companyId);
         co_await quotationPage;
         if (!wanted())
             co_return;
@@ -171,9 +166,6 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
             co_return;
         auto purchases = m_purchases->load(companyId);
         if (!co_await purchases || !wanted())
-            co_return;
-        auto quotations = m_quotations->load(companyId);
-        if (!co_await quotations || !wanted())
             co_return;
 
         // The long lists' search indexes are built now that the screens have what they show.
@@ -217,26 +209,32 @@ QCoro::Task<QList<Invoice>> BusinessDataState::getDraftBills() const
 
 QCoro::Task<qint64> BusinessDataState::countInvoices() const
 {
-    if (m_currentCompanyId == -1)
-        co_return 0;
-    auto counting = m_bills->countBills(m_currentCompanyId);
-    co_return co_await counting;
+    return m_bills->countBills(m_currentCompanyId);
 }
 
 QCoro::Task<QList<Invoice>> BusinessDataState::getClientInvoices(qint64 clientId) const
 {
-    if (m_currentCompanyId == -1)
-        co_return QList<Invoice>();
-    auto reading = m_bills->getClientBills(m_currentCompanyId, clientId);
-    co_return co_await reading;
+    return m_bills->getClientBills(m_currentCompanyId, clientId);
 }
 
 QCoro::Task<std::optional<Invoice>> BusinessDataState::getInvoice(Id<Invoice> invoiceId) const
 {
-    if (m_currentCompanyId == -1)
-        co_return std::nullopt;
-    auto reading = m_bills->getListedBill(m_currentCompanyId, invoiceId);
-    co_return co_await reading;
+    return m_bills->getListedBill(m_currentCompanyId, invoiceId);
+}
+
+QCoro::Task<QList<Quotation>> BusinessDataState::getQuotations() const
+{
+    return m_quotations->getQuotations(m_currentCompanyId);
+}
+
+QCoro::Task<QList<Quotation>> BusinessDataState::getOpenQuotations() const
+{
+    return m_quotations->getOpenQuotations(m_currentCompanyId);
+}
+
+QCoro::Task<std::optional<Quotation>> BusinessDataState::getQuotation(Id<Quotation> quotationId) const
+{
+    return m_quotations->getLiveQuotation(m_currentCompanyId, quotationId);
 }
 
 QCoro::Task<qint64> BusinessDataState::getOpeningStock(Id<Product> productId) const

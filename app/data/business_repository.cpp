@@ -139,8 +139,14 @@ QCoro::Task<QList<Purchase>> BusinessRepository::listPurchases(CompanyId company
 QCoro::Task<QList<Quotation>> BusinessRepository::listQuotations(CompanyId companyId) const
 {
     return queryRecords<Quotation>(m_database, kQuotations,
-                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst),
-                                   sqlite::Lane::Background);
+                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst));
+}
+
+QCoro::Task<QList<Quotation>> BusinessRepository::listOpenQuotations(CompanyId companyId) const
+{
+    return queryRecords<Quotation>(
+        m_database, kQuotations,
+        listOptions(kLiveOfCompany + QStringLiteral(" AND is_billed = 0"), {companyId.value()}, kNewestFirst));
 }
 
 QCoro::Task<QList<Invoice>> BusinessRepository::listClientBills(CompanyId companyId, qint64 clientId) const

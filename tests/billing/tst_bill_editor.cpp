@@ -353,7 +353,7 @@ private slots:
         state.linkInwardJob(m_jobA);
         state.setDiscountIsPercent(false);
         state.setPaidText("300");
-        QCOMPARE(state.offeredQuotations().size(), 1);
+        QCOMPARE(await(state.offeredQuotations()).size(), 1);
         await(state.loadQuotation(quotation));
         QCOMPARE(describe(state.lines()), QStringLiteral("Keyboardx2@450, Mousex1@250"));
         QVERIFY(!state.linkedJob());
@@ -1003,11 +1003,12 @@ private:
         QList<data::QuotationItem> lines;
         for (const data::InvoiceItem& each : items)
             lines.append({.productId = each.productId, .quantity = each.quantity, .unitPrice = each.unitPrice});
-        await(scope().quotations().addQuotation(quotation, lines));
-        for (const data::Quotation& each : scope().businessData().allQuotations())
-            if (each.quotationNumber == quotation.quotationNumber)
-                return each;
-        qFatal("quotation not stored");
+        const qint64 id = await(scope().quotations().addQuotation(quotation, lines));
+        const std::optional<data::Quotation> stored =
+            await(scope().businessData().getQuotation(data::Id<data::Quotation>(id)));
+        if (!stored)
+            qFatal("quotation not stored");
+        return *stored;
     }
 
     // The editor shown on a navigator, once its start has run unless told not to wait.

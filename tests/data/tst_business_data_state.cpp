@@ -62,6 +62,12 @@ const QList<data::Invoice>& billsShown(BusinessDataState& state)
     return state.bills().pagedInvoices().list().pageRows;
 }
 
+// The quotations the list's page shows: every quotation of the small shops here.
+const QList<data::Quotation>& quotationsShown(BusinessDataState& state)
+{
+    return state.quotations().pagedQuotations().list().pageRows;
+}
+
 // Everything the holder shows, one line per list, so that two holders or two moments compare as wholes.
 QStringList snapshot(BusinessDataState& state)
 {
@@ -79,7 +85,6 @@ QStringList snapshot(BusinessDataState& state)
                                 return QStringLiteral("%1=%2").arg(product.name).arg(product.stock);
                             }),
         "purchases: " + keys(state.allPurchases(), [](const data::Purchase& purchase) { return purchase.invoiceNo; }),
-        "quotations: " + keys(state.allQuotations(), quotationNumber),
         "invoice " + page(state.bills().pagedInvoices().list(), invoiceNumber),
         "quotation " + page(state.quotations().pagedQuotations().list(), quotationNumber),
         "sales return " + page(state.returns().pagedSalesReturns().list(), remarks),
@@ -115,7 +120,6 @@ QStringList fullSnapshot(BusinessDataState& state)
                                  contents(state.allProducts()),
                                  stock.join(QLatin1Char(',')),
                                  contents(state.allPurchases()),
-                                 contents(state.allQuotations()),
                                  contents(state.bills().pagedInvoices().list().pageRows),
                                  contents(state.quotations().pagedQuotations().list().pageRows),
                                  contents(state.returns().pagedSalesReturns().list().pageRows),
@@ -223,7 +227,6 @@ private slots:
                                       "locations: Rack A,Rack B",
                                       "products: Adapter=0,Battery=6,Screen=6",
                                       "purchases: PB-2,PB-1",
-                                      "quotations: QTN-2,QTN-1",
                                       "invoice page 0 of 2 rows [INV-2,INV-1] search ''",
                                       "quotation page 0 of 2 rows [QTN-2,QTN-1] search ''",
                                       "sales return page 0 of 2 rows [SR-2,SR-1] search ''",
@@ -243,6 +246,17 @@ private slots:
             if (const auto invoice = await(state.getInvoice(data::Id<data::Invoice>(row.value("id").toLongLong()))))
                 found << invoice->invoiceNumber;
         QCOMPARE(found.join(','), "INV-1,INV-2");
+
+        // So are the quotations: the deleted QTN-3 and the other company's are none of them.
+        const auto quoted = [](const data::Quotation& quotation) { return quotation.quotationNumber; };
+        QCOMPARE(keys(await(state.getQuotations()), quoted), "QTN-2,QTN-1");
+        QCOMPARE(keys(await(state.getOpenQuotations()), quoted), "QTN-2,QTN-1");
+        found.clear();
+        for (const sqlite::Row& row : await(m_db.rawQuery("SELECT id FROM quotations ORDER BY id")))
+            if (const auto quotation =
+                    await(state.getQuotation(data::Id<data::Quotation>(row.value("id").toLongLong()))))
+                found << quotation->quotationNumber;
+        QCOMPARE(found.join(','), "QTN-1,QTN-2");
     }
 
     // Without a company nothing is read: even a database that refuses every call gives no failure.
@@ -409,9 +423,11 @@ private slots:
         QCOMPARE(stockOf(state, "Screen"), 6);
 
         data::BillSave billing = test::billSave(bill(m_company, "INV-10", day(10)), {});
-        billing.billedQuotationId = state.allQuotations().first().id;
+        billing.billedQuotationId = quotationsShown(state).first().id;
         await(state.bills().saveBill(billing));
-        QVERIFY(state.allQuotations().first().isBilled);
+        QVERIFY(quotationsShown(state).first().isBilled);
+        QCOMPARE(keys(await(state.getOpenQuotations()), [](const data::Quotation& q) { return q.quotationNumber; }),
+                 "QTN-1");
 
         // An edited return keeps its id.
         const data::SalesReturn salesReturn = state.returns().pagedSalesReturns().list().pageRows.last();
@@ -547,15 +563,15 @@ private slots:
             quotation.date = at(day(5));
             await(state.quotations().addQuotation(quotation, {}));
         } else if (write == "edit quotation") {
-            data::Quotation edited = state.allQuotations().first();
+            data::Quotation edited = quotationsShown(state).first();
             edited.date = at(day(7));
             await(state.quotations().editQuotation(edited, {}));
         } else if (write == "bill quotation") {
             data::BillSave billing = test::billSave(bill(m_company, "INV-9", day(6)), {line(screen, 1)});
-            billing.billedQuotationId = state.allQuotations().last().id;
+            billing.billedQuotationId = quotationsShown(state).last().id;
             await(state.bills().saveBill(billing));
         } else if (write == "delete quotation") {
-            await(state.deleteQuotation(data::Id<data::Quotation>(*state.allQuotations().first().id)));
+            await(state.deleteQuotation(data::Id<data::Quotation>(*quotationsShown(state).first().id)));
         } else if (write == "add product") {
             await(state.addProduct({.companyId = m_company, .name = "Cable"}, 4));
         } else if (write == "edit product") {
@@ -702,7 +718,7 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(platform::AppError,
                                  await(state.deleteProduct(data::Id<data::Product>(productId(state, "Screen")))));
-        data::Quotation foreign = state.allQuotations().first();
+        data::Quotation foreign = quotationsShown(state).first();
         foreign.companyId = m_other;
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.quotations().editQuotation(foreign, {})));
         QCOMPARE(changed.count(), 0);
@@ -750,7 +766,7 @@ private slots:
                                        "Error fetching paginated sales returns: " + error,
                                        "Error fetching paginated purchase returns: " + error}));
         QStringList expected = before;
-        expected[8] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
+        expected[7] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
         QCOMPARE(snapshot(state), expected);
         QVERIFY(!state.isLoading());
     }
@@ -768,7 +784,7 @@ private slots:
         QTest::newRow("quotations are skipped")
             << "quotations"
             << QStringList{"Error fetching paginated quotations: DatabaseException(",
-                           "Successfully fetched 2 purchases.", "Error fetching quotations: DatabaseException("}
+                           "Successfully fetched 2 purchases."}
             << "INV-3,INV-2,INV-1"
             << "Adapter=0,Battery=6,Screen=5";
         QTest::newRow("stock reads as zero")
@@ -789,7 +805,7 @@ private slots:
         addShop();
         BusinessDataState state;
         load(state, m_company);
-        const QString quotations = snapshot(state).at(6);
+        const QString quotations = snapshot(state).at(7);
         // Stored behind the holder's back, so that only the reload shows it.
         data::InvoiceItem item;
         item.invoiceId = await(m_db.insert(QStringLiteral("invoices"), bill(m_company, "INV-3", day(30)).toRow()));
@@ -805,7 +821,7 @@ private slots:
             QVERIFY2(m_lines[i].startsWith(linesStart[i]), qPrintable(m_lines[i]));
         QCOMPARE(keys(billsShown(state), [](const data::Invoice& i) { return i.invoiceNumber; }), invoices);
         QCOMPARE(snapshot(state).at(4), "products: " + products);
-        QCOMPARE(snapshot(state).at(6), quotations);
+        QCOMPARE(snapshot(state).at(7), quotations);
     }
 
     // Three reloads asked for at once take two runs; the last sees what was stored after the first began.
