@@ -368,7 +368,7 @@ void FetchAll(benchmark::State& state)
         state.counters["process_cpu_ms"] = processCpuMilliseconds() - cpuStart;
         state.counters["bill_page_ms"] = billPageMs;
     }
-    state.counters["bills"] = double(g_shop.state->allInvoices().size());
+    state.counters["bills"] = double(QCoro::waitFor(g_shop.state->countInvoices()));
     state.counters["products"] = double(g_shop.state->allProducts().size());
     state.counters["purchases"] = double(g_shop.state->allPurchases().size());
 }
@@ -390,9 +390,6 @@ void ReloadLists(benchmark::State& state)
     };
     for (auto _ : state) {
         const auto start = Clock::now();
-        compare("invoices",
-                "SELECT * FROM invoices WHERE company_id = ? AND is_deleted = 0 AND is_draft = 0 ORDER BY date DESC",
-                [&] { return business.listInvoices(company); });
         compare("purchases", "SELECT * FROM purchases WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC",
                 [&] { return business.listPurchases(company); });
         compare("quotations", "SELECT * FROM quotations WHERE company_id = ? AND is_deleted = 0 ORDER BY date DESC",
@@ -407,7 +404,7 @@ data::Invoice benchBill(int n)
 {
     data::Invoice invoice;
     invoice.companyId = g_shop.companyId;
-    invoice.clientId = g_shop.state->allInvoices().first().clientId;
+    invoice.clientId = g_shop.state->bills().pagedInvoices().list().pageRows.first().clientId;
     invoice.invoiceNumber = QStringLiteral("BENCH-%1").arg(n);
     invoice.date = {QDateTime::currentDateTime()};
     invoice.taxPercentage = 18.0;

@@ -122,6 +122,21 @@ QString tableKey(const BillEditorState& state, bool narrow)
     return parts.join(QChar(0x1f));
 }
 
+// The documents a "Load" action offers; none after a failed read, which the screen, while shown, tells in red
+// after `failure`.
+template<typename Record>
+QCoro::Task<std::optional<QList<Record>>> readOffered(QPointer<QWidget> screen, QCoro::Task<QList<Record>> reading,
+                                                      QString failure)
+{
+    try {
+        co_return co_await reading;
+    } catch (...) {
+        if (screen)
+            ui::showMessage(screen, failure + ui::failureReason(std::current_exception()), ui::Tone::Failure);
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 BillEditorScreen::BillEditorScreen(shell::AppScope& scope, std::optional<data::Invoice> invoice,
@@ -810,7 +825,12 @@ QCoro::Task<void> BillEditorScreen::editLine(int index)
 QCoro::Task<void> BillEditorScreen::chooseQuotation()
 {
     QPointer<BillEditorScreen> self(this);
-    const QList<data::Quotation> quotations = m_state->offeredQuotations();
+    auto reading = readOffered(QPointer<QWidget>(this), m_state->offeredQuotations(),
+                               QStringLiteral("Failed to load quotations: "));
+    const std::optional<QList<data::Quotation>> offered = co_await reading;
+    if (!self || !offered)
+        co_return;
+    const QList<data::Quotation>& quotations = *offered;
     if (quotations.isEmpty()) {
         ui::showMessage(this, QStringLiteral("No quotations found"));
         co_return;
@@ -844,19 +864,12 @@ QCoro::Task<void> BillEditorScreen::chooseQuotation()
 QCoro::Task<void> BillEditorScreen::chooseDraft()
 {
     QPointer<BillEditorScreen> self(this);
-    QList<data::Invoice> drafts;
-    try {
-        auto reading = m_state->draftBills();
-        drafts = co_await reading;
-    } catch (...) {
-        if (self)
-            ui::showMessage(this,
-                            QStringLiteral("Failed to load drafts: ") + ui::failureReason(std::current_exception()),
-                            ui::Tone::Failure);
+    auto reading =
+        readOffered(QPointer<QWidget>(this), m_state->draftBills(), QStringLiteral("Failed to load drafts: "));
+    const std::optional<QList<data::Invoice>> offered = co_await reading;
+    if (!self || !offered)
         co_return;
-    }
-    if (!self)
-        co_return;
+    const QList<data::Invoice>& drafts = *offered;
     if (drafts.isEmpty()) {
         ui::showMessage(this, QStringLiteral("No draft bills found"));
         co_return;

@@ -98,13 +98,9 @@ QHash<qint64, QString> BillEditorState::clientNames() const
     return names;
 }
 
-QList<data::Quotation> BillEditorState::offeredQuotations() const
+QCoro::Task<QList<data::Quotation>> BillEditorState::offeredQuotations() const
 {
-    QList<data::Quotation> open;
-    for (const data::Quotation& quotation : m_scope.businessData().allQuotations())
-        if (!quotation.isBilled && !quotation.isDeleted)
-            open.append(quotation);
-    return open;
+    return m_scope.businessData().getOpenQuotations();
 }
 
 QList<data::InwardEntry> BillEditorState::offeredJobs() const
@@ -241,7 +237,7 @@ QCoro::Task<void> BillEditorState::start()
         // The stored percentage gives back the same discount.
         m_discountIsPercent = true;
     } else {
-        assignDefaultInvoiceNumber();
+        assignDefaultInvoiceNumber(); // written at once: a company is current
         if (m_scope.pcSettings().isGstEnabled())
             m_taxText = data::decimalText(m_scope.pcSettings().defaultGstPercentage());
     }
@@ -527,7 +523,7 @@ void BillEditorState::loadDraftIntoBill(const data::Invoice& draft, const QList<
     m_clientFieldText = client ? client->name : QString();
     // A draft's own "DRAFT-" number is no bill number: the bill gets the next real one.
     if (isDraftBillNumber(draft.invoiceNumber))
-        assignDefaultInvoiceNumber();
+        assignDefaultInvoiceNumber(); // started, not awaited
     else
         m_invoiceNumberText = draft.invoiceNumber;
     m_invoiceDate = draft.date;
@@ -600,14 +596,26 @@ void BillEditorState::resetBillEditor(bool assignNumber)
     m_paidText = QStringLiteral("0");
     dropLineEdit();
     if (assignNumber)
-        assignDefaultInvoiceNumber();
+        assignDefaultInvoiceNumber(); // started, not awaited
     emit changed();
 }
 
-void BillEditorState::assignDefaultInvoiceNumber()
+QCoro::Task<void> BillEditorState::assignDefaultInvoiceNumber()
 {
-    m_invoiceNumberText =
-        defaultInvoiceNumber(company(), m_scope.businessData().allInvoices().size(), platform::Clock::now().date());
+    QPointer<BillEditorState> self(this);
+    const std::optional<data::Company> current = company();
+    // A company numbers its bills by its own counter, held already; only a bill made without one counts the
+    // bills, which takes a query.
+    qint64 billsHeld = 0;
+    if (!current) {
+        auto counting = m_scope.businessData().countInvoices();
+        billsHeld = co_await counting;
+        if (!self)
+            co_return;
+    }
+    m_invoiceNumberText = defaultInvoiceNumber(current, billsHeld, platform::Clock::now().date());
+    if (!current)
+        emit changed();
 }
 
 } // namespace larkmend::billing

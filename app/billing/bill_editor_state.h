@@ -80,8 +80,8 @@ public:
     // Every live client and every product (with its stock) of the company, as the pickers offer them.
     const QList<data::Client>& allClients() const;
     const QList<data::Product>& allProducts() const;
-    // The open quotations, newest first.
-    QList<data::Quotation> offeredQuotations() const;
+    // The open quotations, newest first, as stored now. Failures reach the caller.
+    QCoro::Task<QList<data::Quotation>> offeredQuotations() const;
     // The jobs the "Link Inward Job" chooser offers.
     QList<data::InwardEntry> offeredJobs() const;
     // The client's name, "Unknown Client" when it is not among the live clients.
@@ -156,7 +156,8 @@ public:
 
     // After a save: no client, job, lines, draft or quotation, "Cash", paid "0", and a new number when asked.
     void resetBillEditor(bool assignNumber);
-    void assignDefaultInvoiceNumber();
+    // Written at once for a company; without one the number waits for the count of bills, then notifies.
+    QCoro::Task<void> assignDefaultInvoiceNumber();
 
 signals:
     void changed();

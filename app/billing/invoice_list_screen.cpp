@@ -7,6 +7,7 @@
 #include "data/business_data_state.h"
 #include "data/business_repository.h"
 #include "data/clients_state.h"
+#include "data/data_change.h"
 #include "data/date_time_text.h"
 #include "data/money.h"
 #include "parties/client_rules.h"
@@ -32,14 +33,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace larkmend::billing {
 
 struct InvoiceFigures {
     data::InvoiceSummary summary;
-    // The names of the clients of the page's bills that are gone from the live list, by id.
-    QHash<qint64, QString> goneClientNames;
+    // The stored names of the clients of the page's bills, by id, deleted clients included.
+    QHash<qint64, QString> clientNames;
 };
 
 namespace {
@@ -95,16 +97,15 @@ QWidget* amountCell(const QString& caption, const QString& amount, const QColor&
     return cell;
 }
 
-// The figures over every bill the search finds, and the names of the clients of the page's bills that are gone
-// from the live list.
-QCoro::Task<InvoiceFigures> readInvoiceFigures(data::CompanyId companyId, QString search, QList<qint64> goneClients)
+// The figures over every bill the search finds, and the names of the clients of the page's bills.
+QCoro::Task<InvoiceFigures> readInvoiceFigures(data::CompanyId companyId, QString search, QList<qint64> pageClients)
 {
     const data::BusinessRepository repository;
     InvoiceFigures figures;
     auto reading = repository.summarizeInvoices(companyId, std::move(search));
     figures.summary = co_await reading;
-    auto naming = repository.listClientNames(companyId, std::move(goneClients));
-    figures.goneClientNames = co_await naming;
+    auto naming = repository.listClientNames(companyId, std::move(pageClients));
+    figures.clientNames = co_await naming;
     co_return figures;
 }
 
@@ -147,8 +148,14 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
           QStringLiteral("Error summarizing invoices: "),
           [this](const InvoiceFigures& before) {
               showSummary();
-              // The rows name the clients gone from the live list anew.
-              if (before.goneClientNames != m_figures->figures().goneClientNames)
+              // The rows name the clients gone from the live list anew; the others show their live names.
+              const QList<data::Invoice>& rows = m_businessData.bills().pagedInvoices().list().pageRows;
+              const auto renamed = [this, &before](const data::Invoice& invoice) {
+                  return before.clientNames.value(invoice.clientId) !=
+                             m_figures->figures().clientNames.value(invoice.clientId) &&
+                         !jobs::findClient(m_clients.allClients(), invoice.clientId);
+              };
+              if (std::any_of(rows.begin(), rows.end(), renamed))
                   m_binder->model()->reset();
           },
           this))
@@ -212,7 +219,7 @@ QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
 {
     const std::optional<data::Client> client = jobs::findClient(m_clients.allClients(), invoice.clientId);
     return client ? client->name
-                  : m_figures->figures().goneClientNames.value(invoice.clientId, QStringLiteral("Unknown Customer"));
+                  : m_figures->figures().clientNames.value(invoice.clientId, QStringLiteral("Unknown Customer"));
 }
 
 void InvoiceListScreen::showSummary()
@@ -234,25 +241,19 @@ void InvoiceListScreen::summarizeWhenChanged()
     const auto company = m_session.currentCompanyId();
     if (!company || m_businessData.isLoading())
         return;
-    // A fingerprint of what the figures and names depend on: the bills, the clients and the search.
+    // A fingerprint of what the figures and names depend on: the bills and the clients as of their last change,
+    // the search and the page's rows.
     const data::PagedList<data::Invoice>& page = m_businessData.bills().pagedInvoices().list();
-    size_t seed = qHashMulti(qHash(company->value()), page.searchQuery);
-    for (const data::Invoice& invoice : m_businessData.allInvoices())
-        seed = qHashMulti(seed, invoice.id.value_or(0), invoice.clientId, invoice.invoiceNumber, invoice.totalAmount,
-                          invoice.paidAmount, invoice.jobId.value_or(QString()));
-    QSet<qint64> live;
-    for (const data::Client& client : m_clients.allClients()) {
-        seed = qHashMulti(seed, client.id.value_or(0), client.name);
-        live.insert(client.id.value_or(0));
-    }
-    QList<qint64> missing;
+    size_t seed = qHashMulti(qHash(company->value()), page.searchQuery, m_businessData.bills().generation(),
+                             data::DataChanges::instance().generation(data::ChangedTable::Clients));
+    QList<qint64> pageClients;
     for (const data::Invoice& invoice : page.pageRows) {
-        seed = qHashMulti(seed, invoice.id.value_or(0));
-        if (!live.contains(invoice.clientId) && !missing.contains(invoice.clientId))
-            missing << invoice.clientId;
+        seed = qHashMulti(seed, invoice.id.value_or(0), invoice.clientId);
+        if (!pageClients.contains(invoice.clientId))
+            pageClients << invoice.clientId;
     }
-    m_figures->readFor(seed, [company = *company, search = page.searchQuery, missing] {
-        return readInvoiceFigures(company, search, missing);
+    m_figures->readFor(seed, [company = *company, search = page.searchQuery, pageClients] {
+        return readInvoiceFigures(company, search, pageClients);
     });
 }
 

@@ -35,8 +35,8 @@ public:
 private:
     // The live client's name, else the name read of a client gone from the live list.
     QString customerName(const data::Invoice& invoice) const;
-    // The summary (one query) and the names of clients gone from the live list are read again when the bills,
-    // the clients or the search changed.
+    // The summary and the names of the page's clients (a query each) are read again when the bills, the clients,
+    // the search or the page's rows changed.
     void summarizeWhenChanged();
     void showSummary();
     QWidget* actionButtons(const data::Invoice& invoice, bool labelled);

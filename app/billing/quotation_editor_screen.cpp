@@ -366,10 +366,20 @@ QCoro::Task<void> QuotationEditorScreen::start()
         co_return;
     }
     const data::Quotation quotation = *m_quotation;
-    // The mark as stored now decides, not as the opener last read it.
-    for (const data::Quotation& stored : m_businessData.allQuotations())
-        if (stored.id == quotation.id && stored.isBilled)
+    // The mark as stored now decides, not as the opener last read it; without the stored row the opener's stands.
+    try {
+        auto reading = m_businessData.getQuotation(data::Id<data::Quotation>(quotation.id.value_or(0)));
+        const std::optional<data::Quotation> stored = co_await reading;
+        if (!self)
+            co_return;
+        if (stored && stored->isBilled)
             m_quotation->isBilled = true;
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error loading quotation: ") +
+                              ui::failureReason(std::current_exception()));
+        if (!self)
+            co_return;
+    }
     m_readOnly = m_quotation->isBilled;
     m_clientId = quotation.clientId;
     m_clientField->setClientId(quotation.clientId);

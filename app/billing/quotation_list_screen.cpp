@@ -5,6 +5,7 @@
 #include "billing/quotation_output.h"
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
+#include "data/data_change.h"
 #include "data/date_time_text.h"
 #include "data/money.h"
 #include "data/quotations_state.h"
@@ -124,14 +125,11 @@ void QuotationListScreen::summarizeWhenChanged()
     const auto company = m_session.currentCompanyId();
     if (!company || m_businessData.isLoading())
         return;
-    // A fingerprint of what the figures depend on: the quotations, the clients' names and the search.
+    // A fingerprint of what the figures depend on: the quotations and the clients' names as of their last change,
+    // and the search.
     const QString& search = m_businessData.quotations().pagedQuotations().list().searchQuery;
-    size_t seed = qHashMulti(qHash(company->value()), search);
-    for (const data::Quotation& quotation : m_businessData.allQuotations())
-        seed = qHashMulti(seed, quotation.id.value_or(0), quotation.clientId, quotation.quotationNumber,
-                          quotation.totalAmount);
-    for (const data::Client& client : m_clients.allClients())
-        seed = qHashMulti(seed, client.id.value_or(0), client.name);
+    const size_t seed = qHashMulti(qHash(company->value()), search, m_businessData.quotations().generation(),
+                                   data::DataChanges::instance().generation(data::ChangedTable::Clients));
     data::QuotationsState* quotations = &m_businessData.quotations();
     m_figures->readFor(seed,
                        [quotations, company = *company, search] { return quotations->summarize(company, search); });

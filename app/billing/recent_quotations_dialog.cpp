@@ -4,6 +4,7 @@
 #include "data/business_data_state.h"
 #include "data/clients_state.h"
 #include "data/money.h"
+#include "platform/console.h"
 #include "shell/app_scope.h"
 #include "ui/icons.h"
 #include "ui/record_table_model.h"
@@ -166,29 +167,46 @@ RecentQuotationsDialog::RecentQuotationsDialog(QList<RecentQuotation> rows, QWid
     layout->addLayout(buttons);
 }
 
-QList<RecentQuotation> recentQuotations(shell::AppScope& scope)
+QCoro::Task<QList<RecentQuotation>> recentQuotations(shell::AppScope& scope)
 {
-    const QList<data::Client>& clients = scope.clients().allClients();
+    // The scope goes with the window: its holders are reached only before the read.
+    const QPointer<data::ClientsState> holder(&scope.clients());
+    auto reading = scope.businessData().getQuotations();
+    const QList<data::Quotation> quotations = co_await reading;
+    QList<RecentQuotation> rows;
+    if (!holder)
+        co_return rows;
+    const QList<data::Client>& clients = holder->allClients();
     QHash<qint64, const data::Client*> byId;
     for (const data::Client& client : clients)
         if (client.id)
             byId.insert(*client.id, &client);
     data::Client unknown;
     unknown.name = QStringLiteral("Unknown");
-    QList<RecentQuotation> rows;
-    rows.reserve(scope.businessData().allQuotations().size());
-    for (const data::Quotation& quotation : scope.businessData().allQuotations()) {
+    rows.reserve(quotations.size());
+    for (const data::Quotation& quotation : quotations) {
         const data::Client* client = byId.value(quotation.clientId);
         rows.append({quotation, client ? *client : unknown});
     }
-    return rows;
+    co_return rows;
 }
 
 QCoro::Task<void> showRecentQuotationsDialog(QWidget* editor, shell::AppScope& scope)
 {
     const QPointer<QWidget> page(editor);
     while (page) {
-        auto* dialog = new RecentQuotationsDialog(recentQuotations(scope), page);
+        QList<RecentQuotation> read;
+        try {
+            auto reading = recentQuotations(scope);
+            read = co_await reading;
+        } catch (...) {
+            platform::consoleLine(QStringLiteral("Error loading quotations: ") +
+                                  ui::failureReason(std::current_exception()));
+            co_return;
+        }
+        if (!page)
+            co_return;
+        auto* dialog = new RecentQuotationsDialog(std::move(read), page);
         std::optional<int> removed;
         QObject::connect(dialog, &RecentQuotationsDialog::deleteRequested, dialog, [dialog, &removed](int row) {
             removed = row;

@@ -1,13 +1,10 @@
 #include "data/bills_state.h"
 
 #include "data/business_repository.h"
-#include "data/held_list.h"
-#include "platform/app_error.h"
-#include "platform/console.h"
 
 #include <QPointer>
 
-#include <exception>
+#include <optional>
 
 namespace larkmend::data {
 
@@ -31,25 +28,18 @@ BillsState::BillsState(QObject* parent)
                                    [this](DataChange change) { return followChange(std::move(change)); });
 }
 
-QCoro::Task<bool> BillsState::load(qint64 companyId)
+QCoro::Task<void> BillsState::reload(qint64 companyId)
 {
-    QPointer<BillsState> self(this);
-    try {
-        const BusinessRepository repository;
-        auto invoices = keepList(self, companyId, &BillsState::m_allInvoices, repository.listInvoices(companyId));
-        if (!co_await invoices)
-            co_return false;
-    } catch (...) {
-        platform::consoleLine(QStringLiteral("Error fetching invoices: ") +
-                              platform::describeError(std::current_exception()));
-    }
-    co_return true;
+    ++m_generation;
+    auto fetching = m_page->fetch(companyId);
+    co_await fetching;
 }
 
 QCoro::Task<void> BillsState::followChange(DataChange change)
 {
     if (m_companyId == -1 || m_companyId != change.companyId)
         co_return;
+    ++m_generation;
     QPointer<BillsState> self(this);
     const CompanyId companyId = change.companyId;
     const BusinessRepository repository;
@@ -57,16 +47,15 @@ QCoro::Task<void> BillsState::followChange(DataChange change)
     bool left = false;
     for (const qint64 invoiceId : std::as_const(change.ids)) {
         auto reading = repository.getInvoice(companyId, Id<Invoice>(invoiceId));
-        std::optional<Invoice> stored = co_await reading;
+        const std::optional<Invoice> stored = co_await reading;
         if (!self || m_companyId != companyId.value())
             co_return;
-        if (stored && !isListedBill(*stored))
-            stored.reset();
-        replaceRow(m_allInvoices, invoiceId, stored, NewestFirst<&Invoice::date>());
-        listed += stored ? 1 : 0;
-        left = left || !stored;
+        const bool isListed = stored && isListedBill(*stored);
+        listed += isListed ? 1 : 0;
+        left = left || !isListed;
     }
-    // New bills add themselves to the list unless they are drafts; what an edit or a delete changed is counted.
+    // New bills add themselves to the page's total unless they are drafts; what an edit or a delete changed is
+    // counted.
     const bool allNew = change.added.size() == change.ids.size();
     auto paging = m_page->fetchAfterWrite(companyId, allNew ? std::optional<int>(listed) : std::nullopt, left);
     co_await paging;
@@ -101,6 +90,30 @@ QCoro::Task<QList<Invoice>> BillsState::getDraftBills(CompanyId companyId) const
     const BusinessRepository repository;
     auto reading = repository.loadDraftBills(companyId);
     co_return co_await reading;
+}
+
+QCoro::Task<qint64> BillsState::countBills(CompanyId companyId) const
+{
+    const BusinessRepository repository;
+    auto counting = repository.countInvoices(companyId, QString());
+    co_return co_await counting;
+}
+
+QCoro::Task<QList<Invoice>> BillsState::getClientBills(CompanyId companyId, qint64 clientId) const
+{
+    const BusinessRepository repository;
+    auto reading = repository.listClientBills(companyId, clientId);
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<Invoice>> BillsState::getListedBill(CompanyId companyId, Id<Invoice> invoiceId) const
+{
+    const BusinessRepository repository;
+    auto reading = repository.getInvoice(companyId, invoiceId);
+    std::optional<Invoice> stored = co_await reading;
+    if (stored && !isListedBill(*stored))
+        stored.reset();
+    co_return stored;
 }
 
 } // namespace larkmend::data

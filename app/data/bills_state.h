@@ -12,11 +12,11 @@
 
 namespace larkmend::data {
 
-// The bills of the held company: every live bill newest first (drafts apart), the bill list screen's page, the
-// drafts and the bill writes. It follows every bill write, wherever it was made (a payment that settles a bill
-// too): the bills it changed are read again with the page. The stock a bill write moves is told to whoever
-// follows it. Emits changed() after each and with the page's loads; the whole load notifies through
-// BusinessDataState.
+// The bills of the held company as the screens read them: the bill list screen's page, and what a screen asks
+// for (a count, one client's bills, one bill, the drafts), read when asked; no list of every bill is kept. It
+// follows every bill write, wherever it was made (a payment that settles a bill too): the page is read again and
+// the generation moves, so that a screen knows to read again what it computed over the bills. The stock a bill
+// write moves is told to whoever follows it. Emits changed() after each write and with the page's loads.
 class BillsState : public QObject {
     Q_OBJECT
 public:
@@ -25,12 +25,13 @@ public:
     // -1 while no company is held.
     qint64 companyId() const { return m_companyId; }
     void setCompany(qint64 companyId) { m_companyId = companyId; }
-    const QList<Invoice>& allInvoices() const { return m_allInvoices; }
     PagedListState<Invoice>& pagedInvoices() { return *m_page; }
     const PagedListState<Invoice>& pagedInvoices() const { return *m_page; }
+    // Moves with every write of the held company's bills and every reload of them.
+    quint64 generation() const { return m_generation; }
 
-    // Catches its own failure: one console line, the list kept. False when the company changed meanwhile.
-    QCoro::Task<bool> load(qint64 companyId);
+    // The page read again where the screen left it, the company's bills taken as changed behind the holder's back.
+    QCoro::Task<void> reload(qint64 companyId);
 
     QCoro::Task<void> deleteInvoice(CompanyId companyId, Id<Invoice> invoiceId);
     // A whole bill save (BusinessRepository::saveBill).
@@ -38,16 +39,21 @@ public:
 
     QCoro::Task<QList<InvoiceItem>> getInvoiceItems(CompanyId companyId, Id<Invoice> invoiceId) const;
     QCoro::Task<QList<Invoice>> getDraftBills(CompanyId companyId) const;
+    // The company's live bills (no drafts): how many, those of one client newest first, one by its id (none when
+    // it is deleted, a draft or not the company's).
+    QCoro::Task<qint64> countBills(CompanyId companyId) const;
+    QCoro::Task<QList<Invoice>> getClientBills(CompanyId companyId, qint64 clientId) const;
+    QCoro::Task<std::optional<Invoice>> getListedBill(CompanyId companyId, Id<Invoice> invoiceId) const;
 
 signals:
     void changed();
 
 private:
-    // Reads again the bills a write changed (this holder's own, or a bill a payment settled) and the page.
+    // Reads again the page after a write of bills (this holder's own, or a bill a payment settled).
     QCoro::Task<void> followChange(DataChange change);
 
     qint64 m_companyId = -1;
-    QList<Invoice> m_allInvoices;
+    quint64 m_generation = 0;
     PagedListState<Invoice>* m_page;
 };
 

@@ -79,16 +79,6 @@ const QList<Purchase>& BusinessDataState::allPurchases() const
     return m_purchases->allPurchases();
 }
 
-const QList<Quotation>& BusinessDataState::allQuotations() const
-{
-    return m_quotations->allQuotations();
-}
-
-const QList<Invoice>& BusinessDataState::allInvoices() const
-{
-    return m_bills->allInvoices();
-}
-
 void BusinessDataState::holdCompany(qint64 companyId)
 {
     m_currentCompanyId = companyId;
@@ -150,11 +140,11 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
         co_await opening;
         // The pages the list screens show come first, so a screen shows its rows before the whole lists arrive;
         // they keep the index the screens left them at.
-        auto invoicePage = m_bills->pagedInvoices().fetch(companyId);
+        auto invoicePage = m_bills->reload(companyId);
         co_await invoicePage;
         if (!wanted())
             co_return;
-        auto quotationPage = m_quotations->pagedQuotations().fetch(companyId);
+        auto quotationPage = m_quotations->reload(companyId);
         co_await quotationPage;
         if (!wanted())
             co_return;
@@ -175,12 +165,6 @@ QCoro::Task<void> BusinessDataState::loadCompany(qint64 companyId)
             co_return;
         auto purchases = m_purchases->load(companyId);
         if (!co_await purchases || !wanted())
-            co_return;
-        auto quotations = m_quotations->load(companyId);
-        if (!co_await quotations || !wanted())
-            co_return;
-        auto invoices = m_bills->load(companyId);
-        if (!co_await invoices || !wanted())
             co_return;
     } catch (...) {
         platform::consoleLine(QStringLiteral("Critical error in fetchAll: ") +
@@ -215,6 +199,36 @@ QCoro::Task<QList<Invoice>> BusinessDataState::getDraftBills() const
         co_return QList<Invoice>();
     auto reading = m_bills->getDraftBills(m_currentCompanyId);
     co_return co_await reading;
+}
+
+QCoro::Task<qint64> BusinessDataState::countInvoices() const
+{
+    return m_bills->countBills(m_currentCompanyId);
+}
+
+QCoro::Task<QList<Invoice>> BusinessDataState::getClientInvoices(qint64 clientId) const
+{
+    return m_bills->getClientBills(m_currentCompanyId, clientId);
+}
+
+QCoro::Task<std::optional<Invoice>> BusinessDataState::getInvoice(Id<Invoice> invoiceId) const
+{
+    return m_bills->getListedBill(m_currentCompanyId, invoiceId);
+}
+
+QCoro::Task<QList<Quotation>> BusinessDataState::getQuotations() const
+{
+    return m_quotations->getQuotations(m_currentCompanyId);
+}
+
+QCoro::Task<QList<Quotation>> BusinessDataState::getOpenQuotations() const
+{
+    return m_quotations->getOpenQuotations(m_currentCompanyId);
+}
+
+QCoro::Task<std::optional<Quotation>> BusinessDataState::getQuotation(Id<Quotation> quotationId) const
+{
+    return m_quotations->getLiveQuotation(m_currentCompanyId, quotationId);
 }
 
 QCoro::Task<qint64> BusinessDataState::getOpeningStock(Id<Product> productId) const

@@ -23,11 +23,12 @@ class ReturnsState;
 
 // The business data of one company for the screens that sell, buy and bill, as one front over the holders of
 // its subjects: masters, products with their stock, purchases, bills and drafts, quotations, returns (each
-// owns its lists and its writes; the front forwards with the company it holds). It remembers its company and
-// reloads everything with fetchAll when the company changes; a write refreshes only what it touched (the rows
-// it wrote, the page on screen, the stock of the products it moved). A reload reads one company from start to
-// end; reloads asked for while one runs are served by one more run. A failed load keeps the previous data.
-// Emits changed() whenever the loading flag or a list changes.
+// owns its lists and its writes; the front forwards with the company it holds). Bills and quotations are not held
+// whole: their lists' pages are, and the rest is read when a screen asks. It remembers its company and reloads
+// everything with fetchAll when the company changes; a write refreshes only what it touched (the rows it wrote, the
+// page on screen, the stock of the products it moved). A reload reads one company from start to end; reloads asked for
+// while one runs are served by one more run. A failed load keeps the previous data. Emits changed() whenever the
+// loading flag or a list changes.
 class BusinessDataState : public QObject {
     Q_OBJECT
 public:
@@ -46,16 +47,13 @@ public:
     QuotationsState& quotations() { return *m_quotations; }
     ReturnsState& returns() { return *m_returns; }
 
-    // Live masters by name; every product by name with its stock; live purchases, quotations and bills (no
-    // drafts) newest first.
+    // Live masters by name; every product by name with its stock; live purchases newest first.
     const QList<Equipment>& allEquipments() const;
     const QList<Problem>& allProblems() const;
     const QList<Category>& allCategories() const;
     const QList<Location>& allLocations() const;
     const QList<Product>& allProducts() const;
     const QList<Purchase>& allPurchases() const;
-    const QList<Quotation>& allQuotations() const;
-    const QList<Invoice>& allInvoices() const;
 
     // A new company is stored and its reload started (not awaited); the company already held changes nothing.
     void setCurrentCompany(qint64 companyId);
@@ -63,12 +61,21 @@ public:
     QCoro::Task<void> fetchAll();
 
     // Reads within the held company; they change nothing and their failures reach the caller. Without a
-    // company there are no drafts.
+    // company they find nothing.
     QCoro::Task<QList<InvoiceItem>> getInvoiceItems(Id<Invoice> invoiceId) const;
     QCoro::Task<QList<QuotationItem>> getQuotationItems(Id<Quotation> quotationId) const;
     QCoro::Task<QList<SalesReturnItem>> getSalesReturnItems(Id<SalesReturn> salesReturnId) const;
     QCoro::Task<QList<PurchaseReturnItem>> getPurchaseReturnItems(Id<PurchaseReturn> purchaseReturnId) const;
     QCoro::Task<QList<Invoice>> getDraftBills() const;
+    // The live bills (no drafts): how many, one client's newest first, one by its id (none when it is deleted or
+    // a draft).
+    QCoro::Task<qint64> countInvoices() const;
+    QCoro::Task<QList<Invoice>> getClientInvoices(qint64 clientId) const;
+    QCoro::Task<std::optional<Invoice>> getInvoice(Id<Invoice> invoiceId) const;
+    // The live quotations newest first, those not billed yet, one by its id (none when it is deleted).
+    QCoro::Task<QList<Quotation>> getQuotations() const;
+    QCoro::Task<QList<Quotation>> getOpenQuotations() const;
+    QCoro::Task<std::optional<Quotation>> getQuotation(Id<Quotation> quotationId) const;
     QCoro::Task<qint64> getOpeningStock(Id<Product> productId) const;
 
     // Writes: each stores, then refreshes what it touched. A failed store reaches the caller and refreshes

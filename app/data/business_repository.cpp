@@ -139,14 +139,21 @@ QCoro::Task<QList<Purchase>> BusinessRepository::listPurchases(CompanyId company
 QCoro::Task<QList<Quotation>> BusinessRepository::listQuotations(CompanyId companyId) const
 {
     return queryRecords<Quotation>(m_database, kQuotations,
-                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst),
-                                   sqlite::Lane::Background);
+                                   listOptions(kLiveOfCompany, {companyId.value()}, kNewestFirst));
 }
 
-QCoro::Task<QList<Invoice>> BusinessRepository::listInvoices(CompanyId companyId) const
+QCoro::Task<QList<Quotation>> BusinessRepository::listOpenQuotations(CompanyId companyId) const
 {
-    return queryRecords<Invoice>(m_database, kInvoices, listOptions(kBillsOfCompany, {companyId.value()}, kNewestFirst),
-                                 sqlite::Lane::Background);
+    return queryRecords<Quotation>(
+        m_database, kQuotations,
+        listOptions(kLiveOfCompany + QStringLiteral(" AND is_billed = 0"), {companyId.value()}, kNewestFirst));
+}
+
+QCoro::Task<QList<Invoice>> BusinessRepository::listClientBills(CompanyId companyId, qint64 clientId) const
+{
+    return queryRecords<Invoice>(m_database, kInvoices,
+                                 listOptions(kBillsOfCompany + QStringLiteral(" AND client_id = ?"),
+                                             {companyId.value(), clientId}, kNewestFirst));
 }
 
 QCoro::Task<QList<Invoice>> BusinessRepository::loadDraftBills(CompanyId companyId) const

@@ -77,9 +77,9 @@ class BusinessRepository {
 public:
     explicit BusinessRepository(AppDatabase& database = AppDatabase::instance());
 
-    // Whole lists of one company: masters and products by name, purchases, quotations and bills newest first.
-    // Bills exclude drafts; loadDraftBills lists only the drafts. Products, purchases, quotations and bills are read
-    // in the worker's background lane, behind the pages the screens ask for.
+    // Whole lists of one company: masters and products by name, purchases and quotations newest first; loadDraftBills
+    // lists only the drafts. Products and purchases are read in the worker's background lane, behind the pages the
+    // screens ask for.
     QCoro::Task<QList<Equipment>> listEquipments(CompanyId companyId) const;
     QCoro::Task<QList<Problem>> listProblems(CompanyId companyId) const;
     QCoro::Task<QList<Category>> listCategories(CompanyId companyId) const;
@@ -87,8 +87,11 @@ public:
     QCoro::Task<QList<Product>> listProducts(CompanyId companyId) const;
     QCoro::Task<QList<Purchase>> listPurchases(CompanyId companyId) const;
     QCoro::Task<QList<Quotation>> listQuotations(CompanyId companyId) const;
-    QCoro::Task<QList<Invoice>> listInvoices(CompanyId companyId) const;
+    // The live quotations not billed yet, newest first.
+    QCoro::Task<QList<Quotation>> listOpenQuotations(CompanyId companyId) const;
     QCoro::Task<QList<Invoice>> loadDraftBills(CompanyId companyId) const;
+    // The live bills (no drafts) of one client of the company, newest first.
+    QCoro::Task<QList<Invoice>> listClientBills(CompanyId companyId, qint64 clientId) const;
 
     // One row of the company by its id, whatever its flags; none when the company has no such row.
     QCoro::Task<std::optional<Invoice>> getInvoice(CompanyId companyId, Id<Invoice> invoiceId) const;

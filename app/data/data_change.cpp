@@ -47,6 +47,7 @@ void DataChanges::follow(QObject* holder, ChangedTable table, Follower follower)
 QCoro::Task<void> DataChanges::announce(ChangeList written)
 {
     for (const DataChange& change : written.changes()) {
+        ++m_generations[change.table];
         // A holder made or gone while the others catch up changes the list, so the followers are taken first.
         const QList<Following> followers = m_followers;
         for (const Following& following : followers) {

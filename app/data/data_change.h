@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -83,6 +84,9 @@ public:
     // writer goes on. The write stands whatever a follower meets: its failure is printed and never reaches the
     // writer, who would take the write for failed and make it again.
     QCoro::Task<void> announce(ChangeList written);
+    // Moves with every change of the table told, before its followers hear it: what a screen computed over the
+    // table's rows is read again when it moved.
+    quint64 generation(ChangedTable table) const { return m_generations.value(table); }
 
 private:
     struct Following {
@@ -91,6 +95,7 @@ private:
         Follower follower;
     };
     QList<Following> m_followers;
+    QHash<ChangedTable, quint64> m_generations;
 };
 
 // Awaits a write that answers its result with what it changed, tells the changes, then answers the result.

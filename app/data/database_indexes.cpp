@@ -38,6 +38,10 @@ void createListIndexes(sqlite::Executor& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_activity_logs_company_time "
                        "ON activity_logs(company_id, timestamp)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_company_date ON payments(company_id, date)"),
+        // One client's live bills in order, read when a return is made against one of them. The flags come before
+        // the date, so that the planner takes this index over the company's by date for them.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_company_client "
+                       "ON invoices(company_id, client_id, is_deleted, is_draft, date)"),
         // Whether a bill number is taken, asked at each bill's save.
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_invoices_company_number ON invoices(company_id, invoice_number)"),

@@ -1,14 +1,11 @@
 #include "data/quotations_state.h"
 
 #include "data/business_repository.h"
-#include "data/held_list.h"
 #include "data/repository_queries.h"
-#include "platform/app_error.h"
-#include "platform/console.h"
 
 #include <QPointer>
 
-#include <exception>
+#include <optional>
 
 namespace larkmend::data {
 
@@ -23,39 +20,27 @@ QuotationsState::QuotationsState(QObject* parent)
                                    [this](DataChange change) { return followChange(std::move(change)); });
 }
 
-QCoro::Task<bool> QuotationsState::load(qint64 companyId)
+QCoro::Task<void> QuotationsState::reload(qint64 companyId)
 {
-    QPointer<QuotationsState> self(this);
-    try {
-        const BusinessRepository repository;
-        auto quotations =
-            keepList(self, companyId, &QuotationsState::m_allQuotations, repository.listQuotations(companyId));
-        if (!co_await quotations)
-            co_return false;
-    } catch (...) {
-        platform::consoleLine(QStringLiteral("Error fetching quotations: ") +
-                              platform::describeError(std::current_exception()));
-    }
-    co_return true;
+    ++m_generation;
+    auto fetching = m_page->fetch(companyId);
+    co_await fetching;
 }
 
-// The quotations a write changed, as stored now (gone once deleted), and the page.
+// The page, moved back from an emptied last page when a quotation the write changed is gone.
 QCoro::Task<void> QuotationsState::followChange(DataChange change)
 {
     if (m_companyId == -1 || m_companyId != change.companyId)
         co_return;
+    ++m_generation;
     QPointer<QuotationsState> self(this);
     const CompanyId companyId = change.companyId;
-    const BusinessRepository repository;
     bool left = false;
     for (const qint64 quotationId : std::as_const(change.ids)) {
-        auto reading = repository.getQuotation(companyId, Id<Quotation>(quotationId));
-        std::optional<Quotation> stored = co_await reading;
+        auto reading = getLiveQuotation(companyId, Id<Quotation>(quotationId));
+        const std::optional<Quotation> stored = co_await reading;
         if (!self || m_companyId != companyId.value())
             co_return;
-        if (stored && stored->isDeleted)
-            stored.reset();
-        replaceRow(m_allQuotations, quotationId, stored, NewestFirst<&Quotation::date>());
         left = left || !stored;
     }
     auto paging = left ? m_page->fetchAfterDelete(companyId) : m_page->fetch(companyId);
@@ -98,6 +83,31 @@ QCoro::Task<QStringList> QuotationsState::quotationNumbers(CompanyId companyId, 
     const BusinessRepository repository;
     auto reading = repository.listQuotationNumbers(companyId, std::move(prefix));
     co_return co_await reading;
+}
+
+QCoro::Task<QList<Quotation>> QuotationsState::getQuotations(CompanyId companyId) const
+{
+    const BusinessRepository repository;
+    auto reading = repository.listQuotations(companyId);
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<Quotation>> QuotationsState::getOpenQuotations(CompanyId companyId) const
+{
+    const BusinessRepository repository;
+    auto reading = repository.listOpenQuotations(companyId);
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<Quotation>> QuotationsState::getLiveQuotation(CompanyId companyId,
+                                                                        Id<Quotation> quotationId) const
+{
+    const BusinessRepository repository;
+    auto reading = repository.getQuotation(companyId, quotationId);
+    std::optional<Quotation> stored = co_await reading;
+    if (stored && stored->isDeleted)
+        stored.reset();
+    co_return stored;
 }
 
 QCoro::Task<QList<QuotationItem>> QuotationsState::getQuotationItems(CompanyId companyId,

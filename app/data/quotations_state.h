@@ -13,9 +13,10 @@
 
 namespace larkmend::data {
 
-// The quotations of the held company: every live quotation newest first, the quotation list screen's page and
-// the quotation writes. The quotations a write changed are read again with the page. Emits changed() after a write and
-// with the page's loads; the whole load notifies through BusinessDataState.
+// The quotations of the held company as the screens read them: the quotation list screen's page, and what a
+// screen asks for (the open ones, every live one, one by its id), read when asked; no list of every quotation is
+// kept. After a write of quotations the page is read again and the generation moves, so that a screen knows to
+// read again what it computed over them. Emits changed() after a write and with the page's loads.
 class QuotationsState : public QObject {
     Q_OBJECT
 public:
@@ -24,18 +25,25 @@ public:
     // -1 while no company is held.
     qint64 companyId() const { return m_companyId; }
     void setCompany(qint64 companyId) { m_companyId = companyId; }
-    const QList<Quotation>& allQuotations() const { return m_allQuotations; }
     PagedListState<Quotation>& pagedQuotations() { return *m_page; }
     const PagedListState<Quotation>& pagedQuotations() const { return *m_page; }
+    // Moves with every write of the held company's quotations and every reload of them.
+    quint64 generation() const { return m_generation; }
 
-    // Catches its own failure: one console line, the list kept. False when the company changed meanwhile.
-    QCoro::Task<bool> load(qint64 companyId);
+    // The page read again where the screen left it, the company's quotations taken as changed behind the holder's
+    // back.
+    QCoro::Task<void> reload(qint64 companyId);
 
     // An add returns the new quotation's id.
     QCoro::Task<qint64> addQuotation(Quotation quotation, QList<QuotationItem> items);
     QCoro::Task<void> editQuotation(Quotation quotation, QList<QuotationItem> items);
     QCoro::Task<void> deleteQuotation(CompanyId companyId, Id<Quotation> quotationId);
     QCoro::Task<QList<QuotationItem>> getQuotationItems(CompanyId companyId, Id<Quotation> quotationId) const;
+    // The company's live quotations newest first, those not billed yet, and one by its id (none when it is deleted
+    // or not the company's).
+    QCoro::Task<QList<Quotation>> getQuotations(CompanyId companyId) const;
+    QCoro::Task<QList<Quotation>> getOpenQuotations(CompanyId companyId) const;
+    QCoro::Task<std::optional<Quotation>> getLiveQuotation(CompanyId companyId, Id<Quotation> quotationId) const;
     // The summary cards' figures over the quotations the search finds (see BusinessRepository).
     QCoro::Task<QuotationSummary> summarize(CompanyId companyId, QString search) const;
     // Every number of the company that starts with the prefix, deleted quotations included (a new default
@@ -46,11 +54,11 @@ signals:
     void changed();
 
 private:
-    // Reads again the quotations a write changed (this holder's own, or a bill save that billed one) and the page.
+    // Reads again the page after a write of quotations (this holder's own, or a bill save that billed one).
     QCoro::Task<void> followChange(DataChange change);
 
     qint64 m_companyId = -1;
-    QList<Quotation> m_allQuotations;
+    quint64 m_generation = 0;
     PagedListState<Quotation>* m_page;
 };
 

@@ -57,6 +57,7 @@ public:
             .noItems = QStringLiteral("No items found in this purchase invoice."),
             .recorded = QStringLiteral("Purchase Return Recorded!"),
             .updated = QStringLiteral("Purchase Return Updated!"),
+            .billsFailure = QStringLiteral("Error loading purchase bills: "),
             .linesFailure = QStringLiteral("Error loading purchase items: "),
             .itemsFailure = QStringLiteral("Error loading purchase return items: "),
         };
@@ -93,12 +94,12 @@ public:
         vendors->setSelectedVendorId(partyId);
     }
 
-    QList<ReturnBill> bills(const data::BusinessDataState& data, const ReturnParty& party) const override
+    QCoro::Task<QList<ReturnBill>> bills(data::BusinessDataState& data, ReturnParty party) const override
     {
         QList<ReturnBill> bills;
         for (const PurchaseBill& bill : vendorPurchaseBills(data.allPurchases(), party.name))
             bills.append({bill.invoiceNo, purchaseBillLabel(bill)});
-        return bills;
+        co_return bills;
     }
 
     QCoro::Task<QList<BillLine>> billLines(data::BusinessDataState& data, ReturnParty party,
@@ -136,8 +137,8 @@ public:
         return purchase ? std::optional<QString>(purchase->invoiceNo) : std::nullopt;
     }
 
-    ReturnNote note(const data::BusinessDataState& data, const data::Company& company, const ReturnEntry& entry,
-                    const QList<ReturnItemEntry>& items) const override
+    QCoro::Task<ReturnNote> note(data::BusinessDataState& data, data::Company company, ReturnEntry entry,
+                                 QList<ReturnItemEntry> items) const override
     {
         const ReturnParty vendor = partyOrUnknown(party(entry.partyId));
         NoteItems lines = noteItems(data.allProducts(), items);
@@ -176,7 +177,7 @@ public:
             }
             note.amounts.append({QStringLiteral("Total ITC Reversal:"), data::rupeeText(lines.gst)});
         }
-        return note;
+        co_return note;
     }
 
     // The bill is named by the purchases row of its first returned line.

@@ -172,7 +172,8 @@ ReturnFormScreen::ReturnFormScreen(shell::AppScope& scope, std::shared_ptr<Retur
     layout->addWidget(titleBar);
     layout->addWidget(scroll, 1);
 
-    connect(&m_data, &data::BusinessDataState::changed, this, &ReturnFormScreen::refreshBills);
+    // The party's bills follow the business data (a bill written meanwhile, the purchases loaded).
+    connect(&m_data, &data::BusinessDataState::changed, this, [this] { readBills(); });
     refresh();
 }
 
@@ -240,8 +241,26 @@ void ReturnFormScreen::selectParty(std::optional<qint64> partyId)
 {
     m_partyId = partyId;
     m_billKey.reset();
+    m_bills.clear();
     clearRows();
     refresh();
+    readBills(); // started, not awaited
+}
+
+QCoro::Task<void> ReturnFormScreen::readBills()
+{
+    QPointer<ReturnFormScreen> self(this);
+    const quint64 ticket = m_billsRead.begin();
+    const std::optional<ReturnParty> party = m_partyId ? m_side->party(*m_partyId) : std::nullopt;
+    std::optional<QList<ReturnBill>> bills = QList<ReturnBill>();
+    if (party) {
+        auto reading = readPartyBills(m_side, m_data, *party);
+        bills = co_await reading;
+    }
+    if (!self || !bills || !m_billsRead.isCurrent(ticket))
+        co_return;
+    m_bills = std::move(*bills);
+    refreshBills();
 }
 
 QCoro::Task<void> ReturnFormScreen::loadBill(QString billKey)
@@ -283,10 +302,17 @@ QCoro::Task<void> ReturnFormScreen::loadExisting()
         co_return;
     std::optional<QString> billKey;
     if (party) {
+        // Read here rather than through readBills: the bill's rows below need the list this read gives.
+        const quint64 ticket = m_billsRead.begin();
+        auto readingBills = readPartyBills(m_side, m_data, *party);
+        const std::optional<QList<ReturnBill>> bills = co_await readingBills;
+        if (!self)
+            co_return;
+        if (bills && m_billsRead.isCurrent(ticket))
+            m_bills = *bills;
         billKey = m_side->billKeyOf(m_data, entry);
-        const QList<ReturnBill> bills = m_side->bills(m_data, *party);
-        if (billKey && std::none_of(bills.begin(), bills.end(),
-                                    [&billKey](const ReturnBill& bill) { return bill.key == *billKey; }))
+        if (billKey && (!bills || std::none_of(bills->begin(), bills->end(),
+                                               [&billKey](const ReturnBill& bill) { return bill.key == *billKey; })))
             billKey.reset();
     }
     BillLimits bill;
@@ -403,8 +429,6 @@ void ReturnFormScreen::refreshFigures()
 
 void ReturnFormScreen::refreshBills()
 {
-    const std::optional<ReturnParty> party = m_partyId ? m_side->party(*m_partyId) : std::nullopt;
-    m_bills = party ? m_side->bills(m_data, *party) : QList<ReturnBill>();
     const QSignalBlocker quiet(m_billBox);
     m_billBox->clear();
     for (const ReturnBill& bill : m_bills)

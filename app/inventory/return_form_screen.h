@@ -83,7 +83,10 @@ protected:
 private:
     QCoro::Task<void> start();
     QCoro::Task<void> loadExisting();
+    // Reads the chosen party's bills and shows them; a read asked for later decides.
+    QCoro::Task<void> readBills();
     void refresh();
+    // Shows the bills read last.
     void refreshBills();
     void refreshFigures();
     void clearRows();
@@ -103,6 +106,7 @@ private:
     std::optional<qint64> m_partyId;
     std::optional<QString> m_billKey;
     QList<ReturnBill> m_bills;
+    data::LoadGeneration m_billsRead;
     QDateTime m_date;
     QList<Row> m_rows;
 

@@ -28,6 +28,19 @@ NoteItems noteItems(const QList<data::Product>& products, const QList<ReturnItem
     return note;
 }
 
+QCoro::Task<std::optional<QList<ReturnBill>>> readPartyBills(std::shared_ptr<const ReturnSide> side,
+                                                             data::BusinessDataState& data, ReturnParty party)
+{
+    std::optional<QList<ReturnBill>> bills;
+    try {
+        auto reading = side->bills(data, std::move(party));
+        bills = co_await reading;
+    } catch (...) {
+        platform::consoleLine(side->texts().billsFailure + platform::describeError(std::current_exception()));
+    }
+    co_return bills;
+}
+
 QCoro::Task<std::optional<QList<ReturnItemEntry>>> readReturnItems(std::shared_ptr<const ReturnSide> side,
                                                                    data::BusinessDataState& data, qint64 returnId)
 {

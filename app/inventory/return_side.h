@@ -118,6 +118,7 @@ struct ReturnTexts {
     QString recorded;
     QString updated;
     // Console lines of failed loads.
+    QString billsFailure;
     QString linesFailure;
     QString itemsFailure;
 };
@@ -141,14 +142,15 @@ public:
     virtual void showParties(QWidget* field, std::optional<qint64> partyId) const = 0;
 
     // The party's bills, newest first, and the lines of one of them.
-    virtual QList<ReturnBill> bills(const data::BusinessDataState& data, const ReturnParty& party) const = 0;
+    virtual QCoro::Task<QList<ReturnBill>> bills(data::BusinessDataState& data, ReturnParty party) const = 0;
     virtual QCoro::Task<QList<BillLine>> billLines(data::BusinessDataState& data, ReturnParty party,
                                                    QString billKey) const = 0;
     // What the bill's other returns (not `except`) took back, by product id.
     virtual QCoro::Task<QHash<qint64, qint64>> returnedElsewhere(data::CompanyId companyId, QString billKey,
                                                                  QList<BillLine> lines,
                                                                  std::optional<qint64> except) const = 0;
-    // The key of the bill a stored return was made against, while the business data holds that bill.
+    // The key of the bill a stored return was made against, while the side can name it; the form offers it only
+    // while it is among the party's bills.
     virtual std::optional<QString> billKeyOf(const data::BusinessDataState& data, const ReturnEntry& entry) const = 0;
 
     // The list of returns of this kind, bound to the screen that shows it with the columns it gives. The list
@@ -165,9 +167,10 @@ public:
                                    ReturnInput input) const = 0;
     virtual QCoro::Task<void> remove(data::BusinessDataState& data, qint64 returnId) const = 0;
 
-    // The return's note, from what the business data holds; a party not found prints as "Unknown".
-    virtual ReturnNote note(const data::BusinessDataState& data, const data::Company& company, const ReturnEntry& entry,
-                            const QList<ReturnItemEntry>& items) const = 0;
+    // The return's note, from what the business data holds and the bill it names; a party not found prints as
+    // "Unknown".
+    virtual QCoro::Task<ReturnNote> note(data::BusinessDataState& data, data::Company company, ReturnEntry entry,
+                                         QList<ReturnItemEntry> items) const = 0;
     virtual QString noteFileName(qint64 returnId) const = 0;
 };
 
@@ -175,6 +178,10 @@ public:
 // The side is shared with the read, which may outlive the screen that started it.
 QCoro::Task<std::optional<QList<ReturnItemEntry>>> readReturnItems(std::shared_ptr<const ReturnSide> side,
                                                                    data::BusinessDataState& data, qint64 returnId);
+
+// The party's bills, or none when they could not be read (the console then says so).
+QCoro::Task<std::optional<QList<ReturnBill>>> readPartyBills(std::shared_ptr<const ReturnSide> side,
+                                                             data::BusinessDataState& data, ReturnParty party);
 
 // A bill's lines and what each may still send back; none when they could not be read (the console says so).
 struct BillLimits {

@@ -305,7 +305,11 @@ QCoro::Task<QByteArray> ReturnsListScreen::noteDocument(ReturnEntry entry)
     const QList<ReturnItemEntry> items = co_await reading;
     if (!self)
         throw platform::AppError(QStringLiteral("The list has closed."));
-    auto building = buildReturnNotePdf(m_side->note(m_data, *company, entry, items));
+    // The side outlives the list while its note is made.
+    const std::shared_ptr<const ReturnSide> side = m_side;
+    auto noting = side->note(m_data, *company, entry, items);
+    ReturnNote note = co_await noting;
+    auto building = buildReturnNotePdf(std::move(note));
     const QByteArray document = co_await building;
     co_return document;
 }

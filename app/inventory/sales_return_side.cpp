@@ -59,6 +59,7 @@ public:
             .noItems = QStringLiteral("No items found in this invoice."),
             .recorded = QStringLiteral("Sales Return Recorded!"),
             .updated = QStringLiteral("Sales Return Updated!"),
+            .billsFailure = QStringLiteral("Error loading invoices: "),
             .linesFailure = QStringLiteral("Error loading invoice items: "),
             .itemsFailure = QStringLiteral("Error loading existing sales return items: "),
         };
@@ -99,13 +100,15 @@ public:
         clients->setClientId(partyId);
     }
 
-    QList<ReturnBill> bills(const data::BusinessDataState& data, const ReturnParty& party) const override
+    QCoro::Task<QList<ReturnBill>> bills(data::BusinessDataState& data, ReturnParty party) const override
     {
+        auto reading = data.getClientInvoices(party.id);
+        const QList<data::Invoice> invoices = co_await reading;
         QList<ReturnBill> bills;
-        for (const data::Invoice& invoice : data.allInvoices())
-            if (invoice.id && invoice.clientId == party.id && !invoice.isDraft && !invoice.isDeleted)
-                bills.append({QString::number(*invoice.id), salesBillLabel(invoice)});
-        return bills;
+        bills.reserve(invoices.size());
+        for (const data::Invoice& invoice : invoices)
+            bills.append({QString::number(invoice.id.value_or(0)), salesBillLabel(invoice)});
+        co_return bills;
     }
 
     QCoro::Task<QList<BillLine>> billLines(data::BusinessDataState& data, ReturnParty, QString billKey) const override
@@ -130,14 +133,14 @@ public:
         co_return co_await reading;
     }
 
-    std::optional<QString> billKeyOf(const data::BusinessDataState& data, const ReturnEntry& entry) const override
+    // A sales bill's key is its id.
+    std::optional<QString> billKeyOf(const data::BusinessDataState&, const ReturnEntry& entry) const override
     {
-        const data::Invoice* invoice = heldRecord(data.allInvoices(), entry.billReference);
-        return invoice ? std::optional<QString>(QString::number(*invoice->id)) : std::nullopt;
+        return entry.billReference ? std::optional<QString>(QString::number(*entry.billReference)) : std::nullopt;
     }
 
-    ReturnNote note(const data::BusinessDataState& data, const data::Company& company, const ReturnEntry& entry,
-                    const QList<ReturnItemEntry>& items) const override
+    QCoro::Task<ReturnNote> note(data::BusinessDataState& data, data::Company company, ReturnEntry entry,
+                                 QList<ReturnItemEntry> items) const override
     {
         const ReturnParty client = partyOrUnknown(party(entry.partyId));
         NoteItems lines = noteItems(data.allProducts(), items);
@@ -150,15 +153,19 @@ public:
                            Qt::AlignRight, Qt::AlignRight, Qt::AlignRight};
         note.finalAmount = {QStringLiteral("Total Credit: "), data::rupeeText(entry.total)};
         note.finalSize = 16;
-        if (const data::Invoice* invoice = heldRecord(data.allInvoices(), entry.billReference))
-            note.references = {QStringLiteral("Ref. Inv No: ") + invoice->invoiceNumber,
-                               QStringLiteral("Ref. Inv Date: ") + returnDayText(invoice->date)};
-        else if (entry.billReference)
-            note.references = {QStringLiteral("Ref. Invoice ID: ") + QString::number(*entry.billReference)};
         note.amounts.append({QStringLiteral("Sub Total:"), data::rupeeText(lines.subtotal)});
         if (data::isPositiveAmount(lines.gst))
             note.amounts.append({QStringLiteral("GST Reversed:"), data::rupeeText(lines.gst)});
-        return note;
+        // The referenced bill is read last, so that nothing of the side is touched once the read has run.
+        if (entry.billReference) {
+            auto reading = data.getInvoice(data::Id<data::Invoice>(*entry.billReference));
+            const std::optional<data::Invoice> invoice = co_await reading;
+            note.references =
+                invoice ? QStringList{QStringLiteral("Ref. Inv No: ") + invoice->invoiceNumber,
+                                      QStringLiteral("Ref. Inv Date: ") + returnDayText(invoice->date)}
+                        : QStringList{QStringLiteral("Ref. Invoice ID: ") + QString::number(*entry.billReference)};
+        }
+        co_return note;
     }
 
     std::optional<qint64> billReference(const ReturnInput& input) const override { return input.billKey.toLongLong(); }

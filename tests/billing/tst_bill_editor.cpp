@@ -180,6 +180,24 @@ private slots:
         QCOMPARE(state.taxText(), tax);
     }
 
+    // Without a current company the number counts the live bills the business data's company has: drafts and
+    // deleted bills are not counted.
+    void withoutACompanyTheNumberCountsTheBills()
+    {
+        open();
+        storeBill(false, QStringLiteral("A-1"), std::nullopt, {});
+        const data::Invoice deleted = storeBill(false, QStringLiteral("A-2"), std::nullopt, {});
+        storeBill(false, QStringLiteral("A-3"), std::nullopt, {});
+        storeBill(true, QStringLiteral("DRAFT-1"), std::nullopt, {});
+        await(scope().businessData().deleteInvoice(data::Id<data::Invoice>(*deleted.id)));
+        const qint64 companyId = m_session->companyId();
+        await(session().logout());
+        scope().businessData().setCurrentCompany(companyId);
+        BillEditorState state(scope(), std::nullopt);
+        state.resetBillEditor(true);
+        QTRY_COMPARE(state.invoiceNumberText(), QStringLiteral("INV-2025-3"));
+    }
+
     // On a large shop the client and job lists take seconds: the number and the tax show at once, the page
     // disabled with its busy sign until the lists (and a stored bill's lines) are in.
     void numberAndTaxComeBeforeTheLists_data()
@@ -335,7 +353,7 @@ private slots:
         state.linkInwardJob(m_jobA);
         state.setDiscountIsPercent(false);
         state.setPaidText("300");
-        QCOMPARE(state.offeredQuotations().size(), 1);
+        QCOMPARE(await(state.offeredQuotations()).size(), 1);
         await(state.loadQuotation(quotation));
         QCOMPARE(describe(state.lines()), QStringLiteral("Keyboardx2@450, Mousex1@250"));
         QVERIFY(!state.linkedJob());
@@ -960,9 +978,12 @@ private:
             bill.jobId = job->jobId;
             bill.inwardId = job->id;
         }
-        await(scope().businessData().bills().saveBill(test::billSave(bill, items)));
+        const qint64 id = await(scope().businessData().bills().saveBill(test::billSave(bill, items))).invoiceId;
         const QList<data::Invoice> stored =
-            draft ? await(scope().businessData().getDraftBills()) : scope().businessData().allInvoices();
+            draft
+                ? await(scope().businessData().getDraftBills())
+                : QList<data::Invoice>{
+                      await(scope().businessData().getInvoice(data::Id<data::Invoice>(id))).value_or(data::Invoice())};
         for (const data::Invoice& each : stored)
             if (each.invoiceNumber == number)
                 return each;
@@ -982,11 +1003,12 @@ private:
         QList<data::QuotationItem> lines;
         for (const data::InvoiceItem& each : items)
             lines.append({.productId = each.productId, .quantity = each.quantity, .unitPrice = each.unitPrice});
-        await(scope().quotations().addQuotation(quotation, lines));
-        for (const data::Quotation& each : scope().businessData().allQuotations())
-            if (each.quotationNumber == quotation.quotationNumber)
-                return each;
-        qFatal("quotation not stored");
+        const qint64 id = await(scope().quotations().addQuotation(quotation, lines));
+        const std::optional<data::Quotation> stored =
+            await(scope().businessData().getQuotation(data::Id<data::Quotation>(id)));
+        if (!stored)
+            qFatal("quotation not stored");
+        return *stored;
     }
 
     // The editor shown on a navigator, once its start has run unless told not to wait.

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "bill_saves.h"
 #include "session_fixture.h"
 #include "test_registry.h"
 #include "widget_lookup.h"
@@ -10,6 +11,7 @@
 #include "data/business_repository.h"
 #include "data/client_repository.h"
 #include "data/clients_state.h"
+#include "parties/client_rules.h"
 #include "shell/app_state.h"
 #include "shell/page_registry.h"
 #include "ui/message_bar.h"
@@ -162,6 +164,29 @@ private slots:
         QCOMPARE(count("SELECT is_deleted FROM invoices"), 1);
         QCOMPARE(text("SELECT status FROM inward_entries"), QStringLiteral("Received"));
         QTRY_VERIFY(m_screen->findChild<ui::RecordListView*>()->showsEmptyState());
+    }
+
+    // The cards follow what changes while the list is shown: a bill saved, and a client renamed under a search by
+    // the client's name.
+    void theCardsFollowWritesWhileShown()
+    {
+        addInvoice("INV-1", m_anil, 100, 0, QDate(2025, 1, 1));
+        showList(1000);
+        QTRY_COMPARE(cardValues(), (QStringList{"₹100.00", "₹0.00", "₹100.00"}));
+
+        data::Invoice bill{.companyId = m_company, .clientId = m_bina, .invoiceNumber = "INV-2", .totalAmount = 50};
+        bill.paidAmount = 20;
+        bill.date = {QDateTime(QDate(2025, 1, 2), QTime(10, 0))};
+        await(businessData().bills().saveBill(test::billSave(bill, {})));
+        QTRY_COMPARE(cardValues(), (QStringList{"₹150.00", "₹20.00", "₹130.00"}));
+
+        QTest::keyClicks(m_screen->findChild<ui::SearchField*>(), "rao");
+        QTRY_COMPARE(cardValues(), (QStringList{"₹50.00", "₹20.00", "₹30.00"}));
+        data::ClientsState& clients = m_session->scope().clients();
+        data::Client renamed = *jobs::findClient(clients.allClients(), m_bina);
+        renamed.name = "Bina Iyer";
+        QVERIFY(await(clients.updateClient(renamed)));
+        QTRY_COMPARE(cardValues(), (QStringList{"₹0.00", "₹0.00", "₹0.00"}));
     }
 
     void editOpensTheBillEditor()

@@ -56,6 +56,18 @@ QString page(const data::PagedList<Record>& list, Key key)
         .arg(keys(list.pageRows, key), list.searchQuery);
 }
 
+// The bills the list's page shows: every bill of the small shops here.
+const QList<data::Invoice>& billsShown(BusinessDataState& state)
+{
+    return state.bills().pagedInvoices().list().pageRows;
+}
+
+// The quotations the list's page shows: every quotation of the small shops here.
+const QList<data::Quotation>& quotationsShown(BusinessDataState& state)
+{
+    return state.quotations().pagedQuotations().list().pageRows;
+}
+
 // Everything the holder shows, one line per list, so that two holders or two moments compare as wholes.
 QStringList snapshot(BusinessDataState& state)
 {
@@ -73,8 +85,6 @@ QStringList snapshot(BusinessDataState& state)
                                 return QStringLiteral("%1=%2").arg(product.name).arg(product.stock);
                             }),
         "purchases: " + keys(state.allPurchases(), [](const data::Purchase& purchase) { return purchase.invoiceNo; }),
-        "quotations: " + keys(state.allQuotations(), quotationNumber),
-        "invoices: " + keys(state.allInvoices(), invoiceNumber),
         "invoice " + page(state.bills().pagedInvoices().list(), invoiceNumber),
         "quotation " + page(state.quotations().pagedQuotations().list(), quotationNumber),
         "sales return " + page(state.returns().pagedSalesReturns().list(), remarks),
@@ -110,8 +120,6 @@ QStringList fullSnapshot(BusinessDataState& state)
                                  contents(state.allProducts()),
                                  stock.join(QLatin1Char(',')),
                                  contents(state.allPurchases()),
-                                 contents(state.allQuotations()),
-                                 contents(state.allInvoices()),
                                  contents(state.bills().pagedInvoices().list().pageRows),
                                  contents(state.quotations().pagedQuotations().list().pageRows),
                                  contents(state.returns().pagedSalesReturns().list().pageRows),
@@ -207,6 +215,7 @@ private slots:
     void fetchAllLoadsTheHeldCompany()
     {
         addShop();
+        addOtherShop();
         BusinessDataState state;
         load(state, m_company);
 
@@ -218,8 +227,6 @@ private slots:
                                       "locations: Rack A,Rack B",
                                       "products: Adapter=0,Battery=6,Screen=6",
                                       "purchases: PB-2,PB-1",
-                                      "quotations: QTN-2,QTN-1",
-                                      "invoices: INV-2,INV-1",
                                       "invoice page 0 of 2 rows [INV-2,INV-1] search ''",
                                       "quotation page 0 of 2 rows [QTN-2,QTN-1] search ''",
                                       "sales return page 0 of 2 rows [SR-2,SR-1] search ''",
@@ -227,6 +234,29 @@ private slots:
                                   }));
         QCOMPARE(m_lines, QStringList{"Successfully fetched 2 purchases."});
         QCOMPARE(await(state.getDraftBills()).size(), 1);
+
+        // The bills beyond the page are read when asked: neither the draft, the deleted INV-3 nor a bill of the
+        // other company is one of them.
+        const auto number = [](const data::Invoice& invoice) { return invoice.invoiceNumber; };
+        QCOMPARE(await(state.countInvoices()), 2);
+        QCOMPARE(keys(await(state.getClientInvoices(m_client)), number), "INV-2,INV-1");
+        QCOMPARE(await(state.getClientInvoices(m_otherClient)).size(), 0);
+        QStringList found;
+        for (const sqlite::Row& row : await(m_db.rawQuery("SELECT id FROM invoices ORDER BY id")))
+            if (const auto invoice = await(state.getInvoice(data::Id<data::Invoice>(row.value("id").toLongLong()))))
+                found << invoice->invoiceNumber;
+        QCOMPARE(found.join(','), "INV-1,INV-2");
+
+        // So are the quotations: the deleted QTN-3 and the other company's are none of them.
+        const auto quoted = [](const data::Quotation& quotation) { return quotation.quotationNumber; };
+        QCOMPARE(keys(await(state.getQuotations()), quoted), "QTN-2,QTN-1");
+        QCOMPARE(keys(await(state.getOpenQuotations()), quoted), "QTN-2,QTN-1");
+        found.clear();
+        for (const sqlite::Row& row : await(m_db.rawQuery("SELECT id FROM quotations ORDER BY id")))
+            if (const auto quotation =
+                    await(state.getQuotation(data::Id<data::Quotation>(row.value("id").toLongLong()))))
+                found << quotation->quotationNumber;
+        QCOMPARE(found.join(','), "QTN-1,QTN-2");
     }
 
     // Without a company nothing is read: even a database that refuses every call gives no failure.
@@ -323,7 +353,7 @@ private slots:
         QCOMPARE(page(state.bills().pagedInvoices().list(),
                       [](const data::Invoice& invoice) { return invoice.invoiceNumber; }),
                  "page 2 of 26 rows [INV-06,INV-05,INV-04,INV-03,INV-02,INV-01] search ''");
-        QCOMPARE(state.allInvoices().size(), 26);
+        QCOMPARE(await(state.countInvoices()), 26);
     }
 
     // A new bill moves the page's total by itself instead of counting the company's bills again; a searched page
@@ -378,25 +408,26 @@ private slots:
         item.productId = screen;
         item.quantity = 4;
         await(state.bills().saveBill(test::billSave(invoice, {item})));
-        QCOMPARE(keys(state.allInvoices(), [](const data::Invoice& i) { return i.invoiceNumber; }),
-                 "INV-9,INV-2,INV-1");
+        QCOMPARE(keys(billsShown(state), [](const data::Invoice& i) { return i.invoiceNumber; }), "INV-9,INV-2,INV-1");
         QCOMPARE(stockOf(state, "Screen"), 2);
 
-        invoice.id = state.allInvoices().first().id;
+        invoice.id = billsShown(state).first().id;
         item.quantity = 1;
         await(state.bills().saveBill(test::billSave(invoice, {item})));
-        QCOMPARE(state.allInvoices().size(), 3);
+        QCOMPARE(billsShown(state).size(), 3);
         QCOMPARE(stockOf(state, "Screen"), 5);
         QCOMPARE(await(state.getInvoiceItems(data::Id<data::Invoice>(*invoice.id))).first().quantity, 1);
 
         await(state.deleteInvoice(data::Id<data::Invoice>(*invoice.id)));
-        QCOMPARE(state.allInvoices().size(), 2);
+        QCOMPARE(billsShown(state).size(), 2);
         QCOMPARE(stockOf(state, "Screen"), 6);
 
         data::BillSave billing = test::billSave(bill(m_company, "INV-10", day(10)), {});
-        billing.billedQuotationId = state.allQuotations().first().id;
+        billing.billedQuotationId = quotationsShown(state).first().id;
         await(state.bills().saveBill(billing));
-        QVERIFY(state.allQuotations().first().isBilled);
+        QVERIFY(quotationsShown(state).first().isBilled);
+        QCOMPARE(keys(await(state.getOpenQuotations()), [](const data::Quotation& q) { return q.quotationNumber; }),
+                 "QTN-1");
 
         // An edited return keeps its id.
         const data::SalesReturn salesReturn = state.returns().pagedSalesReturns().list().pageRows.last();
@@ -509,7 +540,7 @@ private slots:
             await(state.bills().saveBill(
                 test::billSave(bill(m_company, "INV-9", day(2)), {line(screen, 2), line(battery, 1)})));
         } else if (write == "edit bill") {
-            data::Invoice edited = state.allInvoices().last();
+            data::Invoice edited = billsShown(state).last();
             edited.totalAmount = 999.0;
             edited.date = at(day(12));
             await(state.bills().saveBill(test::billSave(edited, {line(battery, 2)})));
@@ -518,7 +549,7 @@ private slots:
             draft.isDraft = true;
             await(state.bills().saveBill(test::billSave(draft, {line(screen, 1)})));
         } else if (write == "delete bill") {
-            await(state.deleteInvoice(data::Id<data::Invoice>(*state.allInvoices().last().id)));
+            await(state.deleteInvoice(data::Id<data::Invoice>(*billsShown(state).last().id)));
         } else if (write == "save bill with a new part") {
             data::BillSave save{.invoice = bill(m_company, "INV-9", day(8)), .lines = {}};
             save.lines << data::BillLine{line(battery, 2), std::nullopt}
@@ -532,15 +563,15 @@ private slots:
             quotation.date = at(day(5));
             await(state.quotations().addQuotation(quotation, {}));
         } else if (write == "edit quotation") {
-            data::Quotation edited = state.allQuotations().first();
+            data::Quotation edited = quotationsShown(state).first();
             edited.date = at(day(7));
             await(state.quotations().editQuotation(edited, {}));
         } else if (write == "bill quotation") {
             data::BillSave billing = test::billSave(bill(m_company, "INV-9", day(6)), {line(screen, 1)});
-            billing.billedQuotationId = state.allQuotations().last().id;
+            billing.billedQuotationId = quotationsShown(state).last().id;
             await(state.bills().saveBill(billing));
         } else if (write == "delete quotation") {
-            await(state.deleteQuotation(data::Id<data::Quotation>(*state.allQuotations().first().id)));
+            await(state.deleteQuotation(data::Id<data::Quotation>(*quotationsShown(state).first().id)));
         } else if (write == "add product") {
             await(state.addProduct({.companyId = m_company, .name = "Cable"}, 4));
         } else if (write == "edit product") {
@@ -655,7 +686,7 @@ private slots:
         addShop();
         BusinessDataState state;
         load(state, m_company);
-        const data::Invoice settled = state.allInvoices().last();
+        const data::Invoice settled = billsShown(state).last();
         data::Payment paid;
         paid.companyId = m_company;
         paid.clientId = m_client;
@@ -667,13 +698,13 @@ private slots:
         const data::PaymentRepository payments;
         const qint64 paymentId =
             await(payments.insertPaymentWithAdjustments(paid, {{.invoiceId = *settled.id, .amountAdjusted = 100.0}}));
-        QCOMPARE(state.allInvoices().last().paidAmount, settled.paidAmount + 100.0);
+        QCOMPARE(billsShown(state).last().paidAmount, settled.paidAmount + 100.0);
         BusinessDataState fresh;
         load(fresh, m_company);
         QCOMPARE(fullSnapshot(state), fullSnapshot(fresh));
 
         await(payments.deletePaymentWithReversal(m_company, data::Id<data::Payment>(paymentId)));
-        QCOMPARE(state.allInvoices().last().paidAmount, settled.paidAmount);
+        QCOMPARE(billsShown(state).last().paidAmount, settled.paidAmount);
         QVERIFY(!state.isLoading());
     }
 
@@ -687,7 +718,7 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(platform::AppError,
                                  await(state.deleteProduct(data::Id<data::Product>(productId(state, "Screen")))));
-        data::Quotation foreign = state.allQuotations().first();
+        data::Quotation foreign = quotationsShown(state).first();
         foreign.companyId = m_other;
         QVERIFY_THROWS_EXCEPTION(platform::AppError, await(state.quotations().editQuotation(foreign, {})));
         QCOMPARE(changed.count(), 0);
@@ -735,7 +766,7 @@ private slots:
                                        "Error fetching paginated sales returns: " + error,
                                        "Error fetching paginated purchase returns: " + error}));
         QStringList expected = before;
-        expected[9] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
+        expected[7] = "quotation page 0 of 2 rows [QTN-2,QTN-1] search 'QTN'";
         QCOMPARE(snapshot(state), expected);
         QVERIFY(!state.isLoading());
     }
@@ -748,12 +779,12 @@ private slots:
         QTest::addColumn<QString>("invoices");
         QTest::addColumn<QString>("products");
         QTest::newRow("masters end the reload")
-            << "equipments" << QStringList{"Critical error in fetchAll: DatabaseException("} << "INV-2,INV-1"
+            << "equipments" << QStringList{"Critical error in fetchAll: DatabaseException("} << "INV-3,INV-2,INV-1"
             << "Adapter=0,Battery=6,Screen=6";
         QTest::newRow("quotations are skipped")
             << "quotations"
             << QStringList{"Error fetching paginated quotations: DatabaseException(",
-                           "Successfully fetched 2 purchases.", "Error fetching quotations: DatabaseException("}
+                           "Successfully fetched 2 purchases."}
             << "INV-3,INV-2,INV-1"
             << "Adapter=0,Battery=6,Screen=5";
         QTest::newRow("stock reads as zero")
@@ -774,7 +805,7 @@ private slots:
         addShop();
         BusinessDataState state;
         load(state, m_company);
-        const QString quotations = snapshot(state).at(6);
+        const QString quotations = snapshot(state).at(7);
         // Stored behind the holder's back, so that only the reload shows it.
         data::InvoiceItem item;
         item.invoiceId = await(m_db.insert(QStringLiteral("invoices"), bill(m_company, "INV-3", day(30)).toRow()));
@@ -788,9 +819,9 @@ private slots:
         QCOMPARE(m_lines.size(), linesStart.size());
         for (qsizetype i = 0; i < m_lines.size(); ++i)
             QVERIFY2(m_lines[i].startsWith(linesStart[i]), qPrintable(m_lines[i]));
-        QCOMPARE(keys(state.allInvoices(), [](const data::Invoice& i) { return i.invoiceNumber; }), invoices);
+        QCOMPARE(keys(billsShown(state), [](const data::Invoice& i) { return i.invoiceNumber; }), invoices);
         QCOMPARE(snapshot(state).at(4), "products: " + products);
-        QCOMPARE(snapshot(state).at(6), quotations);
+        QCOMPARE(snapshot(state).at(7), quotations);
     }
 
     // Three reloads asked for at once take two runs; the last sees what was stored after the first began.
@@ -860,7 +891,7 @@ private slots:
         await(std::move(paging));
         await(std::move(writing));
         QVERIFY(await(std::move(returning)) > 0);
-        QCOMPARE(await(m_business.listInvoices(m_company)).first().invoiceNumber, "INV-7");
+        QCOMPARE(await(m_business.listInvoicesPage(m_company, 0, {})).first().invoiceNumber, "INV-7");
     }
 
     // The stock of all products at once equals each product's own stock, on a random shop of two companies.

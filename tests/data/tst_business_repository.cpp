@@ -146,14 +146,14 @@ private slots:
         draft.id = await(m_repository.insertInvoice(draft, {line(product, 5)}));
         QCOMPARE(allocations(*draft.id), "");
         QCOMPARE(await(m_repository.loadDraftBills(m_company)).size(), 1);
-        QVERIFY(await(m_repository.listInvoices(m_company)).isEmpty());
+        QCOMPARE(await(m_repository.countInvoices(m_company, {})), 0);
 
         draft.isDraft = false;
         await(m_repository.updateInvoice(draft, {line(product, 5)}));
         QCOMPARE(allocations(*draft.id), "older 3, newer 2");
         compareConsumed(*draft.id, {3 * 18.0 + 2 * 14.4});
         QVERIFY(await(m_repository.loadDraftBills(m_company)).isEmpty());
-        QCOMPARE(await(m_repository.listInvoices(m_company)).size(), 1);
+        QCOMPARE(await(m_repository.countInvoices(m_company, {})), 1);
     }
 
     void deletingABillReopensItsJobAndReleasesItsDraws_data()

@@ -18,6 +18,7 @@ const QStringList kIndexes{"idx_activity_logs_company_time",
                            "idx_invoice_items_product",
                            "idx_invoice_items_serial_sightings",
                            "idx_invoices_company_amounts",
+                           "idx_invoices_company_client",
                            "idx_invoices_company_date",
                            "idx_invoices_company_number",
                            "idx_inward_entries_company_created",
@@ -80,6 +81,11 @@ private slots:
                "i.is_deleted = 0 AND i.is_draft = 0 AND (i.invoice_number LIKE '%a%' OR c.name LIKE '%a%' OR "
                "i.job_id LIKE '%a%') ORDER BY i.date DESC, i.id DESC LIMIT 10"
             << "idx_invoices_company_date";
+        // The bills a return may be made against: one client's, not the company's.
+        QTest::newRow("a client's bills")
+            << "SELECT * FROM invoices WHERE company_id = 1 AND is_deleted = 0 AND is_draft = 0 AND client_id = 2 "
+               "ORDER BY date DESC, id DESC"
+            << "idx_invoices_company_client";
         QTest::newRow("a bill number taken")
             << "SELECT 1 FROM invoices WHERE company_id = 1 AND invoice_number = 'INV-1' AND +is_deleted = 0 "
                "AND +is_draft = 0 AND id != 2 LIMIT 1"

@@ -931,7 +931,8 @@ private slots:
                 test::keysOf(holders.clients->allClients(), paidAs).join(','),
                 test::keysOf(business.allProducts(), stocked).join(','),
                 test::keysOf(business.allPurchases(), purchased).join(','),
-                test::keysOf(business.allInvoices(), &data::Invoice::invoiceNumber).join(','),
+                test::keysOf(holders.business->bills().pagedInvoices().list().pageRows, &data::Invoice::invoiceNumber)
+                    .join(','),
                 test::keysOf(holders.business->returns().pagedSalesReturns().list().pageRows, remarks).join(','),
                 test::keysOf(holders.business->returns().pagedPurchaseReturns().list().pageRows, remarks).join(','),
                 test::keysOf(business.allEquipments(), named).join(','),

@@ -24,6 +24,7 @@
 #include "ui/record_list_view.h"
 #include "ui/search_field.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,15 +108,15 @@ private slots:
         const data::ClientRepository clients;
         m_client = await(clients.insertClient(
             {.companyId = m_company, .name = "Ravi Kumar", .mobile = "9811111111", .createdAt = at("2026-01-01")}));
-        await(data.bills().saveBill(
-            test::billSave({.companyId = m_company,
-                            .clientId = m_client,
-                            .invoiceNumber = "INV-1",
-                            .totalAmount = 1740.0,
-                            .date = at("2026-03-06T10:00:00.000")},
-                           {{.productId = m_screen, .quantity = 5, .unitPrice = 300.0, .gstPercentage = 12.0},
-                            {.productId = m_battery, .quantity = 3, .unitPrice = 80.0}})));
-        m_invoice = *data.allInvoices().first().id;
+        m_invoice = await(data.bills().saveBill(test::billSave(
+                              {.companyId = m_company,
+                               .clientId = m_client,
+                               .invoiceNumber = "INV-1",
+                               .totalAmount = 1740.0,
+                               .date = at("2026-03-06T10:00:00.000")},
+                              {{.productId = m_screen, .quantity = 5, .unitPrice = 300.0, .gstPercentage = 12.0},
+                               {.productId = m_battery, .quantity = 3, .unitPrice = 80.0}})))
+                        .invoiceId;
     }
 
     void cleanup()
@@ -325,6 +326,37 @@ private slots:
             QCOMPARE(field->shownText(), "Asha Traders (9800000001)");
         }
         QCOMPARE(form.billKey(), sales ? QString::number(m_invoice) : QString("PB-1"));
+    }
+
+    // A client's bills are offered newest first, by number and day: none of another client, no draft, no deleted
+    // bill.
+    void theClientsLiveBillsAreOffered()
+    {
+        const qint64 other = await(data::ClientRepository().insertClient(
+            {.companyId = m_company, .name = "Meena Iyer", .createdAt = at("2026-01-01")}));
+        const auto store = [this](qint64 client, const QString& number, const QString& day, bool draft) {
+            data::Invoice bill{.companyId = m_company, .clientId = client, .invoiceNumber = number, .date = at(day)};
+            bill.isDraft = draft;
+            return await(data().bills().saveBill(test::billSave(bill, {}))).invoiceId;
+        };
+        store(m_client, "INV-2", "2026-03-08T10:00:00.000", false);
+        store(m_client, "DRAFT-1", "2026-03-09T10:00:00.000", true);
+        store(other, "INV-3", "2026-03-10T10:00:00.000", false);
+        const qint64 deleted = store(m_client, "INV-4", "2026-03-11T10:00:00.000", false);
+        await(data().deleteInvoice(data::Id<data::Invoice>(deleted)));
+
+        ReturnFormScreen& form = openForm(true, std::nullopt);
+        auto* bills = form.findChild<QComboBox*>("returnBill");
+        form.selectParty(m_client);
+        const auto offered = [bills] {
+            QStringList labels;
+            for (int i = 0; i < bills->count(); ++i)
+                labels << bills->itemText(i);
+            return labels;
+        };
+        QTRY_COMPARE(offered(), (QStringList{"INV-2 (08 Mar 2026)", "INV-1 (06 Mar 2026)"}));
+        form.selectParty(other);
+        QTRY_COMPARE(offered(), QStringList{"INV-3 (10 Mar 2026)"});
     }
 
     // Decision: the list shows what its search field says: a search left in the holder by an earlier visit is
@@ -595,7 +627,7 @@ private:
         company.state = companyState;
         const ReturnEntry stored = entry(sales, id);
         const QList<inventory::ReturnItemEntry> items = await(side->items(data(), id));
-        return await(inventory::buildReturnNotePdf(side->note(data(), company, stored, items)));
+        return await(inventory::buildReturnNotePdf(await(side->note(data(), company, stored, items))));
     }
 
     QString noteText(bool sales, qint64 id, const QString& companyState)
