@@ -2,9 +2,10 @@
 
 #include "billing/quotation_output.h"
 #include "data/business_data_state.h"
-#include "data/clients_state.h"
+#include "data/client_repository.h"
 #include "data/money.h"
 #include "shell/app_scope.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/record_table_model.h"
 #include "ui/show_dialog.h"
@@ -166,29 +167,42 @@ RecentQuotationsDialog::RecentQuotationsDialog(QList<RecentQuotation> rows, QWid
     layout->addLayout(buttons);
 }
 
-QList<RecentQuotation> recentQuotations(shell::AppScope& scope)
+QCoro::Task<QList<RecentQuotation>> recentQuotations(shell::AppScope& scope)
 {
-    const QList<data::Client>& clients = scope.clients().allClients();
+    const QList<data::Quotation> quotations = scope.businessData().allQuotations();
+    const std::optional<data::CompanyId> company = scope.session().currentCompanyId();
+    QList<qint64> clientIds;
+    clientIds.reserve(quotations.size());
+    for (const data::Quotation& quotation : quotations)
+        clientIds.append(quotation.clientId);
+    QList<data::Client> clients;
+    if (company) {
+        auto reading = data::ClientRepository().listClientsById(*company, std::move(clientIds));
+        clients = co_await reading;
+    }
     QHash<qint64, const data::Client*> byId;
-    for (const data::Client& client : clients)
-        if (client.id)
-            byId.insert(*client.id, &client);
+    for (const data::Client& client : std::as_const(clients))
+        byId.insert(client.id.value_or(0), &client);
     data::Client unknown;
     unknown.name = QStringLiteral("Unknown");
     QList<RecentQuotation> rows;
-    rows.reserve(scope.businessData().allQuotations().size());
-    for (const data::Quotation& quotation : scope.businessData().allQuotations()) {
+    rows.reserve(quotations.size());
+    for (const data::Quotation& quotation : quotations) {
         const data::Client* client = byId.value(quotation.clientId);
         rows.append({quotation, client ? *client : unknown});
     }
-    return rows;
+    co_return rows;
 }
 
 QCoro::Task<void> showRecentQuotationsDialog(QWidget* editor, shell::AppScope& scope)
 {
     const QPointer<QWidget> page(editor);
     while (page) {
-        auto* dialog = new RecentQuotationsDialog(recentQuotations(scope), page);
+        auto reading = recentQuotations(scope);
+        QList<RecentQuotation> recent = co_await reading;
+        if (!page)
+            co_return;
+        auto* dialog = new RecentQuotationsDialog(std::move(recent), page);
         std::optional<int> removed;
         QObject::connect(dialog, &RecentQuotationsDialog::deleteRequested, dialog, [dialog, &removed](int row) {
             removed = row;
@@ -196,7 +210,7 @@ QCoro::Task<void> showRecentQuotationsDialog(QWidget* editor, shell::AppScope& s
         });
         QObject::connect(dialog, &RecentQuotationsDialog::documentRequested, dialog, [dialog, &scope](int row) {
             const RecentQuotation& chosen = dialog->rows().at(row);
-            previewQuotationPdf(dialog, scope, chosen.quotation, chosen.client);
+            previewQuotationPdf(dialog, scope, chosen.quotation);
         });
         const QList<RecentQuotation> rows = dialog->rows();
         auto showing = ui::showDialog(dialog);

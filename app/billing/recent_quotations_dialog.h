@@ -44,8 +44,8 @@ private:
     QTableView* m_table = nullptr;
 };
 
-// The rows of the dialog from the business data and the clients as they stand.
-QList<RecentQuotation> recentQuotations(shell::AppScope& scope);
+// The rows of the dialog from the business data, with their clients read by id as they stand.
+QCoro::Task<QList<RecentQuotation>> recentQuotations(shell::AppScope& scope);
 
 // Opens the dialog over the editor. A delete is awaited and said, then the dialog opens again over the reloaded
 // list; a row's document goes through the output dialog while the editor is shown.

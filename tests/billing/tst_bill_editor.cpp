@@ -1,5 +1,6 @@
 #include "await.h"
 #include "bill_saves.h"
+#include "client_picker.h"
 #include "company_session.h"
 #include "console_capture.h"
 #include "database_fixture.h"
@@ -672,7 +673,7 @@ private slots:
         QCOMPARE(screen->state().taxText(), QStringLiteral("18.0"));
 
         auto* client = screen->findChild<ui::ClientSelectorField*>();
-        QCOMPARE(client->choices().size(), 12); // more than a page of the clients list
+        QCOMPARE(test::offeredClients(client).size(), 12); // more than a page of the clients list
         auto* mainButton = test::buttonLabelled(screen, QStringLiteral("GENERATE BILL"));
         QVERIFY(!mainButton->isEnabled());
 

@@ -313,6 +313,9 @@ private:
         m_screen->resize(width, 700);
         m_screen->show();
         await(m_screen->refreshPaymentsList());
+        // The list's own start, begun as it showed, may end after the refresh.
+        const data::PaymentsState& payments = m_shop->scope().payments();
+        static_cast<void>(QTest::qWaitFor([&payments] { return !payments.isLoading(); }));
         return *m_screen;
     }
 
