@@ -9,6 +9,7 @@
 #include "data/inward_entries_state.h"
 #include "data/money.h"
 #include "documents/pdf_document_service.h"
+#include "parties/client_rules.h"
 #include "platform/app_error.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -98,22 +99,16 @@ QCoro::Task<QHash<qint64, QString>> BillEditorState::clientNames(QList<qint64> c
     co_return names;
 }
 
-QCoro::Task<void> BillEditorState::readClients(QList<qint64> clientIds)
+QCoro::Task<void> BillEditorState::readClient(qint64 clientId)
 {
     const std::optional<data::Company> current = company();
-    QList<qint64> missing;
-    for (const qint64 id : std::as_const(clientIds))
-        if (!m_clients.contains(id) && !missing.contains(id))
-            missing.append(id);
-    if (!current || !current->id || missing.isEmpty())
+    if (!current || !current->id || m_clients.contains(clientId))
         co_return;
     QPointer<BillEditorState> self(this);
-    auto reading = data::ClientRepository().listClientsById(data::CompanyId(*current->id), std::move(missing));
-    const QList<data::Client> clients = co_await reading;
-    if (!self)
-        co_return;
-    for (const data::Client& client : clients)
-        m_clients.insert(client.id.value_or(0), client);
+    auto reading = jobs::readClient(data::CompanyId(*current->id), clientId);
+    const std::optional<data::Client> client = co_await reading;
+    if (self && client)
+        m_clients.insert(clientId, *client);
 }
 
 QList<data::Quotation> BillEditorState::offeredQuotations() const
@@ -270,16 +265,13 @@ QCoro::Task<void> BillEditorState::start()
     co_await loadingJobs;
     if (!self)
         co_return;
-    // The clients a link to an offered job or the stored bill may choose, in one read.
-    QList<qint64> clientIds;
-    for (const data::InwardEntry& job : m_scope.inwardEntries().unbilledEntries())
-        clientIds.append(job.clientId);
-    if (m_selectedClientId)
-        clientIds.append(*m_selectedClientId);
-    auto readingClients = readClients(std::move(clientIds));
-    co_await readingClients;
-    if (!self)
-        co_return;
+    // The stored bill's client; a client picked or linked later is read then.
+    if (m_selectedClientId) {
+        auto readingClient = readClient(*m_selectedClientId);
+        co_await readingClient;
+        if (!self)
+            co_return;
+    }
 
     if (!m_invoice) {
         m_started = true;
@@ -373,7 +365,7 @@ QCoro::Task<void> BillEditorState::readSelectedClient()
     QPointer<BillEditorState> self(this);
     const qint64 clientId = *m_selectedClientId;
     try {
-        auto reading = readClients({clientId});
+        auto reading = readClient(clientId);
         co_await reading;
     } catch (...) {
         platform::consoleLine(QStringLiteral("Error reading the client: ") +
@@ -396,12 +388,11 @@ void BillEditorState::linkInwardJob(std::optional<data::InwardEntry> job)
     m_linkedJob = std::move(job);
     if (m_linkedJob) {
         m_selectedClientId = m_linkedJob->clientId;
-        if (const std::optional<data::Client> client = selectedClient())
-            m_clientFieldText = client->name;
+        // A client not read yet shows its name once it has come.
+        m_clientFieldText = m_clients.contains(m_linkedJob->clientId) ? clientName(m_linkedJob->clientId) : QString();
         addJobPartLines(m_lines, *m_linkedJob, allProducts());
     }
     emit changed();
-    // A job offered since the start may name a client not read yet.
     if (m_linkedJob && !m_clients.contains(m_linkedJob->clientId))
         readSelectedClient(); // started, not awaited
 }
@@ -610,7 +601,7 @@ QCoro::Task<void> BillEditorState::loadQuotation(data::Quotation quotation)
     const QList<data::QuotationItem> items = co_await reading;
     if (!self)
         co_return;
-    auto readingClient = readClients({quotation.clientId});
+    auto readingClient = readClient(quotation.clientId);
     co_await readingClient;
     if (self)
         loadQuotationIntoBill(quotation, items);
@@ -627,7 +618,7 @@ QCoro::Task<void> BillEditorState::loadDraft(data::Invoice draft)
     std::optional<data::InwardEntry> job = co_await finding;
     if (!self)
         co_return;
-    auto readingClient = readClients({draft.clientId});
+    auto readingClient = readClient(draft.clientId);
     co_await readingClient;
     if (self)
         loadDraftIntoBill(draft, items, std::move(job));

@@ -117,7 +117,7 @@ public:
     QCoro::Task<void> start();
 
     // The client picked: a linked job of another client is unlinked (its lines stay). Its record is read when
-    // the editor has not read it yet (the clients of the jobs it offers are read at the start).
+    // the editor has not read it yet.
     void selectClient(qint64 clientId);
     // Links a job (none unlinks): the previous job's lines go, the job's client is chosen and its billable parts
     // are added.
@@ -164,8 +164,8 @@ private:
     std::optional<data::Company> company() const;
     // The client's name, "Unknown Client" when it is not among the live clients read.
     QString clientName(qint64 clientId) const;
-    // Reads the live clients among these ids that the editor has not read yet.
-    QCoro::Task<void> readClients(QList<qint64> clientIds);
+    // Reads the live client of this id unless the editor has read it already.
+    QCoro::Task<void> readClient(qint64 clientId);
     // Reads the chosen client and shows its name, unless another was chosen meanwhile.
     QCoro::Task<void> readSelectedClient();
     QCoro::Task<void> followClients(data::DataChange change);
@@ -183,7 +183,7 @@ private:
 
     std::optional<qint64> m_selectedClientId;
     QString m_clientFieldText;
-    // The live clients read so far, by id: the chosen ones and those of the offered jobs, never every client.
+    // The live clients read so far, by id: the chosen ones, never every client.
     QHash<qint64, data::Client> m_clients;
     std::optional<data::InwardEntry> m_linkedJob;
     QList<InvoiceEditorLine> m_lines;

@@ -102,8 +102,9 @@ QCoro::Task<void> ClientSearchDialog::search(QString text)
         m_rowsSearch = text;
         m_moreToRead = found.size() == kBatch;
         m_readingMore = false;
-        showRows(rowsOf(found));
+        // Held before they show: Enter typed meanwhile picks among them at once.
         m_rows = std::move(found);
+        showRows(rowsOf(m_rows));
     } catch (...) {
         if (self && m_searches.isCurrent(ticket))
             platform::consoleLine(QStringLiteral("Error searching clients: ") +
@@ -127,8 +128,8 @@ QCoro::Task<void> ClientSearchDialog::readMore()
             co_return;
         m_readingMore = false;
         m_moreToRead = found.size() == kBatch;
-        appendRows(rowsOf(found));
         m_rows.append(found);
+        appendRows(rowsOf(found));
     } catch (...) {
         if (self && m_searches.isCurrent(ticket)) {
             m_readingMore = false;

@@ -241,7 +241,8 @@ private slots:
         QCOMPARE(jobIds(state.offeredJobs()), QStringLiteral("JOB-B,JOB-A"));
         state.linkInwardJob(m_jobA);
         QCOMPARE(state.selectedClientId(), std::optional(m_asha));
-        QCOMPARE(state.clientFieldText(), QStringLiteral("Asha Traders"));
+        // The job's client is read as it is linked.
+        QTRY_COMPARE(state.clientFieldText(), QStringLiteral("Asha Traders"));
         QCOMPARE(describe(state.lines()), QStringLiteral("LCD Screenx2@1500 [JOB-A], Hingex1@0 [JOB-A]"));
         QCOMPARE(state.totals().subtotal, 3000 + 500.0);
         QCOMPARE(jobIds(state.offeredJobs()), QStringLiteral("JOB-A"));
