@@ -65,7 +65,6 @@ void BillEditorOpen(benchmark::State& state)
         state.counters["shown_ms"] = shownMs;
         state.counters["number_and_tax_ms"] = numberMs;
         state.counters["longest_freeze_ms"] = freeze.longestGapMs();
-        state.counters["clients"] = double(g_scope->clients().allClients().size());
         state.counters["jobs"] = double(g_scope->inwardEntries().page().totalCount);
         state.counters["offered_jobs"] = double(screen->state().offeredJobs().size());
     }

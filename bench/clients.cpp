@@ -3,10 +3,12 @@
 //    "Import Valid Clients" runs it;
 //  - ClientLedger: the statement of a client with 2,000 bills and 500 payments, in a company with 20,000 bills
 //    of other clients, read and built as the ledger page opens;
-//  - ClientPicker: the client search dialog over 20,000 clients, opened and then searched by one keystroke.
+//  - ClientPicker: the client search dialog over 20,000 clients: opened until its first rows show, then a search
+//    typed until its rows show (search_ms from the moment the dialog asks for them, after the typing pause).
 //
 //     bench_clients [benchmark flags]
 
+#include "bench_shop_folder.h"
 #include "bench_timing.h"
 #include "data/app_database.h"
 #include "data/client_repository.h"
@@ -22,12 +24,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 using namespace larkmend;
 using Clock = std::chrono::steady_clock;
@@ -44,7 +48,6 @@ constexpr int kOtherBills = 20'000;
 struct Shop {
     qint64 companyId = 0;
     data::Client ledgerClient;
-    QList<ui::ClientChoice> choices;
 } g_shop;
 
 data::Client client(int number)
@@ -79,8 +82,6 @@ QCoro::Task<void> buildShop()
     co_await storing;
     auto listing = data::ClientRepository().listClients(data::CompanyId(g_shop.companyId), kPickerClients, 0, {});
     const QList<data::Client> stored = co_await listing;
-    for (const data::Client& each : stored)
-        g_shop.choices.append({*each.id, each.name, each.mobile, each.address});
     g_shop.ledgerClient = stored.first();
 
     const qint64 companyId = g_shop.companyId;
@@ -141,27 +142,36 @@ void ClientLedger(benchmark::State& state)
 
 void ClientPicker(benchmark::State& state)
 {
+    const std::shared_ptr<const ui::ClientSource> source = ui::companyClients(data::CompanyId(g_shop.companyId));
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto picking = ui::pickClient(nullptr, g_shop.choices, std::nullopt);
-        auto* dialog = qobject_cast<ui::SearchableListDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if ((dialog = qobject_cast<ui::SearchableListDialog*>(widget)) && dialog->isVisible())
-                    break;
-        }
+        auto picking = ui::pickClient(nullptr, source, std::nullopt);
+        ui::SearchableListDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* each = qobject_cast<ui::SearchableListDialog*>(widget); each && each->isVisible())
+                dialog = each;
         if (!dialog) {
             state.SkipWithError("no dialog");
             return;
         }
-        QApplication::processEvents();
+        auto* list = dialog->findChild<QListWidget*>("items");
+        bench::runEventsUntil([list] { return list->count() > 0; });
         const double openMs = millisecondsSince(start);
+
+        std::optional<Clock::time_point> asked;
+        QObject::connect(dialog, &ui::SearchableListDialog::searchRequested, dialog,
+                         [&asked](const QString&) { asked = Clock::now(); });
         const auto typed = Clock::now();
         dialog->findChild<QLineEdit*>("search")->setText("ward 7");
-        const double searchMs = millisecondsSince(typed);
+        bench::runEventsUntil(
+            [list, &asked] { return asked && list->count() > 0 && list->item(0)->text().contains("Ward 7"); });
+        const double searchMs = millisecondsSince(*asked);
+        const double typedMs = millisecondsSince(typed);
         state.SetIterationTime((openMs + searchMs) / 1000.0);
         state.counters["open_ms"] = openMs;
-        state.counters["keystroke_ms"] = searchMs;
+        state.counters["search_ms"] = searchMs;
+        state.counters["typed_to_rows_ms"] = typedMs;
+        state.counters["rows"] = list->count();
         dialog->reject();
         QCoro::waitFor(std::move(picking));
     }

@@ -52,6 +52,17 @@ namespace larkmend::billing {
 
 namespace {
 
+// The clients the documents of a chooser name, for their names.
+template<typename Document>
+QList<qint64> clientIdsOf(const QList<Document>& documents)
+{
+    QList<qint64> clientIds;
+    clientIds.reserve(documents.size());
+    for (const Document& document : documents)
+        clientIds.append(document.clientId);
+    return clientIds;
+}
+
 const QDate kFirstBillDate(2000, 1, 1);
 const QDate kLastBillDate(2100, 1, 1);
 
@@ -197,12 +208,12 @@ BillEditorScreen::BillEditorScreen(shell::AppScope& scope, std::optional<data::I
     layout->addWidget(footer);
 
     connect(m_state, &BillEditorState::changed, this, &BillEditorScreen::refresh);
-    connect(&m_scope.clients(), &data::ClientsState::changed, this, &BillEditorScreen::refreshClients);
     connect(&m_scope.businessData(), &data::BusinessDataState::changed, this, &BillEditorScreen::refresh);
     connect(&m_scope.inwardEntries(), &data::InwardEntriesState::changed, this, &BillEditorScreen::refresh);
     m_narrow = ui::isNarrow(width(), ui::BreakPoint::BillEditor);
     placeLayout();
-    refreshClients();
+    if (const std::optional<data::Company>& company = m_scope.session().currentCompany(); company && company->id)
+        m_client->setSource(ui::companyClients(data::CompanyId(*company->id)));
     refresh();
 }
 
@@ -556,12 +567,6 @@ void BillEditorScreen::placeLayout()
     m_narrowFooter->setVisible(m_narrow);
 }
 
-void BillEditorScreen::refreshClients()
-{
-    m_client->setClients(m_state->allClients());
-    refresh();
-}
-
 void BillEditorScreen::refresh()
 {
     const BillEditorState& state = *m_state;
@@ -835,7 +840,10 @@ QCoro::Task<void> BillEditorScreen::chooseQuotation()
         ui::showMessage(this, QStringLiteral("No quotations found"));
         co_return;
     }
-    const QHash<qint64, QString> names = m_state->clientNames();
+    auto naming = m_state->clientNames(clientIdsOf(quotations));
+    const QHash<qint64, QString> names = co_await naming;
+    if (!self)
+        co_return;
     const QString unknown = QStringLiteral("Unknown Client");
     QList<LoadChoice> choices;
     choices.reserve(quotations.size());
@@ -874,7 +882,10 @@ QCoro::Task<void> BillEditorScreen::chooseDraft()
         ui::showMessage(this, QStringLiteral("No draft bills found"));
         co_return;
     }
-    const QHash<qint64, QString> names = m_state->clientNames();
+    auto naming = m_state->clientNames(clientIdsOf(drafts));
+    const QHash<qint64, QString> names = co_await naming;
+    if (!self)
+        co_return;
     const QString unknown = QStringLiteral("Unknown Client");
     QList<LoadChoice> choices;
     for (const data::Invoice& draft : drafts)

@@ -82,7 +82,6 @@ private:
 
     void placeLayout();
     void refresh();
-    void refreshClients();
     void rebuildTable();
     void say(const std::optional<QString>& message);
 

@@ -4,11 +4,15 @@
 #include "billing/bill_numbering.h"
 #include "billing/invoice_output.h"
 #include "data/business_data_state.h"
-#include "data/clients_state.h"
+#include "data/client_repository.h"
+#include "data/data_change.h"
 #include "data/inward_entries_state.h"
 #include "data/money.h"
 #include "documents/pdf_document_service.h"
+#include "parties/client_rules.h"
+#include "platform/app_error.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "shell/app_scope.h"
 #include "shell/pc_settings.h"
 #include "shell/session_state.h"
@@ -29,6 +33,8 @@ BillEditorState::BillEditorState(shell::AppScope& scope, std::optional<data::Inv
     , m_invoice(std::move(invoice))
     , m_invoiceDate{platform::Clock::now()}
 {
+    data::DataChanges::instance().follow(this, data::ChangedTable::Clients,
+                                         [this](data::DataChange change) { return followClients(std::move(change)); });
 }
 
 BillEditorMode BillEditorState::mode() const
@@ -61,11 +67,6 @@ std::optional<data::Company> BillEditorState::company() const
     return m_scope.session().currentCompany();
 }
 
-const QList<data::Client>& BillEditorState::allClients() const
-{
-    return m_scope.clients().allClients();
-}
-
 const QList<data::Product>& BillEditorState::allProducts() const
 {
     return m_scope.businessData().allProducts();
@@ -74,28 +75,40 @@ const QList<data::Product>& BillEditorState::allProducts() const
 std::optional<data::Client> BillEditorState::selectedClient() const
 {
     if (m_selectedClientId)
-        for (const data::Client& client : allClients())
-            if (client.id == m_selectedClientId)
-                return client;
+        if (const auto found = m_clients.constFind(*m_selectedClientId); found != m_clients.cend())
+            return *found;
     return std::nullopt;
 }
 
 QString BillEditorState::clientName(qint64 clientId) const
 {
-    for (const data::Client& client : allClients())
-        if (client.id == clientId)
-            return client.name;
-    return kUnknownClient;
+    const auto found = m_clients.constFind(clientId);
+    return found != m_clients.cend() ? found->name : kUnknownClient;
 }
 
-QHash<qint64, QString> BillEditorState::clientNames() const
+QCoro::Task<QHash<qint64, QString>> BillEditorState::clientNames(QList<qint64> clientIds) const
 {
+    const std::optional<data::Company> current = company();
     QHash<qint64, QString> names;
-    names.reserve(allClients().size());
-    for (const data::Client& client : allClients())
-        if (client.id)
-            names.insert(*client.id, client.name);
-    return names;
+    if (!current || !current->id)
+        co_return names;
+    auto reading = data::ClientRepository().listClientsById(data::CompanyId(*current->id), std::move(clientIds));
+    const QList<data::Client> clients = co_await reading;
+    for (const data::Client& client : clients)
+        names.insert(client.id.value_or(0), client.name);
+    co_return names;
+}
+
+QCoro::Task<void> BillEditorState::readClient(qint64 clientId)
+{
+    const std::optional<data::Company> current = company();
+    if (!current || !current->id || m_clients.contains(clientId))
+        co_return;
+    QPointer<BillEditorState> self(this);
+    auto reading = jobs::readClient(data::CompanyId(*current->id), clientId);
+    const std::optional<data::Client> client = co_await reading;
+    if (self && client)
+        m_clients.insert(clientId, *client);
 }
 
 QCoro::Task<QList<data::Quotation>> BillEditorState::offeredQuotations() const
@@ -244,14 +257,17 @@ QCoro::Task<void> BillEditorState::start()
     emit changed();
 
     const data::CompanyId companyId(*current->id);
-    auto loadingClients = m_scope.clients().ensureAllClients(companyId);
-    co_await loadingClients;
-    if (!self)
-        co_return;
     auto loadingJobs = m_scope.inwardEntries().loadUnbilledInwardEntries(companyId);
     co_await loadingJobs;
     if (!self)
         co_return;
+    // The stored bill's client; a client picked or linked later is read then.
+    if (m_selectedClientId) {
+        auto readingClient = readClient(*m_selectedClientId);
+        co_await readingClient;
+        if (!self)
+            co_return;
+    }
 
     if (!m_invoice) {
         m_started = true;
@@ -320,9 +336,42 @@ QList<InvoiceEditorLine> BillEditorState::storedLines(const QList<data::InvoiceI
 void BillEditorState::selectClient(qint64 clientId)
 {
     m_selectedClientId = clientId;
-    m_clientFieldText = clientName(clientId);
+    // A client not read yet shows its name once it has come.
+    m_clientFieldText = m_clients.contains(clientId) ? clientName(clientId) : QString();
     if (m_linkedJob && m_linkedJob->clientId != clientId)
         m_linkedJob.reset();
+    emit changed();
+    if (!m_clients.contains(clientId))
+        readSelectedClient(); // started, not awaited
+}
+
+// An edited client (its name, state or GSTIN) is read again; the chosen one at once.
+QCoro::Task<void> BillEditorState::followClients(data::DataChange change)
+{
+    for (const qint64 id : std::as_const(change.ids))
+        m_clients.remove(id);
+    if (m_selectedClientId && change.ids.contains(*m_selectedClientId)) {
+        auto reading = readSelectedClient();
+        co_await reading;
+    }
+}
+
+QCoro::Task<void> BillEditorState::readSelectedClient()
+{
+    QPointer<BillEditorState> self(this);
+    const qint64 clientId = *m_selectedClientId;
+    try {
+        auto reading = readClient(clientId);
+        co_await reading;
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error reading the client: ") +
+                              platform::describeError(std::current_exception()));
+        co_return;
+    }
+    // Shown only while it is still the client chosen.
+    if (!self || m_selectedClientId != clientId)
+        co_return;
+    m_clientFieldText = clientName(clientId);
     emit changed();
 }
 
@@ -335,11 +384,13 @@ void BillEditorState::linkInwardJob(std::optional<data::InwardEntry> job)
     m_linkedJob = std::move(job);
     if (m_linkedJob) {
         m_selectedClientId = m_linkedJob->clientId;
-        if (const std::optional<data::Client> client = selectedClient())
-            m_clientFieldText = client->name;
+        // A client not read yet shows its name once it has come.
+        m_clientFieldText = m_clients.contains(m_linkedJob->clientId) ? clientName(m_linkedJob->clientId) : QString();
         addJobPartLines(m_lines, *m_linkedJob, allProducts());
     }
     emit changed();
+    if (m_linkedJob && !m_clients.contains(m_linkedJob->clientId))
+        readSelectedClient(); // started, not awaited
 }
 
 void BillEditorState::unlinkInwardJob()
@@ -544,6 +595,10 @@ QCoro::Task<void> BillEditorState::loadQuotation(data::Quotation quotation)
     QPointer<BillEditorState> self(this);
     auto reading = m_scope.businessData().getQuotationItems(data::Id<data::Quotation>(quotation.id.value_or(0)));
     const QList<data::QuotationItem> items = co_await reading;
+    if (!self)
+        co_return;
+    auto readingClient = readClient(quotation.clientId);
+    co_await readingClient;
     if (self)
         loadQuotationIntoBill(quotation, items);
 }
@@ -557,6 +612,10 @@ QCoro::Task<void> BillEditorState::loadDraft(data::Invoice draft)
         co_return;
     auto finding = findJob(draft);
     std::optional<data::InwardEntry> job = co_await finding;
+    if (!self)
+        co_return;
+    auto readingClient = readClient(draft.clientId);
+    co_await readingClient;
     if (self)
         loadDraftIntoBill(draft, items, std::move(job));
 }

@@ -4,6 +4,7 @@
 #include "billing/bill_lines.h"
 #include "data/billing_records.h"
 #include "data/company_records.h"
+#include "data/data_change.h"
 #include "data/inward_entry.h"
 
 #include <QCoroTask>
@@ -59,7 +60,7 @@ public:
     // The chosen client's name as the client field shows it ("Unknown Client" for an edited bill whose client is
     // gone, empty for a loaded one).
     const QString& clientFieldText() const { return m_clientFieldText; }
-    // The chosen client among every live client of the company.
+    // The chosen client's record, once read; none for a client that is not live.
     std::optional<data::Client> selectedClient() const;
     const std::optional<data::InwardEntry>& linkedJob() const { return m_linkedJob; }
     const QList<InvoiceEditorLine>& lines() const { return m_lines; }
@@ -77,17 +78,14 @@ public:
     // True once the start-up has run (also when it stopped for want of a company or on a failure).
     bool isStarted() const { return m_started; }
 
-    // Every live client and every product (with its stock) of the company, as the pickers offer them.
-    const QList<data::Client>& allClients() const;
+    // Every product (with its stock) of the company, as the picker offers them.
     const QList<data::Product>& allProducts() const;
     // The open quotations, newest first, as stored now. Failures reach the caller.
     QCoro::Task<QList<data::Quotation>> offeredQuotations() const;
     // The jobs the "Link Inward Job" chooser offers.
     QList<data::InwardEntry> offeredJobs() const;
-    // The client's name, "Unknown Client" when it is not among the live clients.
-    QString clientName(qint64 clientId) const;
-    // The same for many documents at once: names by client id.
-    QHash<qint64, QString> clientNames() const;
+    // The names of the live clients among these ids (the clients of the documents a chooser lists), by id.
+    QCoro::Task<QHash<qint64, QString>> clientNames(QList<qint64> clientIds) const;
 
     double taxPercent() const;
     BillTotals totals() const;
@@ -118,7 +116,8 @@ public:
     // without a current company. Failures reach the caller.
     QCoro::Task<void> start();
 
-    // The client picked: a linked job of another client is unlinked (its lines stay).
+    // The client picked: a linked job of another client is unlinked (its lines stay). Its record is read when
+    // the editor has not read it yet.
     void selectClient(qint64 clientId);
     // Links a job (none unlinks): the previous job's lines go, the job's client is chosen and its billable parts
     // are added.
@@ -164,6 +163,13 @@ signals:
 
 private:
     std::optional<data::Company> company() const;
+    // The client's name, "Unknown Client" when it is not among the live clients read.
+    QString clientName(qint64 clientId) const;
+    // Reads the live client of this id unless the editor has read it already.
+    QCoro::Task<void> readClient(qint64 clientId);
+    // Reads the chosen client and shows its name, unless another was chosen meanwhile.
+    QCoro::Task<void> readSelectedClient();
+    QCoro::Task<void> followClients(data::DataChange change);
     // The job of a stored bill: by its id when it has one, else by its job number.
     QCoro::Task<std::optional<data::InwardEntry>> findJob(data::Invoice invoice);
     // The lines of stored items; a line came from the job only when the job's parts name its product.
@@ -178,6 +184,8 @@ private:
 
     std::optional<qint64> m_selectedClientId;
     QString m_clientFieldText;
+    // The live clients read so far, by id: the chosen ones, never every client.
+    QHash<qint64, data::Client> m_clients;
     std::optional<data::InwardEntry> m_linkedJob;
     QList<InvoiceEditorLine> m_lines;
     QString m_discountText = QStringLiteral("0");

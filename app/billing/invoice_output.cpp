@@ -2,7 +2,6 @@
 
 #include "billing/invoice_document.h"
 #include "data/business_data_state.h"
-#include "data/clients_state.h"
 #include "data/inward_entries_state.h"
 #include "documents/document_output.h"
 #include "documents/pdf_progress.h"
@@ -75,7 +74,11 @@ QCoro::Task<QByteArray> makeInvoiceDocument(QWidget* context, shell::AppScope& s
     const std::optional<data::Company> company = scope.session().currentCompany();
     if (!company)
         throw platform::AppError(QStringLiteral("No company is open."));
-    data::Client client = jobs::jobClient(invoice.clientId, scope.clients().allClients());
+    const QPointer<QWidget> page(context);
+    auto reading = jobs::readJobClient(data::CompanyId(company->id.value_or(0)), invoice.clientId);
+    data::Client client = co_await reading;
+    if (!page)
+        throw platform::AppError(QStringLiteral("The page was closed."));
     if (!client.id)
         client.companyId = company->id.value_or(0);
     const QList<data::Product>& held = scope.businessData().allProducts();

@@ -1,7 +1,6 @@
 #include "billing/payment_entry_dialog.h"
 
 #include "billing/payment_rules.h"
-#include "data/clients_state.h"
 #include "data/date_time_text.h"
 #include "data/money.h"
 #include "data/payments_state.h"
@@ -59,7 +58,6 @@ PaymentEntryDialog::PaymentEntryDialog(shell::AppScope& scope, std::optional<qin
     : QDialog(parent)
     , m_session(scope.session())
     , m_navigation(scope.navigation())
-    , m_clients(scope.clients())
     , m_payments(scope.payments())
     , m_panes(new QBoxLayout(QBoxLayout::LeftToRight))
     , m_divider(new QFrame(this))
@@ -198,20 +196,15 @@ PaymentEntryDialog::PaymentEntryDialog(shell::AppScope& scope, std::optional<qin
     connect(clear, &QPushButton::clicked, this, [this] { clearAll(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { savePayment(); });
-    connect(&m_clients, &data::ClientsState::changed, this, &PaymentEntryDialog::offerClients);
 
-    offerClients();
+    if (const std::optional<data::CompanyId> company = m_session.currentCompanyId())
+        m_client->setSource(ui::companyClients(*company));
     showBreakdown();
     showDues();
     const QWidget* window = parent ? parent->window() : nullptr;
     arrangeFor(window ? window->width() : 1280, window ? window->height() : 720);
     if (clientId)
         chooseClient(*clientId); // not awaited: the bills show when they have been read
-}
-
-void PaymentEntryDialog::offerClients()
-{
-    m_client->setClients(m_clients.allClients());
 }
 
 void PaymentEntryDialog::arrangeFor(int windowWidth, int windowHeight)

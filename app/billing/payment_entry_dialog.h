@@ -16,7 +16,6 @@ class QTableWidget;
 class QVBoxLayout;
 
 namespace larkmend::data {
-class ClientsState;
 class PaymentsState;
 } // namespace larkmend::data
 
@@ -71,14 +70,12 @@ public:
 
 private:
     QCoro::Task<void> loadClientDues(qint64 clientId);
-    void offerClients();
     void showBreakdown();
     void showDues();
     void showTotals();
 
     shell::SessionState& m_session;
     shell::NavigationState& m_navigation;
-    data::ClientsState& m_clients;
     data::PaymentsState& m_payments;
 
     PaymentEntry m_entry;

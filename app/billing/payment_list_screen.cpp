@@ -5,7 +5,6 @@
 #include "billing/payment_entry_dialog.h"
 #include "billing/payment_receipt_document.h"
 #include "billing/payment_rules.h"
-#include "data/clients_state.h"
 #include "data/money.h"
 #include "data/payments_state.h"
 #include "shell/app_scope.h"
@@ -66,7 +65,6 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
     , m_scope(scope)
     , m_session(scope.session())
     , m_pcSettings(scope.pcSettings())
-    , m_clients(scope.clients())
     , m_payments(scope.payments())
     , m_search(new ui::SearchField(QStringLiteral("Search by Client Name, Mode, or Type..."), this))
     , m_addButton(new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("Add Payment"), this))
@@ -93,7 +91,7 @@ PaymentListScreen::PaymentListScreen(shell::AppScope& scope, QWidget* parent)
                                                                   columns, kPaymentTableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
-    m_binder->setStartHook([this](data::CompanyId company) { loadNames(company); });
+    m_binder->setStartHook([this](data::CompanyId company) { m_payments.fetchPayers(company); });
     m_list->setCellWidgetFactory(PaymentActionColumn,
                                  [this](int row) { return actionButtons(m_model->recordAt(row), true); });
     m_list->setCardFactory([this](int row) { return paymentCard(m_model->recordAt(row)); });
@@ -143,19 +141,8 @@ QCoro::Task<void> PaymentListScreen::refreshPaymentsList()
     co_await fetching;
     if (!self)
         co_return;
-    auto naming = loadNames(*company);
+    auto naming = m_payments.fetchPayers(*company);
     co_await naming;
-}
-
-QCoro::Task<void> PaymentListScreen::loadNames(data::CompanyId company)
-{
-    QPointer<PaymentListScreen> self(this);
-    auto naming = m_payments.fetchPayers(company);
-    co_await naming;
-    if (!self)
-        co_return;
-    auto clients = m_clients.fetchAllClients(company);
-    co_await clients;
 }
 
 QWidget* PaymentListScreen::actionButtons(const data::Payment& payment, bool withTooltips)

@@ -30,7 +30,7 @@ public:
 
     ui::RecordListView* listView() const { return m_list; }
 
-    // The first page again, with the payers' names and the clients to pick from.
+    // The first page again, with the payers' names.
     QCoro::Task<void> refreshPaymentsList();
     QCoro::Task<void> addPayment();
     QCoro::Task<void> viewBreakup(data::Payment payment);
@@ -40,8 +40,6 @@ public:
 
 private:
     void refresh();
-    // The payers' names, then the clients to pick from.
-    QCoro::Task<void> loadNames(data::CompanyId company);
     QString clientName(const data::Payment& payment) const;
     QWidget* actionButtons(const data::Payment& payment, bool withTooltips);
     QWidget* paymentCard(const data::Payment& payment);
@@ -49,7 +47,6 @@ private:
     shell::AppScope& m_scope;
     shell::SessionState& m_session;
     shell::PcSettings& m_pcSettings;
-    data::ClientsState& m_clients;
     data::PaymentsState& m_payments;
     ui::SearchField* m_search;
     QPushButton* m_addButton;

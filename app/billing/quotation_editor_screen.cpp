@@ -7,7 +7,6 @@
 #include "billing/quotation_output.h"
 #include "billing/recent_quotations_dialog.h"
 #include "data/business_data_state.h"
-#include "data/clients_state.h"
 #include "data/money.h"
 #include "data/quotations_state.h"
 #include "documents/document_output.h"
@@ -95,7 +94,6 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     , m_session(scope.session())
     , m_pcSettings(scope.pcSettings())
     , m_businessData(scope.businessData())
-    , m_clients(scope.clients())
     , m_quotation(std::move(quotation))
     , m_openedWithQuotation(m_quotation.has_value())
     , m_date(platform::Clock::now())
@@ -265,14 +263,13 @@ QuotationEditorScreen::QuotationEditorScreen(shell::AppScope& scope, std::option
     layout->addWidget(m_scroll, 1);
     layout->addWidget(bottom);
 
-    connect(&m_clients, &data::ClientsState::changed, this, [this] {
-        m_clientField->setClients(m_clients.allClients());
-        showTotals();
-    });
+    // The chosen client's state decides between CGST and SGST or IGST.
+    connect(m_clientField, &ui::ClientSelectorField::clientRead, this, &QuotationEditorScreen::showTotals);
     connect(&m_businessData, &data::BusinessDataState::changed, this, &QuotationEditorScreen::showRows);
     connect(&m_session, &shell::SessionState::sessionChanged, this, &QuotationEditorScreen::refresh);
     connect(&m_pcSettings, &shell::PcSettings::changed, this, &QuotationEditorScreen::refresh);
-    m_clientField->setClients(m_clients.allClients());
+    if (const std::optional<data::CompanyId> company = m_session.currentCompanyId())
+        m_clientField->setSource(ui::companyClients(*company));
     refresh();
 }
 
@@ -304,8 +301,7 @@ QuotationTotals QuotationEditorScreen::totals() const
 bool QuotationEditorScreen::isIntraState() const
 {
     const std::optional<data::Company>& company = m_session.currentCompany();
-    const std::optional<data::Client> client =
-        m_clientId ? jobs::findClient(m_clients.allClients(), *m_clientId) : std::nullopt;
+    const std::optional<data::Client>& client = m_clientField->client();
     if (!company || !client)
         return true;
     return PdfDocumentService::isIntraStateSupply(company->state, client->state);
@@ -352,10 +348,6 @@ QCoro::Task<void> QuotationEditorScreen::start()
         emit started();
         co_return;
     }
-    auto clients = m_clients.fetchAllClients(*company);
-    co_await clients;
-    if (!self)
-        co_return;
     if (!m_quotation) {
         if (m_pcSettings.isGstEnabled())
             setTaxText(data::decimalText(m_pcSettings.defaultGstPercentage()));
@@ -836,7 +828,17 @@ QCoro::Task<void> QuotationEditorScreen::saveQuotation()
     // Stored: pressing the button again rewrites this quotation rather than storing it once more.
     m_quotation = record;
 
-    const std::optional<data::Client> client = jobs::findClient(m_clients.allClients(), record.clientId);
+    // Read by its id: a client picked a moment ago may not have come to the field yet.
+    std::optional<data::Client> client;
+    try {
+        auto readingClient = jobs::readClient(data::CompanyId(*company->id), record.clientId);
+        client = co_await readingClient;
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error reading the client: ") +
+                              platform::describeError(std::current_exception()));
+    }
+    if (!self)
+        co_return;
     std::optional<QByteArray> document;
     try {
         QList<data::Product> products = m_businessData.allProducts();

@@ -23,7 +23,6 @@ class QVBoxLayout;
 
 namespace larkmend::data {
 class BusinessDataState;
-class ClientsState;
 } // namespace larkmend::data
 
 namespace larkmend::shell {
@@ -110,7 +109,6 @@ private:
     shell::SessionState& m_session;
     shell::PcSettings& m_pcSettings;
     data::BusinessDataState& m_businessData;
-    data::ClientsState& m_clients;
     // The stored quotation the editor writes to: the one it opened with, or the one it has just stored until it is
     // reset for the next.
     std::optional<data::Quotation> m_quotation;

@@ -4,12 +4,11 @@
 #include "billing/quotation_editor_screen.h"
 #include "billing/quotation_output.h"
 #include "data/business_data_state.h"
-#include "data/clients_state.h"
 #include "data/data_change.h"
 #include "data/date_time_text.h"
 #include "data/money.h"
 #include "data/quotations_state.h"
-#include "parties/client_rules.h"
+#include "parties/page_client_names.h"
 #include "shell/app_scope.h"
 #include "shell/page_registry.h"
 #include "shell/session_state.h"
@@ -61,7 +60,7 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     , m_scope(scope)
     , m_session(scope.session())
     , m_businessData(scope.businessData())
-    , m_clients(scope.clients())
+    , m_clientNames(new jobs::PageClientNames(this))
     , m_figures(new ui::ListFigures<data::QuotationSummary>(
           QStringLiteral("Error summarizing quotations: "), [this](const data::QuotationSummary&) { showSummary(); },
           this))
@@ -96,10 +95,12 @@ QuotationListScreen::QuotationListScreen(shell::AppScope& scope, QWidget* parent
     m_binder->setRowWidgets(
         QuotationActionsColumn, [this](const data::Quotation& quotation) { return actionButtons(quotation, true); },
         [this](const data::Quotation& quotation) { return quotationCard(quotation); });
-    followClients(*m_binder, m_businessData, m_clients, [this] {
+    m_binder->setRedraw([this] {
+        nameClients();
         summarizeWhenChanged();
         showSummary();
     });
+    m_binder->redrawWhenChanged(m_businessData, *m_clientNames);
     m_binder->refresh();
 }
 
@@ -110,8 +111,18 @@ const data::QuotationSummary& QuotationListScreen::summary() const
 
 QString QuotationListScreen::customerName(const data::Quotation& quotation) const
 {
-    const std::optional<data::Client> client = jobs::findClient(m_clients.allClients(), quotation.clientId);
-    return client ? client->name : QStringLiteral("Unknown");
+    return m_clientNames->name(quotation.clientId, QStringLiteral("Unknown"));
+}
+
+void QuotationListScreen::nameClients()
+{
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
+    if (!company)
+        return;
+    QList<qint64> clientIds;
+    for (const data::Quotation& quotation : m_businessData.quotations().pagedQuotations().list().pageRows)
+        clientIds.append(quotation.clientId);
+    m_clientNames->showPage(*company, clientIds);
 }
 
 void QuotationListScreen::showSummary()
@@ -154,9 +165,7 @@ QWidget* QuotationListScreen::actionButtons(const data::Quotation& quotation, bo
     layout->addWidget(share);
     auto* print = ui::glyphButton(ui::Glyph::Print, ui::Theme::mutedText, tip("Preview / Print PDF"), actions);
     print->setObjectName(QStringLiteral("print"));
-    connect(print, &QToolButton::clicked, this, [this, quotation] {
-        previewQuotationPdf(this, m_scope, quotation, jobs::findClient(m_clients.allClients(), quotation.clientId));
-    });
+    connect(print, &QToolButton::clicked, this, [this, quotation] { previewQuotationPdf(this, m_scope, quotation); });
     layout->addWidget(print);
     if (!quotation.isBilled) {
         auto* remove = ui::glyphButton(ui::Glyph::Delete, ui::Theme::error, tip("Delete quotation record"), actions);

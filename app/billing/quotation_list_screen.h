@@ -12,6 +12,10 @@
 #include <memory>
 #include <optional>
 
+namespace larkmend::jobs {
+class PageClientNames;
+}
+
 namespace larkmend::ui {
 class SummaryCards;
 } // namespace larkmend::ui
@@ -33,8 +37,10 @@ public:
     QCoro::Task<void> deleteQuotation(data::Quotation quotation, QPointer<QWidget> button);
 
 private:
-    // The summary is read again (one query) when the quotations, the clients or the search changed.
+    // The summary is read again (one query) when the quotations or the search changed.
     void summarizeWhenChanged();
+    // Reads the names of the page's clients that were not read yet.
+    void nameClients();
     void showSummary();
     QString customerName(const data::Quotation& quotation) const;
     QWidget* actionButtons(const data::Quotation& quotation, bool withTips);
@@ -43,7 +49,7 @@ private:
     shell::AppScope& m_scope;
     shell::SessionState& m_session;
     data::BusinessDataState& m_businessData;
-    data::ClientsState& m_clients;
+    jobs::PageClientNames* m_clientNames;
     ui::ListFigures<data::QuotationSummary>* m_figures;
     ui::SummaryCards* m_cards;
     ui::SearchField* m_search;

@@ -2,7 +2,6 @@
 
 #include "billing/quotation_document.h"
 #include "data/business_data_state.h"
-#include "data/clients_state.h"
 #include "documents/document_output.h"
 #include "documents/pdf_progress.h"
 #include "parties/client_rules.h"
@@ -29,6 +28,22 @@ void sayDocumentFailed(QWidget* screen, std::exception_ptr error)
     ui::showMessage(screen, QStringLiteral("Could not make the quotation PDF: ") + reason, ui::Tone::Failure);
 }
 
+// The document for the quotation's client as it stands, read by its id.
+QCoro::Task<QByteArray> makeClientsQuotationDocument(QWidget* context, shell::AppScope& scope,
+                                                     data::Quotation quotation)
+{
+    const std::optional<data::Company> company = scope.session().currentCompany();
+    if (!company || !company->id)
+        throw platform::AppError(QStringLiteral("No company is open."));
+    const QPointer<QWidget> page(context);
+    auto reading = jobs::readClient(data::CompanyId(*company->id), quotation.clientId);
+    std::optional<data::Client> client = co_await reading;
+    if (!page)
+        throw platform::AppError(QStringLiteral("The page was closed."));
+    auto making = makeQuotationDocument(context, scope, std::move(quotation), std::move(client));
+    co_return co_await making;
+}
+
 } // namespace
 
 QCoro::Task<QByteArray> makeQuotationDocument(QWidget* context, shell::AppScope& scope, data::Quotation quotation,
@@ -48,13 +63,12 @@ QCoro::Task<QByteArray> makeQuotationDocument(QWidget* context, shell::AppScope&
     co_return document;
 }
 
-QCoro::Task<void> previewQuotationPdf(QWidget* screen, shell::AppScope& scope, data::Quotation quotation,
-                                      std::optional<data::Client> client)
+QCoro::Task<void> previewQuotationPdf(QWidget* screen, shell::AppScope& scope, data::Quotation quotation)
 {
     const QPointer<QWidget> page(screen);
     std::optional<QByteArray> document;
     try {
-        auto making = makeQuotationDocument(screen, scope, quotation, std::move(client));
+        auto making = makeClientsQuotationDocument(screen, scope, quotation);
         document = co_await making;
     } catch (...) {
         if (page)
@@ -70,9 +84,8 @@ QCoro::Task<void> previewQuotationPdf(QWidget* screen, shell::AppScope& scope, d
 QCoro::Task<void> shareQuotationPdf(QWidget* screen, shell::AppScope& scope, data::Quotation quotation)
 {
     const QPointer<QWidget> page(screen);
-    const std::optional<data::Client> client = jobs::findClient(scope.clients().allClients(), quotation.clientId);
     try {
-        auto making = makeQuotationDocument(screen, scope, quotation, client);
+        auto making = makeClientsQuotationDocument(screen, scope, quotation);
         const QByteArray document = co_await making;
         auto saving = savePdfWithFilePicker(page, document, quotationFileName(quotation));
         co_await saving;

@@ -2,10 +2,11 @@
 
 #include "billing/quotation_output.h"
 #include "data/business_data_state.h"
-#include "data/clients_state.h"
+#include "data/client_repository.h"
 #include "data/money.h"
 #include "platform/console.h"
 #include "shell/app_scope.h"
+#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/record_table_model.h"
 #include "ui/show_dialog.h"
@@ -169,20 +170,25 @@ RecentQuotationsDialog::RecentQuotationsDialog(QList<RecentQuotation> rows, QWid
 
 QCoro::Task<QList<RecentQuotation>> recentQuotations(shell::AppScope& scope)
 {
-    // The scope goes with the window: its holders are reached only before the read.
-    const QPointer<data::ClientsState> holder(&scope.clients());
+    // The scope goes with the window: what the read needs of it is taken before the first wait.
+    const std::optional<data::CompanyId> company = scope.session().currentCompanyId();
     auto reading = scope.businessData().getQuotations();
     const QList<data::Quotation> quotations = co_await reading;
-    QList<RecentQuotation> rows;
-    if (!holder)
-        co_return rows;
-    const QList<data::Client>& clients = holder->allClients();
+    QList<qint64> clientIds;
+    clientIds.reserve(quotations.size());
+    for (const data::Quotation& quotation : quotations)
+        clientIds.append(quotation.clientId);
+    QList<data::Client> clients;
+    if (company) {
+        auto naming = data::ClientRepository().listClientsById(*company, std::move(clientIds));
+        clients = co_await naming;
+    }
     QHash<qint64, const data::Client*> byId;
-    for (const data::Client& client : clients)
-        if (client.id)
-            byId.insert(*client.id, &client);
+    for (const data::Client& client : std::as_const(clients))
+        byId.insert(client.id.value_or(0), &client);
     data::Client unknown;
     unknown.name = QStringLiteral("Unknown");
+    QList<RecentQuotation> rows;
     rows.reserve(quotations.size());
     for (const data::Quotation& quotation : quotations) {
         const data::Client* client = byId.value(quotation.clientId);
@@ -214,7 +220,7 @@ QCoro::Task<void> showRecentQuotationsDialog(QWidget* editor, shell::AppScope& s
         });
         QObject::connect(dialog, &RecentQuotationsDialog::documentRequested, dialog, [dialog, &scope](int row) {
             const RecentQuotation& chosen = dialog->rows().at(row);
-            previewQuotationPdf(dialog, scope, chosen.quotation, chosen.client);
+            previewQuotationPdf(dialog, scope, chosen.quotation);
         });
         const QList<RecentQuotation> rows = dialog->rows();
         auto showing = ui::showDialog(dialog);

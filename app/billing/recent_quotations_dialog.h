@@ -44,7 +44,8 @@ private:
     QTableView* m_table = nullptr;
 };
 
-// The rows of the dialog: the quotations as stored now, with the clients as they stand. Failures reach the caller.
+// The rows of the dialog: the quotations as stored now, with their clients read by id as they stand. Failures
+// reach the caller.
 QCoro::Task<QList<RecentQuotation>> recentQuotations(shell::AppScope& scope);
 
 // Opens the dialog over the editor. A delete is awaited and said, then the dialog opens again over the reloaded

@@ -39,6 +39,45 @@ QCoro::Task<QList<Client>> ClientRepository::listClients(CompanyId companyId, in
                                 limit < 0 ? sqlite::Lane::Background : sqlite::Lane::Screen);
 }
 
+QCoro::Task<QList<ClientSummary>> ClientRepository::findClientSummaries(CompanyId companyId, QString search, int offset,
+                                                                        int count) const
+{
+    // Newest first through the company's index: the first rows of a search that many clients match come after a
+    // short walk, and a rare one walks the company's clients once, reading four columns of each.
+    const QString pattern = searchPattern(search);
+    auto reading = rawQueryRows(m_database,
+                                QStringLiteral("SELECT id, name, mobile, address FROM clients\n"
+                                               "WHERE company_id = ? AND is_deleted = 0\n"
+                                               "AND (name LIKE ? ESCAPE '\\' OR mobile LIKE ? ESCAPE '\\' "
+                                               "OR address LIKE ? ESCAPE '\\')\n"
+                                               "ORDER BY id DESC LIMIT ? OFFSET ?"),
+                                {companyId.value(), pattern, pattern, pattern, count, offset});
+    const sqlite::Rows rows = co_await reading;
+    QList<ClientSummary> clients;
+    clients.reserve(rows.size());
+    for (const sqlite::Row& row : rows)
+        clients.append({.id = row.value(QStringLiteral("id")).toLongLong(),
+                        .name = row.value(QStringLiteral("name")).toString(),
+                        .mobile = row.value(QStringLiteral("mobile")).toString(),
+                        .address = row.value(QStringLiteral("address")).toString()});
+    co_return clients;
+}
+
+QCoro::Task<QList<Client>> ClientRepository::listClientsById(CompanyId companyId, QList<qint64> clientIds) const
+{
+    if (clientIds.isEmpty())
+        co_return {};
+    QVariantList args{companyId.value()};
+    args.reserve(clientIds.size() + 1);
+    for (const qint64 id : std::as_const(clientIds))
+        args << id;
+    const QString marks = QStringLiteral("?,").repeated(clientIds.size()).chopped(1);
+    auto reading = queryRecords<Client>(
+        m_database, kClients,
+        listOptions(QStringLiteral("company_id = ? AND is_deleted = 0 AND id IN (%1)").arg(marks), args));
+    co_return co_await reading;
+}
+
 QCoro::Task<qint64> ClientRepository::countClients(CompanyId companyId, QString search) const
 {
     if (search.isEmpty())

@@ -20,6 +20,14 @@ struct LedgerEntry {
     double amount = 0.0; // the bill's total, the payment's amount, the refund
 };
 
+// A client as a picker lists it: what its rows show and search.
+struct ClientSummary {
+    qint64 id = 0;
+    QString name;
+    QString mobile;
+    QString address;
+};
+
 // The SQL of the `clients` table. Clients are never removed: a deleted one keeps its row with `is_deleted` 1
 // and leaves every list and count here. A client is reached by its id only within its own company. An empty
 // search text means no search; otherwise name, mobile, e-mail and type are matched with LIKE.
@@ -29,6 +37,12 @@ public:
 
     // Newest first. Without a limit (a negative one) the read is a whole list, read behind the screens' pages.
     QCoro::Task<QList<Client>> listClients(CompanyId companyId, int limit, int offset, QString search) const;
+    // The live clients whose name, mobile or address contains `search` (ASCII letter case ignored; an empty search
+    // finds every one), newest first: `count` of them from `offset`. Only their summaries are read.
+    QCoro::Task<QList<ClientSummary>> findClientSummaries(CompanyId companyId, QString search, int offset,
+                                                          int count) const;
+    // The live clients of the company among these ids, in no particular order: the few a form or a page names.
+    QCoro::Task<QList<Client>> listClientsById(CompanyId companyId, QList<qint64> clientIds) const;
     // The number of clients the same search lists, without limit and offset.
     QCoro::Task<qint64> countClients(CompanyId companyId, QString search) const;
     // Returns the rows changed: 0 for an id of no client of the company.

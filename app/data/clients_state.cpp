@@ -80,17 +80,8 @@ void ClientsState::setCurrentCompany(qint64 companyId)
     // A read still under way is of the company before.
     m_allClientsGeneration.begin();
     m_allClients.clear();
-    m_allClientsCompanyId = -1;
     if (m_allClientsWanted)
         fetchAllClients(companyId); // started, not awaited
-}
-
-QCoro::Task<void> ClientsState::ensureAllClients(CompanyId companyId)
-{
-    if (m_allClientsCompanyId == companyId.value())
-        co_return;
-    auto fetching = fetchAllClients(companyId);
-    co_await fetching;
 }
 
 QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
@@ -105,7 +96,6 @@ QCoro::Task<void> ClientsState::fetchAllClients(CompanyId companyId)
         if (!self || !m_allClientsGeneration.isCurrent(ticket))
             co_return;
         m_allClients = std::move(clients);
-        m_allClientsCompanyId = companyId.value();
         emit changed();
     } catch (...) {
         if (self && m_allClientsGeneration.isCurrent(ticket))

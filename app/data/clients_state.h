@@ -13,9 +13,10 @@
 namespace larkmend::data {
 
 // The clients of the screens: one page of the company's clients with its search, and every client of the
-// company for the screens that pick one, read only once a screen has asked for them. Company-blind: each operation
-// takes the company from its caller and the holder keeps what the last call loaded. A load that a newer load of the
-// same list has overtaken is dropped. Emits changed() whenever the loading flag or a list changes.
+// company for the lists that still name their rows' clients from it (the bills, the sales returns), read only once
+// such a screen has asked for them; pickers and forms search and read clients in SQL instead. Company-blind: each
+// operation takes the company from its caller and the holder keeps what the last call loaded. A load that a newer load
+// of the same list has overtaken is dropped. Emits changed() whenever the loading flag or a list changes.
 class ClientsState : public QObject {
     Q_OBJECT
 public:
@@ -33,8 +34,6 @@ public:
     bool isLoading() const { return m_loading.isLoading() || m_page->isLoading(); }
 
     QCoro::Task<void> fetchAllClients(CompanyId companyId);
-    // The same, read only when the clients held are not the company's (those held follow every write).
-    QCoro::Task<void> ensureAllClients(CompanyId companyId);
 
     // Each stores; the page and every client of the company follow the write. False after a failed store.
     QCoro::Task<bool> addClient(Client client);
@@ -57,8 +56,6 @@ private:
     FollowedCompany m_followedCompany;
 
     QList<Client> m_allClients;
-    // The company of the clients held, -1 while none are.
-    qint64 m_allClientsCompanyId = -1;
     // Whether a screen has asked for every client.
     bool m_allClientsWanted = false;
     PagedListState<Client>* m_page;

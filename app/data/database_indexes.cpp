@@ -30,6 +30,8 @@ void createListIndexes(sqlite::Executor& db)
         // A bill's job reached by its number (bills stored before they kept the job's id).
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_inward_entries_company_job ON inward_entries(company_id, job_id)"),
+        // The clients a picker finds as the user types, newest first, from the company's clients alone.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_clients_company ON clients(company_id, is_deleted)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_company_date ON expenses(company_id, date)"),
         // The whole list of purchases in order without sorting the company's rows. The company is left out: the
         // statements on one product's purchases would take such an index over their product_id one.

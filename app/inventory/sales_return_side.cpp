@@ -75,6 +75,7 @@ public:
         co_await loading;
         if (clients)
             m_clients = clients->allClients();
+        m_source = ui::companyClients(companyId);
     }
 
     std::optional<ReturnParty> party(qint64 partyId) const override
@@ -96,7 +97,8 @@ public:
     void showParties(QWidget* field, std::optional<qint64> partyId) const override
     {
         auto* clients = static_cast<ui::ClientSelectorField*>(field);
-        clients->setClients(m_clients);
+        if (m_source && !clients->hasSource())
+            clients->setSource(m_source);
         clients->setClientId(partyId);
     }
 
@@ -174,6 +176,8 @@ public:
 
 private:
     QList<data::Client> m_clients;
+    // Where the client field searches: the company of the last load.
+    std::shared_ptr<const ui::ClientSource> m_source;
 };
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "billing/payment_entry_dialog.h"
 #include "data/business_data_state.h"
+#include "data/client_repository.h"
 #include "data/clients_state.h"
+#include "data/data_change.h"
 #include "data/date_time_text.h"
 #include "data/inward_entries_state.h"
 #include "data/json_text.h"
@@ -236,7 +238,9 @@ JobEditorScreen::JobEditorScreen(shell::AppScope& scope, std::optional<data::Inw
     refreshSaveButton();
     loadTechnicians(); // started, not awaited
 
-    connect(&m_clients, &data::ClientsState::changed, this, &JobEditorScreen::refreshClientRow);
+    // A client added (here or elsewhere) or deleted may change whether there is any to choose.
+    data::DataChanges::instance().follow(this, data::ChangedTable::Clients,
+                                         [this](data::DataChange) { return countClients(); });
     connect(&m_business, &data::BusinessDataState::changed, this, [this] {
         refreshEquipment();
         refreshProblems();
@@ -245,11 +249,11 @@ JobEditorScreen::JobEditorScreen(shell::AppScope& scope, std::optional<data::Inw
         for (JobPartRow* row : partRows())
             row->setProducts(products, purchases);
     });
+    if (const std::optional<data::CompanyId> company = m_session.currentCompanyId())
+        m_client->setSource(ui::companyClients(*company));
     refreshClientRow();
     refreshEquipment();
-    if (const std::optional<data::CompanyId> company = m_session.currentCompanyId();
-        company && m_clients.allClients().isEmpty())
-        m_clients.fetchAllClients(*company); // started, not awaited
+    countClients(); // started, not awaited
 }
 
 JobEditorScreen::~JobEditorScreen()
@@ -660,14 +664,31 @@ void JobEditorScreen::refreshSaveButton()
 
 void JobEditorScreen::refreshClientRow()
 {
-    const QList<data::Client>& clients = m_clients.allClients();
-    const bool empty = clients.isEmpty();
-    m_clientNotice->setVisible(empty);
-    m_clientPicker->setVisible(!empty);
-    m_clientNotice->setText(m_clients.isLoading() ? QStringLiteral("Loading clients...")
-                                                  : QStringLiteral("No clients found. Please add a client first."));
-    m_client->setClients(clients);
+    const bool none = m_clientCount.value_or(0) == 0;
+    m_clientNotice->setVisible(none);
+    m_clientPicker->setVisible(!none);
+    m_clientNotice->setText(m_clientCount ? QStringLiteral("No clients found. Please add a client first.")
+                                          : QStringLiteral("Loading clients..."));
     m_client->setClientId(m_clientId);
+}
+
+QCoro::Task<void> JobEditorScreen::countClients()
+{
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
+    if (!company)
+        co_return;
+    QPointer<JobEditorScreen> self(this);
+    try {
+        auto counting = data::ClientRepository().countClients(*company, QString());
+        const qint64 count = co_await counting;
+        if (!self)
+            co_return;
+        m_clientCount = count;
+        refreshClientRow();
+    } catch (...) {
+        platform::consoleLine(QStringLiteral("Error fetching clients: ") +
+                              platform::describeError(std::current_exception()));
+    }
 }
 
 void JobEditorScreen::refreshEquipment()
@@ -1143,7 +1164,14 @@ QCoro::Task<void> JobEditorScreen::printDocument(QString key)
 {
     if (!m_job)
         co_return;
-    const data::Client client = jobClient(m_job->clientId, m_clients.allClients());
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
+    if (!company)
+        co_return;
+    QPointer<JobEditorScreen> self(this);
+    auto reading = readJobClient(*company, m_job->clientId);
+    const data::Client client = co_await reading;
+    if (!self || !m_job)
+        co_return;
     auto exporting = exportJobDocument(this, m_session, m_pcSettings, *m_job, client, std::move(key));
     co_await exporting;
 }

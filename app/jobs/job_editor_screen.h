@@ -106,6 +106,8 @@ private:
     QCoro::Task<void> pickJobStatusDate();
     QCoro::Task<void> printDocument(QString key);
     void refreshClientRow();
+    // Whether the company has any client to choose.
+    QCoro::Task<void> countClients();
     void refreshEquipment();
     void refreshProblems();
     void refreshComponents();
@@ -135,6 +137,8 @@ private:
     QString m_partNo;
     QString m_receivedOn;
     std::optional<qint64> m_clientId;
+    // The company's live clients, none until counted.
+    std::optional<qint64> m_clientCount;
     QString m_equipment;
     QStringList m_problems;
     QList<data::ReceivingComponent> m_components;

@@ -1,11 +1,11 @@
 #include "jobs/jobs_screen.h"
 
-#include "data/clients_state.h"
 #include "data/inward_entries_state.h"
 #include "jobs/job_documents_menu.h"
 #include "jobs/job_editor_screen.h"
 #include "jobs/job_rules.h"
 #include "parties/client_rules.h"
+#include "parties/page_client_names.h"
 #include "shell/app_scope.h"
 #include "shell/page_registry.h"
 #include "shell/session_state.h"
@@ -79,7 +79,7 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
     , m_session(scope.session())
     , m_pcSettings(scope.pcSettings())
     , m_jobs(scope.inwardEntries())
-    , m_clients(scope.clients())
+    , m_clientNames(new PageClientNames(this))
     , m_search(new ui::SearchField(QStringLiteral("Search by Job ID, Client Name, or Serial No..."), this))
     , m_newJob(new QPushButton(ui::glyphIcon(ui::Glyph::Add, ui::Theme::card), QStringLiteral("New Job"), this))
 {
@@ -102,7 +102,6 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
                                                                       columns, tableWidth, this);
     m_model = m_binder->model();
     m_list = m_binder->view();
-    m_binder->setStartHook([this](data::CompanyId company) { m_clients.fetchAllClients(company); });
     m_list->setEmptyState(ui::Glyph::Handyman, QStringLiteral("No Jobs Found. Click 'New Job' to create one."),
                           QString());
     m_list->setCellWidgetFactory(ActionColumn, [this](int row) { return actionCell(m_model->recordAt(row)); });
@@ -117,7 +116,7 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
     connect(m_newJob, &QPushButton::clicked, this, [this] { openJobEditor(std::nullopt); });
     connect(&m_jobs, &data::InwardEntriesState::changed, this, &JobsScreen::refresh);
     // The client names are read as the rows paint.
-    connect(&m_clients, &data::ClientsState::changed, this, [this] {
+    connect(m_clientNames, &PageClientNames::changed, this, [this] {
         m_list->rebuildRows();
         m_list->table()->viewport()->update();
     });
@@ -129,6 +128,12 @@ JobsScreen::JobsScreen(shell::AppScope& scope, QWidget* parent)
 void JobsScreen::refresh()
 {
     const data::PagedList<data::InwardEntry>& page = m_jobs.page();
+    if (const std::optional<data::CompanyId> company = m_session.currentCompanyId()) {
+        QList<qint64> clientIds;
+        for (const data::InwardEntry& job : page.pageRows)
+            clientIds.append(job.clientId);
+        m_clientNames->showPage(*company, clientIds);
+    }
     m_list->setEmptyState(ui::Glyph::Handyman,
                           page.searchQuery.isEmpty() ? QStringLiteral("No Jobs Found. Click 'New Job' to create one.")
                                                      : QStringLiteral("No jobs matching your search."),
@@ -141,14 +146,8 @@ QCoro::Task<void> JobsScreen::refreshInwardList()
     const std::optional<data::CompanyId> company = m_session.currentCompanyId();
     if (!company)
         co_return;
-    QPointer<JobsScreen> self(this);
-    QPointer<data::ClientsState> clients(&m_clients);
     auto fetching = m_jobs.fetchInwardEntriesPage(*company, true);
     co_await fetching;
-    if (!self || !clients)
-        co_return;
-    auto loadingClients = clients->fetchAllClients(*company);
-    co_await loadingClients;
 }
 
 void JobsScreen::openJobEditor(std::optional<data::InwardEntry> job)
@@ -166,7 +165,7 @@ void JobsScreen::openJobEditor(std::optional<data::InwardEntry> job)
 
 QString JobsScreen::clientName(const data::InwardEntry& job) const
 {
-    return jobClient(job.clientId, m_clients.allClients()).name;
+    return m_clientNames->name(job.clientId, QStringLiteral("Unknown Client"));
 }
 
 QToolButton* JobsScreen::documentsMenu(const data::InwardEntry& job, QWidget* parent)
@@ -227,7 +226,14 @@ QWidget* JobsScreen::jobCard(const data::InwardEntry& job)
 
 QCoro::Task<void> JobsScreen::exportDocument(data::InwardEntry job, QString key)
 {
-    const data::Client client = jobClient(job.clientId, m_clients.allClients());
+    const std::optional<data::CompanyId> company = m_session.currentCompanyId();
+    if (!company)
+        co_return;
+    QPointer<JobsScreen> self(this);
+    auto reading = readJobClient(*company, job.clientId);
+    const data::Client client = co_await reading;
+    if (!self)
+        co_return;
     auto exporting = exportJobDocument(this, m_session, m_pcSettings, std::move(job), client, std::move(key));
     co_await exporting;
 }

@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace larkmend::jobs {
 
+class PageClientNames;
+
 // The repair jobs of the current company, ten a page, newest first: a search over the job number, the serial,
 // the client and the equipment, a table on wide windows and cards on narrow ones, each job with its documents
 // menu, and "New Job". A job opens in the job editor; when the editor closes, the list starts again from its
@@ -32,7 +34,7 @@ public:
     ui::RecordListView* listView() const { return m_list; }
     QPushButton* newJobButton() const { return m_newJob; }
 
-    // The first page of jobs, then every client of the company (for the names).
+    // The first page of jobs.
     QCoro::Task<void> refreshInwardList();
     // Opens the editor over the page for the job, or for a new job with none.
     void openJobEditor(std::optional<data::InwardEntry> job);
@@ -49,7 +51,7 @@ private:
     shell::SessionState& m_session;
     shell::PcSettings& m_pcSettings;
     data::InwardEntriesState& m_jobs;
-    data::ClientsState& m_clients;
+    PageClientNames* m_clientNames;
     ui::SearchField* m_search;
     QPushButton* m_newJob;
     std::unique_ptr<shell::ListBinder<data::InwardEntry>> m_binder;

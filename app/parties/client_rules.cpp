@@ -1,5 +1,7 @@
 #include "parties/client_rules.h"
 
+#include "data/client_repository.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
@@ -36,6 +38,20 @@ std::optional<data::Client> findClient(const QList<data::Client>& clients, qint6
     if (found == clients.cend())
         return std::nullopt;
     return *found;
+}
+
+QCoro::Task<std::optional<data::Client>> readClient(data::CompanyId companyId, qint64 clientId)
+{
+    auto reading = data::ClientRepository().listClientsById(companyId, {clientId});
+    const QList<data::Client> clients = co_await reading;
+    co_return findClient(clients, clientId);
+}
+
+QCoro::Task<data::Client> readJobClient(data::CompanyId companyId, qint64 clientId)
+{
+    auto reading = data::ClientRepository().listClientsById(companyId, {clientId});
+    const QList<data::Client> clients = co_await reading;
+    co_return jobClient(clientId, clients);
 }
 
 data::Client jobClient(qint64 clientId, const QList<data::Client>& clients)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/company_records.h"
+#include "data/record_id.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,12 @@ bool isValidEmail(const QString& text);
 // meanwhile).
 std::optional<data::Client> findClient(const QList<data::Client>& clients, qint64 clientId);
 
+// The live client of this id in the company, read by its id; none when there is none (deleted meanwhile).
+QCoro::Task<std::optional<data::Client>> readClient(data::CompanyId companyId, qint64 clientId);
+
 // The client of a job among the listed clients, else "Unknown Client" with every other field empty.
 data::Client jobClient(qint64 clientId, const QList<data::Client>& clients);
+// The same, read by its id.
+QCoro::Task<data::Client> readJobClient(data::CompanyId companyId, qint64 clientId);
 
 } // namespace larkmend::jobs

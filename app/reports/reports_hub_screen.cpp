@@ -1,8 +1,6 @@
 #include "reports/reports_hub_screen.h"
 
-#include "data/clients_state.h"
 #include "shell/app_scope.h"
-#include "shell/session_state.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
 #include "ui/navigator.h"
@@ -16,7 +14,6 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -125,8 +122,6 @@ void ReportCardGrid::place(int width)
 ReportsHubScreen::ReportsHubScreen(shell::AppScope& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_session(scope.session())
-    , m_clients(scope.clients())
 {
     setObjectName(QStringLiteral("reportsHub"));
     auto* content = new QWidget;
@@ -164,23 +159,6 @@ ReportsHubScreen::ReportsHubScreen(shell::AppScope& scope, QWidget* parent)
     header->setContentsMargins(24, 0, 24, 0);
     layout->addLayout(header);
     layout->addWidget(scroll, 1);
-}
-
-void ReportsHubScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    // After the first frame, as the hub's start-up.
-    QTimer::singleShot(0, this, [this] { start(); });
-}
-
-void ReportsHubScreen::start()
-{
-    // The report pages that name clients find them in this list; read, not followed.
-    if (const std::optional<data::CompanyId> company = m_session.currentCompanyId())
-        m_clients.fetchAllClients(*company); // started, not awaited
 }
 
 void ReportsHubScreen::open(Report report)

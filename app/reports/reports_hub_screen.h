@@ -6,14 +6,9 @@
 #include <QList>
 #include <QWidget>
 
-namespace larkmend::data {
-class ClientsState;
-}
-
 namespace larkmend::shell {
 class AppScope;
-class SessionState;
-} // namespace larkmend::shell
+}
 
 namespace larkmend::reports {
 
@@ -60,24 +55,16 @@ private:
 };
 
 // The first page of the reports section: "Reports Hub" over the three groups of report cards. A tap on a card
-// pushes its report's page onto the section's navigator. Once shown, it loads every client of the session's
-// company, for the report pages that name clients.
+// pushes its report's page onto the section's navigator.
 class ReportsHubScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ReportsHubScreen(shell::AppScope& scope, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void open(Report report);
-    void start();
 
     shell::AppScope& m_scope;
-    const shell::SessionState& m_session;
-    data::ClientsState& m_clients;
-    bool m_started = false;
 };
 
 } // namespace larkmend::reports

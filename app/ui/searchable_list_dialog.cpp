@@ -12,8 +12,12 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace larkmend::ui {
 
@@ -63,7 +67,7 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setPlaceholderText(list.searchHint);
     m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, &SearchableListDialog::filter);
+    connect(m_search, &QLineEdit::textChanged, this, &SearchableListDialog::searchEdited);
 
     m_items->setObjectName(QStringLiteral("items"));
     m_items->setItemDelegate(new TrailingMarkDelegate(m_items));
@@ -73,21 +77,7 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     // Rows tall enough to read a long list and to tap one; the check mark keeps the marked row as tall.
     m_items->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 0; }"));
     m_items->setIconSize(QSize(16, 16));
-    const QIcon check = checkIcon();
-    for (int row = 0; row < list.items.size(); ++row) {
-        const QString& text = list.items.at(row);
-        const QString detail = list.details.value(row);
-        auto* item = new QListWidgetItem(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail, m_items);
-        item->setData(Qt::UserRole, row);
-        m_searchTexts.append(list.searchTexts.value(row, text).toLower());
-        if (list.selectedRow >= 0 ? row == list.selectedRow : text == list.selected) {
-            QFont font = item->font();
-            font.setBold(true);
-            item->setFont(font);
-            item->setForeground(Theme::primary);
-            item->setIcon(check);
-        }
-    }
+    addItems(list);
     connect(m_items, &QListWidget::itemClicked, this, &SearchableListDialog::choose);
     m_search->installEventFilter(this);
     m_items->installEventFilter(this);
@@ -109,6 +99,75 @@ SearchableListDialog::SearchableListDialog(const SearchableList& list, QWidget* 
     m_search->setFocus(Qt::OtherFocusReason);
 }
 
+void SearchableListDialog::addItems(const SearchableList& list)
+{
+    const QIcon check = checkIcon();
+    const int first = m_items->count();
+    for (int row = 0; row < list.items.size(); ++row) {
+        const QString& text = list.items.at(row);
+        const QString detail = list.details.value(row);
+        auto* item = new QListWidgetItem(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail, m_items);
+        item->setData(Qt::UserRole, first + row);
+        m_searchTexts.append(list.searchTexts.value(row, text).toLower());
+        if (list.selectedRow >= 0 ? row == list.selectedRow : text == list.selected) {
+            QFont font = item->font();
+            font.setBold(true);
+            item->setFont(font);
+            item->setForeground(Theme::primary);
+            item->setIcon(check);
+        }
+    }
+}
+
+void SearchableListDialog::searchByQuery()
+{
+    m_searchDelay = new QTimer(this);
+    m_searchDelay->setSingleShot(true);
+    // Long enough to let a word be typed in one go, short enough to answer while the user looks.
+    m_searchDelay->setInterval(150);
+    connect(m_searchDelay, &QTimer::timeout, this, &SearchableListDialog::requestSearch);
+    connect(m_items->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == m_items->verticalScrollBar()->maximum())
+            emit endReached();
+    });
+    // No "nothing found" before the first rows have come.
+    m_empty->hide();
+    m_items->show();
+    requestSearch();
+}
+
+void SearchableListDialog::requestSearch()
+{
+    m_searchDelay->stop();
+    m_awaitingRows = true;
+    emit searchRequested(m_search->text());
+}
+
+void SearchableListDialog::showRows(const SearchableList& rows)
+{
+    m_items->clear();
+    m_searchTexts.clear();
+    appendRows(rows);
+    m_awaitingRows = false;
+    if (std::exchange(m_enterPending, false))
+        if (QListWidgetItem* item = pickable())
+            choose(item);
+}
+
+void SearchableListDialog::appendRows(const SearchableList& rows)
+{
+    addItems(rows);
+    showFound();
+}
+
+void SearchableListDialog::searchEdited(const QString& text)
+{
+    if (m_searchDelay)
+        m_searchDelay->start();
+    else
+        filter(text);
+}
+
 // The keyboard does what a click does: the arrows move through the shown items from the search box, Enter picks
 // the current item (or the only one shown), Enter or Space on the list picks its current item.
 bool SearchableListDialog::eventFilter(QObject* watched, QEvent* event)
@@ -123,8 +182,14 @@ bool SearchableListDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (enter) {
-            if (QListWidgetItem* item = pickable())
+            // The rows shown are of an earlier text: Enter waits for those of the text typed.
+            if (m_searchDelay && (m_searchDelay->isActive() || m_awaitingRows)) {
+                m_enterPending = true;
+                if (m_searchDelay->isActive())
+                    requestSearch();
+            } else if (QListWidgetItem* item = pickable()) {
                 choose(item);
+            }
             return true;
         }
     } else if (watched == m_items && (enter || key == Qt::Key_Space)) {
@@ -176,13 +241,18 @@ QListWidgetItem* SearchableListDialog::pickable() const
 void SearchableListDialog::filter(const QString& text)
 {
     const QString query = text.toLower();
-    int shown = 0;
     for (int row = 0; row < m_items->count(); ++row) {
         QListWidgetItem* item = m_items->item(row);
-        const bool matches = m_searchTexts.at(row).contains(query);
-        item->setHidden(!matches);
-        shown += matches ? 1 : 0;
+        item->setHidden(!m_searchTexts.at(row).contains(query));
     }
+    showFound();
+}
+
+void SearchableListDialog::showFound()
+{
+    int shown = 0;
+    for (int row = 0; row < m_items->count(); ++row)
+        shown += m_items->item(row)->isHidden() ? 0 : 1;
     // A row the search hid is no longer the one Enter would pick.
     if (m_items->currentItem() && m_items->currentItem()->isHidden())
         m_items->setCurrentItem(nullptr);

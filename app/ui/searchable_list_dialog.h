@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QTimer;
 
 namespace larkmend::ui {
 
@@ -37,10 +38,20 @@ struct SearchableList {
 // click on an item chooses it and closes the dialog, as do Enter on the current item (moved with the arrows from
 // the search box) or on the only item shown; Escape or the close button close it without a choice. The widget
 // that had the focus when it opened gets it back.
+//
+// A list too long to hold is given by a query instead (searchByQuery): the dialog then filters nothing itself but
+// asks for the rows of the search text a moment after its last change (searchRequested) and for the rows after the
+// last one when the list is scrolled to its end (endReached); its owner answers with showRows and appendRows. Enter
+// typed before the rows of the search text have come asks for them at once and picks once they have.
 class SearchableListDialog : public QDialog {
     Q_OBJECT
 public:
     SearchableListDialog(const SearchableList& list, QWidget* parent = nullptr);
+
+    // The rows of a list given by a query: `rows`' items, details and marked row in place of those shown.
+    void showRows(const SearchableList& rows);
+    // The same, after those shown: rows further down the same search.
+    void appendRows(const SearchableList& rows);
 
     // The item chosen, empty until one is.
     QString chosen() const { return m_chosen; }
@@ -49,11 +60,23 @@ public:
 
     void done(int result) override;
 
+signals:
+    // The rows of this search are wanted (a list given by a query only).
+    void searchRequested(const QString& text);
+    // The rows after the last one shown are wanted (a list given by a query only).
+    void endReached();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Makes this a list given by a query; its first rows are asked for at once (connect searchRequested first).
+    void searchByQuery();
 
 private:
+    void addItems(const SearchableList& list);
+    void searchEdited(const QString& text);
+    void requestSearch();
     void filter(const QString& text);
+    void showFound();
     void choose(QListWidgetItem* item);
     void step(int direction);
     QListWidgetItem* pickable() const;
@@ -65,6 +88,11 @@ private:
     QString m_chosen;
     int m_chosenRow = -1;
     QPointer<QWidget> m_opener;
+    // Set while the list is given by a query: waits out the typing before a search is asked for.
+    QTimer* m_searchDelay = nullptr;
+    // A search asked for whose rows have not come, and Enter typed meanwhile.
+    bool m_awaitingRows = false;
+    bool m_enterPending = false;
 };
 
 // Shows the dialog over the parent's window and answers the chosen item, or none when it was closed without

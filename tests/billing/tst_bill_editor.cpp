@@ -1,5 +1,6 @@
 #include "await.h"
 #include "bill_saves.h"
+#include "client_picker.h"
 #include "company_session.h"
 #include "console_capture.h"
 #include "database_fixture.h"
@@ -258,7 +259,8 @@ private slots:
         QCOMPARE(jobIds(state.offeredJobs()), QStringLiteral("JOB-B,JOB-A"));
         state.linkInwardJob(m_jobA);
         QCOMPARE(state.selectedClientId(), std::optional(m_asha));
-        QCOMPARE(state.clientFieldText(), QStringLiteral("Asha Traders"));
+        // The job's client is read as it is linked.
+        QTRY_COMPARE(state.clientFieldText(), QStringLiteral("Asha Traders"));
         QCOMPARE(describe(state.lines()), QStringLiteral("LCD Screenx2@1500 [JOB-A], Hingex1@0 [JOB-A]"));
         QCOMPARE(state.totals().subtotal, 3000 + 500.0);
         QCOMPARE(jobIds(state.offeredJobs()), QStringLiteral("JOB-A"));
@@ -690,7 +692,7 @@ private slots:
         QCOMPARE(screen->state().taxText(), QStringLiteral("18.0"));
 
         auto* client = screen->findChild<ui::ClientSelectorField*>();
-        QCOMPARE(client->choices().size(), 12); // more than a page of the clients list
+        QCOMPARE(test::offeredClients(client).size(), 12); // more than a page of the clients list
         auto* mainButton = test::buttonLabelled(screen, QStringLiteral("GENERATE BILL"));
         QVERIFY(!mainButton->isEnabled());
 

@@ -286,12 +286,16 @@ private slots:
         m_editor->findChild<QLineEdit*>("discount")->setText("10");
         m_editor->setTaxText("18");
         m_editor->findChild<QLineEdit*>("delivery")->setText("50");
-        const QString breakdown = QTextDocumentFragment::fromHtml(m_editor->findChild<QLabel*>("breakdown")->text())
-                                      .toPlainText()
-                                      .replace(QChar::Nbsp, ' ');
+        const auto breakdown = [this] {
+            return QTextDocumentFragment::fromHtml(m_editor->findChild<QLabel*>("breakdown")->text())
+                .toPlainText()
+                .replace(QChar::Nbsp, ' ');
+        };
+        // The chosen client's state comes with its record, read by its id.
+        QTRY_VERIFY2(breakdown().contains(items.first()), qPrintable(breakdown()));
         for (const QString& expected : items + QStringList{"Sub Total: ₹1000.00", "Discount: -₹100.00",
                                                            "Delivery: +₹50.00", "Total Estimate: ₹1112.00"})
-            QVERIFY2(breakdown.contains(expected), qPrintable(breakdown));
+            QVERIFY2(breakdown().contains(expected), qPrintable(breakdown()));
     }
 
     // The entry row: a product is needed; the running total; the add merges and clears the row.

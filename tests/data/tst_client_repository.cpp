@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <array>
+
 using namespace larkmend;
 using larkmend::test::await;
 
@@ -53,6 +55,79 @@ private slots:
         }
         QCOMPARE(names(await(data::ClientRepository().listClients(m_company, 10000, 0, ""))),
                  (QStringList{"C12", "C11", "C10", "C09", "C08", "C07", "C06", "C05", "C04", "C03", "C02", "C01"}));
+    }
+
+    // What the client picker finds as the user types: name, mobile or address, letter case ignored, each field on
+    // its own, among the company's live clients only.
+    void aPickerFindsByNameMobileOrAddress_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("everyone, newest first") << ""
+                                                << "Meena Stores|Ravi Kumar|Asha Traders";
+        QTest::newRow("mobile") << "98"
+                                << "Meena Stores|Asha Traders";
+        QTest::newRow("address in any case") << "road"
+                                             << "Meena Stores|Asha Traders";
+        QTest::newRow("name") << "KUMAR"
+                              << "Ravi Kumar";
+        QTest::newRow("spaces are kept") << " ravi"
+                                         << "";
+        QTest::newRow("not across two fields") << "78 12"
+                                               << "";
+        QTest::newRow("wildcards match themselves") << "%"
+                                                    << "";
+        // The e-mail and the type are the clients list's search, not the picker's.
+        QTest::newRow("not the e-mail") << "example"
+                                        << "";
+    }
+
+    void aPickerFindsByNameMobileOrAddress()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, found);
+        const QList<std::array<QString, 3>> rows{{"Asha Traders", "9812345678", "12 Station Road"},
+                                                 {"Ravi Kumar", "9000012345", "Market Lane"},
+                                                 {"Gone Stores", "9800000000", "1 Road"},
+                                                 {"Meena Stores", "7000098000", "4 MG ROAD"}};
+        for (const auto& [name, mobile, address] : rows) {
+            data::Client stored = client(m_company, name);
+            stored.mobile = mobile;
+            stored.address = address;
+            stored.email = QStringLiteral("someone@example.com");
+            const qint64 id = await(data::ClientRepository().insertClient(stored));
+            if (name == QStringLiteral("Gone Stores"))
+                await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(id)));
+        }
+        addClient(m_other, "Asha of another company");
+        QStringList shown;
+        for (const data::ClientSummary& each :
+             await(data::ClientRepository().findClientSummaries(m_company, search, 0, 50)))
+            shown << each.name;
+        QCOMPARE(shown.join('|'), found);
+    }
+
+    // The picker reads a search's rows a batch at a time, and the clients a form or a page names by their ids.
+    void batchesAndIdsReadOnlyLiveClientsOfTheCompany()
+    {
+        QList<qint64> ids;
+        for (int i = 1; i <= 5; ++i)
+            ids << addClient(m_company, QStringLiteral("C%1").arg(i));
+        const qint64 theirs = addClient(m_other, "Theirs");
+        await(data::ClientRepository().markClientDeleted(m_company, data::Id<data::Client>(ids.at(1))));
+        const data::ClientRepository repository;
+        QStringList batches;
+        for (int offset = 0; offset < 6; offset += 2) {
+            QStringList batch;
+            for (const data::ClientSummary& each : await(repository.findClientSummaries(m_company, "c", offset, 2)))
+                batch << each.name;
+            batches << batch.join(',');
+        }
+        QCOMPARE(batches, (QStringList{"C5,C4", "C3,C1", ""}));
+
+        QStringList named = names(await(repository.listClientsById(m_company, {ids.at(0), ids.at(1), theirs, 999})));
+        QCOMPARE(named, QStringList{"C1"});
+        QVERIFY(await(repository.listClientsById(m_company, {})).isEmpty());
     }
 
     void writesByIdStayInTheirCompany()

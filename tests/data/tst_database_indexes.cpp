@@ -13,6 +13,7 @@ using larkmend::test::await;
 namespace {
 
 const QStringList kIndexes{"idx_activity_logs_company_time",
+                           "idx_clients_company",
                            "idx_expenses_company_date",
                            "idx_invoice_items_invoice",
                            "idx_invoice_items_product",
@@ -128,6 +129,11 @@ private slots:
         QTest::newRow("a job by its number")
             << "SELECT * FROM inward_entries WHERE job_id = 'J1' AND company_id = 1 LIMIT 1"
             << "idx_inward_entries_company_job";
+        // The client picker's first rows, newest first, without sorting the company's clients.
+        QTest::newRow("clients a picker finds")
+            << "SELECT id, name, mobile, address FROM clients WHERE company_id = 1 AND is_deleted = 0 AND "
+               "(name LIKE '%a%' OR mobile LIKE '%a%' OR address LIKE '%a%') ORDER BY id DESC LIMIT 50"
+            << "idx_clients_company";
         QTest::newRow("expenses")
             << "SELECT e.*, c.name as category_name FROM expenses e LEFT JOIN expense_categories c "
                "ON e.category_id = c.id WHERE e.company_id = 1 ORDER BY e.date DESC LIMIT 10"

@@ -892,7 +892,7 @@ private slots:
             auto holders = std::make_unique<Holders>();
             holders->payer = payer;
             holders->clients->setCurrentCompany(companyId);
-            holders->clients->ensureAllClients(companyId); // started, as a picker's screen does
+            holders->clients->fetchAllClients(companyId); // started, as a list naming its clients does
             holders->vendors->setCurrentCompany(companyId);
             holders->payments->setCurrentCompany(companyId);
             holders->business->setCurrentCompany(companyId);

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "bill_saves.h"
+#include "client_picker.h"
 #include "pdf_reading.h"
 #include "shop_session.h"
 #include "stored_rows.h"
@@ -318,8 +319,8 @@ private slots:
         ReturnFormScreen& form = openForm(sales, entry(sales, id));
         if (sales) {
             auto* field = form.findChild<ui::ClientSelectorField*>();
-            QCOMPARE(field->choices().size(), 12);
-            QCOMPARE(field->shownText(), "Ravi Kumar (9811111111)");
+            QTRY_COMPARE(field->shownText(), "Ravi Kumar (9811111111)");
+            QCOMPARE(test::offeredClients(field).size(), 12);
         } else {
             auto* field = form.findChild<jobs::VendorSelectorField*>();
             QCOMPARE(field->vendors().size(), 12);

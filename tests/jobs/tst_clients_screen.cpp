@@ -188,9 +188,9 @@ private slots:
     void anUploadIsStoredInOneTransactionAllOrNone()
     {
         data::ClientsState& clients = m_session->scope().clients();
-        // The holder loads the session's company first, every client too as for a picker; only what the upload
-        // does counts.
-        await(clients.ensureAllClients(companyId()));
+        // The holder loads the session's company first, every client too as for a list naming them; only what the
+        // upload does counts.
+        await(clients.fetchAllClients(companyId()));
         QTRY_VERIFY(!clients.isLoading());
         QSignalSpy changes(&clients, &data::ClientsState::changed);
         QList<data::Client> batch{newClient(companyId().value(), "A"), newClient(companyId().value(), "B"),

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "client_picker.h"
 #include "company_session.h"
 #include "database_fixture.h"
 #include "file_contents.h"
@@ -250,7 +251,7 @@ private slots:
             test::addClient(*m_db, m_companyId, QStringLiteral("Client %1").arg(i));
         logIn("owner");
         jobs::JobEditorScreen& editor = open(std::nullopt);
-        QTRY_COMPARE(editor.findChild<ui::ClientSelectorField*>()->choices().size(), 12);
+        QCOMPARE(test::offeredClients(editor.findChild<ui::ClientSelectorField*>()).size(), 12);
     }
 
     // A job billed is read-only whatever the case its status was stored in.

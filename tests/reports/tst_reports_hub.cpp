@@ -4,7 +4,6 @@
 #include "database_fixture.h"
 #include "stored_rows.h"
 
-#include "data/clients_state.h"
 #include "reports/report_catalog.h"
 #include "reports/reports_hub_screen.h"
 #include "reports/reports_section.h"
@@ -133,17 +132,6 @@ private slots:
         QCOMPARE(cells[columns % 5]->y(), columns < 5 ? cellHeight + 16 : 0);
         const int rows = (5 + columns - 1) / columns;
         QCOMPARE(grid.height(), rows * cellHeight + (rows - 1) * 16);
-    }
-
-    // Shown, the hub loads every client of the company for the reports that name clients.
-    void theHubLoadsTheCompanysClients()
-    {
-        test::addClient(m_fixture->database(), m_session->companyId(), "Asha Traders");
-        test::addClient(m_fixture->database(), m_session->companyId(), "Ravi Stores");
-        data::ClientsState& clients = m_session->scope().clients();
-        reports::ReportsSection section(m_session->scope());
-        section.show();
-        QTRY_COMPARE(clients.allClients().size(), 2);
     }
 
     // A card pushes its page onto the section's navigator; back returns to the hub.

@@ -56,7 +56,7 @@ private slots:
             const QStringList expected{name};
             if (!clientsAskedFor) {
                 QVERIFY(clients.allClients().isEmpty());
-                await(clients.ensureAllClients(company));
+                await(clients.fetchAllClients(company));
                 clientsAskedFor = true;
             }
             QTRY_COMPARE(test::keysOf(clients.allClients(), &data::Client::name), expected);

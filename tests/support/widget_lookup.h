@@ -110,20 +110,22 @@ inline QStringList shownListItems(const QListWidget* list)
 inline bool pickListItem(QWidget* opener, const QString& start)
 {
     QTest::mouseClick(opener, Qt::LeftButton);
+    // A list given by a query shows its rows a moment after it opens.
     QListWidget* list = nullptr;
+    QListWidgetItem* found = nullptr;
     static_cast<void>(QTest::qWaitFor([&] {
         for (const QDialog* dialog : opener->window()->findChildren<QDialog*>())
             if (auto* items = dialog->findChild<QListWidget*>(QStringLiteral("items")); items && dialog->isVisible())
                 list = items;
-        return list != nullptr;
+        for (int row = 0; list && !found && row < list->count(); ++row)
+            if (list->item(row)->text().startsWith(start))
+                found = list->item(row);
+        return found != nullptr;
     }));
-    for (int row = 0; list && row < list->count(); ++row) {
-        if (list->item(row)->text().startsWith(start)) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-            return true;
-        }
-    }
-    return false;
+    if (!found)
+        return false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found).center());
+    return true;
 }
 
 // The last shown top-level widget of that type (a dialog that opened over the window); null when there is none.
