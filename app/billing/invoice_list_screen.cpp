@@ -10,7 +10,6 @@
 #include "data/data_change.h"
 #include "data/date_time_text.h"
 #include "data/money.h"
-#include "parties/client_rules.h"
 #include "shell/app_scope.h"
 #include "shell/page_registry.h"
 #include "shell/session_state.h"
@@ -148,12 +147,11 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
           QStringLiteral("Error summarizing invoices: "),
           [this](const InvoiceFigures& before) {
               showSummary();
-              // The rows name the clients gone from the live list anew; the others show their live names.
+              // The rows name their clients anew when a name changed.
               const QList<data::Invoice>& rows = m_businessData.bills().pagedInvoices().list().pageRows;
               const auto renamed = [this, &before](const data::Invoice& invoice) {
                   return before.clientNames.value(invoice.clientId) !=
-                             m_figures->figures().clientNames.value(invoice.clientId) &&
-                         !jobs::findClient(m_clients.allClients(), invoice.clientId);
+                         m_figures->figures().clientNames.value(invoice.clientId);
               };
               if (std::any_of(rows.begin(), rows.end(), renamed))
                   m_binder->model()->reset();
@@ -190,10 +188,13 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
     };
     m_binder = std::make_unique<shell::ListBinder<data::Invoice>>(scope.bills().pagedInvoices(), m_session, m_search,
                                                                   std::move(columns), kTableWidth, this);
-    followClients(*m_binder, m_businessData, m_clients, [this] {
+    // The figures and the rows' client names are read with the page; a write of the bills or the clients reads
+    // them anew.
+    m_binder->setRedraw([this] {
         summarizeWhenChanged();
         showSummary();
     });
+    m_binder->redrawWhenChanged(m_businessData, m_clients);
     m_binder->redrawWhenChanged(m_businessData.bills());
     m_binder->setRowWidgets(
         InvoiceActionsColumn, [this](const data::Invoice& invoice) { return actionButtons(invoice, false); },
@@ -217,9 +218,7 @@ InvoiceListScreen::InvoiceListScreen(shell::AppScope& scope, QWidget* parent)
 
 QString InvoiceListScreen::customerName(const data::Invoice& invoice) const
 {
-    const std::optional<data::Client> client = jobs::findClient(m_clients.allClients(), invoice.clientId);
-    return client ? client->name
-                  : m_figures->figures().clientNames.value(invoice.clientId, QStringLiteral("Unknown Customer"));
+    return m_figures->figures().clientNames.value(invoice.clientId, QStringLiteral("Unknown Customer"));
 }
 
 void InvoiceListScreen::showSummary()
