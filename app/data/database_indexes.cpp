@@ -66,9 +66,10 @@ void createListIndexes(sqlite::Executor& db)
                        "WHERE serial_no != ''"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_serial_sightings "
                        "ON invoice_items(serial_no, invoice_id, product_id) WHERE serial_no != ''"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inward_entries_serial_sightings "
-                       "ON inward_entries(company_id, serial_no_imei, created_at, client_id, job_id, status, equipment, "
-                       "product_name_model) WHERE serial_no_imei != ''"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_inward_entries_serial_sightings "
+            "ON inward_entries(company_id, serial_no_imei, created_at, client_id, job_id, status, equipment, "
+            "product_name_model) WHERE serial_no_imei != ''"),
     };
     for (const QString& statement : statements)
         db.execute(statement);

@@ -183,8 +183,7 @@ private slots:
         QTest::keyClicks(m_screen->findChild<ui::SearchField*>(), "rao");
         QTRY_COMPARE(cardValues(), (QStringList{"₹50.00", "₹20.00", "₹30.00"}));
         data::ClientsState& clients = m_session->scope().clients();
-        data::Client renamed =
-            await(data::ClientRepository().listClientsById(m_company, {m_bina})).constFirst();
+        data::Client renamed = await(data::ClientRepository().listClientsById(m_company, {m_bina})).constFirst();
         renamed.name = "Bina Iyer";
         QVERIFY(await(clients.updateClient(renamed)));
         QTRY_COMPARE(cardValues(), (QStringList{"₹0.00", "₹0.00", "₹0.00"}));

@@ -30,7 +30,8 @@ private slots:
         QFETCH(bool, scrolls);
         ui::SummaryCards cards;
         for (const char* title : {"Total Taxable", "Total CGST", "Total SGST", "Total IGST", "Grand Total"})
-            cards.setValue(cards.addCard(QString::fromUtf8(title), ui::Glyph::AccountBalance, Qt::blue), QStringLiteral("₹318521210.15"));
+            cards.setValue(cards.addCard(QString::fromUtf8(title), ui::Glyph::AccountBalance, Qt::blue),
+                           QStringLiteral("₹318521210.15"));
         cards.setSideBySideFrom(1);
         cards.resize(width, 100);
         cards.show();
@@ -38,7 +39,8 @@ private slots:
 
         for (const QLabel* value : cards.findChildren<QLabel*>(QStringLiteral("summaryValue")))
             QTRY_VERIFY2(value->contentsRect().width() >= value->fontMetrics().horizontalAdvance(value->text()),
-                         qPrintable(QStringLiteral("%1 px for %2 px").arg(value->contentsRect().width())
+                         qPrintable(QStringLiteral("%1 px for %2 px")
+                                        .arg(value->contentsRect().width())
                                         .arg(value->fontMetrics().horizontalAdvance(value->text()))));
         QCOMPARE(cards.findChild<QScrollArea*>()->horizontalScrollBar()->maximum() > 0, scrolls);
     }
