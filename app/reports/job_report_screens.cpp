@@ -242,8 +242,9 @@ JobAnalyticsScreen::JobAnalyticsScreen(shell::AppScope& scope, QWidget* parent)
                                                         },
                                                     .alignment = kRightAligned,
                                                     .weight = QFont::Bold},
-        // The status chip stays whole ("In Progress" is the longest); the others give way beside the figures.
-        {100, 100, 160, 180, 200, 100, 100}, 3, this, {5});
+        // The job's number ("JOB-100000") and the status chip ("In Progress" is the longest) stay whole; the others
+        // give way beside the figures, down to where the listing scrolls sideways.
+        {100, 90, 160, 180, 200, 100, 100}, 3, this, {1, 5}, true);
     m_table->setItemDelegateForColumn(5, new ui::ChipDelegate(m_table));
     connect(m_pager, &ReportPager::pageChanged, this, [this] {
         m_shown = m_pager->rowsShown(m_jobs);

@@ -13,12 +13,12 @@
 
 namespace larkmend::reports {
 
-// A report's table of rows: read-only, no row numbers, in a card; `widths`, `stretched` and `kept` (the money
-// columns) as setListColumns takes them.
+// A report's table of rows: read-only, no row numbers, in a card; `widths`, `stretched`, `kept` (the money
+// columns) and `scrollsSideways` as setListColumns takes them.
 template<typename Row, typename Source, typename Signal>
 QTableView* reportTable(const Source* source, Signal changed, std::function<const QList<Row>&()> rows,
                         QList<ui::RecordColumn<Row>> columns, const QList<int>& widths, int stretched, QWidget* parent,
-                        const QList<int>& kept = {})
+                        const QList<int>& kept = {}, bool scrollsSideways = false)
 {
     auto* table = new QTableView(parent);
     table->setObjectName(QStringLiteral("reportTable"));
@@ -26,7 +26,7 @@ QTableView* reportTable(const Source* source, Signal changed, std::function<cons
     table->verticalHeader()->hide();
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ui::setListColumns(table, widths, stretched, kept);
+    ui::setListColumns(table, widths, stretched, kept, scrollsSideways);
     return table;
 }
 

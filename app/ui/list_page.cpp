@@ -57,16 +57,18 @@ constexpr double kLeastShare = 0.6;
 
 // Keeps a list's columns within its width: while the set widths leave the stretched column less than its least
 // width, the columns that may give way shrink together (to 60 % at most) and the kept ones stay whole, so that
-// a money column is never pushed out of view.
+// a money column is never pushed out of view. A table that scrolls sideways keeps the stretched column at its
+// least width instead of squeezing it further.
 class ColumnFitter : public QObject {
 public:
-    ColumnFitter(QTableView* table, QList<int> widths, int stretched, QList<int> kept)
+    ColumnFitter(QTableView* table, QList<int> widths, int stretched, QList<int> kept, bool scrollsSideways)
         : QObject(table)
         , m_table(table)
         , m_viewport(table->viewport())
         , m_widths(std::move(widths))
         , m_stretched(stretched)
         , m_kept(std::move(kept))
+        , m_scrollsSideways(scrollsSideways)
     {
         m_viewport->installEventFilter(this);
         fit();
@@ -97,6 +99,13 @@ private:
                 m_table->setColumnWidth(column, m_kept.contains(column) ? m_widths.at(column)
                                                                         : int(m_widths.at(column) * share));
         }
+        if (!m_scrollsSideways)
+            return;
+        const bool fits = room - int(givingWidth * share) >= 0;
+        m_table->horizontalHeader()->setSectionResizeMode(m_stretched,
+                                                          fits ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (!fits)
+            m_table->setColumnWidth(m_stretched, kLeastStretchedWidth);
     }
 
     QTableView* m_table;
@@ -104,11 +113,13 @@ private:
     QList<int> m_widths;
     int m_stretched;
     QList<int> m_kept;
+    bool m_scrollsSideways;
 };
 
 } // namespace
 
-void setListColumns(QTableView* table, const QList<int>& widths, int stretched, const QList<int>& kept)
+void setListColumns(QTableView* table, const QList<int>& widths, int stretched, const QList<int>& kept,
+                    bool scrollsSideways)
 {
     table->verticalHeader()->setDefaultSectionSize(44);
     QHeaderView* header = table->horizontalHeader();
@@ -116,7 +127,7 @@ void setListColumns(QTableView* table, const QList<int>& widths, int stretched, 
     header->setSectionResizeMode(stretched, QHeaderView::Stretch);
     header->setTextElideMode(Qt::ElideRight);
     table->setTextElideMode(Qt::ElideRight);
-    new ColumnFitter(table, widths, stretched, kept);
+    new ColumnFitter(table, widths, stretched, kept, scrollsSideways);
 }
 
 QString shownDay(const QDateTime& moment)

@@ -25,8 +25,10 @@ void layOutListPage(QWidget* screen, QLayout* header, const QList<QWidget*>& bet
 // A list table of set column widths: rows 44 pixels high, each column as wide as `widths` says and the column
 // `stretched` taking the width that is left (its entry in `widths` is not used); the others can still be dragged.
 // When the table is too narrow for them all, the columns not `kept` (the money columns stay) give way, and long
-// texts are elided.
-void setListColumns(QTableView* table, const QList<int>& widths, int stretched, const QList<int>& kept = {});
+// texts are elided. Where even that leaves the stretched column less than its least width, it gives way too, or,
+// for a table that `scrollsSideways`, keeps that width while the table scrolls sideways.
+void setListColumns(QTableView* table, const QList<int>& widths, int stretched, const QList<int>& kept = {},
+                    bool scrollsSideways = false);
 
 // A day as the lists and the editors show it: the moment's local date as "dd MMM yyyy" ("05 Mar 2026").
 QString shownDay(const QDateTime& moment);

@@ -20,6 +20,7 @@
 #include "ui/summary_cards.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -118,6 +119,22 @@ private slots:
         QTRY_COMPARE(page.figures().total, 42);
         QCOMPARE(page.pager()->page(), 3);
         QCOMPARE(page.table()->model()->rowCount(), 2);
+    }
+
+    // Beside the figures at the size the program opens in, a six-digit job number and the device stay readable and
+    // the listing scrolls sideways to what does not fit.
+    void theAnalyticsListingScrollsRatherThanCuts()
+    {
+        const test::ReportRows rows{m_db};
+        rows.addJob(company(), rows.addClient(company(), "Asha"), nowText(), "[]");
+        reports::JobAnalyticsScreen page(m_session->scope());
+        page.resize(940, 620);
+        page.show();
+        QTRY_VERIFY(!page.isLoading());
+        QTableView* table = page.table();
+        QVERIFY(table->columnWidth(1) >= table->fontMetrics().horizontalAdvance("JOB-100000") + 8);
+        QVERIFY(table->columnWidth(3) >= 140);
+        QVERIFY(table->horizontalScrollBar()->maximum() > 0);
     }
 
     void anEmptyPeriodHasNoClaimsToExport()
